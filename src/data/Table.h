@@ -1,0 +1,171 @@
+#pragma once
+// The table store: shared xBase table files (.DBF with .FPT/.DBT memo) in a
+// folder, opened by bare name, with in-memory index tags, whole-table locks,
+// exclusive opening, deletion marks and temporary tables.
+//
+// Record numbers are 1-based, as in the files. Text crosses this boundary as
+// UTF-8 QString; the files hold code page 1252 (or 850/437 when their header
+// says so). Character fields are read with their trailing blanks removed;
+// index keys are built from the blank-padded field, as xBase does.
+
+#include "Record.h"
+#include "Schema.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace data {
+
+// Any failure of the store: a missing or damaged file, a value that does not
+// fit its field, an operation refused for want of exclusive use.
+class TableError : public std::runtime_error {
+public:
+    explicit TableError(const QString& message)
+        : std::runtime_error(message.toStdString()), message_(message) {}
+    const QString& message() const { return message_; }
+
+private:
+    QString message_;
+};
+
+enum class OpenMode { Shared, Exclusive };
+
+// Told while a lock is refused, between tries. Screens show a timed wait
+// message; tests record the calls.
+class LockWait {
+public:
+    virtual ~LockWait() = default;
+    virtual void waiting(const QString& message, int milliseconds) = 0;
+};
+// Sleeps for the time asked, shows nothing.
+LockWait& sleepingWait();
+
+// The message of the lock loop.
+inline const char* const kBusyMessage = "Registro ucupado por otro usuario... ";
+constexpr int kBusyWaitMs = 200;
+
+class Table {
+public:
+    ~Table();
+    Table(const Table&) = delete;
+    Table& operator=(const Table&) = delete;
+
+    // Opens <folder>/<name>.DBF, the name matched without regard to letter
+    // case. Index tags come from the tag catalogue for that table name.
+    // Throws TableError when the file is missing, when an exclusive open is
+    // refused (someone else has it open) or when another process holds it
+    // exclusive. A damaged file opens read-only with damage() set.
+    static std::unique_ptr<Table> open(const QString& folder, const QString& name,
+                                       OpenMode mode = OpenMode::Shared);
+    // Creates an empty table file named in upper case. Refuses (TableError)
+    // when a file of that name exists, unless `replace` is set.
+    static void create(const QString& folder, const TableDef& def, bool replace = false);
+    // Path of <folder>/<name>.<ext> matched without regard to case, or empty.
+    static QString findFile(const QString& folder, const QString& name,
+                            const QString& ext = QStringLiteral("DBF"));
+    static bool exists(const QString& folder, const QString& name);
+    // Erases the table with its memo file (only when nobody has it open).
+    static void erase(const QString& folder, const QString& name);
+
+    const TableDef& def() const;
+    QString name() const;   // bare name as opened, upper case
+    QString path() const;   // full path of the .DBF
+    QString folder() const;
+    bool isExclusive() const;
+    bool isReadOnly() const;
+    QString damage() const; // empty for an intact file
+
+    // --- rows ---------------------------------------------------------
+    int recordCount();       // rows in the file, deleted included
+    int deletedCount();
+    bool isDeleted(int recno);
+    Record read(int recno);
+    Value value(int recno, const QString& field);
+    Record blank() const;    // a row of empty values in this structure
+    // Appends a row (fields looked up by name; fields of `r` missing here are
+    // ignored, fields missing in `r` are empty). Returns its record number.
+    int append(const Record& r);
+    // Replaces the named fields of a row; other fields keep their values.
+    void replace(int recno, const Record& r);
+    void replace(int recno, const std::vector<std::pair<QString, Value>>& fields);
+    void markDeleted(int recno);
+    void recall(int recno);
+    // Live rows (deleted ones left out) in storage order.
+    std::vector<int> scan();
+    // Calls f for every live row in storage order until it returns false.
+    void forEach(const std::function<bool(int recno, const Record&)>& f);
+
+    // --- whole-table operations (exclusive use) -------------------------
+    void zap();   // removes every row
+    void pack();  // removes the deleted rows for good
+    // New empty table with this structure (or only `fields`, in this order).
+    void copyStructure(const QString& folder, const QString& name,
+                       const QStringList& fields = {}) const;
+    // Appends every live row of `source`, fields matched by name, values
+    // converted to this table's types and widths. Returns rows appended.
+    int appendFrom(Table& source);
+
+    // --- index tags -----------------------------------------------------
+    bool hasTag(const QString& tag) const;
+    void addTag(const TagDef& tag);
+    // Key of a row under a tag, as the index holds it.
+    QString key(const QString& tag, const Record& r) const;
+    // First live row (in tag order) whose key begins with `key`; 0 if none.
+    int seek(const QString& tag, const QString& key);
+    // Row whose key equals `key` (trailing blanks ignored); 0 if none.
+    int seekExact(const QString& tag, const QString& key);
+    // Live rows in tag order; with a prefix, only keys that begin with it.
+    std::vector<int> ordered(const QString& tag, const QString& prefix = {});
+
+    // --- locks ------------------------------------------------------------
+    bool tryLock();
+    // Tries until it gets the lock, telling `wait` between tries.
+    void lock(LockWait& wait);
+    void unlock();
+    bool isLocked() const;
+
+    struct Impl;
+
+private:
+    explicit Table(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> d;
+};
+
+// Holds whole-table locks for a scope. Several tables are locked in
+// alphabetical order of their names, so two workstations cannot deadlock.
+class TableLock {
+public:
+    TableLock(Table& t, LockWait& wait);
+    TableLock(std::vector<Table*> tables, LockWait& wait);
+    ~TableLock();
+    TableLock(const TableLock&) = delete;
+    TableLock& operator=(const TableLock&) = delete;
+
+private:
+    std::vector<Table*> tables_;
+};
+
+// A temporary table: "_" and seven characters of a unique identifier, in a
+// given folder, opened exclusive; erased with its memo and index files when
+// this object goes away.
+class TempTable {
+public:
+    TempTable(const QString& folder, const TableDef& def);
+    ~TempTable();
+    TempTable(const TempTable&) = delete;
+    TempTable& operator=(const TempTable&) = delete;
+
+    Table& table() { return *table_; }
+    Table* operator->() { return table_.get(); }
+    const QString& name() const { return name_; }
+
+private:
+    QString folder_, name_;
+    std::unique_ptr<Table> table_;
+};
+
+}  // namespace data

@@ -1,0 +1,45 @@
+#pragma once
+// One field value as read from or written to a table.
+
+#include "Decimal.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <variant>
+
+namespace data {
+
+class Value {
+public:
+    Value() = default;
+    Value(const QString& s) : v_(s) {}                 // C, M
+    Value(const char* s) : v_(QString::fromUtf8(s)) {}
+    Value(const Decimal& d) : v_(d) {}                 // N, F, I, B, Y
+    Value(int i) : v_(Decimal(i)) {}
+    Value(const QDate& d) : v_(d) {}                   // D (a null QDate is the empty date)
+    Value(bool b) : v_(b) {}                           // L
+    Value(const QDateTime& t) : v_(t) {}               // T
+
+    bool isNull() const { return std::holds_alternative<std::monostate>(v_); }
+    bool isString() const { return std::holds_alternative<QString>(v_); }
+    bool isDecimal() const { return std::holds_alternative<Decimal>(v_); }
+    bool isDate() const { return std::holds_alternative<QDate>(v_); }
+    bool isBool() const { return std::holds_alternative<bool>(v_); }
+
+    // Conversions are lenient: a number asked as text gives its plain text,
+    // text asked as a number is parsed (0 when not a number), and so on.
+    QString toString() const;
+    Decimal toDecimal() const;
+    QDate toDate() const;
+    bool toBool() const;
+    QDateTime toDateTime() const;
+    int toInt() const { return static_cast<int>(toDecimal().toLongLong()); }
+
+    friend bool operator==(const Value& a, const Value& b) { return a.v_ == b.v_; }
+
+private:
+    std::variant<std::monostate, QString, Decimal, QDate, bool, QDateTime> v_;
+};
+
+}  // namespace data

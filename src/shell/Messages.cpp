@@ -1,0 +1,100 @@
+#include "Messages.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+namespace shell {
+namespace {
+
+QMessageBox::Icon toQt(Icon icon) {
+    switch (icon) {
+    case Icon::Stop: return QMessageBox::Critical;
+    case Icon::Question: return QMessageBox::Question;
+    case Icon::Exclamation: return QMessageBox::Warning;
+    case Icon::Information: return QMessageBox::Information;
+    case Icon::None: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QPointer<QLabel>& waitLabel() {
+    static QPointer<QLabel> label;
+    return label;
+}
+
+QWidget* mainWindow() {
+    if (QWidget* w = QApplication::activeWindow()) return w->window();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->inherits("QMainWindow")) return w;
+    return nullptr;
+}
+
+}  // namespace
+
+void QtMessenger::show(const QString& text, const QString& title, Icon icon) {
+    QMessageBox box(toQt(icon), title, text, QMessageBox::Ok, QApplication::activeWindow());
+    box.exec();
+}
+
+bool QtMessenger::ask(const QString& text, const QString& title, Icon icon) {
+    QMessageBox box(toQt(icon), title, text, QMessageBox::Yes | QMessageBox::No,
+                    QApplication::activeWindow());
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("&Sí"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("&No"));
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+void QtMessenger::wait(const QString& text, int ms, bool noWait) {
+    clearWait();
+    QWidget* parent = mainWindow();
+    auto* label = new QLabel(text, parent, Qt::ToolTip | Qt::FramelessWindowHint);
+    label->setAttribute(Qt::WA_DeleteOnClose);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    label->setMargin(10);
+    label->setStyleSheet(QStringLiteral(
+        "QLabel { background: #ffffe1; border: 1px solid #808080; font-weight: bold; }"));
+    label->adjustSize();
+    QRect area = parent ? parent->frameGeometry() : QRect(0, 0, 800, 600);
+    label->move(area.center() - label->rect().center());
+    label->show();
+    waitLabel() = label;
+    if (ms > 0) {
+        QPointer<QLabel> guard(label);
+        QTimer::singleShot(ms, label, [guard] {
+            if (guard) guard->close();
+        });
+        if (!noWait) {
+            QEventLoop loop;
+            QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+            loop.exec(QEventLoop::ExcludeUserInputEvents);
+        }
+    }
+}
+
+void QtMessenger::clearWait() {
+    if (waitLabel()) waitLabel()->close();
+    waitLabel() = nullptr;
+}
+
+Choice QtMessenger::abortRetryIgnore(const QString& text, const QString& title) {
+    QMessageBox box(QMessageBox::Critical, title, text,
+                    QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore,
+                    QApplication::activeWindow());
+    box.button(QMessageBox::Abort)->setText(QStringLiteral("&Anular"));
+    box.button(QMessageBox::Retry)->setText(QStringLiteral("&Reintentar"));
+    box.button(QMessageBox::Ignore)->setText(QStringLiteral("&Omitir"));
+    switch (box.exec()) {
+    case QMessageBox::Abort: return Choice::Abort;
+    case QMessageBox::Retry: return Choice::Retry;
+    default: return Choice::Ignore;
+    }
+}
+
+}  // namespace shell

@@ -1,0 +1,104 @@
+#pragma once
+// Every message box, Yes/No question and wait message of the program goes
+// through a Messenger: Qt dialogs for people, a scripted recorder in tests.
+
+#include "data/Table.h"
+
+#include <QString>
+#include <deque>
+#include <vector>
+
+namespace shell {
+
+enum class Icon { None, Stop, Question, Exclamation, Information };
+
+// A refusal or notice as a rule returns it: text, title, icon and the field
+// that takes the focus (an object name of the screen, or empty).
+struct Notice {
+    QString text;
+    QString title;
+    Icon icon = Icon::None;
+    QString focus;
+};
+
+enum class Choice { Abort, Retry, Ignore };
+
+class Messenger : public data::LockWait {
+public:
+    ~Messenger() override = default;
+    virtual void show(const QString& text, const QString& title, Icon icon) = 0;
+    void show(const Notice& n) { show(n.text, n.title, n.icon); }
+    // Yes/No question whose default button is No. True for Yes.
+    virtual bool ask(const QString& text, const QString& title, Icon icon = Icon::Question) = 0;
+    // A wait message centred on the main window. With `ms` > 0 it goes away
+    // after that time (and the call waits for it unless `noWait`); keys and
+    // clicks do not clear it. With ms == 0 and noWait it stays until clear().
+    virtual void wait(const QString& text, int ms, bool noWait = false) = 0;
+    virtual void clearWait() = 0;
+    // Abort / Retry / Ignore (the start-up error handler).
+    virtual Choice abortRetryIgnore(const QString& text, const QString& title) = 0;
+
+    // The lock loop's message: a timed wait message.
+    void waiting(const QString& message, int milliseconds) override { wait(message, milliseconds); }
+};
+
+// Qt message boxes and a centred wait label on the active window.
+class QtMessenger : public Messenger {
+public:
+    void show(const QString& text, const QString& title, Icon icon) override;
+    bool ask(const QString& text, const QString& title, Icon icon = Icon::Question) override;
+    void wait(const QString& text, int ms, bool noWait = false) override;
+    void clearWait() override;
+    Choice abortRetryIgnore(const QString& text, const QString& title) override;
+};
+
+// Records everything shown; answers questions from a script (No when the
+// script is empty). For tests.
+class RecordingMessenger : public Messenger {
+public:
+    struct Entry {
+        enum Kind { Show, Ask, Wait, Choose } kind;
+        QString text, title;
+        Icon icon = Icon::None;
+        int ms = 0;
+    };
+    std::vector<Entry> entries;
+    std::deque<bool> answers;      // for ask()
+    std::deque<Choice> choices;    // for abortRetryIgnore(); Ignore when empty
+
+    void show(const QString& text, const QString& title, Icon icon) override {
+        entries.push_back({Entry::Show, text, title, icon, 0});
+    }
+    bool ask(const QString& text, const QString& title, Icon icon = Icon::Question) override {
+        entries.push_back({Entry::Ask, text, title, icon, 0});
+        if (answers.empty()) return false;
+        bool a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    void wait(const QString& text, int ms, bool = false) override {
+        entries.push_back({Entry::Wait, text, {}, Icon::None, ms});
+    }
+    void clearWait() override {}
+    Choice abortRetryIgnore(const QString& text, const QString& title) override {
+        entries.push_back({Entry::Choose, text, title, Icon::None, 0});
+        if (choices.empty()) return Choice::Ignore;
+        Choice c = choices.front();
+        choices.pop_front();
+        return c;
+    }
+    // Texts of the shown messages (Show entries only), in order.
+    std::vector<QString> shown() const {
+        std::vector<QString> r;
+        for (const auto& e : entries)
+            if (e.kind == Entry::Show) r.push_back(e.text);
+        return r;
+    }
+    QString lastShown() const {
+        for (auto it = entries.rbegin(); it != entries.rend(); ++it)
+            if (it->kind == Entry::Show) return it->text;
+        return {};
+    }
+};
+
+}  // namespace shell

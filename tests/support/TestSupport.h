@@ -1,0 +1,32 @@
+#pragma once
+// Helpers shared by the tests: a private temporary folder, the source tree.
+
+#include <QString>
+#include <QDir>
+#include <QTemporaryDir>
+
+namespace testsupport {
+
+// A fresh empty folder removed at the end of the test.
+class TempFolder {
+public:
+    TempFolder();
+    QString path() const { return dir_.path(); }
+    QString file(const QString& name) const { return dir_.filePath(name); }
+
+private:
+    QTemporaryDir dir_;
+};
+
+// Root of the source tree (layouts, install pictures, fixtures).
+QString sourceDir();
+
+// Runs a program with arguments; returns its exit code, stdout in `out`.
+int run(const QString& program, const QStringList& args, QString* out = nullptr,
+        QString* err = nullptr);
+
+}  // namespace testsupport
+
+// Readable QString values in GoogleTest failure messages.
+#include <ostream>
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
