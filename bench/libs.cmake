@@ -1,0 +1,1 @@
+# Libraries of each benchmark beyond data: set(BENCH_LIBS_<name> lib ...)

@@ -1,0 +1,25 @@
+#include "Screens.h"
+
+namespace shell {
+
+ScreenRegistry& ScreenRegistry::instance() {
+    static ScreenRegistry r;
+    return r;
+}
+
+void ScreenRegistry::add(const QString& screen, ScreenFactory factory) {
+    factories_[screen.toLower()] = std::move(factory);
+}
+
+bool ScreenRegistry::has(const QString& screen) const {
+    return factories_.count(screen.toLower()) > 0;
+}
+
+bool ScreenRegistry::open(const QString& screen, ScreenContext& ctx) const {
+    auto it = factories_.find(screen.toLower());
+    if (it == factories_.end()) return false;
+    it->second(ctx);
+    return true;
+}
+
+}  // namespace shell

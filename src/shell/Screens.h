@@ -1,0 +1,46 @@
+#pragma once
+// How menu bars find their screens. Each subsystem registers a factory under
+// the screen's own name ("af_rubro", "cn_tc", ...); a menu bar whose screen
+// is not registered stays disabled.
+
+#include "shell/Session.h"
+
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <map>
+
+namespace shell {
+
+// Disables and enables the exit pad and the fixed-asset popup while a
+// screen is open.
+class MenuLock {
+public:
+    virtual ~MenuLock() = default;
+    virtual void input() = 0;   // a screen opens
+    virtual void output() = 0;  // it closes
+};
+
+struct ScreenContext {
+    Session& session;
+    QWidget* mainWindow = nullptr;
+    MenuLock* menuLock = nullptr;
+    // Ends the event loop (the login's "Cancelar", the exit screen, ...).
+    std::function<void()> quit;
+};
+
+using ScreenFactory = std::function<void(ScreenContext&)>;
+
+class ScreenRegistry {
+public:
+    static ScreenRegistry& instance();
+    void add(const QString& screen, ScreenFactory factory);
+    bool has(const QString& screen) const;
+    // Opens the screen; false when none is registered under that name.
+    bool open(const QString& screen, ScreenContext& ctx) const;
+
+private:
+    std::map<QString, ScreenFactory> factories_;
+};
+
+}  // namespace shell
