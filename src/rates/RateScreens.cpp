@@ -1,0 +1,9 @@
+#include "RateScreens.h"
+
+namespace rates {
+
+void registerScreens(shell::ScreenRegistry& registry) {
+    (void)registry;
+}
+
+}  // namespace rates
