@@ -64,6 +64,22 @@ void addCatalogTables(std::vector<TableDef>& out) {
         Tag("NOM_SRUBRO", "UPPER(LEFT(NOM_SRUBRO,15))"),
         Tag("NO_R_NOM_S", "STR(NO_RUBRO,10)+UPPER(LEFT(NOM_SRUBRO,15))"),
     }));
+
+    // Lists that come with the data, read only.
+    // Asset conditions: NOM_ESTADO C15, the width of ESTADO in the register
+    // that receives the name; NO_ESTADO N2. No index.
+    out.push_back(Table("AF_ESTADO", {N("NO_ESTADO", 2), C("NOM_ESTADO", 15)}));
+    // Disposal reasons: NOM_BAJA C70, the width of MOTIVO in the disposal
+    // register and in the report template; NO_BAJA N4. No index.
+    out.push_back(Table("AF_BAJA", {C("NOM_BAJA", 70), N("NO_BAJA", 4)}));
+    // Spending groups of the categories (NO_RUBRO as in AF_RUBRO).
+    out.push_back(Table("AF_PARTIDA", {N("NO_RUBRO", 10), C("CNO_PARTID", 5), C("NOM_PARTID", 50)},
+                        {Tag("Rubro", "NO_RUBRO"), Tag("CNO_PARTID", "CNO_PARTID")}));
+    // Chart of accounts of the accounting system. Chosen widths: CODIGO C20
+    // (dotted codes such as "1.2.3.01.001"), NOMBRE C60, CLV C1 ("S" marks a
+    // detail account), MONEDA N1.
+    out.push_back(Table("CN_PCTAS", {C("CODIGO", 20), C("NOMBRE", 60), C("CLV", 1), N("MONEDA", 1)},
+                        {Tag("CODIGO", "CODIGO")}));
 }
 
 }  // namespace data::defs
