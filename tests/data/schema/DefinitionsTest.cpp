@@ -43,7 +43,9 @@ TEST(TableDefinitions, RecordLengthsOfTheFixedLayouts) {
         SCOPED_TRACE(c.table);
         const TableDef& t = def(c.table);
         EXPECT_EQ(int(t.fields.size()), c.fields);
-        if (c.length) EXPECT_EQ(t.recordLength(), c.length);
+        if (c.length) {
+            EXPECT_EQ(t.recordLength(), c.length);
+        }
     }
 }
 
