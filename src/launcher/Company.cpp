@@ -1,0 +1,143 @@
+#include "Company.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace launcher {
+
+using data::OpenMode;
+using data::Table;
+
+bool copyFiles(const QString& from, const QString& to) {
+    bool ok = true;
+    const QDir src(from);
+    for (const QFileInfo& fi : src.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        const QString target = QDir(to).filePath(fi.fileName());
+        if (QFileInfo::exists(target)) QFile::remove(target);
+        if (!QFile::copy(fi.absoluteFilePath(), target)) ok = false;
+    }
+    return ok;
+}
+
+void openFirstMonth(const QString& yearFolder, int firstMonth) {
+    auto ctrl = Table::open(yearFolder, QStringLiteral("AF_CTRLM"), OpenMode::Exclusive);
+    for (int r : ctrl->scan()) ctrl->replace(r, {{QStringLiteral("PROCESADO"), QStringLiteral("N")}});
+    for (int r : ctrl->scan())
+        if (ctrl->value(r, QStringLiteral("NO_MES")).toInt() == firstMonth)
+            ctrl->replace(r, {{QStringLiteral("PROCESADO"), QStringLiteral("P")}});
+}
+
+namespace {
+
+shell::Notice copyFailed(const QString& folder) {
+    return {QStringLiteral("No se pudieron copiar todos los archivos en ") +
+                QDir::toNativeSeparators(folder),
+            QStringLiteral("Error de copia"), shell::Icon::Stop, {}};
+}
+
+}  // namespace
+
+std::variant<MadeYear, shell::Notice> createCompany(const QString& rootDir, Table& reg,
+                                                    data::LockWait& wait, const CompanyData& d,
+                                                    const FiscalYear& year) {
+    auto rows = appendCompany(reg, wait, d, year);
+    if (auto* n = std::get_if<shell::Notice>(&rows)) return *n;
+    const NewCompanyRows& nr = std::get<NewCompanyRows>(rows);
+
+    MadeYear out;
+    out.code = nr.code;
+    out.yearRecno = nr.yearRecno;
+    const QString sdir1 = companyFolderName(nr.code);
+    const QDir root(rootDir);
+    root.mkpath(sdir1 + QLatin1Char('/') + year.folder());
+    root.mkpath(sdir1 + QLatin1Char('/') + kPictureFolder);
+    out.yearFolder = root.filePath(sdir1 + QLatin1Char('/') + year.folder());
+
+    if (!copyFiles(root.filePath(kTemplateFolder), out.yearFolder))
+        out.notices.push_back(copyFailed(out.yearFolder));
+
+    const QString stored = yearFolderPath(reg, sdir1, year.folder());
+    if (!Table::exists(out.yearFolder, QStringLiteral("AF_CODIG"))) {
+        out.notices.push_back({QStringLiteral("No existe el archivo de configuración de ACTIVOS FIJOS en") +
+                                   QStringLiteral("( ") + stored + QStringLiteral("\\ )"),
+                               QStringLiteral("Archivo Inexistente"), shell::Icon::None, {}});
+    } else {
+        auto codig = Table::open(out.yearFolder, QStringLiteral("AF_CODIG"), OpenMode::Exclusive);
+        const QString ruta = QLatin1Char('\\') + kRootName + QLatin1Char('\\') + sdir1 +
+                             QLatin1Char('\\') + kPictureFolder + QLatin1Char('\\');
+        const std::vector<int> live = codig->scan();
+        if (live.empty()) {
+            data::Record r = codig->blank();
+            r.set(QStringLiteral("RUTA_IMAGE"), ruta);
+            codig->append(r);
+        } else {
+            codig->replace(live.front(), {{QStringLiteral("RUTA_IMAGE"), ruta}});
+        }
+    }
+    openFirstMonth(out.yearFolder, year.firstMonth);
+    writeYearCopy(reg, nr.code, year.folder(), out.yearFolder);
+    return out;
+}
+
+std::variant<MadeYear, shell::Notice> createFiscalYear(const QString& rootDir, Table& reg,
+                                                       data::LockWait& wait, const QString& code,
+                                                       const CompanyData& d,
+                                                       const FiscalYear& year) {
+    const QString title = QStringLiteral("Adición de una nueva Gestión");
+    const YearRange range = companyYears(reg, code);
+    if (!range.hasYears)
+        return shell::Notice{QStringLiteral("No existe gestión de la empresa "), title,
+                             shell::Icon::Information, {}};
+    QString source;
+    if (year.startYear == range.lastYear.toInt() + 1) source = range.lastYear;
+    else if (year.startYear == range.firstYear.toInt() - 1) source = range.firstYear;
+    else
+        return shell::Notice{QStringLiteral("La Gestion ") + year.folder() +
+                                 QStringLiteral(" ya existe, no puede adicionar  "),
+                             QStringLiteral("Gestion ya existente"), shell::Icon::Exclamation, {}};
+    if (year.startYear <= 1900 || year.startYear >= 9999 || !year.isValid())
+        return shell::Notice{QStringLiteral("La Gestion ") + QString::number(year.startYear) +
+                                 QStringLiteral(" no es válido "),
+                             QStringLiteral("Gestion no válido"), shell::Icon::Exclamation, {}};
+
+    const QString sdir1 = companyFolderName(code);
+    const QDir company(QDir(rootDir).filePath(sdir1));
+    const QString folder = company.filePath(year.folder());
+    if (QFileInfo::exists(folder))
+        return shell::Notice{QStringLiteral("Ya existe la carpeta ") + QDir::toNativeSeparators(folder) +
+                                 QStringLiteral(", no puede adicionar la Gestión"),
+                             title, shell::Icon::Stop, {}};
+
+    auto appended = appendYear(reg, wait, code, d, year);
+    if (auto* n = std::get_if<shell::Notice>(&appended)) return *n;
+
+    MadeYear out;
+    out.code = code.trimmed();
+    out.yearRecno = std::get<int>(appended);
+    out.yearFolder = folder;
+    company.mkpath(year.folder());
+    if (!copyFiles(company.filePath(source), folder)) out.notices.push_back(copyFailed(folder));
+
+    for (const char* name : {"CN_TC", "CN_UFV", "AF_ITEMM"}) {
+        auto t = Table::open(folder, QString::fromLatin1(name), OpenMode::Exclusive);
+        t->zap();
+    }
+    {
+        auto ctrl = Table::open(folder, QStringLiteral("AF_CTRLM"), OpenMode::Exclusive);
+        for (int r : ctrl->scan())
+            ctrl->replace(r, {{QStringLiteral("PROCESADO"), QStringLiteral("N")},
+                              {QStringLiteral("TC_INI"), 0},
+                              {QStringLiteral("TC_FIN"), 0},
+                              {QStringLiteral("NO_ANIO"), year.startYear},
+                              {QStringLiteral("FE_INI"), QDate()},
+                              {QStringLiteral("FE_FIN"), QDate()}});
+        for (int r : ctrl->scan())
+            if (ctrl->value(r, QStringLiteral("NO_MES")).toInt() == year.firstMonth)
+                ctrl->replace(r, {{QStringLiteral("PROCESADO"), QStringLiteral("P")}});
+    }
+    writeYearCopy(reg, code, year.folder(), folder);
+    return out;
+}
+
+}  // namespace launcher
