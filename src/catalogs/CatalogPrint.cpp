@@ -1,0 +1,102 @@
+#include "CatalogPrint.h"
+
+#include "shell/Messages.h"
+
+#include <algorithm>
+
+#if __has_include("print/Print.h")
+#include "print/Print.h"
+#define CATALOGS_CAN_PRINT 1
+#endif
+
+namespace catalogs {
+
+std::vector<int> rowsInKeyOrder(data::Table& table, const QStringList& keyFields) {
+    struct Row {
+        std::vector<long long> key;
+        int recno;
+    };
+    std::vector<Row> rows;
+    table.forEach([&](int recno, const data::Record& r) {
+        Row row{{}, recno};
+        for (const QString& f : keyFields) row.key.push_back(r.num(f).toLongLong());
+        rows.push_back(std::move(row));
+        return true;
+    });
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const Row& a, const Row& b) { return a.key < b.key; });
+    std::vector<int> out;
+    for (const auto& r : rows) out.push_back(r.recno);
+    return out;
+}
+
+#ifdef CATALOGS_CAN_PRINT
+namespace {
+
+print::MemoryRows memoryRows(data::Table& table, const QStringList& keyFields) {
+    QStringList names;
+    for (const auto& f : table.def().fields) names << f.name;
+    print::MemoryRows rows(names);
+    for (int recno : rowsInKeyOrder(table, keyFields)) {
+        const data::Record r = table.read(recno);
+        std::vector<data::Value> values;
+        for (int i = 0; i < r.size(); ++i) values.push_back(r.at(i));
+        rows.add(std::move(values));
+    }
+    return rows;
+}
+
+void setHeader(print::Report& report, const shell::Session& s) {
+    report.setVariable("diario1", s.empresa_);
+    report.setVariable("diario2", s.ciudad_.trimmed() + "-" + s.pais_.trimmed());
+    report.setVariable("diario3", s.fecha_inie.toString("dd/MM/yyyy") + "  AL  " +
+                                      s.fecha_fine.toString("dd/MM/yyyy"));
+    report.setVariable("gestione", s.gestion);
+    report.setVariable("ciudade", s.ciudad_);
+    report.setVariable("fecha_inie", s.fecha_inie);
+    report.setVariable("fecha_fine", s.fecha_fine);
+}
+
+}  // namespace
+
+void previewThenPrint(const shell::Session& s, const QString& layout, data::Table& table,
+                      const QStringList& keyFields, QWidget* parent) {
+    print::Report report = print::Report::load(layout);
+    if (!report.ok()) {
+        s.msg().show(report.notice());
+        return;
+    }
+    setHeader(report, s);
+    print::MemoryRows rows = memoryRows(table, keyFields);
+    print::Result r = print::previewThenPrint(report, rows, parent);
+    if (!r.ok) s.msg().show(r.notice());
+}
+
+QString renderPdf(const shell::Session& s, const QString& layout, data::Table& table,
+                  const QStringList& keyFields, const QString& pdfPath) {
+    print::Report report = print::Report::load(layout);
+    if (!report.ok()) return report.notice().text;
+    setHeader(report, s);
+    print::MemoryRows rows = memoryRows(table, keyFields);
+    print::Result r = print::renderPdf(report, rows, pdfPath);
+    return r.ok ? QString() : r.notice().text;
+}
+
+#else
+
+void previewThenPrint(const shell::Session& s, const QString& layout, data::Table&,
+                      const QStringList&, QWidget*) {
+    s.msg().show(QStringLiteral("No se puede imprimir %1: el generador de reportes no está "
+                                "disponible")
+                     .arg(layout),
+                 QStringLiteral("Visualizar"), shell::Icon::Stop);
+}
+
+QString renderPdf(const shell::Session&, const QString& layout, data::Table&,
+                  const QStringList&, const QString&) {
+    return QStringLiteral("report writer not built (%1)").arg(layout);
+}
+
+#endif
+
+}  // namespace catalogs

@@ -1,0 +1,158 @@
+#include "CatalogRules.h"
+
+namespace catalogs {
+
+using data::Table;
+
+shell::Notice codeTooWide(long long code, long long maxCode, const QString& title,
+                          const QString& focus) {
+    return {QStringLiteral("El Código %1 excede el máximo de %2 que admite el registro de "
+                           "activos. No se puede adicionar ")
+                .arg(code)
+                .arg(maxCode),
+            title, shell::Icon::Exclamation, focus};
+}
+
+namespace {
+
+FlatCatalog simple(const QString& screen, const QString& table, const QString& code,
+                   const QString& name, const QString& tag, const QString& layout,
+                   const QString& header, const QString& add, const QString& edit,
+                   const QString& codeLabel, const QString& nameLabel, long long maxCode) {
+    FlatCatalog c;
+    c.screen = screen;
+    c.table = table;
+    c.codeField = code;
+    c.nameField = name;
+    c.tag = tag;
+    c.layout = layout;
+    c.header = header;
+    c.addTitle = add;
+    c.editTitle = edit;
+    c.codeLabel = codeLabel;
+    c.nameLabel = nameLabel;
+    c.maxCode = maxCode;
+    c.addedText = QStringLiteral("     Datos ingresados  ");
+    c.modifiedText = QStringLiteral("       Datos modificados  ");
+    return c;
+}
+
+}  // namespace
+
+const FlatCatalog& unitCatalog() {
+    static const FlatCatalog c = simple(
+        "af_distr", "AF_DISTR", "NO_DISTR", "NOM_DISTR", "NO_DISTR", "AF_DISTR", "UNIDAD",
+        "ADICIONAR U. EJECUTORA", "MODIFICAR U. EJECUTORA", "Código Unidad Ejecutora",
+        "Nombre Unidad Ejecutora", 99);
+    return c;
+}
+
+const FlatCatalog& divisionCatalog() {
+    static const FlatCatalog c = simple(
+        "af_divi", "AF_DIVI", "NO_DIVI", "NOM_DIVI", "No_divi", "AF_Divi",
+        "DIVISION o DEPARTAMENTO", "ADICIONAR DIVISION", "MODIFICAR DIVISION",
+        "Código división (ó Depto.)", "Nombre  división (ó Depto.)", 9999);
+    return c;
+}
+
+const FlatCatalog& projectCatalog() {
+    static const FlatCatalog c = simple(
+        "af_finan", "AF_FINAN", "NO_FINAN", "NOM_FINAN", "NO_FINAN", "AF_FINAN", "PROYECTO",
+        "ADICIONAR PROYECTO", "MODIFICAR PROYECTO", "Código Unidad Ejecutora",
+        "Nombre Unidad Ejecutora", 999);
+    return c;
+}
+
+const FlatCatalog& personCatalog() {
+    static const FlatCatalog c = [] {
+        FlatCatalog p = simple("af_respo", "AF_RESPO", "NO_RESPO", "NOM_RESPO", "NO_RESPO",
+                               "AF_RESPO", "RESPONSABLE", "Adicionar", "Modificar",
+                               "Código :", "Nombre :", 9999999999LL);
+        p.nameMax = 40;
+        p.extraField = QStringLiteral("CARGO");
+        p.extraLabel = QStringLiteral("Cargo :");
+        p.extraMax = 50;
+        p.addedText = text::kAdded;
+        p.modifiedText = text::kModified;
+        return p;
+    }();
+    return c;
+}
+
+bool isBlank(const QString& s) { return s.trimmed().isEmpty(); }
+
+QString fitField(const Table& t, const QString& field, const QString& s) {
+    int i = t.def().fieldIndex(field);
+    if (i < 0) return s;
+    const auto& f = t.def().fields[i];
+    if (f.type != 'C') return s;
+    return s.left(f.width);
+}
+
+long long nextCode(Table& t, const QString& codeField) {
+    long long high = 0;
+    t.forEach([&](int, const data::Record& r) {
+        high = std::max(high, r.num(codeField).toLongLong());
+        return true;
+    });
+    return high + 1;
+}
+
+int findCode(Table& t, const QString& codeField, long long code) {
+    int found = 0;
+    t.forEach([&](int recno, const data::Record& r) {
+        if (r.num(codeField).toLongLong() == code) {
+            found = recno;
+            return false;
+        }
+        return true;
+    });
+    return found;
+}
+
+SaveResult addFlat(Table& t, const FlatCatalog& c, long long code, const QString& name,
+                   const QString& extra, data::LockWait& wait) {
+    const shell::Icon info = shell::Icon::Information;
+    if (code <= 0) return SaveResult::refused({text::kNoCode, text::kEntry, info, {}});
+    if (isBlank(name))
+        return SaveResult::refused({text::kNoName, text::kEntry, info, focus::kName});
+    if (code > c.maxCode) return SaveResult::refused(codeTooWide(code, c.maxCode, text::kEntry));
+
+    int recno = 0;
+    {
+        data::TableLock lock(t, wait);
+        if (findCode(t, c.codeField, code) != 0)
+            return SaveResult::refused({text::kExists, text::kEntry, info, {}});
+        data::Record r = t.blank();
+        r.set(c.codeField, data::Decimal(code));
+        r.set(c.nameField, fitField(t, c.nameField, name));
+        if (!c.extraField.isEmpty()) r.set(c.extraField, fitField(t, c.extraField, extra));
+        recno = t.append(r);
+    }
+    return SaveResult::done({c.addedText, text::kEntry, info, {}}, recno);
+}
+
+SaveResult renameFlat(Table& t, const FlatCatalog& c, long long code, const QString& name,
+                      const QString& extra, data::LockWait& wait) {
+    const shell::Icon info = shell::Icon::Information;
+    if (code <= 0) return SaveResult::refused({text::kNoCode, text::kEntry, info, {}});
+    if (isBlank(name))
+        return SaveResult::refused({text::kNoName, text::kEntry, info, focus::kName});
+
+    int first = 0;
+    {
+        data::TableLock lock(t, wait);
+        std::vector<std::pair<QString, data::Value>> fields{
+            {c.nameField, fitField(t, c.nameField, name)}};
+        if (!c.extraField.isEmpty())
+            fields.push_back({c.extraField, fitField(t, c.extraField, extra)});
+        for (int recno : t.scan()) {
+            if (t.read(recno).num(c.codeField).toLongLong() != code) continue;
+            t.replace(recno, fields);
+            if (!first) first = recno;
+        }
+    }
+    return SaveResult::done({c.modifiedText, text::kModifiedTitle, info, {}}, first);
+}
+
+}  // namespace catalogs

@@ -1,0 +1,87 @@
+#pragma once
+// Checks, numbering and writes of the catalogs whose rows are a numeric code
+// and a name (units, divisions, projects, responsible persons), and the
+// pieces every catalog editor shares: the result of a save and the texts.
+
+#include "data/Table.h"
+#include "shell/Messages.h"
+
+#include <QString>
+#include <optional>
+
+namespace catalogs {
+
+// What a save returns: saved (with its confirmation) or refused (with the
+// message, its title, icon and the control that takes the focus).
+struct SaveResult {
+    bool saved = false;
+    shell::Notice notice;
+    int recno = 0;  // the row written (an addition) or the first row renamed
+
+    static SaveResult refused(shell::Notice n) { return {false, std::move(n), 0}; }
+    static SaveResult done(shell::Notice n, int recno) { return {true, std::move(n), recno}; }
+};
+
+// Object names of the panel controls that refusals send the focus to.
+namespace focus {
+inline const QString kCode = QStringLiteral("txtno_NCAMPO");
+inline const QString kName = QStringLiteral("txtnom_CCAMPO");
+inline const QString kExtra = QStringLiteral("txtnom_CCAMPO1");
+}  // namespace focus
+
+namespace text {
+inline const QString kEntry = QStringLiteral("Entra de datos");
+inline const QString kModifiedTitle = QStringLiteral("modificación de datos");
+inline const QString kNoCode = QStringLiteral("Ingrese el Código ");
+inline const QString kNoName = QStringLiteral("Ingrese el nombre ");
+inline const QString kExists = QStringLiteral("Código  ya existente ");
+inline const QString kAdded = QStringLiteral("Datos ingresados  ");
+inline const QString kModified = QStringLiteral("Datos modificados  ");
+inline const QString kNotFound = QStringLiteral("Codigo no encontrado");
+inline const QString kWindowTitle = QStringLiteral("       MODULO : Activos Fijos");
+}  // namespace text
+
+// Refusal of a proposed code wider than the asset register keeps it.
+shell::Notice codeTooWide(long long code, long long maxCode, const QString& title,
+                          const QString& focus = {});
+
+// A catalog of a code and a name (and, for persons, a position).
+struct FlatCatalog {
+    QString screen;      // "af_distr"
+    QString table;       // "AF_DISTR"
+    QString codeField;   // "NO_DISTR"
+    QString nameField;   // "NOM_DISTR"
+    QString tag;         // the code tag
+    QString layout;      // report layout name
+    QString header, addTitle, editTitle, codeLabel, nameLabel;
+    int nameMax = 60;
+    QString extraField, extraLabel;  // the position of a person; empty elsewhere
+    int extraMax = 0;
+    long long maxCode = 9999999999LL;  // the widest code the asset register holds
+    QString addedText, modifiedText;
+    int codeDigits = 5;  // digits the list shows
+};
+
+const FlatCatalog& unitCatalog();       // af_distr
+const FlatCatalog& divisionCatalog();   // af_divi
+const FlatCatalog& projectCatalog();    // af_finan
+const FlatCatalog& personCatalog();     // af_respo
+
+// True for empty text or text of blanks only.
+bool isBlank(const QString& s);
+// Text cut to the width of a character field of the table.
+QString fitField(const data::Table& t, const QString& field, const QString& s);
+// Highest code among the live rows plus 1; 1 for an empty table.
+long long nextCode(data::Table& t, const QString& codeField);
+// First live row whose code is `code`; 0 when none.
+int findCode(data::Table& t, const QString& codeField, long long code);
+
+// "Aceptar" of a flat catalog. Adding: the tests in order, the key look-up
+// and the append while the table lock is held. Editing: renames every row
+// with the code.
+SaveResult addFlat(data::Table& t, const FlatCatalog& c, long long code, const QString& name,
+                   const QString& extra, data::LockWait& wait);
+SaveResult renameFlat(data::Table& t, const FlatCatalog& c, long long code,
+                      const QString& name, const QString& extra, data::LockWait& wait);
+
+}  // namespace catalogs

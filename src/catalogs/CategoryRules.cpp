@@ -1,0 +1,180 @@
+#include "CategoryRules.h"
+
+#include <algorithm>
+
+namespace catalogs {
+
+using data::Decimal;
+using data::Record;
+using data::Table;
+
+Decimal category::maxRate() { return Decimal::fromMantissa(9999, 2); }
+
+int normalLife(int years) { return years < 0 ? 0 : years; }
+
+Decimal rateForLife(int years) {
+    if (years <= 0) return Decimal(0).withScale(2);
+    return Decimal::divide(Decimal(100), Decimal(years), 2);
+}
+
+std::optional<shell::Notice> depreciateRefusal(int life, const Decimal& rate,
+                                               const QString& title) {
+    const shell::Icon info = shell::Icon::Information;
+    if (life <= 0)
+        return shell::Notice{
+            QStringLiteral("ERROR!!! No Debe depreciarse por que No EXISTE Vida Util del Bien"),
+            title, info, category::kDepreciate};
+    if (rate <= Decimal(0))
+        return shell::Notice{QStringLiteral("ERROR!!! No Debe depreciarse por que No EXISTE "
+                                            "Coeficiente de Depreciacion"),
+                             title, info, category::kDepreciate};
+    return std::nullopt;
+}
+
+long long nextCategoryCode(Table& rubro) { return nextCode(rubro, QStringLiteral("NO_RUBRO")); }
+
+Category readCategory(const Record& r) {
+    Category c;
+    c.code = r.num("NO_RUBRO").toLongLong();
+    c.name = r.str("NOM_RUBRO");
+    c.life = static_cast<int>(r.num("VIDAUTIL").toLongLong());
+    c.rate = r.num("COEFICIENT").withScale(2);
+    c.depreciate = r.flag("DEPRECIAR");
+    c.revalue = r.flag("ACTUALIZAR");
+    c.prefix = r.str("PREFIJO_CD");
+    return c;
+}
+
+SaveResult saveCategory(Table& rubro, const Category& c, bool adding, data::LockWait& wait) {
+    const shell::Icon info = shell::Icon::Information;
+    const QString& title = text::kEntry;
+    if (c.code <= 0)
+        return SaveResult::refused(
+            {text::kNoCode, title, info, adding ? focus::kCode : QString()});
+    if (isBlank(c.name))
+        return SaveResult::refused({text::kNoName, title, info, focus::kName});
+    // A rate wider than the asset register's COEFICIENT (a life of 1 year
+    // gives 100.00) cannot be carried into the assets.
+    if (c.rate > category::maxRate())
+        return SaveResult::refused(
+            {QStringLiteral("ERROR!!! El Coeficiente de Depreciacion %1 % excede el maximo de "
+                            "%2 % (Vida Util minima 2 años) ")
+                 .arg(c.rate.toString(2), category::maxRate().toString(2)),
+             title, info, category::kLifeBox});
+    if (c.life > 0 && c.rate > Decimal(0) && !c.depreciate)
+        return SaveResult::refused(
+            {QStringLiteral("ERROR!!! Existe Vida Util, Debe Marcar la casilla de depreciacion "),
+             title, info, category::kDepreciate});
+    // A category marked to depreciate must have a life and a rate.
+    if (c.depreciate)
+        if (auto refusal = depreciateRefusal(c.life, c.rate, title))
+            return SaveResult::refused(*refusal);
+
+    const std::vector<std::pair<QString, data::Value>> fields{
+        {"PREFIJO_CD", fitField(rubro, "PREFIJO_CD", adding ? QString() : c.prefix)},
+        {"NOM_RUBRO", fitField(rubro, "NOM_RUBRO", c.name)},
+        {"VIDAUTIL", Decimal(c.life)},
+        {"COEFICIENT", c.rate.rounded(2)},
+        {"ACTUALIZAR", c.revalue},
+        {"DEPRECIAR", c.depreciate},
+        {"METODO", QStringLiteral("LINEAL")},
+    };
+    int recno = 0;
+    {
+        data::TableLock lock(rubro, wait);
+        if (adding) {
+            if (findCode(rubro, "NO_RUBRO", c.code) != 0)
+                return SaveResult::refused({text::kExists, title, info, focus::kCode});
+            Record r = rubro.blank();
+            r.set("NO_RUBRO", Decimal(c.code));
+            for (const auto& [f, v] : fields) r.set(f, v);
+            recno = rubro.append(r);
+        } else {
+            for (int row : rubro.scan()) {
+                if (rubro.read(row).num("NO_RUBRO").toLongLong() != c.code) continue;
+                rubro.replace(row, fields);
+                if (!recno) recno = row;
+            }
+        }
+    }
+    if (adding) return SaveResult::done({text::kAdded, text::kEntry, info, {}}, recno);
+    return SaveResult::done({text::kModified, text::kModifiedTitle, info, {}}, recno);
+}
+
+std::vector<CategoryChoice> categoriesByName(Table& rubro) {
+    std::vector<CategoryChoice> out;
+    rubro.forEach([&](int, const Record& r) {
+        out.push_back({r.num("NO_RUBRO").toLongLong(), r.str("NOM_RUBRO").trimmed()});
+        return true;
+    });
+    std::stable_sort(out.begin(), out.end(), [](const CategoryChoice& a, const CategoryChoice& b) {
+        return a.name.toUpper() < b.name.toUpper();
+    });
+    return out;
+}
+
+long long nextTypeNumber(Table& srubro, long long category) {
+    long long high = 0;
+    srubro.forEach([&](int, const Record& r) {
+        if (r.num("NO_RUBRO").toLongLong() == category)
+            high = std::max(high, r.num("NO_SRUBRO").toLongLong());
+        return true;
+    });
+    return high + 1;
+}
+
+int findType(Table& srubro, long long category, long long number) {
+    int found = 0;
+    srubro.forEach([&](int recno, const Record& r) {
+        if (r.num("NO_RUBRO").toLongLong() == category &&
+            r.num("NO_SRUBRO").toLongLong() == number) {
+            found = recno;
+            return false;
+        }
+        return true;
+    });
+    return found;
+}
+
+SaveResult saveAssetType(Table& srubro, const AssetType& t, bool adding, data::LockWait& wait) {
+    const shell::Icon info = shell::Icon::Information;
+    const QString& title = text::kEntry;
+    if (t.number <= 0) return SaveResult::refused({text::kNoCode, title, info, {}});
+    if (isBlank(t.name))
+        return SaveResult::refused({text::kNoName, title, info, focus::kName});
+    if (!t.categoryShown || t.categoryName.trimmed().isEmpty())
+        return SaveResult::refused({QStringLiteral("Seleccione Rubro"), title, shell::Icon::None,
+                                    adding ? assetType::kCombo : QString()});
+    if (adding && t.number > assetType::kMaxNumber)
+        return SaveResult::refused(codeTooWide(t.number, assetType::kMaxNumber, title));
+
+    int recno = 0;
+    {
+        data::TableLock lock(srubro, wait);
+        if (adding) {
+            if (findType(srubro, t.category, t.number) != 0)
+                return SaveResult::refused({text::kExists, title, info, assetType::kCombo});
+            Record r = srubro.blank();
+            r.set("NO_SRUBRO", Decimal(t.number));
+            r.set("NOM_SRUBRO", fitField(srubro, "NOM_SRUBRO", t.name));
+            r.set("NO_RUBRO", Decimal(t.category));
+            r.set("NOM_RUBRO", fitField(srubro, "NOM_RUBRO", t.categoryName.trimmed()));
+            recno = srubro.append(r);
+        } else {
+            for (int row : srubro.scan()) {
+                const Record r = srubro.read(row);
+                if (r.num("NO_RUBRO").toLongLong() != t.category ||
+                    r.num("NO_SRUBRO").toLongLong() != t.number)
+                    continue;
+                srubro.replace(row, {{"NOM_SRUBRO", fitField(srubro, "NOM_SRUBRO", t.name)},
+                                     {"NOM_RUBRO", fitField(srubro, "NOM_RUBRO",
+                                                            t.categoryName.trimmed())}});
+                if (!recno) recno = row;
+            }
+        }
+    }
+    if (adding) return SaveResult::done({text::kAdded, text::kEntry, info, {}}, recno);
+    return SaveResult::done({text::kModified, text::kModifiedTitle, info, {}}, recno);
+}
+
+}  // namespace catalogs

@@ -1,0 +1,79 @@
+#pragma once
+// Accounting categories (AF_RUBRO) and asset types (AF_SRUBRO): the
+// life-to-rate rule, the depreciate rule, numbering and writes.
+
+#include "CatalogRules.h"
+#include "data/Decimal.h"
+
+#include <optional>
+#include <vector>
+
+namespace catalogs {
+
+namespace category {
+inline const QString kTable = QStringLiteral("AF_RUBRO");
+inline const QString kTitle = QStringLiteral("Rubro Contable");
+// Object names of the panel controls.
+inline const QString kLifeBox = QStringLiteral("txtvidautil");
+inline const QString kRateBox = QStringLiteral("txtcoeficient");
+inline const QString kDepreciate = QStringLiteral("chkdepreciar");
+inline const QString kRevalue = QStringLiteral("chkactualizar");
+// The widest rate the asset register holds (N(5,2)).
+data::Decimal maxRate();
+}  // namespace category
+
+// A negative life counts as 0.
+int normalLife(int years);
+// 100 / life with 2 decimals (half away from zero); 0.00 for a life of 0.
+data::Decimal rateForLife(int years);
+// The rule of the "Deprecia:" box: a refusal when the category cannot be
+// depreciated (no life, or no rate). `title` is the box's own title or the
+// title of "Aceptar".
+std::optional<shell::Notice> depreciateRefusal(int life, const data::Decimal& rate,
+                                               const QString& title = category::kTitle);
+
+struct Category {
+    long long code = 0;
+    QString name;
+    int life = 0;
+    data::Decimal rate;
+    bool depreciate = false;
+    bool revalue = false;
+    QString prefix;  // written back unchanged when editing; blank when adding
+};
+
+// Highest code plus 1, 1 for an empty table.
+long long nextCategoryCode(data::Table& rubro);
+Category readCategory(const data::Record& r);
+// "Aceptar" of the category editor (adding when `adding`).
+SaveResult saveCategory(data::Table& rubro, const Category& c, bool adding,
+                        data::LockWait& wait);
+
+// Asset types.
+namespace assetType {
+inline const QString kTable = QStringLiteral("AF_SRUBRO");
+inline const QString kCombo = QStringLiteral("cmbnom_rubro");
+constexpr long long kMaxNumber = 9999;  // 4 digits in the asset register
+}  // namespace assetType
+
+struct CategoryChoice {
+    long long code = 0;
+    QString name;  // trimmed
+};
+// Every category ascending by name (for the asset-type editor's list).
+std::vector<CategoryChoice> categoriesByName(data::Table& rubro);
+// Highest type number of the category plus 1.
+long long nextTypeNumber(data::Table& srubro, long long category);
+int findType(data::Table& srubro, long long category, long long number);
+
+struct AssetType {
+    long long category = 0;
+    bool categoryShown = false;  // a category is shown in the panel
+    QString categoryName;        // as the panel shows it
+    long long number = 0;
+    QString name;
+};
+SaveResult saveAssetType(data::Table& srubro, const AssetType& t, bool adding,
+                         data::LockWait& wait);
+
+}  // namespace catalogs
