@@ -1,0 +1,425 @@
+#include "RateRules.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+#include <filesystem>
+
+namespace rates {
+
+using data::Decimal;
+using data::Table;
+using shell::Icon;
+using shell::Notice;
+
+QString tableName(Series s) { return s == Series::ExchangeRate ? kTcTable : kUfvTable; }
+QString fieldName(Series s) { return s == Series::ExchangeRate ? kTcField : kUfvField; }
+int cellDecimals(Series s) { return s == Series::ExchangeRate ? 5 : 6; }
+
+QString dmy(const QDate& d) {
+    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+}
+
+QDate parseDmy(const QString& text) {
+    return QDate::fromString(text.trimmed(), QStringLiteral("dd/MM/yyyy"));
+}
+
+// ---------------------------------------------------------------------------
+
+YearGrid::YearGrid(Series series, const QDate& fechaInie, const QDate& fechaFine)
+    : series_(series), inie_(fechaInie), fine_(fechaFine),
+      months_(fiscalMonths(fechaInie.isValid() ? fechaInie.month() : 1)) {
+    rows_.resize(31);
+    for (int i = 0; i < 31; ++i) rows_[i].dia = i + 1;
+}
+
+void YearGrid::load(Table& table) {
+    rows_.assign(31, GridRow{});
+    for (int i = 0; i < 31; ++i) rows_[i].dia = i + 1;
+    loaded_.clear();
+    const QString field = fieldName(series_);
+    for (int recno : rowsOfYear(table, inie_, fine_)) {
+        data::Record r = table.read(recno);
+        QDate d = r.date(kDateField);
+        if (loaded_.count(d)) continue;   // the first row of a date is the one shown
+        Decimal v = r.num(field);
+        loaded_[d] = v;
+        rows_[d.day() - 1].mm[d.month()] = v;
+    }
+    if (series_ == Series::Ufv) {
+        prevYear_ = previousYearUfv(table);
+        prevYearLoaded_ = prevYear_;
+    }
+}
+
+void YearGrid::loadText(const QString& text) {
+    QStringList lines = text.split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();   // final line break
+    auto number = [](const QString& field, int decimals) {
+        std::optional<Decimal> v = Decimal::parse(field.trimmed());
+        if (!v) return Decimal();
+        Decimal r = v->rounded(decimals);
+        return r.abs() >= Decimal(100) ? Decimal() : r;   // more than a cell holds
+    };
+    rows_.clear();
+    for (QString line : lines) {
+        if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+        const QStringList f = line.split(QLatin1Char('|'));
+        GridRow row;
+        row.dia = static_cast<int>(number(f.value(0), 0).toLongLong());
+        for (int c = 0; c < 12; ++c)
+            row.mm[months_[c]] = number(f.value(c + 1), cellDecimals(series_));
+        rows_.push_back(row);
+    }
+}
+
+void YearGrid::setCell(int r, int c, const Decimal& v) { rows_[r].mm[months_[c]] = v; }
+
+QDate YearGrid::cellDate(int r, int c) const {
+    return dateOfCell(rows_[r].dia, months_[c], inie_, fine_);
+}
+
+Decimal YearGrid::loadedValue(const QDate& d) const {
+    auto it = loaded_.find(d);
+    return it == loaded_.end() ? Decimal() : it->second;
+}
+
+std::vector<YearGrid::Change> YearGrid::changes() const {
+    std::vector<Change> out;
+    for (const GridRow& row : rows_) {
+        for (int m = 1; m <= 12; ++m) {
+            QDate d = dateOfCell(row.dia, m, inie_, fine_);
+            if (!d.isValid()) continue;
+            const Decimal& v = row.mm[m];
+            bool storable = series_ == Series::ExchangeRate ? v.sign() >= 0 : v.sign() > 0;
+            if (storable && v != loadedValue(d)) out.push_back({d, v});
+        }
+    }
+    return out;
+}
+
+bool YearGrid::isModified() const {
+    if (series_ == Series::Ufv && prevYear_ != prevYearLoaded_) return true;
+    return !changes().empty();
+}
+
+int YearGrid::store(Table& table, data::LockWait& wait) {
+    const QString field = fieldName(series_);
+    std::vector<Change> todo = changes();
+    for (const Change& c : todo) {
+        storeOnEveryRow(table, field, c.date, c.value, wait);
+        loaded_[c.date] = c.value;
+    }
+    if (series_ == Series::Ufv) {
+        setPreviousYearUfv(table, prevYear_, wait);
+        prevYearLoaded_ = prevYear_;
+    }
+    return static_cast<int>(todo.size());
+}
+
+data::TableDef YearGrid::workTableDef() const {
+    data::TableDef def;
+    def.name = QStringLiteral("TC_DMESY");
+    def.fields.push_back({QStringLiteral("DIA"), 'N', 2, 0});
+    int dec = cellDecimals(series_);
+    for (int m : months_) def.fields.push_back({QStringLiteral("MM%1").arg(m), 'N', dec + 3, dec});
+    return def;
+}
+
+void YearGrid::fillWorkTable(Table& work) const {
+    for (const GridRow& row : rows_) {
+        data::Record r = work.blank();
+        r.set(QStringLiteral("DIA"), data::Value(row.dia));
+        for (int m = 1; m <= 12; ++m) r.set(QStringLiteral("MM%1").arg(m), data::Value(row.mm[m]));
+        work.append(r);
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+QString oneDateModeLabel(Table& table, const QDate& date, const Decimal& passed) {
+    bool hasRow = !rowsOfDate(table, date).empty();
+    return hasRow && passed.sign() > 0 ? QStringLiteral("Modificar") : QStringLiteral("Adicionar");
+}
+
+OneDateResult acceptOneDate(Series series, Table& table, const QDate& date, const Decimal& value,
+                            data::LockWait& wait) {
+    OneDateResult r;
+    if (!date.isValid()) {
+        r.notice = {QStringLiteral("No existe Fecha "), QStringLiteral("Fecha"), Icon::Information, {}};
+        return r;
+    }
+    if (value.sign() <= 0) {
+        r.notice = series == Series::Ufv
+                       ? Notice{QStringLiteral("Registre el indice UFV "), QStringLiteral("UFV"),
+                                Icon::Information, QStringLiteral("txtufv_")}
+                       : Notice{QStringLiteral("Registre Tipo de Cambio "),
+                                QStringLiteral("Tipo de Cambio"), Icon::Information,
+                                QStringLiteral("txttc_")};
+        return r;
+    }
+    Stored s = storeOnEveryRow(table, fieldName(series), date, value, wait);
+    r.saved = true;
+    r.notice = s == Stored::Appended
+                   ? Notice{QStringLiteral("     Datos Grabados  "), QStringLiteral("Entra de datos"),
+                            Icon::None, {}}
+                   : Notice{QStringLiteral("Datos modificados  "),
+                            QStringLiteral("modificación de datos"), Icon::Information, {}};
+    return r;
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+
+bool outside(const QDate& d, const QDate& ini, const QDate& fin) {
+    return !d.isValid() || d < ini || d > fin;
+}
+
+QString period(const QDate& ini, const QDate& fin) { return dmy(ini) + QStringLiteral("  -  ") + dmy(fin); }
+
+QString orderText(const QDate& ini, const QDate& fin) {
+    return QStringLiteral("La fecha inicial del rango, no debe ser mayor a la fecha final  (periodo  :  ") +
+           period(ini, fin) + QStringLiteral(")");
+}
+
+}  // namespace
+
+std::optional<Notice> checkRangeStart(const QDate& start, const QDate& ini, const QDate& fin) {
+    if (outside(start, ini, fin))
+        return Notice{QStringLiteral("La fecha no corresponde al periodo   ") + period(ini, fin),
+                      QStringLiteral("Fecha del Comprobante"), Icon::Stop,
+                      QStringLiteral("txtFe_m_ini")};
+    return std::nullopt;
+}
+
+std::optional<Notice> checkRangeEnd(const QDate& start, const QDate& end, const QDate& ini,
+                                    const QDate& fin) {
+    const QString title = QStringLiteral("Fecha del Comprobante");
+    const QString focus = QStringLiteral("txtFe_m_fin");
+    if (outside(end, ini, fin))
+        return Notice{QStringLiteral("La fecha no corresponde al periodo   ") + period(ini, fin), title,
+                      Icon::Stop, focus};
+    if (start.isValid() && end < start) return Notice{orderText(ini, fin), title, Icon::Stop, focus};
+    return std::nullopt;
+}
+
+std::optional<Notice> checkRangeSave(const QDate& start, const QDate& end, const Decimal& rate,
+                                     const QDate& ini, const QDate& fin) {
+    const QString title = QStringLiteral("Registro de Tipo de Cambio");
+    const QString startBox = QStringLiteral("txtFe_m_ini");
+    if (outside(start, ini, fin))
+        return Notice{QStringLiteral("La fecha inicial no corresponde al periodo   ") + period(ini, fin),
+                      title, Icon::Stop, startBox};
+    if (outside(end, ini, fin))
+        return Notice{QStringLiteral("La fecha final no corresponde al periodo   ") + period(ini, fin),
+                      title, Icon::Stop, QStringLiteral("txtFe_m_fin")};
+    if (end < start) return Notice{orderText(ini, fin), title, Icon::Stop, startBox};
+    if (rate.sign() <= 0)
+        return Notice{QStringLiteral("Registre Tipo de Cambio "), title, Icon::Exclamation,
+                      QStringLiteral("txttasa")};
+    if (start == end)
+        return Notice{QStringLiteral("La fecha inicial del rango, no debe ser igual a la fecha final  (periodo  :  ") +
+                          period(ini, fin) + QStringLiteral(")"),
+                      title, Icon::Stop, startBox};
+    return std::nullopt;
+}
+
+int generateRange(Table& cnTc, const QDate& start, const QDate& end, const Decimal& rate,
+                  data::LockWait& wait) {
+    if (!start.isValid() || !end.isValid() || end < start) return 0;
+    int n = 0;
+    for (QDate d = start;; d = d.addDays(1)) {
+        storeOnDate(cnTc, kTcField, d, rate, wait);
+        ++n;
+        if (d == end) break;
+    }
+    return n;
+}
+
+// ---------------------------------------------------------------------------
+
+QString importQuestion() {
+    return QStringLiteral(
+        "SI ESTA TRABAJANDO EN RED, DEBEN ABANDONAR LOS DEMAS USUARIOS,\n"
+        "ADEMAS SE BORRARAN LOS DATOS EXISTENTES Y SERAN REMPLAZADOS.  \n\n"
+        "DESEA CONTINUAR ?");
+}
+
+QString importTitle(Series s) {
+    return s == Series::ExchangeRate ? QStringLiteral("IMPORTACION DE DATOS (Tipo de Cambio) ")
+                                     : QStringLiteral("IMPORTACION DE DATOS (UFV) ");
+}
+
+namespace {
+
+const QString kNoData = QStringLiteral("NO EXISTE DATO");
+const QString kPathBox = QStringLiteral("txtruta");
+const QString kTextPathBox = QStringLiteral("txtrutatxt");
+
+ImportResult refused(const QString& text, const QString& title, Icon icon, const QString& focus) {
+    ImportResult r;
+    r.notice = {text, title, icon, focus};
+    return r;
+}
+
+bool isNumeric(char t) { return t == 'N' || t == 'F' || t == 'I' || t == 'B' || t == 'Y'; }
+
+const data::FieldDef* fieldOf(const Table& t, const QString& name) {
+    int i = t.def().fieldIndex(name);
+    return i < 0 ? nullptr : &t.def().fields[i];
+}
+
+struct SourceRow {
+    QDate date;
+    Decimal value, previous;
+};
+
+}  // namespace
+
+ImportResult importFromFolder(Series series, const QString& yearFolder, const QString& sourceFolder,
+                              const QDate& ini, const QDate& fin, std::unique_ptr<Table>& open) {
+    const QString path = sourceFolder.trimmed();
+    if (path.isEmpty())
+        return refused(series == Series::ExchangeRate
+                           ? QStringLiteral("INGRESE LA RUTA DEL SISTEMA ANTERIOR ")
+                           : QStringLiteral("INGRESE LA RUTA (UFV) "),
+                       kNoData, Icon::None, kPathBox);
+
+    // The source: CN_TC, or CN_UFV and failing that its older name AF_UFV.
+    QString sourceName = tableName(series);
+    if (Table::findFile(sourceFolder, sourceName).isEmpty()) {
+        if (series == Series::ExchangeRate)
+            return refused(QStringLiteral("NO EXISTEN DATOS DE LA  VERSION  \"MORVETH\"  (Versión WINDOWS) EN LA RUTA ( ") +
+                               path + QStringLiteral(" )"),
+                           kNoData, Icon::None, kPathBox);
+        sourceName = QStringLiteral("AF_UFV");
+        if (Table::findFile(sourceFolder, sourceName).isEmpty())
+            return refused(QStringLiteral("NO EXISTEN DATOS EN LA RUTA ( ") + path + QStringLiteral(" )"),
+                           kNoData, Icon::None, kPathBox);
+    }
+    const QString field = fieldName(series);
+    const QString sourceFile = QFileInfo(Table::findFile(sourceFolder, sourceName)).fileName();
+
+    std::vector<SourceRow> rows;
+    try {
+        std::unique_ptr<Table> src = Table::open(sourceFolder, sourceName, data::OpenMode::Shared);
+        if (!src->damage().isEmpty())
+            return refused(QStringLiteral("EL ARCHIVO ( ") + path + QStringLiteral(" ") + sourceFile +
+                               QStringLiteral(" ) ESTA DAÑADO: ") + src->damage(),
+                           kNoData, Icon::Stop, kPathBox);
+        const data::FieldDef* fd = fieldOf(*src, kDateField);
+        const data::FieldDef* fv = fieldOf(*src, field);
+        if (!fd || (fd->type != 'D' && fd->type != 'T') || !fv || !isNumeric(fv->type))
+            return refused(QStringLiteral("EL ARCHIVO ( ") + path + QStringLiteral(" ") + sourceFile +
+                               QStringLiteral(" ) NO TIENE LOS CAMPOS FECHA Y ") + field +
+                               QStringLiteral(" "),
+                           kNoData, Icon::Stop, kPathBox);
+        const data::FieldDef* fp = series == Series::Ufv ? fieldOf(*src, kPrevUfvField) : nullptr;
+        bool hasPrev = fp && isNumeric(fp->type);
+        const int dec = cellDecimals(series);
+        src->forEach([&](int, const data::Record& r) {
+            QDate d = r.date(kDateField);
+            Decimal v = r.num(field);
+            if (d.isValid() && d >= ini && d <= fin && v.sign() > 0)
+                rows.push_back({d, v.rounded(dec),
+                                hasPrev ? r.num(kPrevUfvField).rounded(6) : Decimal()});
+            return true;
+        });
+    } catch (const data::TableError& e) {
+        return refused(QStringLiteral("NO SE PUEDE LEER EL ARCHIVO ( ") + path + QStringLiteral(" ") +
+                           sourceFile + QStringLiteral(" ): ") + e.message(),
+                       kNoData, Icon::Stop, kPathBox);
+    }
+    if (rows.empty())
+        return refused(QStringLiteral("NO EXISTEN DATOS DE LA GESTION  ") + period(ini, fin) +
+                           QStringLiteral("  EN LA RUTA ( ") + path + QStringLiteral(" )"),
+                       kNoData, Icon::Exclamation, kPathBox);
+
+    // Exclusive use of the target, in place of the caller's shared opening.
+    const QString name = tableName(series);
+    auto reopenShared = [&] {
+        try {
+            open = Table::open(yearFolder, name, data::OpenMode::Shared);
+        } catch (const data::TableError&) {
+            open.reset();
+        }
+    };
+    open.reset();
+    std::unique_ptr<Table> excl;
+    try {
+        excl = Table::open(yearFolder, name, data::OpenMode::Exclusive);
+    } catch (const data::TableError&) {
+        reopenShared();
+        return refused(QStringLiteral("OTRO USUARIO TIENE ABIERTO EL ARCHIVO ") + name +
+                           QStringLiteral(".\nDEBEN ABANDONAR LOS DEMAS USUARIOS PARA IMPORTAR LOS DATOS.\n"
+                                          "LOS DATOS EXISTENTES NO FUERON MODIFICADOS. "),
+                       importTitle(series), Icon::Stop, kPathBox);
+    }
+
+    // The new content goes to a file of its own, which then replaces the
+    // table's file in one step: a failure on the way leaves the old rows.
+    data::TableDef def = excl->def();
+    def.name = QStringLiteral("_") +
+               QUuid::createUuid().toString(QUuid::Id128).left(7).toUpper();
+    def.tags.clear();
+    QString failure;
+    try {
+        Table::create(yearFolder, def);
+        std::unique_ptr<Table> fresh = Table::open(yearFolder, def.name, data::OpenMode::Exclusive);
+        const bool hasPrev = fresh->def().fieldIndex(kPrevUfvField) >= 0;
+        for (const SourceRow& s : rows) {
+            data::Record r = fresh->blank();
+            r.set(kDateField, data::Value(s.date));
+            r.set(field, data::Value(s.value));
+            if (series == Series::Ufv && hasPrev) r.set(kPrevUfvField, data::Value(s.previous));
+            fresh->append(r);
+        }
+    } catch (const data::TableError& e) {
+        failure = e.message();
+    }
+    const QString freshPath = Table::findFile(yearFolder, def.name);
+    if (failure.isEmpty()) {
+        const QString target = excl->path();
+#ifdef Q_OS_WIN
+        excl.reset();
+#endif
+        std::error_code ec;
+        std::filesystem::rename(std::filesystem::path(freshPath.toStdString()),
+                                std::filesystem::path(target.toStdString()), ec);
+        if (ec) failure = QString::fromStdString(ec.message());
+    }
+    excl.reset();
+    if (!failure.isEmpty()) {
+        if (!freshPath.isEmpty()) QFile::remove(freshPath);
+        reopenShared();
+        return refused(QStringLiteral("NO SE PUDO COMPLETAR LA IMPORTACION: ") + failure +
+                           QStringLiteral("\nLOS DATOS EXISTENTES NO FUERON MODIFICADOS. "),
+                       importTitle(series), Icon::Stop, kPathBox);
+    }
+    reopenShared();
+    ImportResult r;
+    r.status = ImportResult::Done;
+    r.rows = static_cast<int>(rows.size());
+    r.notice = {QStringLiteral("COPIA CONCLUIDA \n\n%1 registros importados").arg(r.rows),
+                QStringLiteral("COPIA DE DATOS"), Icon::None, {}};
+    return r;
+}
+
+ImportResult importTextFile(const QString& path, YearGrid& grid) {
+    if (path.trimmed().isEmpty())
+        return refused(QStringLiteral("INGRESE LA RUTA (UFV) EN FORMATO TXT "), kNoData, Icon::None,
+                       kTextPathBox);
+    QFile f(path);
+    if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly))
+        return refused(QStringLiteral("NO EXISTEN DATOS EN LA RUTA ( ") + path + QStringLiteral(" )"),
+                       kNoData, Icon::None, kTextPathBox);
+    grid.loadText(QString::fromLatin1(f.readAll()));
+    ImportResult r;
+    r.status = ImportResult::Done;
+    r.rows = grid.rowCount();
+    r.notice = {QStringLiteral("COPIA CONCLUIDA "), QStringLiteral("COPIA DE DATOS"), Icon::None, {}};
+    return r;
+}
+
+}  // namespace rates

@@ -1,9 +1,0 @@
-#include "RateScreens.h"
-
-namespace rates {
-
-void registerScreens(shell::ScreenRegistry& registry) {
-    (void)registry;
-}
-
-}  // namespace rates
