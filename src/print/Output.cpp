@@ -1,0 +1,161 @@
+// The outputs of the report writer: PDF file, preview, printer. All of them
+// lay the report out once and paint it with paintPages.
+
+#include "Render.h"
+#include "Report.h"
+
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <memory>
+
+namespace print {
+
+namespace {
+
+// The printer of the program: the one chosen in printerSetup, else the default.
+QPrinter& sharedPrinter() {
+    static std::unique_ptr<QPrinter> printer;
+    if (!printer) printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *printer;
+}
+
+void fitPrinter(QPrinter& printer, const Layout& layout, const QString& name) {
+    printer.setFullPage(true);
+    printer.setPageSize(layout.pageSize);
+    printer.setPageOrientation(layout.orientation);
+    printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    printer.setDocName(name);
+}
+
+Result failed(const QString& error) {
+    Result r;
+    r.ok = false;
+    r.error = error;
+    return r;
+}
+
+Result toPrinter(const Layout& layout, const Pages& pages, QPrinter& printer) {
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return failed(QStringLiteral("No se puede imprimir en la impresora \"%1\"").arg(printer.printerName()));
+    int from = 0, to = 0;
+    if (printer.printRange() == QPrinter::PageRange) {
+        from = printer.fromPage();
+        to = printer.toPage();
+    }
+    paintPages(layout, pages, painter, printer, from, to);
+    painter.end();
+    Result r;
+    r.pages = pages.count();
+    r.printed = true;
+    return r;
+}
+
+// Preview; returns the dialog's result (Accepted when printed from it).
+int runPreview(const Report& report, const Pages& pages, QPrinter& printer, QWidget* parent) {
+    QPrintPreviewDialog dlg(&printer, parent);
+    dlg.setWindowTitle(QStringLiteral("Vista previa: %1").arg(report.name()));
+    QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg, [&](QPrinter* p) {
+        QPainter painter(p);
+        int from = 0, to = 0;
+        if (p->printRange() == QPrinter::PageRange) {
+            from = p->fromPage();
+            to = p->toPage();
+        }
+        paintPages(*report.layout(), pages, painter, *p, from, to);
+    });
+    dlg.resize(1000, 760);
+    return dlg.exec();
+}
+
+}  // namespace
+
+Result paint(const Report& report, const RowSource& rows, QPainter& painter, QPagedPaintDevice& device) {
+    Pages pages;
+    QString error;
+    if (!report.layOut(rows, pages, &error)) return failed(error);
+    paintPages(*report.layout(), pages, painter, device);
+    Result r;
+    r.pages = pages.count();
+    r.printed = true;
+    return r;
+}
+
+Result renderPdf(const Report& report, const RowSource& rows, const QString& path) {
+    Pages pages;
+    QString error;
+    if (!report.layOut(rows, pages, &error)) return failed(error);
+    const Layout& layout = *report.layout();
+    QPdfWriter writer(path);
+    writer.setResolution(600);
+    writer.setPageLayout(QPageLayout(layout.pageSize, layout.orientation, QMarginsF(0, 0, 0, 0)));
+    writer.setTitle(report.name());
+    writer.setCreator(QStringLiteral("Volminar"));
+    QPainter painter;
+    if (!painter.begin(&writer)) return failed(QStringLiteral("No se puede escribir el archivo %1").arg(path));
+    paintPages(layout, pages, painter, writer);
+    if (!painter.end()) return failed(QStringLiteral("No se puede escribir el archivo %1").arg(path));
+    Result r;
+    r.pages = pages.count();
+    r.printed = true;
+    return r;
+}
+
+Result previewThenPrint(const Report& report, const RowSource& rows, QWidget* parent) {
+    Pages pages;
+    QString error;
+    if (!report.layOut(rows, pages, &error)) return failed(error);
+    QPrinter& printer = sharedPrinter();
+    fitPrinter(printer, *report.layout(), report.name());
+    Result r;
+    r.pages = pages.count();
+    if (runPreview(report, pages, printer, parent) == QDialog::Accepted) {
+        r.printed = true;  // printed from the preview's own button
+        return r;
+    }
+    QPrintDialog dlg(&printer, parent);
+    dlg.setWindowTitle(QStringLiteral("Imprimir: %1").arg(report.name()));
+    if (dlg.exec() != QDialog::Accepted) return r;
+    return toPrinter(*report.layout(), pages, printer);
+}
+
+Result previewOnly(const Report& report, const RowSource& rows, QWidget* parent) {
+    Pages pages;
+    QString error;
+    if (!report.layOut(rows, pages, &error)) return failed(error);
+    QPrinter& printer = sharedPrinter();
+    fitPrinter(printer, *report.layout(), report.name());
+    Result r;
+    r.pages = pages.count();
+    r.printed = runPreview(report, pages, printer, parent) == QDialog::Accepted;
+    return r;
+}
+
+Result printDirect(const Report& report, const RowSource& rows) {
+    Pages pages;
+    QString error;
+    if (!report.layOut(rows, pages, &error)) return failed(error);
+    QPrinter& printer = sharedPrinter();
+    if (printer.outputFormat() != QPrinter::NativeFormat) printer.setOutputFormat(QPrinter::NativeFormat);
+    if (printer.printerName().isEmpty()) {
+        QPrinterInfo def = QPrinterInfo::defaultPrinter();
+        if (def.isNull()) return failed(QStringLiteral("No hay una impresora predeterminada"));
+        printer.setPrinterName(def.printerName());
+    }
+    printer.setPrintRange(QPrinter::AllPages);
+    printer.setCopyCount(1);
+    fitPrinter(printer, *report.layout(), report.name());
+    return toPrinter(*report.layout(), pages, printer);
+}
+
+bool printerSetup(QWidget* parent) {
+    QPrintDialog dlg(&sharedPrinter(), parent);
+    dlg.setWindowTitle(QStringLiteral("Elegir Impresora"));
+    return dlg.exec() == QDialog::Accepted;
+}
+
+}  // namespace print

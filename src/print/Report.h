@@ -1,0 +1,107 @@
+#pragma once
+// The report writer's front: a layout found by name, the variables it is
+// filled with, and the outputs (preview, printer, PDF).
+//
+//   print::Report report = print::Report::load("AF_DISTR");
+//   if (!report.ok()) { messenger.show(report.notice()); return; }
+//   report.setVariable("diario1", companyName);
+//   print::TableRows rows(table, "CODIGO");
+//   print::Result r = print::previewThenPrint(report, rows, this);
+//   if (!r.ok) messenger.show(r.notice());
+//
+// Nothing here throws: a missing or malformed layout, a name the layout uses
+// that neither the table nor the variables have, or a printer that cannot be
+// opened come back as an error message naming the file, line and element.
+
+#include "Layout.h"
+#include "Rows.h"
+#include "shell/Messages.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class QWidget;
+class QPainter;
+class QPagedPaintDevice;
+
+namespace print {
+
+struct Pages;
+
+// What an output did.
+struct Result {
+    bool ok = true;
+    QString error;        // when !ok: the message to show
+    int pages = 0;        // pages laid out
+    bool printed = false; // sent to a printer or written to the file
+    // The error as a stop message titled "Impresión".
+    shell::Notice notice() const;
+};
+
+class Report {
+public:
+    Report() = default;
+
+    // Finds the layout file of that name (letter case ignored) in the
+    // layout folders and reads it.
+    static Report load(const QString& name);
+    // Reads a given layout file.
+    static Report fromFile(const QString& path);
+    // Reads layout text; `path` names it in messages and is where fixed
+    // pictures are looked for.
+    static Report fromXml(const QByteArray& xml, const QString& path);
+
+    bool ok() const { return layout_ != nullptr; }
+    const QString& error() const { return error_; }
+    shell::Notice notice() const;
+
+    QString name() const;   // the name asked for (or the file's base name)
+    QString path() const;   // the file read
+    const Layout* layout() const { return layout_.get(); }
+
+    void setVariable(const QString& name, const data::Value& value);
+    // Adds every variable of `vars`, replacing same-named ones.
+    void setVariables(const Variables& vars);
+    void clearVariables() { vars_.clear(); }
+    const Variables& variables() const { return vars_; }
+
+    // Lays the report out over `rows` without output: the number of pages,
+    // or the error a print would give.
+    Result check(const RowSource& rows) const;
+
+    // Lays out into `pages`; false and `error` set on failure.
+    bool layOut(const RowSource& rows, Pages& pages, QString* error) const;
+
+private:
+    std::shared_ptr<const Layout> layout_;
+    QString error_, name_;
+    Variables vars_;
+};
+
+// Folders searched for layouts, in order: $VOLMINAR_LAYOUTS (a list),
+// <program folder>/layouts, the program folder, and the source tree's
+// layouts folder when running from the build tree ($VOLMINAR_SOURCE_DIR too).
+QStringList layoutFolders();
+// Path of the layout file for `name` (<name>.xml, letter case ignored), or empty.
+QString findLayout(const QString& name);
+
+// --- outputs (one painting path for all) --------------------------------
+
+// Writes the report to a PDF file.
+Result renderPdf(const Report& report, const RowSource& rows, const QString& path);
+// Shows the preview; when it is closed, the printer dialog; prints when the
+// user accepts it. Printing from the preview's own button also counts.
+Result previewThenPrint(const Report& report, const RowSource& rows, QWidget* parent = nullptr);
+// Shows the preview only.
+Result previewOnly(const Report& report, const RowSource& rows, QWidget* parent = nullptr);
+// Straight to the printer chosen with printerSetup, or the default printer,
+// without any dialog.
+Result printDirect(const Report& report, const RowSource& rows);
+// The printer dialog ("Elegir Impresora"): the printer chosen is used by the
+// later prints of the program. False when cancelled.
+bool printerSetup(QWidget* parent = nullptr);
+// Lays out and paints on a device that `painter` is active on.
+Result paint(const Report& report, const RowSource& rows, QPainter& painter, QPagedPaintDevice& device);
+
+}  // namespace print
