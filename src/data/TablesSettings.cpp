@@ -60,12 +60,13 @@ TableDef usuario() {
 
 // CN_OPCIO: the option list, row k owns character k of a rights string.
 // The three fields the rights editor shows come first; then the module
-// number and the menu bar the row governs. Chosen widths: NOM_MODULO C30,
+// number and the menu bar the row governs. Chosen widths: NOM_MODULO C40
+// (the caption of the bar's pull-down menu, the longest has 32 characters),
 // NOM_OPCION C60, NO_MODULOS N2, NOM_BAR C15 (popup names, the longest has
 // 11 characters), NO_BAR N3.
 TableDef cnOpcio() {
     return Table("CN_OPCIO", {
-        C("NOM_MODULO", 30), C("NOM_OPCION", 60), N("UNO_CERO", 1),
+        C("NOM_MODULO", 40), C("NOM_OPCION", 60), N("UNO_CERO", 1),
         N("NO_MODULOS", 2), C("NOM_BAR", 15), N("NO_BAR", 3),
     });
 }
