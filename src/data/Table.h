@@ -48,6 +48,14 @@ LockWait& sleepingWait();
 inline const char* const kBusyMessage = "Registro ucupado por otro usuario... ";
 constexpr int kBusyWaitMs = 200;
 
+// Key parts as index expressions build them: STR(n, len, dec) (rounded half
+// away from zero, right-aligned, asterisks when it does not fit) and
+// DTOS(d) (yyyymmdd, eight blanks for the empty date). Keys of a tag whose
+// expression is a bare number field are compared as numbers: seek them with
+// the number as text ("7"); date tags with DTOS text.
+QString strKey(const Decimal& n, int len = 10, int dec = 0);
+QString dtos(const QDate& d);
+
 class Table {
 public:
     ~Table();
@@ -120,6 +128,8 @@ public:
     int seekExact(const QString& tag, const QString& key);
     // Live rows in tag order; with a prefix, only keys that begin with it.
     std::vector<int> ordered(const QString& tag, const QString& prefix = {});
+    // Like ordered(), rows marked deleted included.
+    std::vector<int> orderedAll(const QString& tag, const QString& prefix = {});
 
     // --- locks ------------------------------------------------------------
     bool tryLock();

@@ -1,0 +1,46 @@
+#pragma once
+// Byte-level pieces of the xBase file format shared by the table store.
+// Internal to the data library.
+
+#include "CodePage.h"
+#include "Schema.h"
+#include "Value.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace data::dbf {
+
+inline uint16_t le16(const char* p) {
+    const auto* u = reinterpret_cast<const unsigned char*>(p);
+    return static_cast<uint16_t>(u[0] | (u[1] << 8));
+}
+inline uint32_t le32(const char* p) {
+    const auto* u = reinterpret_cast<const unsigned char*>(p);
+    return u[0] | (u[1] << 8) | (u[2] << 16) | (static_cast<uint32_t>(u[3]) << 24);
+}
+inline uint32_t be32(const char* p) {
+    const auto* u = reinterpret_cast<const unsigned char*>(p);
+    return (static_cast<uint32_t>(u[0]) << 24) | (u[1] << 16) | (u[2] << 8) | u[3];
+}
+inline void putLe16(char* p, uint16_t v) {
+    p[0] = static_cast<char>(v & 0xFF);
+    p[1] = static_cast<char>(v >> 8);
+}
+inline void putLe32(char* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+inline void putBe32(char* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<char>((v >> (24 - 8 * i)) & 0xFF);
+}
+
+// Numbers in N/F fields: blank-padded text. Blank or unreadable text is 0.
+Decimal parseNumber(const char* p, int width, int decimals);
+// Writes `v` rounded to `decimals`, right-aligned in `width` bytes. False
+// when it does not fit.
+bool formatNumber(const Decimal& v, int width, int decimals, char* out);
+
+// A blank value of a field's type.
+Value blankValue(const FieldDef& f);
+
+}  // namespace data::dbf
