@@ -1,0 +1,338 @@
+#include "Closing.h"
+
+#include "MonthControl.h"
+#include "MonthlyRun.h"
+#include "TableFiles.h"
+
+#include <QSet>
+#include <map>
+
+namespace valuation {
+
+using data::Record;
+using data::Table;
+using data::TableError;
+using data::TableLock;
+using data::Value;
+using shell::Icon;
+using shell::Notice;
+
+RegisterRoll::RegisterRoll(const data::TableDef& vdef, const Record& blankRegisterRow, bool newYear)
+    : blank_(blankRegisterRow) {
+    const data::TableDef& rdef = *blank_.def();
+    for (int j = 0; j < static_cast<int>(rdef.fields.size()); ++j) {
+        int i = vdef.fieldIndex(rdef.fields[j].name);
+        if (i >= 0) copy_.emplace_back(i, j);
+    }
+    auto move = [&](const char* to, const char* from) {
+        int j = rdef.fieldIndex(QString::fromLatin1(to)), i = vdef.fieldIndex(QString::fromLatin1(from));
+        if (j >= 0 && i >= 0) moves_.emplace_back(j, i);
+    };
+    move("VALORINI", "VALORINIA");
+    move("VALORINIS", "VALORINIAS");
+    move("DEPACUM", "TDEPACUM");
+    move("DEPACUMS", "TDEPACUMS");
+    auto clear = [&](const char* f, Value v) {
+        int j = rdef.fieldIndex(QString::fromLatin1(f));
+        if (j >= 0) clears_.emplace_back(j, v);
+    };
+    const Value zero(data::Decimal(0));
+    for (const char* f : {"VALORINIA", "VALORINIAS", "TDEPACUM", "TDEPACUMS", "TC_INI", "TC_FIN"}) clear(f, zero);
+    clear("FE_INI", Value(QDate()));
+    clear("FE_FIN", Value(QDate()));
+    clear("NEW_ALTA", Value(0));
+    if (newYear) clear("GEST_ACTUA", Value(0));
+}
+
+Record RegisterRoll::operator()(const Record& v) const {
+    Record r = blank_;
+    for (auto [i, j] : copy_) r.setAt(j, v.at(i));
+    for (auto [j, i] : moves_) r.setAt(j, v.at(i));
+    for (const auto& [j, val] : clears_) r.setAt(j, val);
+    return r;
+}
+
+int monthToClose(Table& itemm) {
+    int month = 0;
+    itemm.forEach([&](int, const Record& r) {
+        if (r.str("PROCESADO").trimmed() == kOpen) {
+            month = r.get("NO_MES").toInt();
+            return false;
+        }
+        return true;
+    });
+    return month;
+}
+
+namespace {
+
+using Key = std::pair<int, QString>;
+
+Key keyOf(const Record& r, int distr, int code) { return {r.at(distr).toInt(), r.at(code).toString().trimmed()}; }
+
+// Register fields that the month's run writes: they may differ between the
+// register and its valuation row.
+const QSet<QString>& runFields() {
+    static const QSet<QString> s = {"FE_INI",    "FE_FIN",     "TC_INI",   "TC_FIN",    "UFV_INI",
+                                    "UFV_FIN",   "NMESES",     "VALORINIA", "VALORINIAS", "TDEPACUM",
+                                    "TDEPACUMS", "VIDRESTM",   "SW_VAL_LIB", "COEFICIENT", "ANIO_GEST",
+                                    "NO_MES",    "TC_UFV"};
+    return s;
+}
+
+Notice tableErrorNotice(const TableError& e) {
+    return {QStringLiteral("ERROR!!! ") + e.message(), QStringLiteral("Cierre Mensual"), Icon::Stop, {}};
+}
+
+Notice rerunNotice(const QString& code, const QString& what) {
+    return {QStringLiteral("El Activo Fijo con código %1 %2 después de la última Actualización y "
+                           "Depreciación del mes. Debe Actualizar y Depreciar nuevamente el mes antes del cierre")
+                .arg(code, what),
+            QStringLiteral("Cierre Mensual"), Icon::Stop, {}};
+}
+
+}  // namespace
+
+struct MonthClosing::Impl {
+    QString folder;
+    data::LockWait& wait;
+    std::unique_ptr<Table> items, itemsm, cierr, itemm, ctrlm;
+    int lastFiscalMonth = 0;
+    int month = 0;
+    bool prepared = false;
+    bool resumed = false;
+    std::vector<Record> registerRows;   // the register as it stands
+    std::vector<Record> monthRows;      // the month's valuation rows
+    std::vector<Record> rebuilt;        // the new register
+
+    Impl(QString f, data::LockWait& w) : folder(std::move(f)), wait(w) {}
+    void closeAll() {
+        items.reset();
+        itemsm.reset();
+        cierr.reset();
+        itemm.reset();
+        ctrlm.reset();
+    }
+    std::optional<Notice> check();
+    ClosingOutcome run();
+};
+
+MonthClosing::MonthClosing(QString folder, data::LockWait& wait)
+    : d(std::make_unique<Impl>(std::move(folder), wait)) {}
+MonthClosing::~MonthClosing() = default;
+
+std::optional<Notice> MonthClosing::Impl::check() {
+    const Notice noMonth{"ERROR! en el cierre del mes ", "Error de datos", Icon::None, {}};
+    // A closing interrupted after its roll leaves "P" rows of a closed month.
+    {
+        TableLock lock(*itemm, wait);
+        finishClosedMonthRows(*itemm, *ctrlm);
+    }
+    auto months = readMonths(*ctrlm);
+    int open = openMonthIndex(months);
+    if (open < 0) return noMonth;
+    month = months[open].noMes;
+
+    bool run = false;
+    monthRows.clear();
+    const data::TableDef& mdef = itemm->def();
+    const int mProc = mdef.fieldIndex("PROCESADO"), mMes = mdef.fieldIndex("NO_MES");
+    itemm->forEach([&](int, const Record& r) {
+        if (r.at(mMes).toInt() != month) return true;
+        if (r.at(mProc).toString().trimmed() == kOpen) run = true;
+        monthRows.push_back(r);
+        return true;
+    });
+    if (!run) return Notice{"ERROR! Debe Actualizar y Depreciar el mes ", "Error de datos", Icon::None, {}};
+
+    // The register as it stands, and the register the month's rows give.
+    registerRows.clear();
+    items->forEach([&](int, const Record& r) {
+        registerRows.push_back(r);
+        return true;
+    });
+    RegisterRoll roll(mdef, items->blank());
+    rebuilt.clear();
+    rebuilt.reserve(monthRows.size());
+    for (const auto& r : monthRows) rebuilt.push_back(roll(r));
+
+    const data::TableDef& idef = items->def();
+    const int iDistr = idef.fieldIndex("NO_DISTR"), iCode = idef.fieldIndex("CNO_CODIGO");
+    const int mDistr = mdef.fieldIndex("NO_DISTR"), mCode = mdef.fieldIndex("CNO_CODIGO");
+
+    // Already rebuilt from these rows: an interrupted closing is finished.
+    resumed = false;
+    if (registerRows.size() == rebuilt.size()) {
+        std::multimap<Key, const Record*> byKey;
+        for (const auto& r : rebuilt) byKey.emplace(keyOf(r, iDistr, iCode), &r);
+        bool same = true;
+        for (const auto& r : registerRows) {
+            auto it = byKey.find(keyOf(r, iDistr, iCode));
+            if (it == byKey.end()) { same = false; break; }
+            for (int j = 0; j < r.size() && same; ++j) same = r.at(j) == it->second->at(j);
+            if (!same) break;
+            byKey.erase(it);
+        }
+        resumed = same;
+    }
+    if (resumed) return std::nullopt;
+
+    // Every asset of the register must have its row, unchanged since the run,
+    // and every row its asset.
+    std::vector<std::pair<int, int>> compared;   // register field, valuation field
+    for (int j = 0; j < static_cast<int>(idef.fields.size()); ++j) {
+        if (runFields().contains(idef.fields[j].name)) continue;
+        int i = mdef.fieldIndex(idef.fields[j].name);
+        if (i >= 0) compared.emplace_back(j, i);
+    }
+    std::multimap<Key, const Record*> rowsByKey;
+    for (const auto& r : monthRows) rowsByKey.emplace(keyOf(r, mDistr, mCode), &r);
+    for (const auto& r : registerRows) {
+        Key k = keyOf(r, iDistr, iCode);
+        auto it = rowsByKey.find(k);
+        if (it == rowsByKey.end()) return rerunNotice(k.second, "fue registrado");
+        for (auto [j, i] : compared)
+            if (!(r.at(j) == it->second->at(i))) return rerunNotice(k.second, "fue modificado o transferido");
+        rowsByKey.erase(it);
+    }
+    if (!rowsByKey.empty()) return rerunNotice(rowsByKey.begin()->first.second, "fue dado de baja o retirado");
+    return std::nullopt;
+}
+
+std::optional<Notice> MonthClosing::prepare(int lastFiscalMonth) {
+    d->prepared = false;
+    d->lastFiscalMonth = lastFiscalMonth;
+    d->closeAll();
+    try {
+        for (const char* name : {"AF_ITEMS", "AF_ITEMSM"}) {
+            std::unique_ptr<Table> t;
+            if (!Table::exists(d->folder, name)) return tableErrorNotice(TableError(QStringLiteral("No existe el archivo %1").arg(name)));
+            try {
+                t = Table::open(d->folder, name, data::OpenMode::Exclusive);
+            } catch (const TableError&) {
+                d->closeAll();
+                return Notice{busyTableText(name), "Cierre Mensual", Icon::Stop, {}};
+            }
+            (QString(name) == "AF_ITEMS" ? d->items : d->itemsm) = std::move(t);
+        }
+        d->cierr = Table::open(d->folder, "AF_CIERR");
+        d->itemm = Table::open(d->folder, "AF_ITEMM");
+        d->ctrlm = Table::open(d->folder, "AF_CTRLM");
+        if (auto n = d->check()) {
+            d->closeAll();
+            return n;
+        }
+    } catch (const TableError& e) {
+        d->closeAll();
+        return tableErrorNotice(e);
+    }
+    d->prepared = true;
+    return std::nullopt;
+}
+
+Notice MonthClosing::confirmation() const {
+    return {"Desea Cerrar Realmente el Mes  ?", "Cierre Mensual ", Icon::Question, {}};
+}
+
+ClosingOutcome MonthClosing::Impl::run() {
+    ClosingOutcome out;
+    auto months = readMonths(*ctrlm);
+    int open = openMonthIndex(months);
+    if (open < 0 || months[open].noMes != month) {
+        out.notice = {"ERROR! en el cierre del mes ", "Error de datos", Icon::None, {}};
+        return out;
+    }
+    if (months[open].swActFe == 1) {
+        out.notice = {"ERROR !!! Para el cierre mensual, la actualización y depreciación debe ser Mensual",
+                      "Cierre Mensual", Icon::Stop, {}};
+        return out;
+    }
+    const QString title = months[open].title();
+
+    if (!resumed) {
+        // Archives: the register as it stood and the month's rows. A closing
+        // repeated after an interruption finds the month already archived.
+        const data::TableDef& cdef = cierr->def();
+        const int cMes = cdef.fieldIndex("NO_MES"), cAnio = cdef.fieldIndex("ANIO_GEST");
+        const int year = monthRows.empty() ? 0 : monthRows.front().get("ANIO_GEST").toInt();
+        bool archived = false;
+        cierr->forEach([&](int, const Record& r) {
+            archived = r.at(cMes).toInt() == month && r.at(cAnio).toInt() == year;
+            return !archived;
+        });
+        if (!archived) {
+            for (const auto& r : registerRows) itemsm->append(r);
+            TableLock lock(*cierr, wait);
+            for (const auto& r : monthRows) cierr->append(r);
+        }
+        // The new register, written beside the old one and renamed over it.
+        data::TableDef idef = items->def();
+        items.reset();
+        rewriteTable(folder, "AF_ITEMS", idef, rebuilt);
+    }
+
+    // The month roll, once the register is rebuilt.
+    int opened = 0;
+    {
+        TableLock lock(*ctrlm, wait);
+        months = readMonths(*ctrlm);
+        open = monthIndex(months, month);
+        ctrlm->replace(months[open].recno, {{"PROCESADO", Value(kClosed)}});
+        int next = rollTarget(months, open, lastFiscalMonth);
+        if (next >= 0) {
+            ctrlm->replace(months[next].recno, {{"PROCESADO", Value(kOpen)}});
+            opened = months[next].noMes;
+        }
+    }
+    {
+        TableLock lock(*itemm, wait);
+        const int mProc = itemm->def().fieldIndex("PROCESADO");
+        for (int recno : itemm->scan())
+            if (itemm->value(recno, "PROCESADO").toString().trimmed().toUpper() == kOpen)
+                itemm->replace(recno, {{itemm->def().fields[mProc].name, Value(kClosed)}});
+    }
+    out.status = ClosingOutcome::Status::Done;
+    out.closedMonth = month;
+    out.openedMonth = opened;
+    out.rows = static_cast<int>(rebuilt.size());
+    out.resumed = resumed;
+    out.notice = {"Se realizó el Proceso de cierre al mes de  " + title, "Activo Fijo", Icon::None, {}};
+    return out;
+}
+
+ClosingOutcome MonthClosing::execute() {
+    ClosingOutcome out;
+    if (!d->prepared) {
+        out.notice = {"ERROR! en el cierre del mes ", "Error de datos", Icon::None, {}};
+        return out;
+    }
+    d->prepared = false;
+    try {
+        out = d->run();
+    } catch (const TableError& e) {
+        out = ClosingOutcome{};
+        out.notice = tableErrorNotice(e);
+    }
+    d->closeAll();
+    return out;
+}
+
+ClosingOutcome closeMonth(const QString& folder, int lastFiscalMonth, shell::Messenger& msg) {
+    MonthClosing closing(folder, msg);
+    ClosingOutcome out;
+    if (auto refusal = closing.prepare(lastFiscalMonth)) {
+        out.notice = *refusal;
+        msg.show(out.notice);
+        return out;
+    }
+    Notice q = closing.confirmation();
+    if (!msg.ask(q.text, q.title, q.icon)) {
+        out.status = ClosingOutcome::Status::Cancelled;
+        return out;
+    }
+    out = closing.execute();
+    msg.show(out.notice);
+    return out;
+}
+
+}  // namespace valuation

@@ -1,0 +1,485 @@
+#include "MonthlyRun.h"
+
+#include "AssetValuation.h"
+#include "MonthControl.h"
+
+#include <unordered_map>
+
+namespace valuation {
+
+using data::Decimal;
+using data::Record;
+using data::Table;
+using data::TableError;
+using data::TableLock;
+using shell::Icon;
+using shell::Notice;
+
+namespace {
+
+int fieldAt(const data::TableDef& def, const char* name) {
+    int i = def.fieldIndex(QString::fromLatin1(name));
+    if (i < 0) throw TableError(QStringLiteral("Falta el campo %1 en %2").arg(name, def.name));
+    return i;
+}
+
+struct Category {
+    bool depreciate = false, revalue = false;
+    Decimal rate;
+    int years = 0;
+};
+
+bool yes(const data::Value& v) {
+    if (v.isBool()) return v.toBool();
+    if (v.isString()) {
+        QString s = v.toString().trimmed().toUpper();
+        return s == "S" || s == "T" || s == "Y" || s == "1" || s == ".T.";
+    }
+    return v.toInt() == 1;
+}
+
+std::unordered_map<long long, Category> readCategories(Table& rubro) {
+    std::unordered_map<long long, Category> map;
+    rubro.forEach([&](int, const Record& r) {
+        Category c;
+        c.depreciate = yes(r.get("DEPRECIAR"));
+        c.revalue = yes(r.get("ACTUALIZAR"));
+        c.rate = r.num("COEFICIENT");
+        c.years = r.get("VIDAUTIL").toInt();
+        map.emplace(r.num("NO_RUBRO").toLongLong(), c);   // the first row of a number wins
+        return true;
+    });
+    return map;
+}
+
+Notice tableErrorNotice(const TableError& e) {
+    return {QStringLiteral("ERROR!!! ") + e.message(), QStringLiteral("Activos Fijos"), Icon::Stop, {}};
+}
+
+// Field positions in AF_ITEMS and AF_ITEMM rows.
+struct ItemsFields {
+    int code, newAlta, feComp, tasa, ufv, feIni, feFin, tcIni, tcFin, ufvIni, ufvFin, nmeses;
+    int rubro, depreciar, actualizar, vidutil, vidrest, swValLib;
+    explicit ItemsFields(const data::TableDef& d)
+        : code(fieldAt(d, "CNO_CODIGO")), newAlta(fieldAt(d, "NEW_ALTA")), feComp(fieldAt(d, "FE_COMP")),
+          tasa(fieldAt(d, "TASA")), ufv(fieldAt(d, "UFV")), feIni(fieldAt(d, "FE_INI")),
+          feFin(fieldAt(d, "FE_FIN")), tcIni(fieldAt(d, "TC_INI")), tcFin(fieldAt(d, "TC_FIN")),
+          ufvIni(fieldAt(d, "UFV_INI")), ufvFin(fieldAt(d, "UFV_FIN")), nmeses(fieldAt(d, "NMESES")),
+          rubro(fieldAt(d, "NO_RUBRO")), depreciar(fieldAt(d, "DEPRECIAR")),
+          actualizar(fieldAt(d, "ACTUALIZAR")), vidutil(fieldAt(d, "VIDUTILM")),
+          vidrest(fieldAt(d, "VIDRESTM")), swValLib(fieldAt(d, "SW_VAL_LIB")) {}
+};
+
+struct ResultFields {
+    int anioGest, noMes, procesado, tcUfv, coef;
+    int valorini, valorinis, depacum, depacums;
+    int va, av, da, ad, g, t, res, vas, avs, das, ads, gs, ts, ress;
+    explicit ResultFields(const data::TableDef& d)
+        : anioGest(fieldAt(d, "ANIO_GEST")), noMes(fieldAt(d, "NO_MES")), procesado(fieldAt(d, "PROCESADO")),
+          tcUfv(fieldAt(d, "TC_UFV")), coef(fieldAt(d, "COEFICIENT")),
+          valorini(fieldAt(d, "VALORINI")), valorinis(fieldAt(d, "VALORINIS")),
+          depacum(fieldAt(d, "DEPACUM")), depacums(fieldAt(d, "DEPACUMS")),
+          va(fieldAt(d, "VALORINIA")), av(fieldAt(d, "AVALORINI")), da(fieldAt(d, "DEPACUMA")),
+          ad(fieldAt(d, "ADEPACUM")), g(fieldAt(d, "DEPGEST")), t(fieldAt(d, "TDEPACUM")),
+          res(fieldAt(d, "RESIDUAL")), vas(fieldAt(d, "VALORINIAS")), avs(fieldAt(d, "AVALORINIS")),
+          das(fieldAt(d, "DEPACUMAS")), ads(fieldAt(d, "ADEPACUMS")), gs(fieldAt(d, "DEPGESTS")),
+          ts(fieldAt(d, "TDEPACUMS")), ress(fieldAt(d, "RESIDUALS")) {}
+};
+
+}  // namespace
+
+int finishClosedMonthRows(Table& itemm, Table& ctrlm) {
+    auto months = readMonths(ctrlm);
+    int changed = 0;
+    for (int recno : itemm.scan()) {
+        if (itemm.value(recno, "PROCESADO").toString().trimmed().toUpper() != kOpen) continue;
+        int i = monthIndex(months, itemm.value(recno, "NO_MES").toInt());
+        if (i >= 0 && months[i].state == kClosed) {
+            itemm.replace(recno, {{QStringLiteral("PROCESADO"), data::Value(kClosed)}});
+            ++changed;
+        }
+    }
+    return changed;
+}
+
+struct MonthlyRun::Impl {
+    QString folder;
+    data::LockWait& wait;
+    std::unique_ptr<Table> items, itemm, ctrlm, rubro;
+    RunInput in;
+    int kind = 0;
+    int dPorItem = 0;
+    bool prepared = false;
+    Decimal startIndex, endIndex;   // as the asset rows store them
+    std::unordered_map<long long, Category> categories;
+
+    Impl(QString f, data::LockWait& w) : folder(std::move(f)), wait(w) {}
+
+    void closeAll() {
+        items.reset();
+        itemm.reset();
+        ctrlm.reset();
+        rubro.reset();
+    }
+
+    // The stamp a register row receives: dates, start and end index.
+    void stamp(Record& r, const ItemsFields& f) const {
+        bool added = r.at(f.newAlta).toInt() == 1;
+        r.setAt(f.feIni, added ? r.at(f.feComp) : data::Value(in.startDate));
+        Decimal start = startIndex;
+        if (added) start = kind == kExchangeRate ? r.at(f.tasa).toDecimal() : r.at(f.ufv).toDecimal();
+        r.setAt(f.feFin, data::Value(in.endDate));
+        if (kind == kExchangeRate) {
+            r.setAt(f.tcIni, start);
+            r.setAt(f.tcFin, endIndex);
+        } else {
+            r.setAt(f.ufvIni, start);
+            r.setAt(f.ufvFin, endIndex);
+        }
+        r.setAt(f.nmeses, data::Value(1));
+    }
+
+    Decimal rowStartIndex(const Record& r, const ItemsFields& f) const {
+        return (kind == kExchangeRate ? r.at(f.tcIni) : r.at(f.ufvIni)).toDecimal();
+    }
+
+    // Flags and rate the run uses for a row; nullptr category when missing.
+    const Category* category(const Record& r, const ItemsFields& f) const {
+        auto it = categories.find(r.at(f.rubro).toDecimal().toLongLong());
+        return it == categories.end() ? nullptr : &it->second;
+    }
+    bool depreciates(const Record& r, const ItemsFields& f, const Category& c) const {
+        return dPorItem == 0 ? c.depreciate : r.at(f.depreciar).toInt() == 1;
+    }
+
+    // A stamped row the valuation cannot take: no start index, or life left
+    // without a total life. Names the asset by its code.
+    std::optional<Notice> unusable(const Record& r, const ItemsFields& f) const {
+        QString code = r.at(f.code).toString().trimmed();
+        if (rowStartIndex(r, f).isZero()) {
+            if (kind == kExchangeRate)
+                return Notice{"EL ACTIVO CON CODIGO --->" + code + " NO TIENE TIPO DE CAMBIO",
+                              "TIPO DE CAMBIO", Icon::Information, {}};
+            return Notice{"EL ACTIVO CON CODIGO --->" + code + " NO TIENE UFV", "UFV", Icon::Information, {}};
+        }
+        const Category* c = category(r, f);
+        if (c && depreciates(r, f, *c) && r.at(f.swValLib).toInt() != 1 && r.at(f.vidrest).toInt() > 0 &&
+            r.at(f.vidutil).toInt() <= 0)
+            return Notice{"EL ACTIVO CON CODIGO --->" + code +
+                              " TIENE VIDA RESTANTE PERO NO TIENE VIDA UTIL, corrija la vida útil del activo",
+                          "VIDA UTIL", Icon::Information, {}};
+        return std::nullopt;
+    }
+
+    std::optional<Notice> checks();
+    std::optional<Notice> stampTables();
+    RunOutcome run(const Progress& progress);
+};
+
+MonthlyRun::MonthlyRun(QString folder, data::LockWait& wait)
+    : d(std::make_unique<Impl>(std::move(folder), wait)) {}
+MonthlyRun::~MonthlyRun() = default;
+
+QString MonthlyRun::waitText() {
+    return QStringLiteral("P R O C E S A N D O\n\n           Espere...");
+}
+
+std::optional<Notice> MonthlyRun::Impl::checks() {
+    // 1. An empty register (rows marked deleted count as rows).
+    if (items->recordCount() == 0)
+        return Notice{"No existe Items ", "Archivo Vacio", Icon::Information, {}};
+    // 2. A per-day run must end inside the chosen month.
+    if (in.swActFe == 1 && in.endDate.month() != in.feCtrl.month())
+        return Notice{"La actualización y Depreciación por dia debe ser del MES SELECCIONADO",
+                      "Actualización y Depreciación por Dia", Icon::Stop, {}};
+    // 3. A month must be chosen.
+    if (in.month == 0) return Notice{"Seleccione el mes a procesar", "Mes de proceso", Icon::None, {}};
+    // 4. The chosen month's state.
+    auto months = readMonths(*ctrlm);
+    int chosen = monthIndex(months, in.month);
+    int open = openMonthIndex(months);
+    if (chosen < 0) return Notice{"ERROR! en el cierre del mes ", "Error de datos", Icon::None, {}};
+    if (months[chosen].state == kNotOpened) {
+        if (open >= 0)
+            return Notice{"El mes de  " + months[open].title() +
+                              "  no fué cerrado, cierre para procesar el siguiente mes",
+                          "Error!!! en cierre de Mes", Icon::None, {}};
+        return Notice{"Todos los meses fueron cerrados o no fue aperturado la Gestion ",
+                      "Error!!! en cierre de Mes", Icon::None, {}};
+    }
+    if (months[chosen].state == kClosed)
+        return Notice{"El mes de  " + months[chosen].title() + "  fué PROCESADO", "Error! en cierre de Mes",
+                      Icon::None, {}};
+    // 5. Only the open month.
+    if (chosen != open) return Notice{"Mes Seleccionado no permitido", "Error! en selección del Mes", Icon::None, {}};
+    // 6. Dates and index values of the month's kind.
+    kind = months[open].tcUfv;
+    const Notice noDate{"Fecha  Inexistente, Seleccione el mes  ", "Fecha ", Icon::None, {}};
+    if (kind == kExchangeRate) {
+        if (!in.startDate.isValid() || !in.endDate.isValid()) return noDate;
+        if (in.tcIni.isZero() || in.tcFin.isZero())
+            return Notice{"Tipo de Cambio Inexistente, Registre en Tipos de Cambio  ", "Tipo Cambio ", Icon::None, {}};
+        startIndex = in.tcIni.rounded(3);
+        endIndex = in.tcFin.rounded(3);
+    } else if (kind == kUfv) {
+        if (!in.startDate.isValid() || !in.endDate.isValid()) return noDate;
+        if (in.ufvIni.isZero() || in.ufvFin.isZero())
+            return Notice{"Indice UFV Inexistente, Registre en Indice UFV ", "Indice UFV ", Icon::None, {}};
+        startIndex = in.ufvIni.rounded(6);
+        endIndex = in.ufvFin.rounded(6);
+    } else {
+        return Notice{"Seleccione el tipo de Actualización (UFV ó TC)  ", "Tipo de Actualiozación ", Icon::None, {}};
+    }
+    if (startIndex.isZero() || endIndex.isZero())
+        return kind == kExchangeRate
+                   ? Notice{"Tipo de Cambio Inexistente, Registre en Tipos de Cambio  ", "Tipo Cambio ", Icon::None, {}}
+                   : Notice{"Indice UFV Inexistente, Registre en Indice UFV ", "Indice UFV ", Icon::None, {}};
+    return std::nullopt;
+}
+
+std::optional<Notice> MonthlyRun::Impl::stampTables() {
+    // D_POR_ITEM of the year folder's company row.
+    if (in.dPorItem) {
+        dPorItem = *in.dPorItem;
+    } else if (Table::exists(folder, "EMPRESAS")) {
+        auto emp = Table::open(folder, "EMPRESAS");
+        auto rows = emp->scan();
+        dPorItem = rows.empty() ? 0 : emp->value(rows.front(), "D_POR_ITEM").toInt();
+    }
+    categories = readCategories(*rubro);
+
+    // Rows the valuation could not take stop the run before anything is
+    // written: an asset without a start index, or with life left and no life.
+    ItemsFields f(items->def());
+    std::optional<Notice> refusal;
+    items->forEach([&](int, const Record& row) {
+        Record r = row;
+        stamp(r, f);
+        refusal = unusable(r, f);
+        return !refusal;
+    });
+    if (refusal) return refusal;
+
+    {
+        TableLock lock(*ctrlm, wait);
+        auto months = readMonths(*ctrlm);
+        int i = monthIndex(months, in.month);
+        if (i < 0 || months[i].state != kOpen)
+            return Notice{"Mes Seleccionado no permitido", "Error! en selección del Mes", Icon::None, {}};
+        std::vector<std::pair<QString, data::Value>> v = {{"FE_INI", in.startDate}, {"FE_FIN", in.endDate}};
+        if (kind == kExchangeRate) {
+            v.emplace_back("TC_INI", in.tcIni);
+            v.emplace_back("TC_FIN", in.tcFin);
+        } else {
+            v.emplace_back("UFV_INI", in.ufvIni);
+            v.emplace_back("UFV_FIN", in.ufvFin);
+        }
+        ctrlm->replace(months[i].recno, v);
+    }
+    {
+        TableLock lock(*items, wait);
+        std::vector<std::pair<QString, data::Value>> v(5);
+        const QString startName = kind == kExchangeRate ? "TC_INI" : "UFV_INI";
+        const QString endName = kind == kExchangeRate ? "TC_FIN" : "UFV_FIN";
+        items->forEach([&](int recno, const Record& row) {
+            Record r = row;
+            stamp(r, f);
+            v[0] = {"FE_INI", r.at(f.feIni)};
+            v[1] = {"FE_FIN", r.at(f.feFin)};
+            v[2] = {startName, kind == kExchangeRate ? r.at(f.tcIni) : r.at(f.ufvIni)};
+            v[3] = {endName, kind == kExchangeRate ? r.at(f.tcFin) : r.at(f.ufvFin)};
+            v[4] = {"NMESES", r.at(f.nmeses)};
+            items->replace(recno, v);
+            return true;
+        });
+    }
+    return std::nullopt;
+}
+
+std::optional<Notice> MonthlyRun::prepare(const RunInput& in) {
+    d->prepared = false;
+    d->in = in;
+    try {
+        d->closeAll();
+        d->items = Table::open(d->folder, "AF_ITEMS");
+        d->itemm = Table::open(d->folder, "AF_ITEMM");
+        d->ctrlm = Table::open(d->folder, "AF_CTRLM");
+        d->rubro = Table::open(d->folder, "AF_RUBRO");
+        if (auto n = d->checks()) return n;
+        if (auto n = d->stampTables()) return n;
+    } catch (const TableError& e) {
+        d->closeAll();
+        return tableErrorNotice(e);
+    }
+    d->prepared = true;
+    return std::nullopt;
+}
+
+Notice MonthlyRun::confirmation() const {
+    int noted = d->in.noteKind != 0 ? d->in.noteKind : d->kind;
+    QString text = noted == kExchangeRate
+                       ? QStringLiteral("Verifique los datos : (Fecha Inicio y Final) (Tipo de Cambio Inicio y Final) ")
+                       : QStringLiteral("Verifique los datos : (Fecha Inicio y Final) (UFV Inicio y Final) ");
+    return {text + "\n\n" + " Desea Continuar ?", QStringLiteral("Verificación de Datos"), Icon::Question, {}};
+}
+
+RunOutcome MonthlyRun::Impl::run(const Progress& progress) {
+    RunOutcome out;
+    const data::TableDef& idef = items->def();
+    const data::TableDef& mdef = itemm->def();
+    ItemsFields f(idef);
+    ItemsFields fm(mdef);
+    ResultFields m(mdef);
+    // Where each register field goes in a valuation row.
+    std::vector<std::pair<int, int>> copy;
+    for (int i = 0; i < static_cast<int>(idef.fields.size()); ++i) {
+        int j = mdef.fieldIndex(idef.fields[i].name);
+        if (j >= 0) copy.emplace_back(i, j);
+    }
+
+    // The working rows: the register as it stands now, with the run's stamp
+    // (an asset added since the stamping gets it here as well).
+    std::vector<Record> rows;
+    std::optional<Notice> refusal;
+    const Record blank = itemm->blank();
+    items->forEach([&](int, const Record& row) {
+        Record r = row;
+        stamp(r, f);
+        if ((refusal = unusable(r, f))) return false;
+        Record w = blank;
+        for (auto [i, j] : copy) w.setAt(j, r.at(i));
+        w.setAt(m.anioGest, data::Value(in.year));
+        w.setAt(m.noMes, data::Value(in.month));
+        w.setAt(m.procesado, data::Value(kOpen));
+        rows.push_back(std::move(w));
+        return true;
+    });
+    if (refusal) {
+        out.notice = *refusal;
+        return out;
+    }
+
+    const int n = static_cast<int>(rows.size());
+    const int perDayDay = in.swActFe == 1 ? in.endDate.day() : 0;
+    for (int k = 0; k < n; ++k) {
+        Record& w = rows[k];
+        const Category* c = category(w, fm);
+        if (!c) {
+            out.notice = {"ERROR!!! RUBRO NO FUE ENCONTRADO...OPCION CANCELADA  ", "Rubro Contable ",
+                          Icon::Information, {}};
+            return out;
+        }
+        AssetInput a;
+        a.V = w.at(m.valorini).toDecimal();
+        a.VS = w.at(m.valorinis).toDecimal();
+        a.D = w.at(m.depacum).toDecimal();
+        a.DS = w.at(m.depacums).toDecimal();
+        a.L = w.at(fm.vidutil).toInt();
+        a.R = w.at(fm.vidrest).toInt();
+        a.U = w.at(fm.swValLib).toInt();
+        a.depreciate = dPorItem == 0 ? c->depreciate : w.at(fm.depreciar).toInt() == 1;
+        a.revalue = dPorItem == 0 ? c->revalue : w.at(fm.actualizar).toInt() == 1;
+        a.I0 = (kind == kExchangeRate ? w.at(fm.tcIni) : w.at(fm.ufvIni)).toDecimal();
+        a.I1 = (kind == kExchangeRate ? w.at(fm.tcFin) : w.at(fm.ufvFin)).toDecimal();
+        a.perDayDay = perDayDay;
+        AssetResult r = valueAsset(a);
+        w.setAt(m.va, r.VA);
+        w.setAt(m.av, r.AV);
+        w.setAt(m.da, r.DA);
+        w.setAt(m.ad, r.AD);
+        w.setAt(m.g, r.G);
+        w.setAt(m.t, r.T);
+        w.setAt(m.res, r.RES);
+        w.setAt(m.vas, r.VAS);
+        w.setAt(m.avs, r.AVS);
+        w.setAt(m.das, r.DAS);
+        w.setAt(m.ads, r.ADS);
+        w.setAt(m.gs, r.GS);
+        w.setAt(m.ts, r.TS);
+        w.setAt(m.ress, r.RESS);
+        w.setAt(fm.vidrest, data::Value(r.R));
+        w.setAt(fm.swValLib, data::Value(r.U));
+        w.setAt(m.coef, recordedRate(dPorItem, a.L, c->rate, c->years));
+        w.setAt(m.tcUfv, data::Value(kind));
+        if (progress) progress(k + 1, 2 * n);
+    }
+
+    {
+        TableLock lock(*itemm, wait);
+        finishClosedMonthRows(*itemm, *ctrlm);
+        for (int recno : itemm->scan())
+            if (itemm->value(recno, "PROCESADO").toString().trimmed().toUpper() == kOpen) itemm->markDeleted(recno);
+        for (int k = 0; k < n; ++k) {
+            itemm->append(rows[k]);
+            if (progress) progress(n + k + 1, 2 * n);
+        }
+    }
+    {
+        TableLock lock(*ctrlm, wait);
+        int i = monthIndex(readMonths(*ctrlm), in.month);
+        if (i >= 0)
+            ctrlm->replace(readMonths(*ctrlm)[i].recno,
+                           {{"SW_REP_CTA", data::Value(1)}, {"TC_UFV", data::Value(kind)}});
+    }
+    out.status = RunOutcome::Status::Done;
+    out.rows = n;
+    out.notice = {"Proceso de actualizacion y Depreciacion Concluido", "Activos Fijos", Icon::Information, {}};
+    return out;
+}
+
+RunOutcome MonthlyRun::execute(const Progress& progress) {
+    RunOutcome out;
+    if (!d->prepared) {
+        out.notice = {"Seleccione el mes a procesar", "Mes de proceso", Icon::None, {}};
+        return out;
+    }
+    d->prepared = false;
+    try {
+        out = d->run(progress);
+    } catch (const TableError& e) {
+        d->closeAll();
+        out = RunOutcome{};
+        out.notice = tableErrorNotice(e);
+        return out;
+    }
+    d->closeAll();
+    if (out.status != RunOutcome::Status::Done) return out;
+
+    // Compaction: removes the superseded rows for good; needs AF_ITEMM to
+    // itself.
+    try {
+        auto t = Table::open(d->folder, "AF_ITEMM", data::OpenMode::Exclusive);
+        t->pack();
+    } catch (const TableError&) {
+        out.compactionPending = true;
+        out.compactionNotice = Notice{
+            "La actualización terminó, pero el archivo de depreciaciones (AF_ITEMM) no pudo compactarse "
+            "porque otro usuario lo tiene abierto. Las filas anteriores quedan ocultas y se eliminarán "
+            "en la próxima actualización",
+            "Activos Fijos", Icon::Information, {}};
+    }
+    return out;
+}
+
+RunOutcome runMonth(const QString& folder, const RunInput& in, shell::Messenger& msg, const Progress& progress) {
+    MonthlyRun run(folder, msg);
+    RunOutcome out;
+    if (auto refusal = run.prepare(in)) {
+        out.notice = *refusal;
+        msg.show(out.notice);
+        return out;
+    }
+    Notice q = run.confirmation();
+    if (!msg.ask(q.text, q.title, q.icon)) {
+        out.status = RunOutcome::Status::Cancelled;
+        return out;
+    }
+    msg.wait(MonthlyRun::waitText(), 0, true);
+    out = run.execute(progress);
+    msg.clearWait();
+    msg.show(out.notice);
+    if (out.compactionNotice) msg.show(*out.compactionNotice);
+    return out;
+}
+
+}  // namespace valuation

@@ -1,0 +1,268 @@
+#include "Opening.h"
+
+#include "Closing.h"
+#include "MonthControl.h"
+#include "TableFiles.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace valuation {
+
+using data::Record;
+using data::Table;
+using data::TableError;
+using data::Value;
+using shell::Icon;
+using shell::Notice;
+
+namespace {
+
+const char* const kInitTitle = "Inicialización del Activo Fijo";
+
+Notice warn(const QString& text, const QString& title = kInitTitle) { return {text, title, Icon::Exclamation, {}}; }
+
+Notice doneNotice() { return {"ACTIFO FIJO INICIALIZADO ", "Inicialización", Icon::None, {}}; }
+
+Notice errorNotice(const TableError& e) { return warn(QStringLiteral("ERROR!!! ") + e.message()); }
+
+std::unique_ptr<Table> openExclusive(const QString& folder, const QString& name, std::optional<Notice>& refusal) {
+    try {
+        return Table::open(folder, name, data::OpenMode::Exclusive);
+    } catch (const TableError&) {
+        refusal = warn(busyTableText(name));
+        return nullptr;
+    }
+}
+
+bool sameFolder(const QString& a, const QString& b) {
+    QString ca = QFileInfo(a).canonicalFilePath(), cb = QFileInfo(b).canonicalFilePath();
+    return !ca.isEmpty() && ca == cb;
+}
+
+}  // namespace
+
+OpeningOutcome firstOpening(const QString& folder, int month) {
+    OpeningOutcome out;
+    if (month < 1 || month > 12) {
+        out.notice = warn("ERROR!!! No fue seleccionado el mes de inicio  ");
+        return out;
+    }
+    try {
+        if (!Table::exists(folder, "AF_CTRLM") || !Table::exists(folder, "AF_ITEMM")) {
+            out.notice = warn("ERROR!!! No Existe el archivo de control de Activos Fijos");
+            return out;
+        }
+        std::optional<Notice> refusal;
+        auto itemm = openExclusive(folder, "AF_ITEMM", refusal);
+        if (!itemm) { out.notice = *refusal; return out; }
+        if (itemm->recordCount() > 0) {
+            out.notice = warn("ERROR!!! Existen Datos Procesados, No debe Inicializar");
+            return out;
+        }
+        if (!Table::exists(folder, "AF_ITEMS")) {
+            out.notice = warn("ERROR!!! No Existe el archivo de Activos Fijos");
+            return out;
+        }
+        auto items = openExclusive(folder, "AF_ITEMS", refusal);
+        if (!items) { out.notice = *refusal; return out; }
+        if (items->recordCount() > 0) {
+            out.notice = warn("ERROR!!! Existen Datos, ya fue inicializado ");
+            return out;
+        }
+        auto ctrlm = openExclusive(folder, "AF_CTRLM", refusal);
+        if (!ctrlm) { out.notice = *refusal; return out; }
+        auto months = readMonths(*ctrlm);
+        for (const auto& m : months)
+            ctrlm->replace(m.recno, {{"PROCESADO", Value(m.noMes == month ? kOpen : kNotOpened)}});
+    } catch (const TableError& e) {
+        out.notice = errorNotice(e);
+        return out;
+    }
+    out.status = OpeningOutcome::Status::Done;
+    out.notice = doneNotice();
+    return out;
+}
+
+struct CarryOver::Impl {
+    QString folder;
+    CarryOverInput in;
+    bool prepared = false;
+    Impl(QString f) : folder(std::move(f)) {}
+    OpeningOutcome run();
+};
+
+CarryOver::CarryOver(QString folder) : d(std::make_unique<Impl>(std::move(folder))) {}
+CarryOver::~CarryOver() = default;
+
+QString CarryOver::waitText() { return QStringLiteral("COPIANDO DATOS "); }
+
+Notice CarryOver::confirmation() const {
+    return {"Ya fue inicializado el Activo Fijo desea inicializar nuevamente ", "Inicialización del Activo Fijo ",
+            Icon::Question, {}};
+}
+
+std::optional<Notice> CarryOver::prepare(const CarryOverInput& in) {
+    d->prepared = false;
+    d->in = in;
+    if (in.month < 1 || in.month > 12) return warn("ERROR!!! No fue seleccionado el mes de inicio  ");
+    if (!in.fiscalStart.isValid() || !in.fiscalEnd.isValid())
+        return warn("No existe la fecha inicial para  apertura", "Inicializar Activo Fijo");
+    if (in.sourceFolder.trimmed().isEmpty())
+        return Notice{"INGRESE LA RUTA DE LA GESTION ANTERIOR ", "NO EXISTE DATO", Icon::None, {}};
+    if (sameFolder(in.sourceFolder, d->folder))
+        return warn("ERROR!!! La ubicación de la Gestión Anterior es la carpeta de la Gestión actual, "
+                    "seleccione la carpeta de la Gestión " + in.previousYear);
+    const Notice noYear = warn("ERROR!!! No Existe La Gestión.. " + in.previousYear);
+    if (!QFileInfo(in.sourceFolder).isDir() || !Table::exists(in.sourceFolder, "AF_ITEMM")) return noYear;
+    try {
+        auto prev = Table::open(in.sourceFolder, "AF_ITEMM");
+        const int last = in.fiscalEnd.month();
+        bool closed = false;
+        prev->forEach([&](int, const Record& r) {
+            closed = r.get("NO_MES").toInt() == last && r.str("PROCESADO").trimmed().toUpper() == kClosed;
+            return !closed;
+        });
+        if (!closed)
+            return Notice{"Debe actualizar el periodo anterior y realizar el cierre", "Inicializar Activo Fijo",
+                          Icon::Information, {}};
+        for (const char* name : {"AF_ITEMS", "AF_ITEMM", "AF_CIERR", "AF_CTRLM"})
+            if (!Table::exists(d->folder, name))
+                return warn(QStringLiteral("ERROR!!! No Existe el archivo %1").arg(name));
+    } catch (const TableError& e) {
+        return errorNotice(e);
+    }
+    d->prepared = true;
+    return std::nullopt;
+}
+
+OpeningOutcome CarryOver::Impl::run() {
+    OpeningOutcome out;
+    const QString& src = in.sourceFolder;
+
+    // The tables to copy: bare names of AF_DBFS present on both sides. The
+    // register, the valuation rows and the closing archive are rebuilt or
+    // emptied below, whatever the list says.
+    QStringList copies;
+    if (Table::exists(folder, "AF_DBFS")) {
+        auto list = Table::open(folder, "AF_DBFS");
+        list->forEach([&](int, const Record& r) {
+            QString n = r.str("CAMPO").trimmed();
+            if (isBareTableName(n) && !copies.contains(n, Qt::CaseInsensitive) && Table::exists(folder, n) &&
+                Table::exists(src, n))
+                copies << n;
+            return true;
+        });
+    }
+    for (const char* fixed : {"AF_ITEMS", "AF_ITEMM", "AF_CIERR"})
+        copies.removeIf([&](const QString& n) { return n.compare(fixed, Qt::CaseInsensitive) == 0; });
+
+    // Exclusive use of every table that changes, before anything is written.
+    QStringList changed = copies;
+    for (const char* t : {"AF_ITEMS", "AF_ITEMM", "AF_CIERR", "AF_CTRLM"})
+        if (!changed.contains(t, Qt::CaseInsensitive)) changed << t;
+    std::vector<std::unique_ptr<Table>> held;
+    QString busy = openAllExclusive(folder, changed, held);
+    if (!busy.isEmpty()) {
+        out.notice = warn(busyTableText(busy));
+        return out;
+    }
+    std::map<QString, data::TableDef> defs;
+    std::map<QString, Record> blanks;
+    for (auto& t : held) {
+        defs.emplace(t->name().toUpper(), t->def());
+        blanks.emplace(t->name().toUpper(), t->blank());
+    }
+
+    // The new register: the previous year's rows of its last month.
+    std::vector<Record> rebuilt;
+    {
+        auto prev = Table::open(src, "AF_ITEMM");
+        RegisterRoll roll(prev->def(), blanks.at("AF_ITEMS"), true);
+        const int last = in.fiscalEnd.month();
+        const int mMes = prev->def().fieldIndex("NO_MES");
+        prev->forEach([&](int, const Record& r) {
+            if (r.at(mMes).toInt() == last) rebuilt.push_back(roll(r));
+            return true;
+        });
+    }
+    if (rebuilt.empty()) {
+        out.notice = {"Debe actualizar el periodo anterior y realizar el cierre", "Inicializar Activo Fijo",
+                      Icon::Information, {}};
+        return out;
+    }
+    held.clear();   // each table is replaced by a new file below
+
+    for (const auto& n : copies) {
+        auto source = Table::open(src, n);
+        rewriteTableFrom(folder, n, defs.at(n.toUpper()), *source);
+    }
+    rewriteTable(folder, "AF_ITEMS", defs.at("AF_ITEMS"), rebuilt);
+    rewriteTable(folder, "AF_ITEMM", defs.at("AF_ITEMM"), {});
+    rewriteTable(folder, "AF_CIERR", defs.at("AF_CIERR"), {});
+
+    // Month control last: this year's first month opens.
+    {
+        auto ctrlm = Table::open(folder, "AF_CTRLM", data::OpenMode::Exclusive);
+        const int first = in.fiscalStart.month();
+        for (const auto& m : readMonths(*ctrlm))
+            ctrlm->replace(m.recno, {{"PROCESADO", Value(m.noMes == first ? kOpen : kNotOpened)},
+                                     {"SW_REP_CTA", Value(0)}});
+    }
+    out.status = OpeningOutcome::Status::Done;
+    out.rows = static_cast<int>(rebuilt.size());
+    out.notice = doneNotice();
+    return out;
+}
+
+OpeningOutcome CarryOver::execute() {
+    OpeningOutcome out;
+    if (!d->prepared) {
+        out.notice = warn("ERROR!!! No fue seleccionado el mes de inicio  ");
+        return out;
+    }
+    d->prepared = false;
+    try {
+        return d->run();
+    } catch (const TableError& e) {
+        out.notice = errorNotice(e);
+        return out;
+    }
+}
+
+OpeningOutcome carryOver(const QString& folder, const CarryOverInput& in, shell::Messenger& msg) {
+    CarryOver c(folder);
+    OpeningOutcome out;
+    if (auto refusal = c.prepare(in)) {
+        out.notice = *refusal;
+        msg.show(out.notice);
+        return out;
+    }
+    Notice q = c.confirmation();
+    if (!msg.ask(q.text, q.title, q.icon)) {
+        out.status = OpeningOutcome::Status::Cancelled;
+        return out;
+    }
+    msg.wait(CarryOver::waitText(), 0, true);
+    out = c.execute();
+    msg.clearWait();
+    msg.show(out.notice);
+    return out;
+}
+
+QString previousYearPathText(const QString& dir1, const QString& sdir1, const QString& sdir2) {
+    bool ok = false;
+    int y = sdir2.trimmed().toInt(&ok);
+    return "\\" + dir1.trimmed() + "\\" + sdir1.trimmed() + "\\" + (ok ? QString::number(y - 1) : QString()) + "\\";
+}
+
+QString previousYearFolder(const QString& yearFolder, const QString& sdir2) {
+    bool ok = false;
+    int y = sdir2.trimmed().toInt(&ok);
+    if (!ok) return {};
+    QDir company(yearFolder);
+    if (!company.cdUp()) return {};
+    return company.filePath(QString::number(y - 1));
+}
+
+}  // namespace valuation

@@ -1,0 +1,107 @@
+#include "TableFiles.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QUuid>
+#include <filesystem>
+#include <system_error>
+
+namespace valuation {
+
+bool isBareTableName(const QString& name) {
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_]{1,32}$"));
+    return re.match(name).hasMatch();
+}
+
+namespace {
+
+QString freshName() {
+    return QStringLiteral("_") +
+           QUuid::createUuid().toString(QUuid::Id128).left(7).toUpper();
+}
+
+bool hasMemo(const data::TableDef& def) {
+    for (const auto& f : def.fields)
+        if (f.type == 'M' || f.type == 'G') return true;
+    return false;
+}
+
+void renameOver(const QString& from, const QString& to) {
+    std::error_code ec;
+    std::filesystem::rename(from.toStdString(), to.toStdString(), ec);
+    if (ec)
+        throw data::TableError(QStringLiteral("No se pudo reemplazar %1: %2")
+                                   .arg(QFileInfo(to).fileName(), QString::fromStdString(ec.message())));
+}
+
+// Moves the freshly written table `tmp` over table `name` of `folder`.
+void moveOver(const QString& folder, const QString& tmp, const QString& name, const data::TableDef& def) {
+    QString target = data::Table::findFile(folder, name);
+    if (target.isEmpty()) target = QDir(folder).filePath(name.toUpper() + ".DBF");
+    renameOver(data::Table::findFile(folder, tmp), target);
+    if (hasMemo(def)) {
+        QString memo = data::Table::findFile(folder, tmp, "FPT");
+        if (!memo.isEmpty()) {
+            QString old = data::Table::findFile(folder, name, "FPT");
+            if (old.isEmpty()) old = QFileInfo(target).path() + "/" + QFileInfo(target).completeBaseName() + ".FPT";
+            renameOver(memo, old);
+        }
+    }
+}
+
+template <typename Fill>
+void rewrite(const QString& folder, const QString& name, const data::TableDef& def, Fill fill) {
+    data::TableDef tmpDef = def;
+    tmpDef.name = freshName();
+    data::Table::create(folder, tmpDef);
+    try {
+        {
+            auto t = data::Table::open(folder, tmpDef.name, data::OpenMode::Exclusive);
+            fill(*t);
+        }
+        moveOver(folder, tmpDef.name, name, def);
+    } catch (...) {
+        try {
+            if (data::Table::exists(folder, tmpDef.name)) data::Table::erase(folder, tmpDef.name);
+        } catch (...) {
+        }
+        throw;
+    }
+}
+
+}  // namespace
+
+void rewriteTable(const QString& folder, const QString& name, const data::TableDef& def,
+                  const std::vector<data::Record>& rows) {
+    rewrite(folder, name, def, [&](data::Table& t) {
+        for (const auto& r : rows) t.append(r);
+    });
+}
+
+void rewriteTableFrom(const QString& folder, const QString& name, const data::TableDef& def,
+                      data::Table& source) {
+    rewrite(folder, name, def, [&](data::Table& t) { t.appendFrom(source); });
+}
+
+QString openAllExclusive(const QString& folder, const QStringList& names,
+                         std::vector<std::unique_ptr<data::Table>>& out) {
+    std::vector<std::unique_ptr<data::Table>> got;
+    for (const auto& n : names) {
+        try {
+            got.push_back(data::Table::open(folder, n, data::OpenMode::Exclusive));
+        } catch (const data::TableError&) {
+            return n;
+        }
+    }
+    for (auto& t : got) out.push_back(std::move(t));
+    return {};
+}
+
+QString busyTableText(const QString& table) {
+    return QStringLiteral("ERROR!!! El archivo %1 está siendo usado por otro usuario. "
+                          "Los demás usuarios deben abandonar el sistema; no se modificó ningún dato")
+        .arg(table.toUpper());
+}
+
+}  // namespace valuation

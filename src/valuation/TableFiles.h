@@ -1,0 +1,36 @@
+#pragma once
+// Whole-table rewrites that survive an interruption: the new contents are
+// written to a fresh file beside the table and renamed over it, so the table
+// holds either its old rows or all its new rows, never a part.
+
+#include "data/Record.h"
+#include "data/Table.h"
+
+#include <QString>
+#include <functional>
+#include <vector>
+
+namespace valuation {
+
+// True for a bare table name (letters, digits, "_"; no folder, no extension).
+bool isBareTableName(const QString& name);
+
+// Writes `rows` (fields matched by name) as the complete new contents of
+// table `name` in `folder`, with the structure `def`, and renames the new
+// file over the old one. Nobody, the caller included, may have the table
+// open. Throws data::TableError.
+void rewriteTable(const QString& folder, const QString& name, const data::TableDef& def,
+                  const std::vector<data::Record>& rows);
+// The same with the live rows of `source` (copied by name).
+void rewriteTableFrom(const QString& folder, const QString& name, const data::TableDef& def,
+                      data::Table& source);
+
+// Opens the named tables exclusively, all or none. Returns the name of the
+// first one that cannot be had (empty when all were opened into `out`).
+QString openAllExclusive(const QString& folder, const QStringList& names,
+                         std::vector<std::unique_ptr<data::Table>>& out);
+
+// The refusal text when another workstation holds a table.
+QString busyTableText(const QString& table);
+
+}  // namespace valuation
