@@ -1,0 +1,328 @@
+// The monthly closing: its refusals, the month roll, disposals after the
+// run, and the repetition of an interrupted closing.
+#include "Fixture.h"
+
+#include "valuation/Closing.h"
+#include "valuation/MonthControl.h"
+#include "valuation/TableFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <map>
+
+using namespace vt;
+using valuation::ClosingOutcome;
+
+namespace {
+
+// Every file of the folder with its contents.
+std::map<QString, QByteArray> snapshot(const QString& folder) {
+    std::map<QString, QByteArray> files;
+    for (const auto& name : QDir(folder).entryList(QDir::Files)) {
+        QFile f(QDir(folder).filePath(name));
+        f.open(QIODevice::ReadOnly);
+        files[name] = f.readAll();
+    }
+    return files;
+}
+
+void deleteWhere(const YearFolder& y, const char* table, const QString& code) {
+    auto t = y.open(table);
+    for (int recno : t->scan())
+        if (t->value(recno, "CNO_CODIGO").toString() == code) t->markDeleted(recno);
+}
+
+void changeAsset(const YearFolder& y, const QString& code, const Fields& fields) {
+    auto t = y.open("AF_ITEMS");
+    for (int recno : t->scan())
+        if (t->value(recno, "CNO_CODIGO").toString() == code) t->replace(recno, fields);
+}
+
+// A folder with two assets whose January has been run.
+void twoAssetsRun(YearFolder& y) {
+    y.add("ACT-0001");
+    y.add("ACT-0002", {{"CORRE", "00002"}, {"NO_RUBRO", kLand}});
+    ASSERT_EQ(runYes(y, monthInput(1, 2, "2.300000", "2.311500")).status, valuation::RunOutcome::Status::Done);
+}
+
+ClosingOutcome closeYes(const YearFolder& y, int lastMonth = 12) {
+    shell::RecordingMessenger msg;
+    msg.answers = {true};
+    return valuation::closeMonth(y.path, lastMonth, msg);
+}
+
+}  // namespace
+
+TEST(MonthClosing, RefusalsWriteNothing) {
+    using shell::Icon;
+    const QString rerun =
+        " después de la última Actualización y Depreciación del mes. Debe Actualizar y Depreciar nuevamente el mes "
+        "antes del cierre";
+    struct Case {
+        const char* name;
+        bool run;
+        std::function<void(YearFolder&)> setup;
+        QString text;
+        QString title;
+        Icon icon;
+        bool asked = false;   // the refusal comes after the question
+    };
+    const std::vector<Case> cases = {
+        {"no open month", true, [](YearFolder& y) { y.setMonth(1, {{"PROCESADO", "N"}}); },
+         "ERROR! en el cierre del mes ", "Error de datos", Icon::None},
+        {"the month has not been run", false, [](YearFolder&) {}, "ERROR! Debe Actualizar y Depreciar el mes ",
+         "Error de datos", Icon::None},
+        {"every row of the month disposed of since the run", true,
+         [](YearFolder& y) {
+             for (const char* code : {"ACT-0001", "ACT-0002"}) {
+                 deleteWhere(y, "AF_ITEMS", code);
+                 deleteWhere(y, "AF_ITEMM", code);
+             }
+         },
+         "ERROR! Debe Actualizar y Depreciar el mes ", "Error de datos", Icon::None},
+        {"a per-day month", true, [](YearFolder& y) { y.setMonth(1, {{"SW_ACT_FE", 1}}); },
+         "ERROR !!! Para el cierre mensual, la actualización y depreciación debe ser Mensual", "Cierre Mensual",
+         Icon::Stop, true},
+        {"an asset added after the run", true,
+         [](YearFolder& y) { y.add("ACT-0003", {{"CORRE", "00003"}, {"NEW_ALTA", 1}}); },
+         "El Activo Fijo con código ACT-0003 fue registrado" + rerun, "Cierre Mensual", Icon::Stop},
+        {"an asset transferred after the run", true,
+         [](YearFolder& y) { changeAsset(y, "ACT-0002", {{"NO_UBICA", 9}, {"NO_RESPO", 2}}); },
+         "El Activo Fijo con código ACT-0002 fue modificado o transferido" + rerun, "Cierre Mensual", Icon::Stop},
+        {"a description changed after the run", true,
+         [](YearFolder& y) { changeAsset(y, "ACT-0001", {{"DESCRIP", "ESCRITORIO DE METAL"}}); },
+         "El Activo Fijo con código ACT-0001 fue modificado o transferido" + rerun, "Cierre Mensual", Icon::Stop},
+        {"a valuation row whose asset left the register", true,
+         [](YearFolder& y) { deleteWhere(y, "AF_ITEMS", "ACT-0002"); },
+         "El Activo Fijo con código ACT-0002 fue dado de baja o retirado" + rerun, "Cierre Mensual", Icon::Stop},
+    };
+    for (const auto& c : cases) {
+        YearFolder y(1, 2);
+        if (c.run) {
+            twoAssetsRun(y);
+        } else {
+            y.add("ACT-0001");
+        }
+        c.setup(y);
+        const auto before = snapshot(y.path);
+        shell::RecordingMessenger msg;
+        msg.answers = {true};
+        auto out = valuation::closeMonth(y.path, 12, msg);
+        EXPECT_EQ(out.status, ClosingOutcome::Status::Refused) << c.name;
+        EXPECT_EQ(out.notice.text, c.text) << c.name;
+        EXPECT_EQ(out.notice.title, c.title) << c.name;
+        EXPECT_EQ(out.notice.icon, c.icon) << c.name;
+        EXPECT_EQ(msg.entries.size(), c.asked ? 2u : 1u) << c.name;
+        EXPECT_TRUE(snapshot(y.path) == before) << c.name << ": a file changed";
+    }
+}
+
+TEST(MonthClosing, NoAtTheQuestionAndABusyRegister) {
+    YearFolder y(1, 2);
+    twoAssetsRun(y);
+    const auto before = snapshot(y.path);
+    shell::RecordingMessenger no;
+    auto out = valuation::closeMonth(y.path, 12, no);
+    EXPECT_EQ(out.status, ClosingOutcome::Status::Cancelled);
+    ASSERT_EQ(no.entries.size(), 1u);
+    EXPECT_EQ(no.entries[0].text, "Desea Cerrar Realmente el Mes  ?");
+    EXPECT_EQ(no.entries[0].title, "Cierre Mensual ");
+    EXPECT_TRUE(snapshot(y.path) == before);
+
+    // Another workstation has the register open.
+    auto other = y.open("AF_ITEMS");
+    out = closeYes(y);
+    EXPECT_EQ(out.status, ClosingOutcome::Status::Refused);
+    EXPECT_EQ(out.notice.text, valuation::busyTableText("AF_ITEMS"));
+    other.reset();
+    EXPECT_TRUE(snapshot(y.path) == before);
+    EXPECT_EQ(closeYes(y).status, ClosingOutcome::Status::Done);
+}
+
+// An asset disposed of after the run (its row of the month deleted with it)
+// is neither archived nor brought back.
+TEST(MonthClosing, DisposalAfterTheRun) {
+    YearFolder y(1, 2);
+    twoAssetsRun(y);
+    deleteWhere(y, "AF_ITEMS", "ACT-0002");
+    deleteWhere(y, "AF_ITEMM", "ACT-0002");
+    auto out = closeYes(y);
+    ASSERT_EQ(out.status, ClosingOutcome::Status::Done) << out.notice.text.toStdString();
+    auto items = y.rows("AF_ITEMS");
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].str("CNO_CODIGO"), "ACT-0001");
+    EXPECT_EQ(y.count("AF_ITEMS"), 1);   // the deleted row is gone for good
+    EXPECT_EQ(y.rows("AF_CIERR").size(), 1u);
+    EXPECT_EQ(y.rows("AF_ITEMSM").size(), 1u);
+}
+
+TEST(MonthControl, RollTarget) {
+    struct Case {
+        const char* name;
+        const char* states;   // January to December before the roll
+        int closed;           // month closed
+        int last;             // last month of the fiscal year (0 unknown)
+        int opened;           // month opened, 0 none
+    };
+    const std::vector<Case> cases = {
+        {"January to February", "SNNNNNNNNNNN", 1, 12, 2},
+        {"April year: December to January", "NNNSSSSSSSSS", 12, 3, 1},
+        {"last month of a January year", "SSSSSSSSSSSS", 12, 12, 0},
+        {"last month of a year first opened in May", "NNNNSSSSSSSS", 12, 12, 0},
+        {"last month of an April year", "SSSNNNNNNNNN", 3, 3, 0},
+        {"next month not N", "SSSSSNNNNNNN", 4, 12, 0},
+        {"fiscal year unknown: the storage order wraps", "NNNNSSSSSSSS", 12, 0, 1},
+    };
+    for (const auto& c : cases) {
+        std::vector<valuation::Month> months(12);
+        for (int i = 0; i < 12; ++i) {
+            months[i].noMes = i + 1;
+            months[i].state = QString(QChar(c.states[i]));
+        }
+        int t = valuation::rollTarget(months, c.closed - 1, c.last);
+        EXPECT_EQ(t < 0 ? 0 : months[t].noMes, c.opened) << c.name;
+    }
+}
+
+TEST(MonthControl, YearStateAndCalendar) {
+    std::vector<valuation::Month> months(12);
+    for (int i = 0; i < 12; ++i) months[i].noMes = i + 1, months[i].state = "N";
+    EXPECT_EQ(valuation::yearState(months), valuation::YearState::NotOpened);
+    months[0].state = "S";
+    EXPECT_EQ(valuation::yearState(months), valuation::YearState::Closed);
+    months[1].state = "P";
+    EXPECT_EQ(valuation::yearState(months), valuation::YearState::Open);
+    EXPECT_EQ(valuation::openMonthIndex(months), 1);
+
+    const QDate aprStart(2024, 4, 1), aprEnd(2025, 3, 31);
+    EXPECT_EQ(valuation::calendarYear(4, aprStart, aprEnd), 2024);
+    EXPECT_EQ(valuation::calendarYear(12, aprStart, aprEnd), 2024);
+    EXPECT_EQ(valuation::calendarYear(1, aprStart, aprEnd), 2025);
+    EXPECT_EQ(valuation::calendarYear(1, QDate(2024, 1, 1), QDate(2024, 12, 31)), 2024);
+    EXPECT_EQ(valuation::daysInMonth(2, 2024), 29);
+    EXPECT_EQ(valuation::daysInMonth(2, 2023), 28);
+    EXPECT_EQ(valuation::daysInMonth(4, 2023), 30);
+}
+
+// The roll through the files: December of an April year opens January; the
+// last month of a fiscal year first opened in May opens nothing.
+TEST(MonthClosing, RollInTheFolder) {
+    {
+        YearFolder y(12, 2);
+        for (int m = 4; m <= 11; ++m) y.setMonth(m, {{"PROCESADO", "S"}});
+        y.add("ACT-0001");
+        ASSERT_EQ(runYes(y, monthInput(12, 2, "2.300000", "2.311500")).status, valuation::RunOutcome::Status::Done);
+        auto out = closeYes(y, 3);
+        ASSERT_EQ(out.status, ClosingOutcome::Status::Done);
+        EXPECT_EQ(out.openedMonth, 1);
+        EXPECT_EQ(y.states(), "PNNSSSSSSSSS");
+    }
+    {
+        YearFolder y(12, 2);
+        for (int m = 5; m <= 11; ++m) y.setMonth(m, {{"PROCESADO", "S"}});
+        y.add("ACT-0001");
+        ASSERT_EQ(runYes(y, monthInput(12, 2, "2.300000", "2.311500")).status, valuation::RunOutcome::Status::Done);
+        auto out = closeYes(y, 12);
+        ASSERT_EQ(out.status, ClosingOutcome::Status::Done);
+        EXPECT_EQ(out.openedMonth, 0);
+        EXPECT_EQ(y.states(), "NNNNSSSSSSSS");
+    }
+}
+
+// A closing interrupted at any point can be run again and ends as an
+// uninterrupted one: the register rebuilt once, each archive written once.
+TEST(MonthClosing, InterruptedClosingRepeated) {
+    auto reference = [] {
+        auto y = std::make_unique<YearFolder>(1, 2);
+        twoAssetsRun(*y);
+        EXPECT_EQ(closeYes(*y).status, ClosingOutcome::Status::Done);
+        return y;
+    }();
+    const auto refItems = reference->rows("AF_ITEMS");
+
+    auto archive = [](YearFolder& y) {
+        auto itemsm = y.open("AF_ITEMSM");
+        for (const auto& r : y.rows("AF_ITEMS")) itemsm->append(r);
+        auto cierr = y.open("AF_CIERR");
+        for (const auto& r : y.rows("AF_ITEMM")) cierr->append(r);
+    };
+    auto rebuild = [](YearFolder& y) {
+        auto items = y.open("AF_ITEMS");
+        auto itemm = y.open("AF_ITEMM");
+        valuation::RegisterRoll roll(itemm->def(), items->blank());
+        std::vector<Record> rows;
+        for (const auto& r : y.rows("AF_ITEMM")) rows.push_back(roll(r));
+        data::TableDef def = items->def();
+        items.reset();
+        itemm.reset();
+        valuation::rewriteTable(y.path, "AF_ITEMS", def, rows);
+    };
+    struct Stage {
+        const char* name;
+        std::function<void(YearFolder&)> done;   // what the interrupted closing had written
+        bool resumed;
+    };
+    const std::vector<Stage> stages = {
+        {"after the archives", archive, false},
+        {"after the register's rebuild",
+         [&](YearFolder& y) {
+             archive(y);
+             rebuild(y);
+         },
+         true},
+    };
+    for (const auto& s : stages) {
+        YearFolder y(1, 2);
+        twoAssetsRun(y);
+        s.done(y);
+        auto out = closeYes(y);
+        ASSERT_EQ(out.status, ClosingOutcome::Status::Done) << s.name << ": " << out.notice.text.toStdString();
+        EXPECT_EQ(out.resumed, s.resumed) << s.name;
+        EXPECT_EQ(y.states(), "SPNNNNNNNNNN") << s.name;
+        EXPECT_EQ(y.rows("AF_ITEMSM").size(), 2u) << s.name;
+        EXPECT_EQ(y.rows("AF_CIERR").size(), 2u) << s.name;
+        auto items = y.rows("AF_ITEMS");
+        ASSERT_EQ(items.size(), refItems.size()) << s.name;
+        for (size_t i = 0; i < items.size(); ++i) expectSameRow(items[i], refItems[i], s.name);
+        for (const auto& r : y.rows("AF_ITEMM")) EXPECT_EQ(r.str("PROCESADO"), "S") << s.name;
+    }
+
+    // Interrupted after the roll, before the month's rows became "S": the
+    // next month's run keeps them as the closed month's rows.
+    YearFolder y(1, 2);
+    twoAssetsRun(y);
+    ASSERT_EQ(closeYes(y).status, ClosingOutcome::Status::Done);
+    {
+        auto t = y.open("AF_ITEMM");
+        for (int recno : t->scan()) t->replace(recno, {{"PROCESADO", "P"}});
+    }
+    ASSERT_EQ(runYes(y, monthInput(2, 2, "2.311500", "2.334615")).status, valuation::RunOutcome::Status::Done);
+    auto rows = y.rows("AF_ITEMM");
+    ASSERT_EQ(rows.size(), 4u);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(rows[i].get("NO_MES").toInt(), i < 2 ? 1 : 2);
+        EXPECT_EQ(rows[i].str("PROCESADO"), i < 2 ? "S" : "P");
+    }
+}
+
+// The run still succeeds when AF_ITEMM cannot be compacted, and says so.
+TEST(MonthlyRun, CompactionPending) {
+    YearFolder y(1, 2);
+    twoAssetsRun(y);
+    auto other = y.open("AF_ITEMM");   // another workstation's screen
+    shell::RecordingMessenger msg;
+    msg.answers = {true};
+    auto out = valuation::runMonth(y.path, monthInput(1, 2, "2.300000", "2.311500"), msg);
+    EXPECT_EQ(out.status, valuation::RunOutcome::Status::Done);
+    EXPECT_TRUE(out.compactionPending);
+    ASSERT_TRUE(out.compactionNotice.has_value());
+    EXPECT_EQ(msg.shown(), (std::vector<QString>{"Proceso de actualizacion y Depreciacion Concluido",
+                                                  out.compactionNotice->text}));
+    other.reset();
+    EXPECT_EQ(y.count("AF_ITEMM"), 4);
+    EXPECT_EQ(y.rows("AF_ITEMM").size(), 2u);
+    // The next run compacts.
+    out = runYes(y, monthInput(1, 2, "2.300000", "2.311500"));
+    EXPECT_FALSE(out.compactionPending);
+    EXPECT_EQ(y.count("AF_ITEMM"), 2);
+}
