@@ -1,1 +1,2 @@
 # Libraries of each benchmark beyond data: set(BENCH_LIBS_<name> lib ...)
+set(BENCH_LIBS_print print)

@@ -287,14 +287,16 @@ private:
         y_ += h;
     }
 
+    // Places a band in the body, on a new page when it does not fit; `keep`
+    // is room that must be left under it (a group header keeps its first row).
     template <typename F = void (*)()>
-    void place(const Band& b, F before = [] {}) {
+    void place(const Band& b, F before = [] {}, double keep = 0) {
         if (!b.present) {
             before();
             return;
         }
         double h = bandHeight(b);
-        if (y_ + h > bodyBottom_ + 1e-6 && !bodyEmpty_) {
+        if (y_ + h + keep > bodyBottom_ + 1e-6 && !bodyEmpty_) {
             closePage();
             openPage(false);
         }
@@ -327,7 +329,10 @@ private:
             openPage(false);
         }
         resetTotals(Reset::Group, g);
-        place(L.groups[g].header);
+        double keep = L.detail.present ? L.detail.height : 0;
+        for (int inner = g + 1; inner < int(L.groups.size()); ++inner)
+            if (L.groups[inner].header.present) keep += L.groups[inner].header.height;
+        place(L.groups[g].header, [] {}, keep);
         openGroups_ = g + 1;
     }
 
