@@ -51,7 +51,7 @@ TableDef cnCodig() {
 // up to 12 characters); CLAVE C128, room for the salted hash text (the hash
 // strings need fewer than 128 characters) and for the legacy form; CLAVE1
 // C100, one character per option row (the template has one row per menu bar,
-// 49 rows, so a hundred leaves room for more options); NO_USUARIO N3.
+// 50 rows, so a hundred leaves room for more options); NO_USUARIO N3.
 TableDef usuario() {
     return Table("USUARIO", {
         C("USUARIO", 20), C("CLAVE", 128), C("CLAVE1", 100), N("NO_USUARIO", 3),
