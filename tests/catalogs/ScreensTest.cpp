@@ -1,0 +1,347 @@
+// The editors driven through their widgets, offscreen.
+#include "CatalogFixture.h"
+#include "catalogs/AssetTypeScreen.h"
+#include "catalogs/Catalogs.h"
+#include "catalogs/CategoryScreen.h"
+#include "catalogs/FlatScreen.h"
+#include "catalogs/FooterScreen.h"
+#include "catalogs/HierarchyScreen.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QKeyEvent>
+
+using namespace catalogs;
+using catalogs::test::Desk;
+using catalogs::test::YearFolder;
+
+namespace {
+
+int argc = 1;
+char arg0[] = "catalogs_tests";
+char* argv[] = {arg0, nullptr};
+
+class Screens : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (!qApp) new QApplication(argc, argv);
+    }
+    template <typename W>
+    static W* child(QWidget* w, const char* name) {
+        W* c = w->findChild<W*>(QString::fromLatin1(name));
+        EXPECT_NE(c, nullptr) << name;
+        return c;
+    }
+    static void click(QWidget* w, const char* name) { child<QPushButton>(w, name)->click(); }
+    static void type(QWidget* w, const char* name, const QString& text) {
+        auto* e = child<QLineEdit>(w, name);
+        e->setText(text);
+    }
+    static QString cell(QTableWidget* g, int r, int c) {
+        auto* item = g->item(r, c);
+        return item ? item->text() : QString();
+    }
+    // The buttons of the browse state.
+    static void expectBrowse(QWidget* w) {
+        for (const char* b : {"cmd_add", "cmd_mod", "cmd_VER", "Cmd_salir"})
+            EXPECT_TRUE(child<QPushButton>(w, b)->isEnabled()) << b;
+        EXPECT_FALSE(child<QPushButton>(w, "cmd_del")->isEnabled());
+        EXPECT_TRUE(child<QWidget>(w, "panel")->isHidden());
+    }
+};
+
+TEST_F(Screens, FlatEditorEmptyAddEditCancel) {
+    YearFolder year;
+    Desk desk(year.path());
+    auto ctx = desk.context();
+    auto* s = new FlatScreen(ctx, divisionCatalog());
+    ASSERT_TRUE(s->start());
+    EXPECT_EQ(desk.menu.inputs, 1);
+    EXPECT_EQ(s->windowTitle(), QStringLiteral("       MODULO : Activos Fijos"));
+    EXPECT_EQ(child<QLabel>(s, "LBL_TIT_FORM")->text(), QStringLiteral("DIVISION o DEPARTAMENTO"));
+    expectBrowse(s);
+
+    // Editar on an empty list.
+    click(s, "cmd_mod");
+    ASSERT_FALSE(desk.msg.entries.empty());
+    EXPECT_EQ(desk.msg.entries.back().kind, shell::RecordingMessenger::Entry::Wait);
+    EXPECT_EQ(desk.msg.entries.back().text, QStringLiteral("Codigo no encontrado"));
+    expectBrowse(s);
+
+    // Adicionar proposes 1; Salir and Adicionar are disabled meanwhile.
+    click(s, "cmd_add");
+    EXPECT_EQ(child<QLineEdit>(s, "txtno_NCAMPO")->text(), QStringLiteral("1"));
+    EXPECT_TRUE(child<QLineEdit>(s, "txtno_NCAMPO")->isReadOnly());
+    EXPECT_FALSE(child<QPushButton>(s, "Cmd_salir")->isEnabled());
+    EXPECT_FALSE(child<QPushButton>(s, "cmd_add")->isEnabled());
+    EXPECT_EQ(child<QLabel>(s, "lbl_tit")->text(), QStringLiteral("ADICIONAR DIVISION"));
+    click(s, "cmd_ok");  // empty name
+    EXPECT_EQ(desk.msg.lastShown(), QStringLiteral("Ingrese el nombre "));
+    EXPECT_EQ(s->mode(), CatalogScreen::Mode::Add);
+    type(s, "txtnom_CCAMPO", "  CONTABILIDAD");
+    click(s, "cmd_ok");
+    EXPECT_EQ(desk.msg.lastShown(), QStringLiteral("     Datos ingresados  "));
+    expectBrowse(s);
+    ASSERT_EQ(s->grid()->rowCount(), 1);
+    EXPECT_EQ(cell(s->grid(), 0, 0).trimmed(), QStringLiteral("1"));
+    EXPECT_EQ(cell(s->grid(), 0, 1), QStringLiteral("  CONTABILIDAD"));
+
+    click(s, "cmd_add");
+    type(s, "txtnom_CCAMPO", "SISTEMAS");
+    click(s, "cmd_ok");
+    EXPECT_EQ(s->grid()->currentRow(), 0);  // the first row is current after a save
+
+    // Double-click on a name cell does nothing; on the code cell it edits.
+    emit s->grid()->cellDoubleClicked(1, 1);
+    EXPECT_EQ(s->mode(), CatalogScreen::Mode::Browse);
+    s->grid()->setCurrentCell(1, 0);
+    emit s->grid()->cellDoubleClicked(1, 0);
+    ASSERT_EQ(s->mode(), CatalogScreen::Mode::Edit);
+    EXPECT_EQ(child<QLineEdit>(s, "txtno_NCAMPO")->text(), QStringLiteral("2"));
+    EXPECT_EQ(child<QLineEdit>(s, "txtnom_CCAMPO")->text(), QStringLiteral("SISTEMAS"));
+    type(s, "txtnom_CCAMPO", "INFORMATICA");
+    click(s, "cmd_nok");  // nothing written
+    expectBrowse(s);
+    EXPECT_EQ(cell(s->grid(), 1, 1), QStringLiteral("SISTEMAS"));
+    EXPECT_EQ(s->grid()->currentRow(), 1);
+
+    click(s, "cmd_mod");
+    type(s, "txtnom_CCAMPO", "INFORMATICA");
+    click(s, "cmd_ok");
+    EXPECT_EQ(desk.msg.lastShown(), QStringLiteral("       Datos modificados  "));
+    EXPECT_EQ(cell(s->grid(), 1, 1), QStringLiteral("INFORMATICA"));
+
+    click(s, "Cmd_salir");
+    EXPECT_EQ(desk.menu.outputs, 1);
+}
+
+TEST_F(Screens, PersonEditorHasThePosition) {
+    YearFolder year;
+    year.add("AF_RESPO", {{"NO_RESPO", 7}, {"NOM_RESPO", "ANA"}, {"CARGO", "CONTADORA"}});
+    Desk desk(year.path());
+    auto ctx = desk.context();
+    std::unique_ptr<FlatScreen> s(new FlatScreen(ctx, personCatalog()));
+    s->setAttribute(Qt::WA_DeleteOnClose, false);
+    ASSERT_TRUE(s->start());
+    EXPECT_EQ(cell(s->grid(), 0, 2), QStringLiteral("CONTADORA"));
+    click(s.get(), "cmd_add");
+    EXPECT_EQ(child<QLineEdit>(s.get(), "txtno_NCAMPO")->text(), QStringLiteral("8"));
+    type(s.get(), "txtnom_CCAMPO", "LUIS");
+    click(s.get(), "cmd_ok");  // the position is not required
+    EXPECT_EQ(desk.msg.lastShown(), QStringLiteral("Datos ingresados  "));
+    EXPECT_EQ(s->grid()->rowCount(), 2);
+}
+
+struct Locations : YearFolder {
+    Locations() {
+        add("AF_DISTR", {{"NO_DISTR", 1}, {"NOM_DISTR", "CENTRAL"}});
+        add("AF_DISTR", {{"NO_DISTR", 2}, {"NOM_DISTR", "REGIONAL"}});
+        add("AF_NUCLEO", {{"NO_DISTR", 1}, {"NOM_DISTR", "CENTRAL"}, {"NO_NUCLEO", 1}, {"NOM_NUCLEO", "LA PAZ"}});
+        add("AF_NUCLEO", {{"NO_DISTR", 1}, {"NOM_DISTR", "CENTRAL"}, {"NO_NUCLEO", 2}, {"NOM_NUCLEO", "EL ALTO"}});
+        add("AF_UGRAL", {{"NO_DISTR", 1}, {"NOM_DISTR", "CENTRAL"}, {"NO_NUCLEO", 2}, {"NOM_NUCLEO", "EL ALTO"},
+                         {"NO_UGRAL", 1}, {"NOM_UGRAL", "TORRE"}});
+    }
+};
+
+TEST_F(Screens, BuildingEditorCascadesAndNumbersWithinTheCity) {
+    Locations year;
+    Desk desk(year.path());
+    auto ctx = desk.context();
+    std::unique_ptr<HierarchyScreen> s(new HierarchyScreen(ctx, Hierarchy::kBuilding));
+    s->setAttribute(Qt::WA_DeleteOnClose, false);
+    ASSERT_TRUE(s->start());
+    EXPECT_EQ(s->grid()->columnCount(), 3);
+    ASSERT_EQ(s->grid()->rowCount(), 1);
+
+    click(s.get(), "cmd_add");
+    QComboBox* units = s->parentList(0);
+    QComboBox* cities = s->parentList(1);
+    EXPECT_EQ(units->count(), 2);
+    EXPECT_EQ(units->currentIndex(), -1);
+    s->choose(0, 0);
+    EXPECT_EQ(cities->count(), 2);
+    EXPECT_EQ(child<QLineEdit>(s.get(), "txtno_NCAMPO")->text(), QStringLiteral("0"));
+    s->choose(1, 1);  // EL ALTO has building 1
+    EXPECT_EQ(child<QLineEdit>(s.get(), "txtno_NCAMPO")->text(), QStringLiteral("2"));
+    s->choose(1, 0);  // LA PAZ has none
+    EXPECT_EQ(child<QLineEdit>(s.get(), "txtno_NCAMPO")->text(), QStringLiteral("1"));
+
+    // Another unit clears the city choice.
+    s->choose(0, 1);
+    EXPECT_EQ(cities->count(), 0);
+    type(s.get(), "txtnom_CCAMPO", "ANEXO");
+    click(s.get(), "cmd_ok");
+    EXPECT_EQ(desk.msg.lastShown(), QStringLiteral("Seleccione Nucleo "));
+    EXPECT_EQ(desk.msg.entries.back().title, QStringLiteral("Ingreso de datos"));
+
+    s->choose(0, 0);
+    s->choose(1, 1);
+    click(s.get(), "cmd_ok");
+    EXPECT_EQ(desk.msg.lastShown(), QStringLiteral("Datos ingresados  "));
+    ASSERT_EQ(s->grid()->rowCount(), 2);
+    EXPECT_EQ(s->grid()->currentRow(), 1);  // the new building is current, in key order
+    EXPECT_EQ(cell(s->grid(), 1, 2), QStringLiteral("ANEXO"));
+
+    // Edit: the copies shown, not editable; Enter on any column opens it.
+    s->grid()->setCurrentCell(0, 2);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(s->grid(), &enter);
+    ASSERT_EQ(s->mode(), CatalogScreen::Mode::Edit);
+    EXPECT_EQ(child<QLineEdit>(s.get(), "TxtNom_Distr")->text(), QStringLiteral("CENTRAL"));
+    EXPECT_EQ(child<QLineEdit>(s.get(), "TxtNom_Nucleo")->text(), QStringLiteral("EL ALTO"));
+    EXPECT_TRUE(child<QLineEdit>(s.get(), "TxtNom_Distr")->isReadOnly());
+    type(s.get(), "txtnom_CCAMPO", "TORRE NORTE");
+    click(s.get(), "cmd_ok");
+    EXPECT_EQ(desk.msg.lastShown(), QStringLiteral("Datos modificados  "));
+    EXPECT_EQ(cell(s->grid(), 0, 2), QStringLiteral("TORRE NORTE"));
+    EXPECT_EQ(s->grid()->currentRow(), 0);
+}
+
+TEST_F(Screens, CityEditorListTakesInOtherWorkstationsAfterItsAddition) {
+    Locations year;
+    Desk desk(year.path());
+    auto ctx = desk.context();
+    std::unique_ptr<HierarchyScreen> s(new HierarchyScreen(ctx, Hierarchy::kCity));
+    s->setAttribute(Qt::WA_DeleteOnClose, false);
+    ASSERT_TRUE(s->start());
+    ASSERT_EQ(s->grid()->rowCount(), 2);
+    // Another workstation adds city 3 of unit 1 meanwhile.
+    year.add("AF_NUCLEO", {{"NO_DISTR", 1}, {"NOM_DISTR", "CENTRAL"}, {"NO_NUCLEO", 3}, {"NOM_NUCLEO", "VIACHA"}});
+    click(s.get(), "cmd_add");
+    s->choose(0, 1);
+    EXPECT_EQ(child<QLineEdit>(s.get(), "txtno_NCAMPO")->text(), QStringLiteral("1"));
+    s->choose(0, 0);
+    EXPECT_EQ(child<QLineEdit>(s.get(), "txtno_NCAMPO")->text(), QStringLiteral("4"));
+    type(s.get(), "txtnom_CCAMPO", "ACHOCALLA");
+    click(s.get(), "cmd_ok");
+    ASSERT_EQ(s->grid()->rowCount(), 4);
+    EXPECT_EQ(cell(s->grid(), 2, 1), QStringLiteral("VIACHA"));
+    EXPECT_EQ(s->grid()->currentRow(), 3);
+}
+
+TEST_F(Screens, CategoryEditorRateAndDepreciateBox) {
+    YearFolder year;
+    Desk desk(year.path());
+    auto ctx = desk.context();
+    std::unique_ptr<CategoryScreen> s(new CategoryScreen(ctx));
+    s->setAttribute(Qt::WA_DeleteOnClose, false);
+    ASSERT_TRUE(s->start());
+    click(s.get(), "cmd_add");
+    EXPECT_EQ(child<QLineEdit>(s.get(), "txtno_NCAMPO")->text(), QStringLiteral("1"));
+    EXPECT_FALSE(child<QLineEdit>(s.get(), "txtno_NCAMPO")->isReadOnly());
+    EXPECT_EQ(s->rateBox()->text(), QStringLiteral("0.00"));
+
+    // Marking while the life is 0: the message, then unmarked.
+    s->depreciateBox()->click();
+    EXPECT_EQ(desk.msg.lastShown(),
+              QStringLiteral("ERROR!!! No Debe depreciarse por que No EXISTE Vida Util del Bien"));
+    EXPECT_FALSE(s->depreciateBox()->isChecked());
+
+    s->lifeBox()->setText("-4");
+    s->lifeLeft();
+    EXPECT_EQ(s->lifeBox()->text(), QStringLiteral("0"));
+    s->lifeBox()->setText("8");
+    s->lifeLeft();
+    EXPECT_EQ(s->rateBox()->text(), QStringLiteral("12.50"));
+    s->depreciateBox()->click();
+    EXPECT_TRUE(s->depreciateBox()->isChecked());
+    // The life set to 0 afterwards: "Aceptar" refuses the mark.
+    s->lifeBox()->setText("0");
+    s->lifeLeft();
+    type(s.get(), "txtnom_CCAMPO", "MAQUINARIA");
+    click(s.get(), "cmd_ok");
+    EXPECT_EQ(desk.msg.lastShown(),
+              QStringLiteral("ERROR!!! No Debe depreciarse por que No EXISTE Vida Util del Bien"));
+    EXPECT_EQ(s->mode(), CatalogScreen::Mode::Add);
+    s->lifeBox()->setText("8");
+    s->lifeLeft();
+    click(s.get(), "cmd_ok");
+    EXPECT_EQ(desk.msg.lastShown(), QStringLiteral("Datos ingresados  "));
+    ASSERT_EQ(s->grid()->rowCount(), 1);
+    EXPECT_EQ(cell(s->grid(), 0, 3), QStringLiteral("12.50"));
+    EXPECT_EQ(cell(s->grid(), 0, 2), QStringLiteral("8.00"));
+
+    // "Anexo 22" is enabled in every state and shows the picture.
+    click(s.get(), "cmd_add");
+    EXPECT_TRUE(s->annexButton()->isEnabled());
+    std::unique_ptr<Anexo22Window> annex(s->makeAnnex());
+    EXPECT_EQ(annex->windowTitle(), QStringLiteral("ANEXO 22"));
+    auto* picture = annex->findChild<QLabel*>("anexo22");
+    ASSERT_NE(picture, nullptr);
+    EXPECT_FALSE(picture->pixmap().isNull()) << Anexo22Window::picturePath().toStdString();
+    click(s.get(), "cmd_nok");
+}
+
+TEST_F(Screens, AssetTypeEditorProposesPerCategory) {
+    YearFolder year;
+    year.add("AF_RUBRO", {{"NO_RUBRO", 1}, {"NOM_RUBRO", "MUEBLES"}});
+    year.add("AF_RUBRO", {{"NO_RUBRO", 2}, {"NOM_RUBRO", "EDIFICIOS"}});
+    for (int n : {1, 2, 3})
+        year.add("AF_SRUBRO", {{"NO_RUBRO", 1}, {"NO_SRUBRO", n}, {"NOM_SRUBRO", "SILLA"}, {"NOM_RUBRO", "MUEBLES"}});
+    Desk desk(year.path());
+    auto ctx = desk.context();
+    std::unique_ptr<AssetTypeScreen> s(new AssetTypeScreen(ctx));
+    s->setAttribute(Qt::WA_DeleteOnClose, false);
+    ASSERT_TRUE(s->start());
+    click(s.get(), "cmd_add");
+    s->categoryLeft();  // nothing chosen
+    EXPECT_EQ(desk.msg.lastShown(), QStringLiteral("Seleccione Rubro Contable"));
+    EXPECT_EQ(desk.msg.entries.back().title, QStringLiteral("Entrada de datos"));
+    QComboBox* cats = s->categoryList();
+    ASSERT_EQ(cats->count(), 2);
+    cats->setCurrentIndex(1);  // MUEBLES (by name, after EDIFICIOS)
+    s->categoryLeft();
+    EXPECT_EQ(child<QLineEdit>(s.get(), "txtno_NCAMPO")->text(), QStringLiteral("4"));
+    cats->setCurrentIndex(0);
+    s->categoryLeft();
+    EXPECT_EQ(child<QLineEdit>(s.get(), "txtno_NCAMPO")->text(), QStringLiteral("1"));
+    type(s.get(), "txtnom_CCAMPO", "OFICINA");
+    click(s.get(), "cmd_ok");
+    EXPECT_EQ(desk.msg.lastShown(), QStringLiteral("Datos ingresados  "));
+    ASSERT_EQ(s->grid()->rowCount(), 4);
+    EXPECT_EQ(s->grid()->currentRow(), 3);  // the saved row is current, in category order
+    EXPECT_EQ(cell(s->grid(), s->grid()->currentRow(), 1), QStringLiteral("OFICINA"));
+}
+
+TEST_F(Screens, FooterEditorStoresTrimmedAndCancelAsks) {
+    YearFolder year;
+    year.add("AF_CODIG", {{"NOMPPSF1", "GERENTE"}});
+    Desk desk(year.path());
+    auto ctx = desk.context();
+    auto* s = new FooterScreen(ctx);
+    ASSERT_TRUE(s->start());
+    EXPECT_EQ(s->box("txtnomppSF1")->text(), QStringLiteral("GERENTE"));
+    EXPECT_FALSE(s->box("txtTnomppSF1")->isEnabled());
+    EXPECT_TRUE(s->box("txtTnomppSF3")->isEnabled());
+    EXPECT_FALSE(s->box("txtnomppNI3")->isEnabled());
+    EXPECT_FALSE(s->box("txtTnomppTR3")->isEnabled());
+    EXPECT_TRUE(s->box("txtTnomppTR4")->isEnabled());
+    s->box("txtnomppSF1")->setText("   CONTADOR GENERAL  ");
+    s->box("txtnomppTR4")->setText("  JEFE");
+    desk.msg.answers = {false};
+    s->cancel();  // No: the screen stays with what was typed
+    EXPECT_EQ(desk.msg.entries.back().text, QStringLiteral("Desea Salir "));
+    EXPECT_EQ(desk.msg.entries.back().title, QStringLiteral("Registro de Pie de Pagina "));
+    EXPECT_EQ(desk.menu.outputs, 0);
+    EXPECT_EQ(year.open("AF_CODIG")->read(1).str("NOMPPSF1"), QStringLiteral("GERENTE"));
+    s->accept();
+    EXPECT_EQ(desk.menu.outputs, 1);
+    auto t = year.open("AF_CODIG");
+    EXPECT_EQ(t->read(1).str("NOMPPSF1"), QStringLiteral("CONTADOR GENERAL"));
+    EXPECT_EQ(t->read(1).str("NOMPPTR4"), QStringLiteral("JEFE"));
+}
+
+TEST_F(Screens, EveryScreenIsRegistered) {
+    shell::ScreenRegistry registry;
+    registerScreens(registry);
+    for (const char* name : {"af_distr", "af_divi", "af_finan", "af_nucleo", "af_ugral", "af_ubica",
+                             "af_respo", "af_rubro", "af_srubro", "af_piepag"})
+        EXPECT_TRUE(registry.has(name)) << name;
+}
+
+}  // namespace
