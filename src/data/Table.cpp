@@ -173,6 +173,8 @@ struct Table::Impl {
     cp::CodePage cp = cp::CodePage::Cp1252;
     std::shared_ptr<TableDef> def;
     std::vector<FieldLayout> layout;  // by field index of def
+    std::vector<char> blankRow;       // a new row before its fields are set
+    std::vector<FieldLayout> systemFields;  // hidden columns (null flags)
     bool hasMemoFields = false;
 
     // Memo file
@@ -283,7 +285,8 @@ struct Table::Impl {
                 break;
             }
             bool system = (static_cast<uint8_t>(f[18]) & 0x01) != 0 || type == '0';
-            if (!system) {
+            if (system) systemFields.push_back({offset, width, type, dec});
+            else {
                 FieldDef fd2;
                 fd2.name = fname;
                 fd2.type = type;
@@ -295,8 +298,6 @@ struct Table::Impl {
             }
             offset += width;
         }
-        if (damage.isEmpty() && offset != recLen && offset > 1 && !isVfp(version) && offset > recLen)
-            damaged(QStringLiteral("la longitud del registro no es válida"));
         physRows = static_cast<int>(std::min<qint64>((size - headerLen) / recLen, INT_MAX));
         if (fileCount > physRows) {
             damaged(QStringLiteral("el encabezado cuenta %1 registros y el archivo tiene %2 completos")
@@ -305,6 +306,9 @@ struct Table::Impl {
             fileCount = physRows;
         }
         count = fileCount;
+        blankRow.assign(recLen, ' ');
+        for (const FieldLayout& l : systemFields)
+            if (l.offset + l.width <= recLen) std::memset(blankRow.data() + l.offset, 0, l.width);
         if (hasMemoFields || version == 0x83 || version == 0x8B || version == 0xF5) openMemo();
     }
 
@@ -1244,7 +1248,7 @@ int Table::append(const Record& r) {
     d->checkWritable();
     const int n = static_cast<int>(d->layout.size());
     Encoded e;
-    e.row.assign(d->recLen, ' ');
+    e.row = d->blankRow;
     const bool same = r.def() == d->def.get();
     std::vector<int> map;
     if (!same) map = d->mapFrom(r.def());
@@ -1450,7 +1454,7 @@ int Table::appendFrom(Table& source) {
     std::vector<Encoded> rows;
     source.forEach([&](int, const Record& r) {
         Encoded e;
-        e.row.assign(d->recLen, ' ');
+        e.row = d->blankRow;
         for (int i = 0; i < n; ++i) {
             const Value* v = map[i] >= 0 ? &r.at(map[i]) : nullptr;
             if (isMemoType(d->layout[i].type)) {
