@@ -90,8 +90,18 @@ Decimal latestExchangeRate(Table& cnTc, const QDate& date) {
         return false;
     };
     Decimal result;
-    for (std::size_t i = p; i-- > 0;)
-        if (positive(rows[i], &result)) return result;
+    for (std::size_t i = p; i-- > 0;) {
+        if (!positive(rows[i], &result)) continue;
+        // Of the rows of that date, the first entered that has a rate, as
+        // the look-up of a date reads it.
+        const QDate found = cnTc.value(rows[i], kDateField).toDate();
+        for (std::size_t j = i; j-- > 0;) {
+            if (cnTc.value(rows[j], kDateField).toDate() != found) break;
+            Decimal earlier;
+            if (positive(rows[j], &earlier)) result = earlier;
+        }
+        return result;
+    }
     if (p == 0 && positive(rows.front(), &result)) return result;
     return Decimal();
 }
