@@ -1,0 +1,293 @@
+// The module opening: the first opening and the carry-over from the
+// previous fiscal year's folder.
+#include "Fixture.h"
+
+#include "valuation/Closing.h"
+#include "valuation/Opening.h"
+#include "valuation/TableFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <map>
+
+using namespace vt;
+using shell::Icon;
+using valuation::OpeningOutcome;
+
+namespace {
+
+std::map<QString, QByteArray> snapshot(const QString& folder) {
+    std::map<QString, QByteArray> files;
+    for (const auto& name : QDir(folder).entryList(QDir::Files)) {
+        QFile f(QDir(folder).filePath(name));
+        f.open(QIODevice::ReadOnly);
+        files[name] = f.readAll();
+    }
+    return files;
+}
+
+const QString kInit = "Inicialización del Activo Fijo";
+
+}  // namespace
+
+TEST(FirstOpening, RefusalsAndTheOpening) {
+    struct Case {
+        const char* name;
+        int month;
+        std::function<void(YearFolder&)> setup;
+        const char* text;
+    };
+    const std::vector<Case> cases = {
+        {"no month", 0, [](YearFolder&) {}, "ERROR!!! No fue seleccionado el mes de inicio  "},
+        {"no month control", 5, [](YearFolder& y) { Table::erase(y.path, "AF_CTRLM"); },
+         "ERROR!!! No Existe el archivo de control de Activos Fijos"},
+        {"valuation rows, even deleted ones", 5,
+         [](YearFolder& y) {
+             auto t = y.open("AF_ITEMM");
+             t->markDeleted(t->append(t->blank()));
+         },
+         "ERROR!!! Existen Datos Procesados, No debe Inicializar"},
+        {"no register", 5, [](YearFolder& y) { Table::erase(y.path, "AF_ITEMS"); },
+         "ERROR!!! No Existe el archivo de Activos Fijos"},
+        {"a register of deleted rows", 5,
+         [](YearFolder& y) {
+             int recno = y.add("ACT-0001");
+             y.open("AF_ITEMS")->markDeleted(recno);
+         },
+         "ERROR!!! Existen Datos, ya fue inicializado "},
+    };
+    for (const auto& c : cases) {
+        YearFolder y(1, 2);
+        c.setup(y);
+        const auto before = snapshot(y.path);
+        auto out = valuation::firstOpening(y.path, c.month);
+        EXPECT_EQ(out.status, OpeningOutcome::Status::Refused) << c.name;
+        EXPECT_EQ(out.notice.text, QString::fromUtf8(c.text)) << c.name;
+        EXPECT_EQ(out.notice.title, kInit) << c.name;
+        EXPECT_EQ(out.notice.icon, Icon::Exclamation) << c.name;
+        EXPECT_TRUE(snapshot(y.path) == before) << c.name;
+    }
+
+    YearFolder y(1, 2);
+    y.setMonth(3, {{"PROCESADO", "S"}});
+    auto out = valuation::firstOpening(y.path, 5);
+    EXPECT_EQ(out.status, OpeningOutcome::Status::Done);
+    EXPECT_EQ(out.notice.text, "ACTIFO FIJO INICIALIZADO ");
+    EXPECT_EQ(out.notice.title, "Inicialización");
+    EXPECT_EQ(y.states(), "NNNNPNNNNNNN");
+}
+
+namespace {
+
+// A company folder with the fiscal years 2023 (closed) and 2024 (made by the
+// new fiscal year: a copy of 2023's register, no valuation rows).
+struct TwoYears {
+    testsupport::TempFolder tmp;
+    QString prevPath, curPath;
+    std::unique_ptr<YearFolder> prev, cur;
+
+    TwoYears() {
+        QDir(tmp.path()).mkpath("01-EMPRE/2023");
+        QDir(tmp.path()).mkpath("01-EMPRE/2024");
+        prevPath = tmp.file("01-EMPRE/2023");
+        curPath = tmp.file("01-EMPRE/2024");
+        prev = std::make_unique<YearFolder>(12, 2, prevPath);
+        for (int m = 1; m <= 11; ++m) prev->setMonth(m, {{"PROCESADO", "S"}});
+        prev->add("ACT-0001");
+        prev->add("ACT-0002", {{"CORRE", "00002"}, {"NO_RUBRO", kLand}});
+        // A category only the previous year has: the copy of AF_RUBRO brings it.
+        {
+            auto rub = prev->open("AF_RUBRO");
+            Record r = rub->blank();
+            r.set("NO_RUBRO", 4);
+            r.set("NOM_RUBRO", "VEHICULOS");
+            rub->append(r);
+        }
+        cur = std::make_unique<YearFolder>(1, 2, curPath);
+        for (const auto& r : prev->rows("AF_ITEMS")) cur->open("AF_ITEMS")->append(r);
+        {
+            auto cierr = cur->open("AF_CIERR");
+            cierr->append(cierr->blank());
+        }
+        auto list = cur->open("AF_DBFS");
+        for (const char* n : {"AF_RUBRO", "AF_ITEMS", "AF_ITEMM", "../2023/AF_RUBRO", "AF_SOLO"}) {
+            Record r = list->blank();
+            r.set("CAMPO", n);
+            list->append(r);
+        }
+        // A table of the previous year that this year lacks is not copied.
+        data::TableDef solo{"AF_SOLO", {{"CAMPO", 'C', 10, 0}}, {}};
+        Table::create(prevPath, solo);
+    }
+
+    // December of 2023 run and closed; ACT-0002 disposed of after the run.
+    void closePrevious() {
+        ASSERT_EQ(runYes(*prev, monthInput(12, 2, "2.300000", "2.311500")).status,
+                  valuation::RunOutcome::Status::Done);
+        for (const char* t : {"AF_ITEMS", "AF_ITEMM"}) {
+            auto tab = prev->open(t);
+            for (int recno : tab->scan())
+                if (tab->value(recno, "CNO_CODIGO").toString() == "ACT-0002") tab->markDeleted(recno);
+        }
+        shell::RecordingMessenger msg;
+        msg.answers = {true};
+        ASSERT_EQ(valuation::closeMonth(prevPath, 12, msg).status, valuation::ClosingOutcome::Status::Done);
+    }
+
+    valuation::CarryOverInput input() const {
+        valuation::CarryOverInput in;
+        in.month = 1;
+        in.fiscalStart = QDate(2024, 1, 1);
+        in.fiscalEnd = QDate(2024, 12, 31);
+        in.sourceFolder = prevPath;
+        in.previousYear = "2023";
+        return in;
+    }
+};
+
+OpeningOutcome carryYes(const TwoYears& f, const valuation::CarryOverInput& in) {
+    shell::RecordingMessenger msg;
+    msg.answers = {true};
+    return valuation::carryOver(f.curPath, in, msg);
+}
+
+}  // namespace
+
+TEST(CarryOver, RefusalsWriteNothing) {
+    TwoYears f;
+    struct Case {
+        const char* name;
+        std::function<void(valuation::CarryOverInput&)> change;
+        QString text, title;
+        Icon icon;
+    };
+    const std::vector<Case> cases = {
+        {"no month", [](auto& in) { in.month = 0; }, "ERROR!!! No fue seleccionado el mes de inicio  ", kInit,
+         Icon::Exclamation},
+        {"no start date", [](auto& in) { in.fiscalStart = QDate(); }, "No existe la fecha inicial para  apertura",
+         "Inicializar Activo Fijo", Icon::Exclamation},
+        {"no folder", [](auto& in) { in.sourceFolder.clear(); }, "INGRESE LA RUTA DE LA GESTION ANTERIOR ",
+         "NO EXISTE DATO", Icon::None},
+        {"the current folder", [&](auto& in) { in.sourceFolder = f.curPath + "/../2024"; },
+         "ERROR!!! La ubicación de la Gestión Anterior es la carpeta de la Gestión actual, seleccione la carpeta "
+         "de la Gestión 2023",
+         kInit, Icon::Exclamation},
+        {"a folder without valuation rows", [&](auto& in) { in.sourceFolder = f.tmp.path(); },
+         "ERROR!!! No Existe La Gestión.. 2023", kInit, Icon::Exclamation},
+        {"the previous year's last month not closed", [](auto&) {},
+         "Debe actualizar el periodo anterior y realizar el cierre", "Inicializar Activo Fijo", Icon::Information},
+    };
+    const auto before = snapshot(f.curPath);
+    for (const auto& c : cases) {
+        auto in = f.input();
+        c.change(in);
+        shell::RecordingMessenger msg;
+        msg.answers = {true};
+        auto out = valuation::carryOver(f.curPath, in, msg);
+        EXPECT_EQ(out.status, OpeningOutcome::Status::Refused) << c.name;
+        EXPECT_EQ(out.notice.text, c.text) << c.name;
+        EXPECT_EQ(out.notice.title, c.title) << c.name;
+        EXPECT_EQ(out.notice.icon, c.icon) << c.name;
+        EXPECT_EQ(msg.entries.size(), 1u) << c.name;   // no question asked
+    }
+    // December run but not closed: still refused.
+    ASSERT_EQ(runYes(*f.prev, monthInput(12, 2, "2.300000", "2.311500")).status,
+              valuation::RunOutcome::Status::Done);
+    EXPECT_EQ(carryYes(f, f.input()).notice.text, "Debe actualizar el periodo anterior y realizar el cierre");
+    EXPECT_TRUE(snapshot(f.curPath) == before);
+}
+
+TEST(CarryOver, NoAtTheQuestionAndABusyTable) {
+    TwoYears f;
+    f.closePrevious();
+    const auto before = snapshot(f.curPath);
+    shell::RecordingMessenger no;
+    auto out = valuation::carryOver(f.curPath, f.input(), no);
+    EXPECT_EQ(out.status, OpeningOutcome::Status::Cancelled);
+    ASSERT_EQ(no.entries.size(), 1u);
+    EXPECT_EQ(no.entries[0].text, "Ya fue inicializado el Activo Fijo desea inicializar nuevamente ");
+    EXPECT_EQ(no.entries[0].title, "Inicialización del Activo Fijo ");
+    {
+        auto other = f.cur->open("AF_CIERR");
+        out = carryYes(f, f.input());
+        EXPECT_EQ(out.status, OpeningOutcome::Status::Refused);
+        EXPECT_EQ(out.notice.text, valuation::busyTableText("AF_CIERR"));
+    }
+    EXPECT_TRUE(snapshot(f.curPath) == before);
+}
+
+TEST(CarryOver, TheRegisterFromThePreviousYearsLastMonth) {
+    TwoYears f;
+    f.closePrevious();
+    const auto prevBefore = snapshot(f.prevPath);
+    const auto dec2023 = f.prev->rows("AF_ITEMM");
+    ASSERT_EQ(dec2023.size(), 1u);
+
+    for (int pass = 1; pass <= 2; ++pass) {   // repeated, it gives the same result
+        shell::RecordingMessenger msg;
+        msg.answers = {true};
+        auto out = valuation::carryOver(f.curPath, f.input(), msg);
+        ASSERT_EQ(out.status, OpeningOutcome::Status::Done) << out.notice.text.toStdString();
+        EXPECT_EQ(out.notice.text, "ACTIFO FIJO INICIALIZADO ");
+        EXPECT_EQ(out.rows, 1);
+        ASSERT_GE(msg.entries.size(), 3u);
+        EXPECT_EQ(msg.entries[1].kind, shell::RecordingMessenger::Entry::Wait);
+        EXPECT_EQ(msg.entries[1].text, "COPIANDO DATOS ");
+
+        auto items = f.cur->rows("AF_ITEMS");
+        ASSERT_EQ(items.size(), 1u) << "the asset disposed of after December's run is not carried";
+        const Record& r = items[0];
+        const Record& d = dec2023[0];
+        EXPECT_EQ(r.str("CNO_CODIGO"), "ACT-0001");
+        EXPECT_EQ(r.num("VALORINI"), d.num("VALORINIA"));
+        EXPECT_EQ(r.num("DEPACUM"), d.num("TDEPACUM"));
+        EXPECT_EQ(r.num("VALORINIS"), d.num("VALORINIAS"));
+        EXPECT_EQ(r.num("DEPACUMS"), d.num("TDEPACUMS"));
+        EXPECT_EQ(r.num("VALORINI"), dec("12060.00"));
+        EXPECT_EQ(r.num("DEPACUMS"), dec("316.10"));
+        for (const char* zero : {"VALORINIA", "VALORINIAS", "TDEPACUM", "TDEPACUMS", "TC_INI", "TC_FIN", "NEW_ALTA",
+                                 "GEST_ACTUA"})
+            EXPECT_TRUE(r.num(zero).isZero()) << zero;
+        EXPECT_FALSE(r.date("FE_INI").isValid());
+        EXPECT_FALSE(r.date("FE_FIN").isValid());
+        EXPECT_EQ(r.get("VIDRESTM").toInt(), 49);
+        EXPECT_EQ(r.get("NO_MES").toInt(), 12);
+
+        EXPECT_EQ(f.cur->count("AF_ITEMM"), 0);
+        EXPECT_EQ(f.cur->count("AF_CIERR"), 0);
+        EXPECT_EQ(f.cur->states(), "PNNNNNNNNNNN");
+        for (const auto& m : f.cur->rows("AF_CTRLM")) EXPECT_EQ(m.get("SW_REP_CTA").toInt(), 0);
+        EXPECT_EQ(f.cur->rows("AF_RUBRO").size(), 4u);
+        EXPECT_FALSE(Table::exists(f.curPath, "AF_SOLO"));
+        EXPECT_TRUE(snapshot(f.prevPath) == prevBefore) << "the previous year's folder changed";
+    }
+
+    // The next month runs from the carried values.
+    ASSERT_EQ(runYes(*f.cur, monthInput(1, 2, "2.311500", "2.334615")).status, valuation::RunOutcome::Status::Done);
+    EXPECT_EQ(f.cur->rows("AF_ITEMM")[0].num("VALORINIA"), dec("12180.60"));
+}
+
+// A fiscal year that starts in July checks June of the previous year and
+// opens July.
+TEST(CarryOver, JulyYear) {
+    TwoYears f;
+    {
+        auto itemm = f.prev->open("AF_ITEMM");
+        auto item = f.prev->asset("ACT-0001");
+        for (int month : {5, 6}) {
+            Record r = reshaped(item, itemm->blank(),
+                                {{"NO_MES", month}, {"PROCESADO", "S"}, {"VALORINIA", dec("100.00")},
+                                 {"TDEPACUM", Decimal(month)}});
+            itemm->append(r);
+        }
+    }
+    auto in = f.input();
+    in.fiscalStart = QDate(2024, 7, 1);
+    in.fiscalEnd = QDate(2025, 6, 30);
+    auto out = carryYes(f, in);
+    ASSERT_EQ(out.status, OpeningOutcome::Status::Done) << out.notice.text.toStdString();
+    EXPECT_EQ(f.cur->states(), "NNNNNNPNNNNN");
+    auto items = f.cur->rows("AF_ITEMS");
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].num("DEPACUM"), Decimal(6));
+}
