@@ -26,10 +26,12 @@ enum class BandKind { Title, PageHeader, ColumnHeader, GroupHeader, GroupFooter,
 
 class Reader {
 public:
-    Reader(const QByteArray& xml, const QString& path) : xml_(xml), path_(path) {}
+    Reader(const QByteArray& xml, const QString& path) : xml_(xml), path_(path), empty_(xml.trimmed().isEmpty()) {}
 
     Layout read() {
         layout_.path = path_;
+        if (empty_)
+            throw LayoutError{1, {}, QStringLiteral("el archivo está vacío")};
         layout_.fonts.push_back(FontSpec());
         bool sawReport = false;
         while (!xml_.atEnd()) {
@@ -296,7 +298,9 @@ private:
             e.kind = Element::Text;
             textual(common({}));
             e.text = xml_.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
-            if (xml_.hasError()) fail(QStringLiteral("<text> solo lleva texto"));
+            if (xml_.error() == QXmlStreamReader::UnexpectedElementError) fail(QStringLiteral("<text> solo lleva texto"));
+            if (xml_.hasError())
+                throw LayoutError{int(xml_.lineNumber()), {}, QStringLiteral("XML mal formado: %1").arg(xml_.errorString())};
             return e;
         }
         if (is("field")) {
@@ -377,6 +381,7 @@ private:
     QXmlStreamReader xml_;
     QString path_;
     Layout layout_;
+    bool empty_ = false;
     bool sawDetail_ = false;
 };
 
