@@ -1,12 +1,71 @@
 // volminar: the fixed-asset program, started in a fiscal-year folder.
-#include <QApplication>
-#include <QLabel>
-#include <QDir>
+#include "shell/Screens.h"
+#include "shell/Startup.h"
+#include "shell/UserScreens.h"
+
+// Each subsystem library registers its screens by their screen names.
+#define VOLMINAR_SCREENS(ns) \
+    namespace ns { void registerScreens(shell::ScreenRegistry& registry); }
+#ifdef VOLMINAR_HAVE_CATALOGS
+VOLMINAR_SCREENS(catalogs)
+#endif
+#ifdef VOLMINAR_HAVE_RATES
+VOLMINAR_SCREENS(rates)
+#endif
+#ifdef VOLMINAR_HAVE_DIALOGS
+VOLMINAR_SCREENS(dialogs)
+#endif
+#ifdef VOLMINAR_HAVE_ASSETS
+VOLMINAR_SCREENS(assets)
+#endif
+#ifdef VOLMINAR_HAVE_VALUATION
+VOLMINAR_SCREENS(valuation)
+#endif
+#ifdef VOLMINAR_HAVE_TRANSFERS
+VOLMINAR_SCREENS(transfers)
+#endif
+#ifdef VOLMINAR_HAVE_INVENTORY
+VOLMINAR_SCREENS(inventory)
+#endif
+#ifdef VOLMINAR_HAVE_REPORTS
+VOLMINAR_SCREENS(reports)
+#endif
+#ifdef VOLMINAR_HAVE_UTILITIES
+VOLMINAR_SCREENS(utilities)
+#endif
+
+static void registerAllScreens(shell::ScreenRegistry& r) {
+    shell::registerScreens(r);
+#ifdef VOLMINAR_HAVE_CATALOGS
+    catalogs::registerScreens(r);
+#endif
+#ifdef VOLMINAR_HAVE_RATES
+    rates::registerScreens(r);
+#endif
+#ifdef VOLMINAR_HAVE_DIALOGS
+    dialogs::registerScreens(r);
+#endif
+#ifdef VOLMINAR_HAVE_ASSETS
+    assets::registerScreens(r);
+#endif
+#ifdef VOLMINAR_HAVE_VALUATION
+    valuation::registerScreens(r);
+#endif
+#ifdef VOLMINAR_HAVE_TRANSFERS
+    transfers::registerScreens(r);
+#endif
+#ifdef VOLMINAR_HAVE_INVENTORY
+    inventory::registerScreens(r);
+#endif
+#ifdef VOLMINAR_HAVE_REPORTS
+    reports::registerScreens(r);
+#endif
+#ifdef VOLMINAR_HAVE_UTILITIES
+    utilities::registerScreens(r);
+#endif
+}
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QLabel w(QStringLiteral("Activos Fijos - %1").arg(QDir::currentPath()));
-    w.resize(640, 200);
-    w.show();
-    return app.exec();
+    registerAllScreens(shell::ScreenRegistry::instance());
+    return shell::runVolminar(argc, argv);
 }

@@ -84,12 +84,13 @@ void QtMessenger::clearWait() {
 }
 
 Choice QtMessenger::abortRetryIgnore(const QString& text, const QString& title) {
-    QMessageBox box(QMessageBox::Critical, title, text,
+    QMessageBox box(QMessageBox::Warning, title, text,
                     QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore,
                     QApplication::activeWindow());
     box.button(QMessageBox::Abort)->setText(QStringLiteral("&Anular"));
     box.button(QMessageBox::Retry)->setText(QStringLiteral("&Reintentar"));
     box.button(QMessageBox::Ignore)->setText(QStringLiteral("&Omitir"));
+    box.setDefaultButton(QMessageBox::Abort);
     switch (box.exec()) {
     case QMessageBox::Abort: return Choice::Abort;
     case QMessageBox::Retry: return Choice::Retry;

@@ -61,6 +61,7 @@ public:
         QString text, title;
         Icon icon = Icon::None;
         int ms = 0;
+        bool noWait = false;  // Wait entries: the call returned at once
     };
     std::vector<Entry> entries;
     std::deque<bool> answers;      // for ask()
@@ -76,8 +77,8 @@ public:
         answers.pop_front();
         return a;
     }
-    void wait(const QString& text, int ms, bool = false) override {
-        entries.push_back({Entry::Wait, text, {}, Icon::None, ms});
+    void wait(const QString& text, int ms, bool noWait = false) override {
+        entries.push_back({Entry::Wait, text, {}, Icon::None, ms, noWait});
     }
     void clearWait() override {}
     Choice abortRetryIgnore(const QString& text, const QString& title) override {

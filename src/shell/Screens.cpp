@@ -1,6 +1,13 @@
 #include "Screens.h"
 
+#include <cstdlib>
+
 namespace shell {
+
+void ScreenContext::terminate(int code) const {
+    if (endProcess) endProcess(code);
+    else std::exit(code);
+}
 
 ScreenRegistry& ScreenRegistry::instance() {
     static ScreenRegistry r;

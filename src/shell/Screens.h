@@ -12,6 +12,8 @@
 
 namespace shell {
 
+class BarSwitch;
+
 // Disables and enables the exit pad and the fixed-asset popup while a
 // screen is open.
 class MenuLock {
@@ -27,6 +29,13 @@ struct ScreenContext {
     MenuLock* menuLock = nullptr;
     // Ends the event loop (the login's "Cancelar", the exit screen, ...).
     std::function<void()> quit;
+    // Ends the whole process, launcher included (an unusable fiscal year).
+    // Empty: the process exits with this code.
+    std::function<void(int)> endProcess;
+    // The single bars of the main menu, for the rights of the login.
+    BarSwitch* bars = nullptr;
+
+    void terminate(int code = 1) const;
 };
 
 using ScreenFactory = std::function<void(ScreenContext&)>;

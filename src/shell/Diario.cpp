@@ -1,0 +1,120 @@
+#include "Diario.h"
+
+#include "data/Table.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QStringList>
+
+namespace shell {
+
+namespace {
+
+const char* const kNames[] = {"diario1", "diario2", "diario3", "gestione",
+                              "ciudade", "fecha_inie", "fecha_fine"};
+
+bool isDiarioName(const QString& name) {
+    for (const char* n : kNames)
+        if (name == QLatin1String(n)) return true;
+    return false;
+}
+
+QString escape(const QString& s) {
+    QString out;
+    out.reserve(s.size());
+    for (QChar c : s) {
+        if (c == QLatin1Char('\\')) out += QLatin1String("\\\\");
+        else if (c == QLatin1Char('\t')) out += QLatin1String("\\t");
+        else if (c == QLatin1Char('\n')) out += QLatin1String("\\n");
+        else if (c == QLatin1Char('\r')) out += QLatin1String("\\r");
+        else out += c;
+    }
+    return out;
+}
+
+QString unescape(const QString& s) {
+    QString out;
+    out.reserve(s.size());
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        QChar c = s.at(i);
+        if (c == QLatin1Char('\\') && i + 1 < s.size()) {
+            QChar n = s.at(++i);
+            if (n == QLatin1Char('t')) out += QLatin1Char('\t');
+            else if (n == QLatin1Char('n')) out += QLatin1Char('\n');
+            else if (n == QLatin1Char('r')) out += QLatin1Char('\r');
+            else out += n;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+QString dmy(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(); }
+
+}  // namespace
+
+MemoryValues diarioValues(const data::Record& row) {
+    const QDate ini = row.date(QStringLiteral("FECHA_INI"));
+    const QDate fin = row.date(QStringLiteral("FECHA_FIN"));
+    MemoryValues v;
+    v[QStringLiteral("diario1")] = data::Value(row.str(QStringLiteral("EMPRESA")));
+    v[QStringLiteral("diario2")] = data::Value(row.str(QStringLiteral("CIUDAD")).trimmed() +
+                                               QLatin1Char('-') +
+                                               row.str(QStringLiteral("PAIS")).trimmed());
+    v[QStringLiteral("diario3")] = data::Value(dmy(ini) + QStringLiteral("  AL  ") + dmy(fin));
+    v[QStringLiteral("gestione")] = data::Value(row.str(QStringLiteral("GESTION")));
+    v[QStringLiteral("ciudade")] = data::Value(row.str(QStringLiteral("CIUDAD")));
+    v[QStringLiteral("fecha_inie")] = data::Value(ini);
+    v[QStringLiteral("fecha_fine")] = data::Value(fin);
+    return v;
+}
+
+void writeDiario(const QString& folder, const MemoryValues& values) {
+    QString text;
+    for (const auto& [name, value] : values) {
+        if (value.isDate()) {
+            QDate d = value.toDate();
+            text += name + QStringLiteral("\tD\t") +
+                    (d.isValid() ? d.toString(QStringLiteral("yyyyMMdd")) : QString()) +
+                    QLatin1Char('\n');
+        } else {
+            text += name + QStringLiteral("\tC\t") + escape(value.toString()) + QLatin1Char('\n');
+        }
+    }
+    QSaveFile f(QDir(folder).filePath(kDiarioFile));
+    if (!f.open(QIODevice::WriteOnly) || f.write(text.toUtf8()) < 0 || !f.commit())
+        throw data::TableError(QStringLiteral("No se puede escribir %1: %2")
+                                   .arg(QDir(folder).filePath(kDiarioFile), f.errorString()));
+}
+
+MemoryValues loadDiario(const QString& folder) {
+    QString path = data::Table::findFile(folder, QStringLiteral("DIARIO"), QStringLiteral("MEM"));
+    if (path.isEmpty()) path = QDir(folder).filePath(kDiarioFile);
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw data::TableError(QStringLiteral("No se puede leer %1: %2").arg(path, f.errorString()));
+    MemoryValues out;
+    const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    for (const QString& line : lines) {
+        QStringList parts = line.split(QLatin1Char('\t'));
+        if (parts.size() != 3) continue;
+        const QString name = parts[0].toLower();
+        if (!isDiarioName(name)) continue;
+        if (parts[1] == QLatin1String("D")) {
+            out[name] = data::Value(parts[2].isEmpty()
+                                        ? QDate()
+                                        : QDate::fromString(parts[2], QStringLiteral("yyyyMMdd")));
+        } else if (parts[1] == QLatin1String("C")) {
+            out[name] = data::Value(unescape(parts[2]));
+        }
+    }
+    return out;
+}
+
+void loadDiarioInto(const QString& folder, MemoryValues& into) {
+    for (auto& [name, value] : loadDiario(folder)) into[name] = value;
+}
+
+}  // namespace shell

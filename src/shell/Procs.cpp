@@ -1,0 +1,116 @@
+#include "Procs.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QWidget>
+
+
+namespace shell {
+
+namespace {
+
+QString withoutTrailingBlanks(const QString& s) {
+    qsizetype n = s.size();
+    while (n > 0 && s.at(n - 1) == QLatin1Char(' ')) --n;
+    return s.left(n);
+}
+
+}  // namespace
+
+bool sameText(const QString& a, const QString& b) {
+    return withoutTrailingBlanks(a) == withoutTrailingBlanks(b);
+}
+
+void fiscalMonth(const QDate& start, const QDate& end, int month, int& year, int& days) {
+    const int m0 = start.isValid() ? start.month() : 0;
+    if (m0 == 1) {
+        year = start.year();
+    } else if (m0 == 4 || m0 == 7 || m0 == 10) {
+        year = (month >= m0 && month <= 12) ? start.year() : end.year();
+    }
+    switch (month) {
+    case 1: case 3: case 5: case 7: case 8: case 10: case 12:
+        days = 31;
+        break;
+    case 2:
+        days = QDate::isLeapYear(year) ? 29 : 28;
+        break;
+    default:
+        days = 30;
+    }
+}
+
+void ddMmAaaa(Session& s) {
+    fiscalMonth(s.fecha_inie, s.fecha_fine, s.mes_act_, s.aaaa_, s.dd_);
+}
+
+QString waitWindowsCentrado(Messenger& msg, const QVariant& text, const QVariant& options,
+                            const QVariant& timeout) {
+    QString shown = text.typeId() == QMetaType::QString ? text.toString() : QString();
+    if (shown.isEmpty()) shown = QStringLiteral("Presione una tecla para continuar...");
+    QString opts = options.typeId() == QMetaType::QString ? options.toString().toUpper() : QString();
+    int seconds = 0;
+    switch (timeout.typeId()) {
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong:
+    case QMetaType::ULongLong: case QMetaType::Double: case QMetaType::Float:
+        seconds = timeout.toInt();
+        break;
+    default:
+        break;
+    }
+    const bool noWait = opts.contains(QLatin1String("NOWA"));
+    const bool noClear = opts.contains(QLatin1String("NOCL"));
+    // Without a time-out a waiting message stays until the next one; with
+    // NOCL it stays until the program clears it. The message window never
+    // takes keys or clicks, so neither removes it.
+    Q_UNUSED(noClear);
+    msg.wait(shown, seconds > 0 ? seconds * 1000 : 0, noWait);
+    return {};
+}
+
+void applyEnvironment() {
+    QLocale c = QLocale::c();
+    c.setNumberOptions(QLocale::OmitGroupSeparator);
+    QLocale::setDefault(c);
+}
+
+RightButtonEnter::RightButtonEnter(QObject* parent) : QObject(parent) {
+    if (qApp) qApp->installEventFilter(this);
+}
+
+RightButtonEnter::~RightButtonEnter() {
+    if (qApp) qApp->removeEventFilter(this);
+}
+
+bool RightButtonEnter::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick: {
+        auto* me = static_cast<QMouseEvent*>(event);
+        if (me->button() != Qt::RightButton || !watched->isWidgetType()) break;
+        if (event->type() == QEvent::MouseButtonPress) {
+            QWidget* target = QApplication::focusWidget();
+            if (!target) target = static_cast<QWidget*>(watched);
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier,
+                              QStringLiteral("\r"));
+            QApplication::sendEvent(target, &press);
+            QApplication::sendEvent(target, &release);
+        }
+        return true;
+    }
+    case QEvent::ContextMenu:
+        if (static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Mouse)
+            return true;
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+}  // namespace shell

@@ -1,0 +1,56 @@
+#pragma once
+// The shared procedure library: the environment of the program, the
+// calendar year and length of a fiscal month, the centred wait message and
+// the keyboard and mouse settings every start applies. The menu lock
+// (INPUT_/OUTPUT_) is shell::MenuLock, implemented by the main menu.
+
+#include "shell/Session.h"
+
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+namespace shell {
+
+// Text comparison of this program: equal when the two agree character for
+// character, trailing blanks ignored (no prefix match).
+bool sameText(const QString& a, const QString& b);
+
+// Calendar year and number of days of calendar month `month` of the fiscal
+// year from `start` to `end`. `year` keeps its value when the start month is
+// not 1, 4, 7 or 10; `days` follows the Gregorian calendar (29 February in
+// 2024, not in 2100); any month outside 1..12 has 30 days.
+void fiscalMonth(const QDate& start, const QDate& end, int month, int& year, int& days);
+// DD_MM_AAAA: the same over the session's values (mes_act_ in, aaaa_ and
+// dd_ out).
+void ddMmAaaa(Session& s);
+
+// WaitWindowsCentrado: a wait message centred on the main window. An empty
+// text shows "Presione una tecla para continuar...". `options` counts only
+// as non-empty text, compared without regard to case: "NOWA" returns at
+// once, "NOCL" keeps the message up until the program removes it. A
+// time-out counts only as a non-zero number of seconds. Returns the key
+// pressed, which this implementation never reports (empty).
+QString waitWindowsCentrado(Messenger& msg, const QVariant& text = {},
+                            const QVariant& options = {}, const QVariant& timeout = {});
+
+// The environment of the program (dates dd/mm/yyyy, "." as decimal point),
+// applied at start.
+void applyEnvironment();
+
+// Makes the right mouse button act as the Enter key in every window of the
+// application while it exists.
+class RightButtonEnter : public QObject {
+public:
+    explicit RightButtonEnter(QObject* parent = nullptr);
+    ~RightButtonEnter() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+// Switches Caps Lock and Num Lock on (X11 only; elsewhere nothing).
+// Returns true when it did.
+bool switchLocksOn();
+
+}  // namespace shell

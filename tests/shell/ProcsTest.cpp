@@ -1,0 +1,74 @@
+// The procedure library: fiscal month, text comparison, centred wait message.
+#include "ShellFixture.h"
+#include "shell/Procs.h"
+
+#include <gtest/gtest.h>
+
+using namespace shell;
+
+TEST(FiscalMonth, YearAndDaysForEveryStartMonth) {
+    struct Case {
+        QDate ini, fin;
+        int month, year, days;
+    } cases[] = {
+        {{2021, 4, 1}, {2022, 3, 31}, 4, 2021, 30},
+        {{2021, 4, 1}, {2022, 3, 31}, 12, 2021, 31},
+        {{2021, 4, 1}, {2022, 3, 31}, 2, 2022, 28},
+        {{2021, 4, 1}, {2022, 3, 31}, 3, 2022, 31},
+        {{2024, 1, 1}, {2024, 12, 31}, 2, 2024, 29},
+        {{2100, 1, 1}, {2100, 12, 31}, 2, 2100, 28},   // not a leap year
+        {{2000, 1, 1}, {2000, 12, 31}, 2, 2000, 29},   // divisible by 400
+        {{2023, 7, 1}, {2024, 6, 30}, 7, 2023, 31},
+        {{2023, 7, 1}, {2024, 6, 30}, 6, 2024, 30},
+        {{2023, 7, 1}, {2024, 6, 30}, 2, 2024, 29},
+        {{2023, 10, 1}, {2024, 9, 30}, 10, 2023, 31},
+        {{2023, 10, 1}, {2024, 9, 30}, 9, 2024, 30},
+        {{2099, 10, 1}, {2100, 9, 30}, 2, 2100, 28},
+    };
+    for (const Case& c : cases) {
+        Session s;
+        s.fecha_inie = c.ini;
+        s.fecha_fine = c.fin;
+        s.mes_act_ = c.month;
+        ddMmAaaa(s);
+        EXPECT_EQ(s.aaaa_, c.year) << c.ini.toString().toStdString() << " month " << c.month;
+        EXPECT_EQ(s.dd_, c.days) << c.ini.toString().toStdString() << " month " << c.month;
+    }
+}
+
+TEST(FiscalMonth, OtherStartMonthKeepsYearAndOddMonthsHaveThirtyDays) {
+    Session s;
+    s.fecha_inie = QDate(2024, 2, 1);
+    s.fecha_fine = QDate(2025, 1, 31);
+    s.aaaa_ = 1999;
+    s.mes_act_ = 2;
+    ddMmAaaa(s);
+    EXPECT_EQ(s.aaaa_, 1999);
+    EXPECT_EQ(s.dd_, 28);   // from the year it kept
+    s.fecha_inie = QDate(2024, 1, 1);
+    s.mes_act_ = 13;
+    ddMmAaaa(s);
+    EXPECT_EQ(s.dd_, 30);
+}
+
+TEST(Environment, TextsCompareExactlyIgnoringTrailingBlanks) {
+    EXPECT_FALSE(sameText(QStringLiteral("ABC"), QStringLiteral("AB")));
+    EXPECT_TRUE(sameText(QStringLiteral("AB   "), QStringLiteral("AB")));
+    EXPECT_FALSE(sameText(QStringLiteral(" AB"), QStringLiteral("AB")));
+    EXPECT_FALSE(sameText(QStringLiteral("AB"), QString()));
+}
+
+TEST(WaitWindow, DefaultsAndOptions) {
+    RecordingMessenger m;
+    waitWindowsCentrado(m);
+    waitWindowsCentrado(m, QStringLiteral("Generando"), QStringLiteral("nowait"), 2);
+    waitWindowsCentrado(m, QStringLiteral("X"), 5, QStringLiteral("3"));  // wrong kinds ignored
+    ASSERT_EQ(m.entries.size(), 3u);
+    EXPECT_EQ(m.entries[0].text, QStringLiteral("Presione una tecla para continuar..."));
+    EXPECT_EQ(m.entries[0].ms, 0);
+    EXPECT_FALSE(m.entries[0].noWait);
+    EXPECT_EQ(m.entries[1].ms, 2000);
+    EXPECT_TRUE(m.entries[1].noWait);
+    EXPECT_EQ(m.entries[2].ms, 0);
+    EXPECT_FALSE(m.entries[2].noWait);
+}

@@ -1,0 +1,174 @@
+// Start-up: the caption, DIARIO, SW_CFIJO, the error handler, and whole runs
+// of the program with the login open.
+#include "ShellFixture.h"
+#include "shell/Diario.h"
+#include "shell/Login.h"
+#include "shell/MainMenu.h"
+#include "shell/Startup.h"
+#include "shell/UserScreens.h"
+
+#include <QFile>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace shell;
+using shelltest::YearFolder;
+
+TEST(StartupTest, CaptionAndDiario) {
+    YearFolder y(QDate(2021, 4, 1), QDate(2022, 3, 31), QStringLiteral("ALFA S.A."),
+                 QStringLiteral("2021"));
+    // An older file with other values is replaced, not added to.
+    QFile old(y.folder() + "/" + kDiarioFile);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("otra\tC\tvalor\ndiario1\tC\tVIEJA\n");
+    old.close();
+
+    RecordingMessenger m;
+    std::unique_ptr<Session> s = startSession(y.folder(), m);
+    EXPECT_EQ(mainCaption(*s), QStringLiteral("ALFA S.A.          GESTION : 2021     (01/04/2021  AL  31/03/2022)"));
+    EXPECT_EQ(s->diario3, QStringLiteral("01/04/2021  AL  31/03/2022"));
+    EXPECT_EQ(s->money_, QStringLiteral("DOLARES AMERICANOS"));
+    EXPECT_EQ(s->sw_cod_auto_, 0);      // whatever AF_CODIG says
+    EXPECT_EQ(s->sw_prefijo_cd_, 0);
+    EXPECT_EQ(QDir(s->rootFolder), QDir(y.root()));
+
+    QFile f(y.folder() + "/" + kDiarioFile);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll().count('\n'), 7);
+    MemoryValues v = loadDiario(y.folder());
+    ASSERT_EQ(v.size(), 7u);
+    EXPECT_EQ(v["diario1"].toString(), QStringLiteral("ALFA S.A."));
+    EXPECT_EQ(v["diario2"].toString(), QStringLiteral("La Paz-Bolivia"));
+    EXPECT_EQ(v["gestione"].toString(), QStringLiteral("2021"));
+    EXPECT_EQ(v["ciudade"].toString(), QStringLiteral("La Paz"));
+    EXPECT_TRUE(v["fecha_inie"].isDate());
+    EXPECT_EQ(v["fecha_inie"].toDate(), QDate(2021, 4, 1));
+    EXPECT_EQ(v["fecha_fine"].toDate(), QDate(2022, 3, 31));
+}
+
+TEST(StartupTest, SwCfijoIsRewrittenAtEveryStart) {
+    struct Case {
+        data::Value nulo;
+        int before, after;
+    } cases[] = {{data::Value(1), 1, 0}, {data::Value(0), 1, 1}, {data::Value(), 0, 1},
+                 {data::Value(2), 0, 1}, {data::Value(0), 0, 1}};
+    for (const Case& c : cases) {
+        YearFolder y;
+        {
+            auto t = y.open("CN_CODIG");
+            t->replace(1, {{"NULO_CFIJO", c.nulo}, {"SW_CFIJO", data::Value(c.before)}});
+        }
+        RecordingMessenger m;
+        startSession(y.folder(), m);
+        EXPECT_EQ(y.open("CN_CODIG")->value(1, "SW_CFIJO").toInt(), c.after) << c.nulo.toString().toStdString();
+    }
+}
+
+TEST(StartupTest, ErrorHandlerAbortRetryIgnore) {
+    shelltest::app();
+    RecordingMessenger m;
+    Session s;
+    s.messenger = &m;
+    int ended = -1;
+    ScreenContext ctx{s, nullptr, nullptr, {}, [&](int c) { ended = c; }, nullptr};
+    int runs = 0;
+    auto failing = [&] {
+        ++runs;
+        throw data::TableError(QStringLiteral("No existe USUARIO"));
+    };
+    m.choices = {Choice::Retry, Choice::Ignore};
+    runGuarded(ctx, "cn_pwytc3", "DO FORM cn_pwytc3", 42, failing);
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(ended, -1);
+    ASSERT_EQ(m.entries.size(), 2u);
+    EXPECT_EQ(m.entries[0].text,
+              QStringLiteral("Ha ocurrido un error:\n\nNúmero de error: 1\nMensaje de error: No existe USUARIO\n"
+                             "Línea de código con error: DO FORM cn_pwytc3\nNúmero de línea del error: 42\n"
+                             "Programa con error: cn_pwytc3"));
+    m.choices = {Choice::Abort};
+    runGuarded(ctx, "menu1", "DO menu1", 7, failing);
+    EXPECT_EQ(ended, 1);
+    runs = 0;
+    runGuarded(ctx, "menu1", "DO menu1", 7, [&] { ++runs; });
+    EXPECT_EQ(runs, 1);
+}
+
+namespace {
+
+struct Observed {
+    QString caption;
+    bool locked = false, loginShown = false, aboutEnabled = false, closeButton = true;
+    int menuPads = 0;
+    bool backgroundLoaded = false;
+};
+
+}  // namespace
+
+TEST(StartupTest, RunShowsTheLoginAndCancelEndsItAndASecondRunStartsClean) {
+    YearFolder y;
+    y.copyPictures();
+    ScreenRegistry registry;
+    shell::registerScreens(registry);
+    for (int run = 0; run < 2; ++run) {
+        RecordingMessenger m;
+        Observed seen;
+        RunOptions o;
+        o.folder = y.folder();
+        o.messenger = &m;
+        o.registry = &registry;
+        o.endProcess = [](int) { FAIL() << "process ended"; };
+        o.started = [&](RunningProgram& p) {
+            seen.caption = p.window.windowTitle();
+            seen.locked = p.menu.locked();
+            seen.aboutEnabled = p.menu.pad("acerca_de")->isEnabled();
+            seen.menuPads = static_cast<int>(p.window.menuBar()->actions().size());
+            seen.closeButton = p.window.windowFlags().testFlag(Qt::WindowCloseButtonHint);
+            LoginScreen* login = p.window.findChild<LoginScreen*>();
+            seen.loginShown = login && login->isVisible();
+            if (login) QTimer::singleShot(0, login, [login] { login->cancelButton()->click(); });
+            else p.context.quit();
+        };
+        EXPECT_EQ(runVolminar(o), 0);
+        EXPECT_EQ(seen.caption, QStringLiteral("ALFA S.A.          GESTION : 2024     (01/01/2024  AL  31/12/2024)"));
+        EXPECT_TRUE(seen.locked);
+        EXPECT_TRUE(seen.aboutEnabled);
+        EXPECT_TRUE(seen.loginShown);
+        EXPECT_FALSE(seen.closeButton);
+        EXPECT_EQ(seen.menuPads, 3);
+        EXPECT_TRUE(m.shown().empty());
+    }
+}
+
+TEST(StartupTest, MissingTableAtTheLoginGoesToTheErrorHandler) {
+    YearFolder y;
+    data::Table::erase(y.folder(), "USUARIO");
+    ScreenRegistry registry;
+    RecordingMessenger m;
+    m.choices = {Choice::Ignore};
+    RunOptions o;
+    o.folder = y.folder();
+    o.messenger = &m;
+    o.registry = &registry;
+    bool loginThere = true;
+    o.started = [&](RunningProgram& p) {
+        loginThere = p.window.findChild<LoginScreen*>() != nullptr &&
+                     p.window.findChild<LoginScreen*>()->isVisible();
+        p.context.quit();
+    };
+    EXPECT_EQ(runVolminar(o), 0);
+    EXPECT_FALSE(loginThere);
+    ASSERT_EQ(m.entries.size(), 1u);
+    EXPECT_EQ(m.entries[0].kind, RecordingMessenger::Entry::Choose);
+    EXPECT_TRUE(m.entries[0].text.endsWith(QStringLiteral("Programa con error: cn_pwytc3")));
+}
+
+TEST(StartupTest, FolderWithoutItsTablesIsReported) {
+    testsupport::TempFolder empty;
+    shelltest::app();
+    RecordingMessenger m;
+    RunOptions o;
+    o.folder = empty.path();
+    o.messenger = &m;
+    EXPECT_EQ(runVolminar(o), 1);
+    EXPECT_EQ(m.shown().size(), 1u);
+}
