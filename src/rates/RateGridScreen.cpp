@@ -19,9 +19,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#ifdef VOLMINAR_HAVE_PRINT
-#include "print/Print.h"
-#endif
+#include "RateReport.h"
 
 namespace rates {
 
@@ -320,31 +318,15 @@ void RateGridScreen::report() {
     if (!confirmDiscard(QStringLiteral("Reporte"))) return;
 #ifdef VOLMINAR_HAVE_PRINT
     shell::Messenger& msg = ctx_.session.msg();
-    const bool tc = series_ == Series::ExchangeRate;
-    print::Report rep = print::Report::load(tc ? QStringLiteral("CN_TC") : QStringLiteral("CN_UFV"));
+    print::Report rep = print::Report::load(gridLayoutName(series_));
     if (!rep.ok()) {
         msg.show(rep.notice());
         return;
     }
-    const shell::Session& s = ctx_.session;
-    rep.setVariable(QStringLiteral("fecha_inie"), data::Value(s.fecha_inie));
-    rep.setVariable(QStringLiteral("fecha_fine"), data::Value(s.fecha_fine));
-    rep.setVariable(QStringLiteral("mes_ini"), data::Value(s.fecha_inie.month()));
-    rep.setVariable(QStringLiteral("empresa_"), data::Value(s.empresa_));
-    rep.setVariable(QStringLiteral("name_usu_"), data::Value(s.name_usu_));
-    if (tc)
-        rep.setVariable(QStringLiteral("Expresado_en"),
-                        data::Value(QStringLiteral("TIPO CAMBIO EN Bs. POR UNIDAD DE ") + s.money_.trimmed()));
-    // The work table TC_DMESY: DIA, then the months in fiscal-year order.
-    QStringList fields;
-    for (const auto& f : grid_.workTableDef().fields) fields << f.name;
-    print::MemoryRows rows(fields);
-    for (int r = 0; r < grid_.rowCount(); ++r) {
-        std::vector<data::Value> values{data::Value(grid_.row(r).dia)};
-        for (int c = 0; c < 12; ++c) values.push_back(data::Value(grid_.cell(r, c)));
-        rows.add(std::move(values));
-    }
-    print::Result res = tc ? print::previewOnly(rep, rows, this) : print::previewThenPrint(rep, rows, this);
+    setGridReportVariables(rep, ctx_.session, series_);
+    print::MemoryRows rows = gridReportRows(grid_);
+    print::Result res = series_ == Series::ExchangeRate ? print::previewOnly(rep, rows, this)
+                                                        : print::previewThenPrint(rep, rows, this);
     if (!res.ok) msg.show(res.notice());
 #else
     ctx_.session.msg().show(QStringLiteral("El reporte no está disponible en esta instalación."),
