@@ -92,10 +92,15 @@ std::variant<MadeYear, shell::Notice> createFiscalYear(const QString& rootDir, T
     QString source;
     if (year.startYear == range.lastYear.toInt() + 1) source = range.lastYear;
     else if (year.startYear == range.firstYear.toInt() - 1) source = range.firstYear;
-    else
+    else if (year.startYear >= range.firstYear.toInt() && year.startYear <= range.lastYear.toInt())
         return shell::Notice{QStringLiteral("La Gestion ") + year.folder() +
                                  QStringLiteral(" ya existe, no puede adicionar  "),
                              QStringLiteral("Gestion ya existente"), shell::Icon::Exclamation, {}};
+    else
+        return shell::Notice{QStringLiteral("Solo puede adicionar la Gestion ") +
+                                 QString::number(range.firstYear.toInt() - 1) + QStringLiteral(" o la ") +
+                                 QString::number(range.lastYear.toInt() + 1),
+                             QStringLiteral("Gestion no válido"), shell::Icon::Exclamation, {}};
     if (year.startYear <= 1900 || year.startYear >= 9999 || !year.isValid())
         return shell::Notice{QStringLiteral("La Gestion ") + QString::number(year.startYear) +
                                  QStringLiteral(" no es válido "),
