@@ -140,11 +140,12 @@ TableDef trans() {
 
 // AF_IFISICO, the inventory register: 92 fields in the register's order;
 // the asset's fields take the register's widths, the month-result fields
-// those of AF_ITEMM.
+// those of AF_ITEMM. NOM_RUBRO is C60 (not 50), the width of the category
+// name it is filled from, so no name is cut.
 TableDef ifisico() {
     const auto& it = itemmFields();
     std::vector<FieldDef> f = {
-        same(it, "CNO_CODIGO"), C("NOM_RUBRO", 50), same(it, "DESCRIP"),
+        same(it, "CNO_CODIGO"), C("NOM_RUBRO", 60), same(it, "DESCRIP"),
         N("CONTEO", 2), N("FALTANTE", 2), N("SOBRANTE", 2),
         N("AA_IFISICO", 4), N("NO_IFISICO", 10), D("FE_IFISICO"), N("NO_IFDISTR", 2),
         N("NO_IFNUCLE", 4), N("NO_IFUGRAL", 4), N("NO_IFUBICA", 4), N("NO_IFRESPO", 10),
