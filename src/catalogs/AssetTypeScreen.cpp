@@ -85,7 +85,7 @@ void AssetTypeScreen::clearPanel() {
 
 void AssetTypeScreen::beginAdd() {
     setPanelTitle(QStringLiteral("Adicionar"));
-    codeBox()->setReadOnly(true);
+    setCodeEditable(false);
     setCodeValue(0);
     combo_->setEnabled(true);
     combo_->setCurrentIndex(-1);
@@ -123,7 +123,7 @@ bool AssetTypeScreen::eventFilter(QObject* o, QEvent* e) {
 
 bool AssetTypeScreen::beginEdit(int row) {
     setPanelTitle(QStringLiteral("Modificar"));
-    codeBox()->setReadOnly(true);
+    setCodeEditable(false);
     setCodeValue(0);
     combo_->setEnabled(false);
     if (row < 0 || row >= static_cast<int>(list_.size())) return false;

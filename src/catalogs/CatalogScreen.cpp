@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScreen>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -127,9 +128,12 @@ CatalogScreen::CatalogScreen(const shell::ScreenContext& ctx, const QString& scr
     pv->addLayout(pb);
     connect(ok_, &QPushButton::clicked, this, &CatalogScreen::accept);
     connect(cancel_, &QPushButton::clicked, this, &CatalogScreen::cancel);
+    // The panel takes its own height; the list is shortened to make room.
+    panel_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     body->addWidget(panel_);
+    setStyleSheet(QStringLiteral("QLineEdit[readOnly=\"true\"] { background: #ececec; }"));
 
-    resize(760, 560);
+    resize(900, 600);
 }
 
 CatalogScreen::~CatalogScreen() {
@@ -204,6 +208,12 @@ void CatalogScreen::setCodeLabel(const QString& t) { codeLabel_->setText(t); }
 void CatalogScreen::setNameLabel(const QString& t) { nameLabel_->setText(t); }
 
 long long CatalogScreen::codeValue() const { return code_->text().trimmed().toLongLong(); }
+void CatalogScreen::setCodeEditable(bool editable) {
+    code_->setReadOnly(!editable);
+    code_->style()->unpolish(code_);
+    code_->style()->polish(code_);
+}
+
 void CatalogScreen::setCodeValue(long long code) { code_->setText(QString::number(code)); }
 
 void CatalogScreen::focusField(const QString& objectName) {
@@ -230,11 +240,6 @@ void CatalogScreen::setPanelMode(Mode m) {
     panel_->setVisible(!browse);
     ok_->setEnabled(!browse);
     cancel_->setEnabled(!browse);
-    if (!browse) {
-        grid_->setMaximumHeight(220);  // the list shortened to make room
-    } else {
-        grid_->setMaximumHeight(QWIDGETSIZE_MAX);
-    }
 }
 
 void CatalogScreen::setBrowse() { setPanelMode(Mode::Browse); }

@@ -75,6 +75,7 @@ protected:
     QLineEdit* codeBox() const { return code_; }
     QLineEdit* nameBox() const { return name_; }
     long long codeValue() const;
+    void setCodeEditable(bool editable);
     void setCodeValue(long long code);
     void focusField(const QString& objectName);
     void showNotice(const shell::Notice& n);

@@ -182,9 +182,6 @@ void CategoryScreen::fillList() {
             item->setData(Qt::CheckStateRole,
                           (col == 4 ? rows[r].depreciate : rows[r].revalue) ? Qt::Checked
                                                                              : Qt::Unchecked);
-            item->setText((col == 4 ? rows[r].depreciate : rows[r].revalue)
-                              ? QStringLiteral(".T.")
-                              : QStringLiteral(".F."));
         }
 }
 
@@ -201,7 +198,7 @@ void CategoryScreen::clearPanel() {
 
 void CategoryScreen::beginAdd() {
     setPanelTitle(QStringLiteral("Adicionar"));
-    codeBox()->setReadOnly(false);
+    setCodeEditable(true);
     setCodeValue(nextCategoryCode(*table_));
     life_->setText("0");
     rateValue_ = rateForLife(0);
@@ -212,7 +209,7 @@ void CategoryScreen::beginAdd() {
 
 bool CategoryScreen::beginEdit(int row) {
     setPanelTitle(QStringLiteral("Modificar"));
-    codeBox()->setReadOnly(true);
+    setCodeEditable(false);
     setCodeValue(0);
     if (row < 0 || row >= static_cast<int>(codes_.size())) return false;
     const int recno = findCode(*table_, "NO_RUBRO", codes_[row]);

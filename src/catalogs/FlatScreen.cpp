@@ -68,14 +68,14 @@ void FlatScreen::clearPanel() {
 
 void FlatScreen::beginAdd() {
     setPanelTitle(c_.addTitle);
-    codeBox()->setReadOnly(true);
+    setCodeEditable(false);
     setCodeValue(nextCode(*table_, c_.codeField));
     nameBox()->setFocus();
 }
 
 bool FlatScreen::beginEdit(int row) {
     setPanelTitle(c_.editTitle);
-    codeBox()->setReadOnly(true);
+    setCodeEditable(false);
     setCodeValue(0);
     if (row < 0 || row >= static_cast<int>(codes_.size())) return false;
     const int recno = findCode(*table_, c_.codeField, codes_[row]);

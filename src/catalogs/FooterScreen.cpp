@@ -101,7 +101,9 @@ bool FooterScreen::start() {
         ctx_.session.msg().show(e.message(), QStringLiteral("Error"), shell::Icon::Stop);
         return false;
     }
-    if (ctx_.mainWindow) move(ctx_.mainWindow->geometry().center() - rect().center());
+    adjustSize();
+    if (ctx_.mainWindow)
+        move(ctx_.mainWindow->geometry().center() - QPoint(width() / 2, height() / 2));
     return true;
 }
 

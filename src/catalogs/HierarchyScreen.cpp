@@ -137,7 +137,7 @@ void HierarchyScreen::beginAdd() {
     showParentsAs(true);
     fillCombo(0, units_);
     for (int level = 1; level < h_.depth(); ++level) fillCombo(level, {});
-    codeBox()->setReadOnly(true);
+    setCodeEditable(false);
     setCodeValue(0);
     combos_[0]->setFocus();
 }
@@ -164,7 +164,7 @@ void HierarchyScreen::choose(int level, int index) {
 bool HierarchyScreen::beginEdit(int row) {
     setPanelTitle(QString::fromUtf8(captions(h_.depth()).editTitle));
     showParentsAs(false);
-    codeBox()->setReadOnly(true);
+    setCodeEditable(false);
     setCodeValue(0);
     if (row < 0 || row >= static_cast<int>(list_.size())) return false;
     editKey_ = list_[row].numbers;

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <cstdlib>
 
 using namespace catalogs;
 using catalogs::test::Desk;
@@ -86,6 +87,8 @@ TEST(CatalogPrint, EveryLayoutInCodeOrderWithTheCompanyHeader) {
         const QString pdf = year.path() + "/" + c.layout + ".pdf";
         const QString problem = renderPdf(desk.session, c.layout, *t, c.keys, pdf);
         ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
+        if (const char* keep = std::getenv("CATALOGS_KEEP_PDF"))  // to look at them
+            QFile::copy(pdf, QString::fromLocal8Bit(keep) + "/" + c.layout + ".pdf");
         QString text;
         ASSERT_EQ(testsupport::run("pdftotext", {"-layout", pdf, "-"}, &text), 0);
         EXPECT_TRUE(text.contains("EMPRESA DEMO S.A.")) << text.toStdString();
