@@ -246,7 +246,10 @@ private:
         auto textual = [&](const QXmlStreamAttributes& a) {
             box(a);
             when(a);
-            e.font = fontIndex(font(a, bandFont));
+            FontSpec f = font(a, bandFont);
+            e.font = fontIndex(f);
+            // Without a height a text box is one line of its font.
+            if (!has(a, "h")) e.h = f.size * 25.4 / 72.0 * 1.25;
             QString al = get(a, "align").trimmed().toLower();
             if (al.isEmpty()) e.align = 0;
             else if (al == QLatin1String("left")) e.align = Qt::AlignLeft;
@@ -254,7 +257,9 @@ private:
             else if (al == QLatin1String("right")) e.align = Qt::AlignRight;
             else fail(QStringLiteral("alineación desconocida \"%1\"").arg(get(a, "align")));
             QString va = get(a, "valign").trimmed().toLower();
-            if (va.isEmpty() || va == QLatin1String("middle")) e.align |= Qt::AlignVCenter;
+            bool wraps = boolean(a, "wrap", false) || boolean(a, "grow", false);
+            if (va.isEmpty()) e.align |= wraps ? Qt::AlignTop : Qt::AlignVCenter;
+            else if (va == QLatin1String("middle")) e.align |= Qt::AlignVCenter;
             else if (va == QLatin1String("top")) e.align |= Qt::AlignTop;
             else if (va == QLatin1String("bottom")) e.align |= Qt::AlignBottom;
             else fail(QStringLiteral("alineación vertical desconocida \"%1\"").arg(get(a, "valign")));
