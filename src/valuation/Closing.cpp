@@ -261,9 +261,12 @@ ClosingOutcome MonthClosing::Impl::run() {
             return !archived;
         });
         if (!archived) {
-            for (const auto& r : registerRows) itemsm->append(r);
+            {
+                TableLock lock(*itemsm, wait);
+                appendAll(*itemsm, registerRows);
+            }
             TableLock lock(*cierr, wait);
-            for (const auto& r : monthRows) cierr->append(r);
+            appendAll(*cierr, monthRows);
         }
         // The new register, written beside the old one and renamed over it.
         data::TableDef idef = items->def();

@@ -58,6 +58,7 @@ void rewrite(const QString& folder, const QString& name, const data::TableDef& d
     try {
         {
             auto t = data::Table::open(folder, tmpDef.name, data::OpenMode::Exclusive);
+            data::TableLock lock(*t, data::sleepingWait());
             fill(*t);
         }
         moveOver(folder, tmpDef.name, name, def);
@@ -72,11 +73,32 @@ void rewrite(const QString& folder, const QString& name, const data::TableDef& d
 
 }  // namespace
 
+void appendAll(data::Table& t, const std::vector<data::Record>& rows) {
+    const data::Record blank = t.blank();
+    const data::TableDef* from = nullptr;
+    std::vector<std::pair<int, int>> map;   // source field -> target field
+    for (const auto& r : rows) {
+        if (r.def() == blank.def()) {
+            t.append(r);
+            continue;
+        }
+        if (r.def() != from) {
+            from = r.def();
+            map.clear();
+            for (int j = 0; j < blank.size(); ++j) {
+                int i = from->fieldIndex(blank.def()->fields[j].name);
+                if (i >= 0) map.emplace_back(i, j);
+            }
+        }
+        data::Record out = blank;
+        for (auto [i, j] : map) out.setAt(j, r.at(i));
+        t.append(out);
+    }
+}
+
 void rewriteTable(const QString& folder, const QString& name, const data::TableDef& def,
                   const std::vector<data::Record>& rows) {
-    rewrite(folder, name, def, [&](data::Table& t) {
-        for (const auto& r : rows) t.append(r);
-    });
+    rewrite(folder, name, def, [&](data::Table& t) { appendAll(t, rows); });
 }
 
 void rewriteTableFrom(const QString& folder, const QString& name, const data::TableDef& def,

@@ -25,6 +25,10 @@ void rewriteTable(const QString& folder, const QString& name, const data::TableD
 void rewriteTableFrom(const QString& folder, const QString& name, const data::TableDef& def,
                       data::Table& source);
 
+// Appends `rows` to `t`, fields matched by name (the match is worked out
+// once for all rows of one structure).
+void appendAll(data::Table& t, const std::vector<data::Record>& rows);
+
 // Opens the named tables exclusively, all or none. Returns the name of the
 // first one that cannot be had (empty when all were opened into `out`).
 QString openAllExclusive(const QString& folder, const QStringList& names,
