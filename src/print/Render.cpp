@@ -10,6 +10,8 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 
+#include <memory>
+
 namespace print {
 
 namespace {
@@ -373,7 +375,7 @@ void paintPages(const Layout& layout, const Pages& pages, QPainter& painter, QPa
     auto rect = [&](const QRectF& r) { return QRectF(r.x() * sx, r.y() * sy, r.width() * sx, r.height() * sy); };
     std::vector<QFont> fonts;
     for (const auto& f : layout.fonts) fonts.push_back(makeFont(f));
-    std::vector<double> lineHeights(fonts.size(), -1);
+    std::vector<std::unique_ptr<QFontMetricsF>> metrics(fonts.size());
     QHash<QString, QImage> images;
     int current = -1;
 
@@ -390,13 +392,30 @@ void paintPages(const Layout& layout, const Pages& pages, QPainter& painter, QPa
                     painter.setFont(fonts[it.font]);
                     current = it.font;
                 }
-                if (lineHeights[it.font] < 0) lineHeights[it.font] = QFontMetricsF(fonts[it.font], &device).height();
+                if (!metrics[it.font]) metrics[it.font] = std::make_unique<QFontMetricsF>(fonts[it.font], &device);
+                const QFontMetricsF& fm = *metrics[it.font];
                 QRectF r = rect(it.rect);
-                if (r.height() < lineHeights[it.font]) {
-                    double grow = lineHeights[it.font] - r.height();
+                if (r.height() < fm.height()) {
+                    double grow = fm.height() - r.height();
                     r.adjust(0, -grow / 2, 0, grow / 2);
                 }
                 painter.setPen(Qt::black);
+                if (it.flags & Qt::TextSingleLine) {
+                    // One line that fits: placed by hand, which is much faster
+                    // than the general text layout.
+                    double w = fm.horizontalAdvance(it.text);
+                    if (w <= r.width()) {
+                        double x = r.left();
+                        if (it.flags & Qt::AlignRight) x = r.right() - w;
+                        else if (it.flags & Qt::AlignHCenter) x = r.left() + (r.width() - w) / 2;
+                        double y;
+                        if (it.flags & Qt::AlignTop) y = r.top() + fm.ascent();
+                        else if (it.flags & Qt::AlignBottom) y = r.bottom() - fm.descent();
+                        else y = r.center().y() - fm.height() / 2 + fm.ascent();
+                        painter.drawText(QPointF(x, y), it.text);
+                        break;
+                    }
+                }
                 painter.drawText(r, it.flags, it.text);
                 break;
             }

@@ -148,6 +148,34 @@ TEST(PrintRender, NestedGroupsBreakTogether) {
     EXPECT_EQ(lines, expected);
 }
 
+TEST(PrintRender, GroupsOnNewPagesWithPageTotals) {
+    const char* xml = R"(<report page="A5" margins="10">
+      <pageHeader height="6"><expr value="'Hoja ' + PAGE" x="0" y="0" w="50"/></pageHeader>
+      <group key="DOC" newPage="true">
+        <header height="6"><expr value="'Documento ' + DOC" x="0" y="0" w="60"/></header>
+      </group>
+      <detail height="6"><field name="V" x="60" y="0" w="30"/></detail>
+      <pageFooter height="6"><text x="0" y="0" w="40">Suma hoja:</text><sum expr="V" x="60" y="0" w="30"/>
+        <sum expr="V" reset="report" prefix="acumulado " x="95" y="0" w="40"/></pageFooter>
+    </report>)";
+    print::Report report = print::Report::fromXml(xml, "hojas.xml");
+    ASSERT_TRUE(report.ok()) << report.error().toStdString();
+    print::MemoryRows rows({"DOC", "V"});
+    for (int d = 1; d <= 3; ++d)
+        for (int i = 0; i < d; ++i) rows.add({Value(Decimal(d)), Value(Decimal(10 * d))});
+    testsupport::TempFolder dir;
+    QStringList pages = pagesOf(render(report, rows, dir));
+    ASSERT_EQ(pages.size(), 3);
+    const char* sums[] = {"10", "40", "90"};
+    const char* running[] = {"10", "50", "140"};
+    for (int p = 0; p < 3; ++p) {
+        EXPECT_TRUE(pages[p].contains(QString("Hoja %1").arg(p + 1)));
+        EXPECT_TRUE(pages[p].contains(QString("Documento %1").arg(p + 1)));
+        EXPECT_TRUE(QRegularExpression(QString("Suma hoja:\\s+%1\\s+acumulado %2").arg(sums[p], running[p]))
+                        .match(pages[p]).hasMatch()) << pages[p].toStdString();
+    }
+}
+
 TEST(PrintRender, LongReportBreaksPagesAndRepeatsHeaders) {
     auto rows = listRows();
     const int n = 150;
