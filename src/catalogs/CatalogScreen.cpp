@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFormLayout>
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -300,7 +301,13 @@ void CatalogScreen::exit() {
     closeTables();
     if (started_ && ctx_.menuLock) ctx_.menuLock->output();
     started_ = false;
+    leaving_ = true;
     close();
+}
+
+void CatalogScreen::closeEvent(QCloseEvent* e) {
+    if (leaving_) QWidget::closeEvent(e);
+    else e->ignore();
 }
 
 bool CatalogScreen::eventFilter(QObject* o, QEvent* e) {

@@ -83,6 +83,8 @@ protected:
     bool guarded(const std::function<void()>& f);
 
     bool eventFilter(QObject* o, QEvent* e) override;
+    // The window has no close box: only "Salir" closes it.
+    void closeEvent(QCloseEvent* e) override;
 
 private:
     void setBrowse();
@@ -92,6 +94,7 @@ private:
     QString screenName_;
     Mode mode_ = Mode::Browse;
     bool started_ = false;
+    bool leaving_ = false;
 
     QLabel* header_ = nullptr;
     QTableWidget* grid_ = nullptr;

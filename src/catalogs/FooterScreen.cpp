@@ -4,6 +4,7 @@
 
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -134,7 +135,13 @@ void FooterScreen::finish() {
     codig_.reset();
     if (started_ && ctx_.menuLock) ctx_.menuLock->output();
     started_ = false;
+    leaving_ = true;
     close();
+}
+
+void FooterScreen::closeEvent(QCloseEvent* e) {
+    if (leaving_) QWidget::closeEvent(e);
+    else e->ignore();
 }
 
 }  // namespace catalogs

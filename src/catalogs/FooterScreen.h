@@ -25,11 +25,16 @@ public:
     void accept();
     void cancel();
 
+protected:
+    // Only "Aceptar" and "Cancelar" close the screen.
+    void closeEvent(QCloseEvent* e) override;
+
 private:
     void finish();
 
     shell::ScreenContext ctx_;
     bool started_ = false;
+    bool leaving_ = false;
     std::unique_ptr<data::Table> codig_;
     std::map<QString, QLineEdit*> boxes_;  // field name -> box (enabled boxes)
 };

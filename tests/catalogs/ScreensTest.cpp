@@ -116,6 +116,8 @@ TEST_F(Screens, FlatEditorEmptyAddEditCancel) {
     EXPECT_EQ(desk.msg.lastShown(), QStringLiteral("       Datos modificados  "));
     EXPECT_EQ(cell(s->grid(), 1, 1), QStringLiteral("INFORMATICA"));
 
+    EXPECT_FALSE(s->close());  // no close box: only "Salir" leaves
+    EXPECT_EQ(desk.menu.outputs, 0);
     click(s, "Cmd_salir");
     EXPECT_EQ(desk.menu.outputs, 1);
 }
