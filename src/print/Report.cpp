@@ -109,6 +109,10 @@ void Report::setVariable(const QString& name, const data::Value& value) { vars_.
 
 void Report::setVariables(const Variables& vars) { vars_.merge(vars); }
 
+void Report::setVariables(const std::map<QString, data::Value>& vars) {
+    for (const auto& [name, value] : vars) vars_.set(name, value);
+}
+
 bool Report::layOut(const RowSource& rows, Pages& pages, QString* error) const {
     if (!layout_) {
         if (error) *error = error_.isEmpty() ? QStringLiteral("No se cargó ningún formato de reporte") : error_;

@@ -19,6 +19,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <map>
 #include <memory>
 
 class QWidget;
@@ -63,6 +64,8 @@ public:
     void setVariable(const QString& name, const data::Value& value);
     // Adds every variable of `vars`, replacing same-named ones.
     void setVariables(const Variables& vars);
+    // The same from a name-to-value map (such as the restored DIARIO values).
+    void setVariables(const std::map<QString, data::Value>& vars);
     void clearVariables() { vars_.clear(); }
     const Variables& variables() const { return vars_; }
 

@@ -51,8 +51,9 @@ void addRow(print::MemoryRows& rows, const char* group, int code, const char* de
 print::Report listReport() {
     print::Report r = print::Report::fromFile(fixture("lista.xml"));
     EXPECT_TRUE(r.ok()) << r.error().toStdString();
-    r.setVariable("diario1", QStringLiteral("EMPRESA DE PRUEBA S.A."));
-    r.setVariable("gestione", Decimal(2024));
+    std::map<QString, Value> diario = {{"DIARIO1", QStringLiteral("EMPRESA DE PRUEBA S.A.")},
+                                       {"gestione", Decimal(2024)}};
+    r.setVariables(diario);
     return r;
 }
 
