@@ -72,8 +72,9 @@ QString waitWindowsCentrado(Messenger& msg, const QVariant& text, const QVariant
 }
 
 void applyEnvironment() {
+    // "." as decimal point and "," between thousands.
     QLocale c = QLocale::c();
-    c.setNumberOptions(QLocale::OmitGroupSeparator);
+    c.setNumberOptions(QLocale::DefaultNumberOptions);
     QLocale::setDefault(c);
 }
 

@@ -233,6 +233,7 @@ RightsEditor::RightsEditor(ScreenContext& ctx, QWidget* parent)
     grid_->setObjectName(QStringLiteral("opciones"));
     grid_->setHorizontalHeaderLabels({QStringLiteral("MÓDULO"), QStringLiteral("OPCIÓN"), QString()});
     grid_->verticalHeader()->setVisible(false);
+    grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 8);
     grid_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     grid_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     grid_->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Fixed);

@@ -2,6 +2,8 @@
 #include "ShellFixture.h"
 #include "shell/Procs.h"
 
+#include <QLineEdit>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace shell;
@@ -71,4 +73,22 @@ TEST(WaitWindow, DefaultsAndOptions) {
     EXPECT_TRUE(m.entries[1].noWait);
     EXPECT_EQ(m.entries[2].ms, 0);
     EXPECT_FALSE(m.entries[2].noWait);
+}
+
+TEST(Mouse, RightButtonActsAsEnter) {
+    shelltest::app();
+    QLineEdit edit;
+    edit.show();
+    edit.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&edit));
+    edit.setFocus();
+    int enters = 0;
+    QObject::connect(&edit, &QLineEdit::returnPressed, [&] { ++enters; });
+    {
+        RightButtonEnter filter;
+        QTest::mouseClick(&edit, Qt::RightButton);
+        EXPECT_EQ(enters, 1);
+    }
+    QTest::mouseClick(&edit, Qt::RightButton);   // only while the filter lives
+    EXPECT_EQ(enters, 1);
 }
