@@ -66,8 +66,10 @@ public:
     Pages run() {
         validate();
         out_.paper = paper_;
-        openPage(true);
         const int n = rows_.rowCount();
+        // The title and the first page header see the first row.
+        row_ = n > 0 ? 0 : -1;
+        openPage(true);
         const int G = int(L.groups.size());
         std::vector<data::Value> prev(G), keys(G);
         for (int i = 0; i < n; ++i) {

@@ -151,7 +151,7 @@ TEST(PrintRender, NestedGroupsBreakTogether) {
 
 TEST(PrintRender, GroupsOnNewPagesWithPageTotals) {
     const char* xml = R"(<report page="A5" margins="10">
-      <pageHeader height="6"><expr value="'Hoja ' + PAGE" x="0" y="0" w="50"/></pageHeader>
+      <pageHeader height="6"><expr value="'Hoja ' + PAGE + ' del documento ' + DOC" x="0" y="0" w="80"/></pageHeader>
       <group key="DOC" newPage="true">
         <header height="6"><expr value="'Documento ' + DOC" x="0" y="0" w="60"/></header>
       </group>
@@ -170,7 +170,8 @@ TEST(PrintRender, GroupsOnNewPagesWithPageTotals) {
     const char* sums[] = {"10", "40", "90"};
     const char* running[] = {"10", "50", "140"};
     for (int p = 0; p < 3; ++p) {
-        EXPECT_TRUE(pages[p].contains(QString("Hoja %1").arg(p + 1)));
+        // The page header shows the fields of the page's first row.
+        EXPECT_TRUE(pages[p].contains(QString("Hoja %1 del documento %1").arg(p + 1))) << pages[p].toStdString();
         EXPECT_TRUE(pages[p].contains(QString("Documento %1").arg(p + 1)));
         EXPECT_TRUE(QRegularExpression(QString("Suma hoja:\\s+%1\\s+acumulado %2").arg(sums[p], running[p]))
                         .match(pages[p]).hasMatch()) << pages[p].toStdString();
