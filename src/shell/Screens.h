@@ -2,6 +2,15 @@
 // How menu bars find their screens. Each subsystem registers a factory under
 // the screen's own name ("af_rubro", "cn_tc", ...); a menu bar whose screen
 // is not registered stays disabled.
+//
+// Where screens are registered: each subsystem library defines
+//   namespace <library> { void registerScreens(shell::ScreenRegistry&); }
+// (catalogs::registerScreens, rates::registerScreens, ...). app/CMakeLists.txt
+// links every library that exists and app/RegisterScreens.h calls the
+// function of each library that defines it; the shell's own screens are
+// shell::registerScreens (shell/UserScreens.h). A screen factory opens its
+// screen modeless, parented to ctx.mainWindow, and calls
+// ctx.menuLock->input() when it starts and output() on each way out.
 
 #include "shell/Session.h"
 

@@ -13,6 +13,7 @@ using namespace shell;
 namespace {
 
 struct MenuRig {
+    QApplication& app = shelltest::app();
     RecordingMessenger msg;
     Session session;
     QMainWindow window;
@@ -101,6 +102,7 @@ TEST(MainMenuTest, LockIsAPairOfStatesAndKeepsTheRights) {
 }
 
 TEST(MainMenuTest, AboutBoxLeavesTheLockAsItFindsIt) {
+    shelltest::app();
     RecordingMessenger msg;
     Session session;
     session.messenger = &msg;
