@@ -152,6 +152,24 @@ Result printDirect(const Report& report, const RowSource& rows) {
     return toPrinter(*report.layout(), pages, printer);
 }
 
+Result printLayout(const QString& name, const RowSource& rows, const Variables& vars, Output output,
+                   shell::Messenger& messenger, QWidget* parent) {
+    Report report = Report::load(name);
+    Result r;
+    if (!report.ok()) {
+        r = failed(report.error());
+    } else {
+        report.setVariables(vars);
+        switch (output) {
+        case Output::PreviewThenPrint: r = previewThenPrint(report, rows, parent); break;
+        case Output::PreviewOnly: r = previewOnly(report, rows, parent); break;
+        case Output::Direct: r = printDirect(report, rows); break;
+        }
+    }
+    if (!r.ok) messenger.show(r.notice());
+    return r;
+}
+
 bool printerSetup(QWidget* parent) {
     QPrintDialog dlg(&sharedPrinter(), parent);
     dlg.setWindowTitle(QStringLiteral("Elegir Impresora"));

@@ -104,6 +104,11 @@ Result printDirect(const Report& report, const RowSource& rows);
 // The printer dialog ("Elegir Impresora"): the printer chosen is used by the
 // later prints of the program. False when cancelled.
 bool printerSetup(QWidget* parent = nullptr);
+enum class Output { PreviewThenPrint, PreviewOnly, Direct };
+// The whole print of a screen in one call: loads the layout `name`, hands it
+// `vars`, sends it to `output` and shows any error through `messenger`.
+Result printLayout(const QString& name, const RowSource& rows, const Variables& vars, Output output,
+                   shell::Messenger& messenger, QWidget* parent = nullptr);
 // Lays out and paints on a device that `painter` is active on.
 Result paint(const Report& report, const RowSource& rows, QPainter& painter, QPagedPaintDevice& device);
 

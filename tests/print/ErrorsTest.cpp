@@ -105,6 +105,17 @@ TEST(PrintErrors, DivisionByZeroWhileFillingIsAMessage) {
     EXPECT_TRUE(out.error.contains("elemento <expr>: división por cero")) << out.error.toStdString();
 }
 
+TEST(PrintErrors, OneCallPrintShowsTheErrorThroughTheMessenger) {
+    shell::RecordingMessenger messenger;
+    print::MemoryRows rows({"A"});
+    print::Result r = print::printLayout("AF_NO_HAY", rows, {}, print::Output::PreviewThenPrint, messenger);
+    EXPECT_FALSE(r.ok);
+    ASSERT_EQ(messenger.entries.size(), 1u);
+    EXPECT_EQ(messenger.entries[0].title, "Impresión");
+    EXPECT_EQ(messenger.entries[0].icon, shell::Icon::Stop);
+    EXPECT_TRUE(messenger.lastShown().startsWith("No se encuentra el formato de reporte \"AF_NO_HAY\""));
+}
+
 TEST(PrintLookup, LayoutsAreFoundByNameWithoutRegardToCase) {
     testsupport::TempFolder a, b;
     writeFile(a.file("af_distr.xml"), "<report><detail height=\"5\"/></report>");
