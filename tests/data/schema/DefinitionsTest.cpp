@@ -71,7 +71,9 @@ TEST(TableDefinitions, NamesTypesAndWidthsAreWellFormed) {
             names.insert(f.name);
             switch (f.type) {
             case 'C': EXPECT_TRUE(f.width >= 1 && f.width <= 254); break;
-            case 'N': EXPECT_TRUE(f.width >= 1 && f.width <= 20 && f.decimals < f.width - 1 + (f.decimals == 0)); break;
+            case 'N':  // room for the point and a digit before it
+                EXPECT_TRUE(f.width >= 1 && f.width <= 20 && (f.decimals == 0 || f.decimals <= f.width - 2));
+                break;
             case 'D': EXPECT_EQ(f.width, 8); break;
             case 'L': EXPECT_EQ(f.width, 1); break;
             case 'M': EXPECT_TRUE(f.width == 4 || f.width == 10); break;
