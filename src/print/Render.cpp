@@ -220,7 +220,7 @@ private:
 
     // Height in mm that a growing element needs for its text.
     double measured(const Element& e, const QString& text, int flags) const {
-        QFontMetricsF fm(fonts_[e.font], const_cast<QImage*>(&ref_));
+        QFontMetricsF fm(fonts_[e.font], &ref_);
         QRectF r = fm.boundingRect(QRectF(0, 0, e.w * kRefPerMm, 1e7), flags, text);
         return r.height() / kRefPerMm + 0.5;
     }

@@ -9,6 +9,7 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
+#include <QPrinterInfo>
 #include <QTimer>
 
 namespace {
@@ -74,6 +75,15 @@ TEST(PrintPreview, ClosingThePreviewOpensThePrinterDialogAndCancelPrintsNothing)
     EXPECT_TRUE(r.ok) << r.error.toStdString();
     EXPECT_EQ(user.previewPages, 1);
     EXPECT_TRUE(user.sawPrintDialog);
+    EXPECT_FALSE(r.printed);
+}
+
+TEST(PrintPreview, StraightToThePrinterWithoutOneIsAMessage) {
+    if (!QPrinterInfo::defaultPrinter().isNull()) GTEST_SKIP() << "this machine has a printer";
+    print::MemoryRows rows({"N"});
+    print::Result r = print::printDirect(pagedReport(), rows);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, "No hay una impresora predeterminada");
     EXPECT_FALSE(r.printed);
 }
 
