@@ -108,6 +108,20 @@ int titleRow(Table& reg, const QString& code) {
     return 0;
 }
 
+std::vector<int> liveCompanies(Table& reg) {
+    std::vector<int> rows;
+    for (int r : reg.scan())
+        if (isTitle(reg, r) && !isDeleted(reg, r)) rows.push_back(r);
+    return rows;
+}
+
+bool hasProgramFile(const QString& yearFolder) {
+    const QDir dir(yearFolder);
+    for (const QString& f : dir.entryList(QDir::Files))
+        if (f.compare(kProgramFile, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
 QString rootName(Table& reg) {
     const std::vector<int> rows = reg.scan();
     if (rows.empty()) return kRootName;

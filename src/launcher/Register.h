@@ -71,6 +71,8 @@ YearRange companyYears(data::Table& reg, const QString& code);
 std::vector<int> companyYearRows(data::Table& reg, const QString& code);
 // The title row of a company (0 when it has none).
 int titleRow(data::Table& reg, const QString& code);
+// The title rows of the companies that are not deleted, in storage order.
+std::vector<int> liveCompanies(data::Table& reg);
 
 // DIR1 of the first stored row (deleted companies included); the root name
 // when the register is empty.
@@ -82,6 +84,10 @@ QString yearFolderPath(data::Table& reg, const QString& sdir1, const QString& sd
 // installation root. Empty when the path would leave that folder (a "..",
 // a drive, an empty part).
 QString diskPath(const QString& rootParent, const QString& storedPath);
+// True when `yearFolder` (a disk path) holds the program marker file,
+// matched without regard to letter case; a year folder without it is not
+// offered to the program.
+bool hasProgramFile(const QString& yearFolder);
 
 // --- writers ----------------------------------------------------------------
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 using data::Table;
 using launcher::CompanyData;
 using launcher::fiscalYear;
@@ -202,6 +204,7 @@ TEST(CompanyRegister, FirstAndLastYearOfACompany) {
     EXPECT_EQ(launcher::titleRow(*r.reg, "01"), 1);
 
     EXPECT_FALSE(launcher::companyYears(*r.reg, "03").hasYears);  // deleted
+    EXPECT_EQ(launcher::liveCompanies(*r.reg), (std::vector<int>{1, 3}));
     EXPECT_FALSE(launcher::companyYears(*r.reg, "04").hasYears);  // unknown
     Register only;
     only.add("01", 2019, true);
@@ -229,6 +232,13 @@ TEST(CompanyRegister, StoredPathsOnDisk) {
         {"  ", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(launcher::diskPath("/p", c.stored), c.disk) << c.stored.toStdString();
+
+    testsupport::TempFolder year;
+    EXPECT_FALSE(launcher::hasProgramFile(year.path()));
+    QFile marker(year.file("volminar.exe"));
+    ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+    marker.close();
+    EXPECT_TRUE(launcher::hasProgramFile(year.path()));
 }
 
 TEST(CompanyRegister, AppendYearRefusesAYearThatExistsOrAMissingCompany) {
