@@ -219,10 +219,7 @@ void CatalogScreen::setCodeValue(long long code) { code_->setText(QString::numbe
 
 void CatalogScreen::focusField(const QString& objectName) {
     if (objectName.isEmpty()) return;
-    if (auto* w = findChild<QWidget*>(objectName); w && w->isEnabled() && w->isVisible())
-        w->setFocus();
-    else if (w && w->isEnabled())
-        w->setFocus();
+    if (auto* w = findChild<QWidget*>(objectName); w && w->isEnabled()) w->setFocus();
 }
 
 void CatalogScreen::showNotice(const shell::Notice& n) { msg().show(n); }

@@ -204,6 +204,38 @@ TEST_F(Screens, BuildingEditorCascadesAndNumbersWithinTheCity) {
     EXPECT_EQ(s->grid()->currentRow(), 0);
 }
 
+TEST_F(Screens, TwoWorkstationsSaveTheSameProposedOffice) {
+    Locations year;
+    Desk deskA(year.path()), deskB(year.path());
+    auto ctxA = deskA.context();
+    auto ctxB = deskB.context();
+    std::unique_ptr<HierarchyScreen> a(new HierarchyScreen(ctxA, Hierarchy::kOffice));
+    std::unique_ptr<HierarchyScreen> b(new HierarchyScreen(ctxB, Hierarchy::kOffice));
+    for (auto* s : {a.get(), b.get()}) {
+        s->setAttribute(Qt::WA_DeleteOnClose, false);
+        ASSERT_TRUE(s->start());
+        click(s, "cmd_add");
+        s->choose(0, 0);  // CENTRAL
+        s->choose(1, 1);  // EL ALTO
+        s->choose(2, 0);  // TORRE
+        EXPECT_EQ(child<QLineEdit>(s, "txtno_NCAMPO")->text(), QStringLiteral("1"));
+    }
+    type(a.get(), "txtnom_CCAMPO", "GERENCIA");
+    type(b.get(), "txtnom_CCAMPO", "ARCHIVO");
+    click(a.get(), "cmd_ok");
+    EXPECT_EQ(deskA.msg.lastShown(), QStringLiteral("Datos ingresados  "));
+    click(b.get(), "cmd_ok");
+    EXPECT_EQ(deskB.msg.lastShown(), QStringLiteral("Código  ya existente "));
+    EXPECT_EQ(b->mode(), CatalogScreen::Mode::Add);  // the panel stays open
+    b->choose(2, 0);  // choosing the building again proposes the next number
+    EXPECT_EQ(child<QLineEdit>(b.get(), "txtno_NCAMPO")->text(), QStringLiteral("2"));
+    click(b.get(), "cmd_ok");
+    EXPECT_EQ(deskB.msg.lastShown(), QStringLiteral("Datos ingresados  "));
+    // B's list has its own office only; A's comes in when B opens again.
+    EXPECT_EQ(b->grid()->rowCount(), 1);
+    EXPECT_EQ(cell(b->grid(), 0, 3), QStringLiteral("ARCHIVO"));
+}
+
 TEST_F(Screens, CityEditorListTakesInOtherWorkstationsAfterItsAddition) {
     Locations year;
     Desk desk(year.path());
