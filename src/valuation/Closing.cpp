@@ -101,9 +101,8 @@ struct MonthClosing::Impl {
     int month = 0;
     bool prepared = false;
     bool resumed = false;
-    std::vector<Record> registerRows;   // the register as it stands
     std::vector<Record> monthRows;      // the month's valuation rows
-    std::vector<Record> rebuilt;        // the new register
+    std::unique_ptr<RegisterRoll> roll; // a month's row -> the new register's row
 
     Impl(QString f, data::LockWait& w) : folder(std::move(f)), wait(w) {}
     void closeAll() {
@@ -145,56 +144,61 @@ std::optional<Notice> MonthClosing::Impl::check() {
     });
     if (!run) return Notice{"ERROR! Debe Actualizar y Depreciar el mes ", "Error de datos", Icon::None, {}};
 
-    // The register as it stands, and the register the month's rows give.
-    registerRows.clear();
-    items->forEach([&](int, const Record& r) {
-        registerRows.push_back(r);
-        return true;
-    });
-    RegisterRoll roll(mdef, items->blank());
-    rebuilt.clear();
-    rebuilt.reserve(monthRows.size());
-    for (const auto& r : monthRows) rebuilt.push_back(roll(r));
+    // The register the month's rows give.
+    roll = std::make_unique<RegisterRoll>(mdef, items->blank());
 
     const data::TableDef& idef = items->def();
     const int iDistr = idef.fieldIndex("NO_DISTR"), iCode = idef.fieldIndex("CNO_CODIGO");
     const int mDistr = mdef.fieldIndex("NO_DISTR"), mCode = mdef.fieldIndex("CNO_CODIGO");
-
-    // Already rebuilt from these rows: an interrupted closing is finished.
-    resumed = false;
-    if (registerRows.size() == rebuilt.size()) {
-        std::multimap<Key, const Record*> byKey;
-        for (const auto& r : rebuilt) byKey.emplace(keyOf(r, iDistr, iCode), &r);
-        bool same = true;
-        for (const auto& r : registerRows) {
-            auto it = byKey.find(keyOf(r, iDistr, iCode));
-            if (it == byKey.end()) { same = false; break; }
-            for (int j = 0; j < r.size() && same; ++j) same = r.at(j) == it->second->at(j);
-            if (!same) break;
-            byKey.erase(it);
-        }
-        resumed = same;
-    }
-    if (resumed) return std::nullopt;
-
-    // Every asset of the register must have its row, unchanged since the run,
-    // and every row its asset.
     std::vector<std::pair<int, int>> compared;   // register field, valuation field
     for (int j = 0; j < static_cast<int>(idef.fields.size()); ++j) {
         if (runFields().contains(idef.fields[j].name)) continue;
         int i = mdef.fieldIndex(idef.fields[j].name);
         if (i >= 0) compared.emplace_back(j, i);
     }
-    std::multimap<Key, const Record*> rowsByKey;
+
+    // One pass over the register: is it already the rebuilt one (a closing
+    // interrupted after the rebuild), or does every asset have its row,
+    // unchanged since the run, and every row its asset?
+    std::multimap<Key, const Record*> rebuiltByKey, rowsByKey;
     for (const auto& r : monthRows) rowsByKey.emplace(keyOf(r, mDistr, mCode), &r);
-    for (const auto& r : registerRows) {
-        Key k = keyOf(r, iDistr, iCode);
-        auto it = rowsByKey.find(k);
-        if (it == rowsByKey.end()) return rerunNotice(k.second, "fue registrado");
-        for (auto [j, i] : compared)
-            if (!(r.at(j) == it->second->at(i))) return rerunNotice(k.second, "fue modificado o transferido");
-        rowsByKey.erase(it);
-    }
+    rebuiltByKey = rowsByKey;
+    bool asRebuilt = true;
+    std::optional<Notice> mismatch;
+    size_t registerCount = 0;
+    items->forEach([&](int, const Record& r) {
+        ++registerCount;
+        const Key k = keyOf(r, iDistr, iCode);
+        if (asRebuilt) {
+            auto it = rebuiltByKey.find(k);
+            bool same = it != rebuiltByKey.end();
+            if (same) {
+                const Record rolled = (*roll)(*it->second);
+                for (int j = 0; same && j < r.size(); ++j) same = r.at(j) == rolled.at(j);
+            }
+            if (same)
+                rebuiltByKey.erase(it);
+            else
+                asRebuilt = false;
+        }
+        if (!mismatch) {
+            auto it = rowsByKey.find(k);
+            if (it == rowsByKey.end()) {
+                mismatch = rerunNotice(k.second, "fue registrado");
+            } else {
+                for (auto [j, i] : compared)
+                    if (!(r.at(j) == it->second->at(i))) {
+                        mismatch = rerunNotice(k.second, "fue modificado o transferido");
+                        break;
+                    }
+                rowsByKey.erase(it);
+            }
+        }
+        return asRebuilt || !mismatch;
+    });
+    resumed = asRebuilt && registerCount == monthRows.size();
+    if (resumed) return std::nullopt;
+    if (mismatch) return mismatch;
     if (!rowsByKey.empty()) return rerunNotice(rowsByKey.begin()->first.second, "fue dado de baja o retirado");
     return std::nullopt;
 }
@@ -263,7 +267,7 @@ ClosingOutcome MonthClosing::Impl::run() {
         if (!archived) {
             {
                 TableLock lock(*itemsm, wait);
-                appendAll(*itemsm, registerRows);
+                itemsm->appendFrom(*items);
             }
             TableLock lock(*cierr, wait);
             appendAll(*cierr, monthRows);
@@ -271,7 +275,10 @@ ClosingOutcome MonthClosing::Impl::run() {
         // The new register, written beside the old one and renamed over it.
         data::TableDef idef = items->def();
         items.reset();
-        rewriteTable(folder, "AF_ITEMS", idef, rebuilt);
+        rewriteTableWith(folder, "AF_ITEMS", idef, [&](Table& t) {
+            const RegisterRoll into(itemm->def(), t.blank());   // rows built in the new table's structure
+            for (const auto& r : monthRows) t.append(into(r));
+        });
     }
 
     // The month roll, once the register is rebuilt.
@@ -297,7 +304,7 @@ ClosingOutcome MonthClosing::Impl::run() {
     out.status = ClosingOutcome::Status::Done;
     out.closedMonth = month;
     out.openedMonth = opened;
-    out.rows = static_cast<int>(rebuilt.size());
+    out.rows = static_cast<int>(monthRows.size());
     out.resumed = resumed;
     out.notice = {"Se realizó el Proceso de cierre al mes de  " + title, "Activo Fijo", Icon::None, {}};
     return out;

@@ -122,25 +122,22 @@ struct MonthlyRun::Impl {
         rubro.reset();
     }
 
-    // The stamp a register row receives: dates, start and end index.
-    void stamp(Record& r, const ItemsFields& f) const {
-        bool added = r.at(f.newAlta).toInt() == 1;
-        r.setAt(f.feIni, added ? r.at(f.feComp) : data::Value(in.startDate));
-        Decimal start = startIndex;
-        if (added) start = kind == kExchangeRate ? r.at(f.tasa).toDecimal() : r.at(f.ufv).toDecimal();
-        r.setAt(f.feFin, data::Value(in.endDate));
-        if (kind == kExchangeRate) {
-            r.setAt(f.tcIni, start);
-            r.setAt(f.tcFin, endIndex);
-        } else {
-            r.setAt(f.ufvIni, start);
-            r.setAt(f.ufvFin, endIndex);
-        }
-        r.setAt(f.nmeses, data::Value(1));
+    // The start of a register row's stamp: its start date and start index
+    // (the month's start, or the purchase date and index of an asset added
+    // since the last closing).
+    std::pair<data::Value, Decimal> startOf(const Record& r, const ItemsFields& f) const {
+        if (r.at(f.newAlta).toInt() != 1) return {data::Value(in.startDate), startIndex};
+        return {r.at(f.feComp), (kind == kExchangeRate ? r.at(f.tasa) : r.at(f.ufv)).toDecimal()};
     }
 
-    Decimal rowStartIndex(const Record& r, const ItemsFields& f) const {
-        return (kind == kExchangeRate ? r.at(f.tcIni) : r.at(f.ufvIni)).toDecimal();
+    // The stamp a register row receives: dates, start and end index.
+    void stamp(Record& r, const ItemsFields& f) const {
+        auto [feIni, start] = startOf(r, f);
+        r.setAt(f.feIni, feIni);
+        r.setAt(f.feFin, data::Value(in.endDate));
+        r.setAt(kind == kExchangeRate ? f.tcIni : f.ufvIni, start);
+        r.setAt(kind == kExchangeRate ? f.tcFin : f.ufvFin, endIndex);
+        r.setAt(f.nmeses, data::Value(1));
     }
 
     // Flags and rate the run uses for a row; nullptr category when missing.
@@ -154,9 +151,9 @@ struct MonthlyRun::Impl {
 
     // A stamped row the valuation cannot take: no start index, or life left
     // without a total life. Names the asset by its code.
-    std::optional<Notice> unusable(const Record& r, const ItemsFields& f) const {
+    std::optional<Notice> unusable(const Record& r, const ItemsFields& f, const Decimal& start) const {
         QString code = r.at(f.code).toString().trimmed();
-        if (rowStartIndex(r, f).isZero()) {
+        if (start.isZero()) {
             if (kind == kExchangeRate)
                 return Notice{"EL ACTIVO CON CODIGO --->" + code + " NO TIENE TIPO DE CAMBIO",
                               "TIPO DE CAMBIO", Icon::Information, {}};
@@ -248,50 +245,43 @@ std::optional<Notice> MonthlyRun::Impl::stampTables() {
     }
     categories = readCategories(*rubro);
 
-    // Rows the valuation could not take stop the run before anything is
-    // written: an asset without a start index, or with life left and no life.
+    // Both stamps under one hold of both locks (taken in name order), after
+    // the rows the valuation could not take have stopped the run: an asset
+    // without a start index, or with life left and no life.
     ItemsFields f(items->def());
+    TableLock lock(std::vector<Table*>{ctrlm.get(), items.get()}, wait);
+    struct Stamp {
+        int recno;
+        data::Value feIni;
+        Decimal start;
+    };
+    std::vector<Stamp> stamps;
     std::optional<Notice> refusal;
-    items->forEach([&](int, const Record& row) {
-        Record r = row;
-        stamp(r, f);
-        refusal = unusable(r, f);
-        return !refusal;
+    items->forEach([&](int recno, const Record& r) {
+        auto [feIni, start] = startOf(r, f);
+        if ((refusal = unusable(r, f, start))) return false;
+        stamps.push_back({recno, feIni, start});
+        return true;
     });
     if (refusal) return refusal;
 
-    {
-        TableLock lock(*ctrlm, wait);
-        auto months = readMonths(*ctrlm);
-        int i = monthIndex(months, in.month);
-        if (i < 0 || months[i].state != kOpen)
-            return Notice{"Mes Seleccionado no permitido", "Error! en selección del Mes", Icon::None, {}};
-        std::vector<std::pair<QString, data::Value>> v = {{"FE_INI", in.startDate}, {"FE_FIN", in.endDate}};
-        if (kind == kExchangeRate) {
-            v.emplace_back("TC_INI", in.tcIni);
-            v.emplace_back("TC_FIN", in.tcFin);
-        } else {
-            v.emplace_back("UFV_INI", in.ufvIni);
-            v.emplace_back("UFV_FIN", in.ufvFin);
-        }
-        ctrlm->replace(months[i].recno, v);
-    }
-    {
-        TableLock lock(*items, wait);
-        std::vector<std::pair<QString, data::Value>> v(5);
-        const QString startName = kind == kExchangeRate ? "TC_INI" : "UFV_INI";
-        const QString endName = kind == kExchangeRate ? "TC_FIN" : "UFV_FIN";
-        items->forEach([&](int recno, const Record& row) {
-            Record r = row;
-            stamp(r, f);
-            v[0] = {"FE_INI", r.at(f.feIni)};
-            v[1] = {"FE_FIN", r.at(f.feFin)};
-            v[2] = {startName, kind == kExchangeRate ? r.at(f.tcIni) : r.at(f.ufvIni)};
-            v[3] = {endName, kind == kExchangeRate ? r.at(f.tcFin) : r.at(f.ufvFin)};
-            v[4] = {"NMESES", r.at(f.nmeses)};
-            items->replace(recno, v);
-            return true;
-        });
+    auto months = readMonths(*ctrlm);
+    int i = monthIndex(months, in.month);
+    if (i < 0 || months[i].state != kOpen)
+        return Notice{"Mes Seleccionado no permitido", "Error! en selección del Mes", Icon::None, {}};
+    std::vector<std::pair<QString, data::Value>> v = {{"FE_INI", in.startDate}, {"FE_FIN", in.endDate}};
+    const QString startName = kind == kExchangeRate ? "TC_INI" : "UFV_INI";
+    const QString endName = kind == kExchangeRate ? "TC_FIN" : "UFV_FIN";
+    v.emplace_back(startName, kind == kExchangeRate ? in.tcIni : in.ufvIni);
+    v.emplace_back(endName, kind == kExchangeRate ? in.tcFin : in.ufvFin);
+    ctrlm->replace(months[i].recno, v);
+
+    std::vector<std::pair<QString, data::Value>> w = {
+        {"FE_INI", {}}, {"FE_FIN", in.endDate}, {startName, {}}, {endName, endIndex}, {"NMESES", 1}};
+    for (const auto& st : stamps) {
+        w[0].second = st.feIni;
+        w[2].second = st.start;
+        items->replace(st.recno, w);
     }
     return std::nullopt;
 }
@@ -345,7 +335,7 @@ RunOutcome MonthlyRun::Impl::run(const Progress& progress) {
     items->forEach([&](int, const Record& row) {
         Record r = row;
         stamp(r, f);
-        if ((refusal = unusable(r, f))) return false;
+        if ((refusal = unusable(r, f, startOf(row, f).second))) return false;
         Record w = blank;
         for (auto [i, j] : copy) w.setAt(j, r.at(i));
         w.setAt(m.anioGest, data::Value(in.year));

@@ -101,6 +101,11 @@ void rewriteTable(const QString& folder, const QString& name, const data::TableD
     rewrite(folder, name, def, [&](data::Table& t) { appendAll(t, rows); });
 }
 
+void rewriteTableWith(const QString& folder, const QString& name, const data::TableDef& def,
+                      const std::function<void(data::Table&)>& fill) {
+    rewrite(folder, name, def, fill);
+}
+
 void rewriteTableFrom(const QString& folder, const QString& name, const data::TableDef& def,
                       data::Table& source) {
     rewrite(folder, name, def, [&](data::Table& t) { t.appendFrom(source); });

@@ -21,6 +21,9 @@ bool isBareTableName(const QString& name);
 // open. Throws data::TableError.
 void rewriteTable(const QString& folder, const QString& name, const data::TableDef& def,
                   const std::vector<data::Record>& rows);
+// The same with the rows that `fill` appends to the new table.
+void rewriteTableWith(const QString& folder, const QString& name, const data::TableDef& def,
+                      const std::function<void(data::Table&)>& fill);
 // The same with the live rows of `source` (copied by name).
 void rewriteTableFrom(const QString& folder, const QString& name, const data::TableDef& def,
                       data::Table& source);
