@@ -262,6 +262,7 @@ bool CategoryScreen::eventFilter(QObject* o, QEvent* e) {
 }
 
 SaveResult CategoryScreen::save() {
+    if (life_->hasFocus()) lifeLeft();  // "Aceptar" reached from the life box
     Category c;
     c.code = codeValue();
     c.name = nameBox()->text();
