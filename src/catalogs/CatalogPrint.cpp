@@ -1,5 +1,6 @@
 #include "CatalogPrint.h"
 
+#include "shell/Diario.h"
 #include "shell/Messages.h"
 
 #include <algorithm>
@@ -46,15 +47,24 @@ print::MemoryRows memoryRows(data::Table& table, const QStringList& keyFields) {
     return rows;
 }
 
+// The report header: the values of DIARIO in the year folder, as every
+// report restores them; the session's when the file is missing.
 void setHeader(print::Report& report, const shell::Session& s) {
-    report.setVariable("diario1", s.empresa_);
-    report.setVariable("diario2", s.ciudad_.trimmed() + "-" + s.pais_.trimmed());
-    report.setVariable("diario3", s.fecha_inie.toString("dd/MM/yyyy") + "  AL  " +
-                                      s.fecha_fine.toString("dd/MM/yyyy"));
-    report.setVariable("gestione", s.gestion);
-    report.setVariable("ciudade", s.ciudad_);
-    report.setVariable("fecha_inie", s.fecha_inie);
-    report.setVariable("fecha_fine", s.fecha_fine);
+    shell::MemoryValues v{
+        {"diario1", s.empresa_},
+        {"diario2", s.ciudad_.trimmed() + "-" + s.pais_.trimmed()},
+        {"diario3", s.fecha_inie.toString("dd/MM/yyyy") + "  AL  " +
+                        s.fecha_fine.toString("dd/MM/yyyy")},
+        {"gestione", s.gestion},
+        {"ciudade", s.ciudad_},
+        {"fecha_inie", s.fecha_inie},
+        {"fecha_fine", s.fecha_fine},
+    };
+    try {
+        shell::loadDiarioInto(s.folder, v);
+    } catch (const data::TableError&) {
+    }
+    for (const auto& [name, value] : v) report.setVariable(name, value);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // code order, headed with the company data.
 #include "CatalogFixture.h"
 #include "catalogs/CatalogPrint.h"
+#include "shell/Diario.h"
 
 #include <QApplication>
 #include <QFile>
@@ -113,6 +114,32 @@ TEST(CatalogPrint, EmptyCatalogPrintsTheHeadersOnly) {
     ASSERT_EQ(testsupport::run("pdftotext", {"-layout", pdf, "-"}, &text), 0);
     EXPECT_TRUE(text.contains("UNIDADES EJECUTORAS"));
     EXPECT_TRUE(text.contains("Registros: 0"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CatalogPrint, HeaderComesFromTheYearFoldersDiario) {
+    if (!qApp) new QApplication(argc, argv);
+    YearFolder year;
+    shell::writeDiario(year.path(), {{"diario1", QStringLiteral("ALFA S.A.")},
+                                     {"diario2", QStringLiteral("Sucre-Bolivia")},
+                                     {"diario3", QStringLiteral("01/04/2021  AL  31/03/2022")},
+                                     {"gestione", QStringLiteral("2021")},
+                                     {"ciudade", QStringLiteral("Sucre")},
+                                     {"fecha_inie", QDate(2021, 4, 1)},
+                                     {"fecha_fine", QDate(2022, 3, 31)}});
+    Desk desk(year.path());
+    auto t = year.open("AF_RESPO");
+    const QString pdf = year.path() + "/respo.pdf";
+    ASSERT_TRUE(renderPdf(desk.session, "AF_RESPO", *t, {"NO_RESPO"}, pdf).isEmpty());
+    QString text;
+    ASSERT_EQ(testsupport::run("pdftotext", {"-layout", pdf, "-"}, &text), 0);
+    EXPECT_TRUE(text.contains("ALFA S.A.")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Sucre-Bolivia"));
+    EXPECT_TRUE(text.contains("01/04/2021 AL 31/03/2022") || text.contains("01/04/2021  AL  31/03/2022"));
+    EXPECT_FALSE(text.contains("EMPRESA DEMO"));
 }
 
 }  // namespace
