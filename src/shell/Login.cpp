@@ -234,7 +234,8 @@ LoginScreen::LoginScreen(ScreenContext& ctx, QWidget* parent)
         w->installEventFilter(this);
     connect(tc_, &QLineEdit::textEdited, this, [this] { tcEdited_ = true; });
     connect(ufv_, &QLineEdit::textEdited, this, [this] { ufvEdited_ = true; });
-    connect(ingresar_, &QPushButton::clicked, this, &LoginScreen::accept);
+    connect(ingresar_, &QPushButton::clicked, this,
+            [this] { reportFailures(ctx_.session.msg(), [this] { accept(); }); });
     connect(cancelar_, &QPushButton::clicked, this, &LoginScreen::cancel);
 
     // --- opening ------------------------------------------------------------

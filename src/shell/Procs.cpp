@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QWidget>
+#include <exception>
 
 
 namespace shell {
@@ -69,6 +70,18 @@ QString waitWindowsCentrado(Messenger& msg, const QVariant& text, const QVariant
     Q_UNUSED(noClear);
     msg.wait(shown, seconds > 0 ? seconds * 1000 : 0, noWait);
     return {};
+}
+
+bool reportFailures(Messenger& msg, const std::function<void()>& action) {
+    try {
+        action();
+        return true;
+    } catch (const data::TableError& e) {
+        msg.show(e.message(), QStringLiteral("Error"), Icon::Stop);
+    } catch (const std::exception& e) {
+        msg.show(QString::fromLocal8Bit(e.what()), QStringLiteral("Error"), Icon::Stop);
+    }
+    return false;
 }
 
 void applyEnvironment() {

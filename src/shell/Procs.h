@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QString>
 #include <QVariant>
+#include <functional>
 
 namespace shell {
 
@@ -48,6 +49,11 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 };
+
+// Runs a button's action; a failure of the table store (a damaged or
+// missing file, a full disk) is shown in a message box instead of ending
+// the program. True when the action ran through.
+bool reportFailures(Messenger& msg, const std::function<void()>& action);
 
 // Switches Caps Lock and Num Lock on (X11 only; elsewhere nothing).
 // Returns true when it did.

@@ -1,5 +1,7 @@
 #include "UserScreens.h"
 
+#include "shell/Procs.h"
+
 #include <QCloseEvent>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -108,7 +110,8 @@ NewUserScreen::NewUserScreen(ScreenContext& ctx, QWidget* parent)
     body->addLayout(buttons);
     col->addLayout(body);
 
-    connect(aceptar_, &QPushButton::clicked, this, &NewUserScreen::accept);
+    connect(aceptar_, &QPushButton::clicked, this,
+            [this] { reportFailures(ctx_.session.msg(), [this] { accept(); }); });
     connect(cancelar_, &QPushButton::clicked, this, &NewUserScreen::leave);
 
     if (ctx.menuLock) ctx.menuLock->input();
@@ -309,10 +312,13 @@ RightsEditor::RightsEditor(ScreenContext& ctx, QWidget* parent)
     for (const rights::UserEntry& u : users_) list_->addItem(u.name);
     list_->setCurrentRow(-1);
 
-    connect(list_, &QListWidget::currentRowChanged, this, &RightsEditor::choose);
+    connect(list_, &QListWidget::currentRowChanged, this,
+            [this](int row) { reportFailures(ctx_.session.msg(), [this, row] { choose(row); }); });
     connect(aplicar_, &QPushButton::clicked, this, &RightsEditor::apply);
-    connect(grabar_, &QPushButton::clicked, this, &RightsEditor::save);
-    connect(elimina_, &QPushButton::clicked, this, &RightsEditor::remove);
+    connect(grabar_, &QPushButton::clicked, this,
+            [this] { reportFailures(ctx_.session.msg(), [this] { save(); }); });
+    connect(elimina_, &QPushButton::clicked, this,
+            [this] { reportFailures(ctx_.session.msg(), [this] { remove(); }); });
     connect(cancelar_, &QPushButton::clicked, this, &RightsEditor::leave);
 
     centre(this);
