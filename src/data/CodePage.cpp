@@ -126,6 +126,22 @@ QString decode(const char* bytes, int n, CodePage cp) {
     return s;
 }
 
+void decodeInto(QString& out, const char* bytes, int n, CodePage cp) {
+    out.resize(n > 0 ? n : 0);
+    if (n <= 0) return;
+    char16_t* o = reinterpret_cast<char16_t*>(out.data());
+    const auto* u = reinterpret_cast<const unsigned char*>(bytes);
+    const char16_t* t = nullptr;
+    for (int i = 0; i < n; ++i) {
+        if (u[i] < 128) {
+            o[i] = u[i];
+        } else {
+            if (!t) t = table(cp);
+            o[i] = t[u[i] - 128];
+        }
+    }
+}
+
 QByteArray encode(const QString& text, CodePage cp) {
     QByteArray out(text.size(), Qt::Uninitialized);
     const Reverse& r = reverse(cp);

@@ -16,6 +16,8 @@ uint8_t headerByte(CodePage cp);
 
 // Decodes `n` bytes.
 QString decode(const char* bytes, int n, CodePage cp);
+// Decodes into `out`, reusing its storage when it is not shared.
+void decodeInto(QString& out, const char* bytes, int n, CodePage cp);
 // Encodes text; characters the code page lacks become '?'.
 QByteArray encode(const QString& text, CodePage cp);
 // Encodes into `out` (at most `width` bytes, the rest left as it is).

@@ -2,7 +2,15 @@
 
 namespace data::dbf {
 
+namespace {
+
+Decimal parseWide(const char* p, int width, int decimals);
+
+}  // namespace
+
 Decimal parseNumber(const char* p, int width, int decimals) {
+    if (width > 19 || decimals < 0 || decimals > Decimal::kMaxScale) return parseWide(p, width, decimals);
+    // At most 19 digits: the mantissa fits 64 bits.
     int i = 0;
     while (i < width && (p[i] == ' ' || p[i] == '\0')) ++i;
     bool neg = false;
@@ -10,16 +18,58 @@ Decimal parseNumber(const char* p, int width, int decimals) {
         neg = p[i] == '-';
         ++i;
     }
-    __int128 m = 0;
+    uint64_t m = 0;
+    int scale = 0, digits = 0, point = 0;
+    for (; i < width; ++i) {
+        const unsigned d = static_cast<unsigned char>(p[i]) - static_cast<unsigned>('0');
+        if (d < 10) {
+            m = m * 10 + d;
+            scale += point;
+            ++digits;
+        } else if (p[i] == '.' && !point) {
+            point = 1;
+        } else {
+            break;
+        }
+    }
+    if (digits == 0) return Decimal::fromMantissa(0, decimals);
+    __int128 v = static_cast<__int128>(m);
+    if (neg) v = -v;
+    for (; scale < decimals; ++scale) v *= 10;
+    return Decimal::fromMantissa(v, scale);
+}
+
+namespace {
+
+Decimal parseWide(const char* p, int width, int decimals) {
+    int i = 0;
+    while (i < width && (p[i] == ' ' || p[i] == '\0')) ++i;
+    bool neg = false;
+    if (i < width && (p[i] == '-' || p[i] == '+')) {
+        neg = p[i] == '-';
+        ++i;
+    }
+    if (decimals < 0) decimals = 0;
+    if (decimals > Decimal::kMaxScale) decimals = Decimal::kMaxScale;
+    uint64_t m = 0;
+    __int128 big = 0;
+    bool wide = false;
     int scale = 0, digits = 0;
     bool point = false;
     for (; i < width; ++i) {
-        char c = p[i];
+        const char c = p[i];
         if (c >= '0' && c <= '9') {
-            if (digits < 36) {
-                m = m * 10 + (c - '0');
-                if (point) ++scale;
+            if (digits == 18) {
+                wide = true;
+                big = m;
             }
+            if (wide) {
+                if (digits < 36) big = big * 10 + (c - '0');
+                else if (point) continue;
+            } else {
+                m = m * 10 + static_cast<uint64_t>(c - '0');
+            }
+            if (point) ++scale;
             ++digits;
         } else if (c == '.' && !point) {
             point = true;
@@ -27,58 +77,87 @@ Decimal parseNumber(const char* p, int width, int decimals) {
             break;
         }
     }
-    if (decimals < 0) decimals = 0;
-    if (digits == 0) return Decimal::fromMantissa(0, std::min(decimals, Decimal::kMaxScale));
-    if (neg) m = -m;
-    Decimal d = Decimal::fromMantissa(m, scale);
-    if (scale < decimals) d = d.withScale(std::min(decimals, Decimal::kMaxScale));
-    return d;
+    if (digits == 0) return Decimal::fromMantissa(0, decimals);
+    __int128 v = wide ? big : static_cast<__int128>(m);
+    if (neg) v = -v;
+    if (scale == decimals) return Decimal::fromMantissa(v, scale);
+    if (scale < decimals) {
+        for (int k = scale; k < decimals; ++k) v *= 10;
+        return Decimal::fromMantissa(v, decimals);
+    }
+    return Decimal::fromMantissa(v, scale);
 }
 
-bool formatNumber(const Decimal& v, int width, int decimals, char* out) {
-    Decimal r = v.scale() == decimals ? v : v.rounded(decimals);
-    __int128 m = r.mantissa();
-    bool neg = m < 0;
-    unsigned __int128 u = neg ? static_cast<unsigned __int128>(-m) : static_cast<unsigned __int128>(m);
-    char buf[64];
-    int p = 64;
-    int fraction = decimals;
-    if (u <= UINT64_MAX) {
-        uint64_t x = static_cast<uint64_t>(u);
-        for (int k = 0; k < fraction; ++k) {
-            buf[--p] = static_cast<char>('0' + x % 10);
-            x /= 10;
-        }
-        if (fraction > 0) buf[--p] = '.';
-        do {
-            buf[--p] = static_cast<char>('0' + x % 10);
-            x /= 10;
-        } while (x > 0);
-    } else {
-        for (int k = 0; k < fraction; ++k) {
-            buf[--p] = static_cast<char>('0' + static_cast<int>(u % 10));
-            u /= 10;
-        }
-        if (fraction > 0) buf[--p] = '.';
-        do {
-            buf[--p] = static_cast<char>('0' + static_cast<int>(u % 10));
-            u /= 10;
-        } while (u > 0 && p > 1);
+const char kPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes the decimal digits of x ending just before `end`; returns the start.
+char* digitsOf(uint64_t x, char* end, int atLeast) {
+    char* p = end;
+    while (x >= 100) {
+        const unsigned r = static_cast<unsigned>(x % 100) * 2;
+        x /= 100;
+        *--p = kPairs[r + 1];
+        *--p = kPairs[r];
     }
-    if (neg) buf[--p] = '-';
-    int len = 64 - p;
-    if (len > width && fraction > 0) {
+    if (x >= 10) {
+        const unsigned r = static_cast<unsigned>(x) * 2;
+        *--p = kPairs[r + 1];
+        *--p = kPairs[r];
+    } else {
+        *--p = static_cast<char>('0' + x);
+    }
+    while (end - p < atLeast) *--p = '0';
+    return p;
+}
+
+}  // namespace
+
+bool formatNumber(const Decimal& v, int width, int decimals, char* out) {
+    const Decimal r = v.scale() == decimals ? v : v.rounded(decimals);
+    const __int128 m = r.mantissa();
+    const bool neg = m < 0;
+    unsigned __int128 u = neg ? static_cast<unsigned __int128>(-m) : static_cast<unsigned __int128>(m);
+    char buf[72];
+    char* end = buf + sizeof buf;
+    char* p;
+    if (u <= UINT64_MAX) {
+        p = digitsOf(static_cast<uint64_t>(u), end, decimals + 1);
+    } else {
+        p = end;
+        int n = 0;
+        while ((u > 0 || n <= decimals) && p > buf + 2) {
+            *--p = static_cast<char>('0' + static_cast<int>(u % 10));
+            u /= 10;
+            ++n;
+        }
+    }
+    int len = static_cast<int>(end - p);
+    if (decimals > 0) {
+        // Insert the point before the last `decimals` digits.
+        std::memmove(p - 1, p, static_cast<size_t>(len - decimals));
+        --p;
+        p[len - decimals] = '.';
+        ++len;
+    }
+    if (neg) {
+        *--p = '-';
+        ++len;
+    }
+    if (len > width && decimals > 0) {
         // "0.50" in three places is written ".50", as xBase does.
-        int zero = neg ? p + 1 : p;
-        if (buf[zero] == '0' && buf[zero + 1] == '.') {
-            if (neg) buf[zero] = '-';
+        char* zero = neg ? p + 1 : p;
+        if (zero[0] == '0' && zero[1] == '.') {
+            if (neg) zero[0] = '-';
             ++p;
             --len;
         }
     }
     if (len > width) return false;
-    std::memset(out, ' ', width - len);
-    std::memcpy(out + width - len, buf + p, len);
+    std::memset(out, ' ', static_cast<size_t>(width - len));
+    std::memcpy(out + width - len, p, static_cast<size_t>(len));
     return true;
 }
 

@@ -23,6 +23,8 @@ public:
     void set(const QString& field, const Value& v);
     const Value& at(int i) const { return values_[i]; }
     void setAt(int i, const Value& v) { values_[i] = v; }
+    void setAt(int i, Value&& v) { values_[i] = std::move(v); }
+    Value& valueAt(int i) { return values_[i]; }
     int size() const { return static_cast<int>(values_.size()); }
 
     // Shorthands

@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <limits>
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
@@ -699,6 +700,38 @@ struct Table::Impl {
         }
     }
 
+    // Decodes field i into a value slot, reusing its storage (rows read one
+    // after another into the same record).
+    void decodeInto(Value& slot, const char* row, int i) {
+        const FieldLayout& l = layout[i];
+        const char* p = row + l.offset;
+        switch (l.type) {
+        case 'C': {
+            int n = l.width;
+            while (n > 0 && (p[n - 1] == ' ' || p[n - 1] == '\0')) --n;
+            cp::decodeInto(slot.editString(), p, n, cp);
+            return;
+        }
+        case 'N': case 'F': slot.editDecimal() = parseNumber(p, l.width, l.decimals); return;
+        case 'D': {
+            thread_local char lastText[8] = {};
+            thread_local QDate lastDate;
+            if (l.width >= 8 && std::memcmp(p, lastText, 8) == 0) {
+                slot.editDate() = lastDate;
+                return;
+            }
+            Value v = decode(row, i);
+            slot.editDate() = v.toDate();
+            if (l.width >= 8) {
+                std::memcpy(lastText, p, 8);
+                lastDate = v.toDate();
+            }
+            return;
+        }
+        default: slot = decode(row, i); return;
+        }
+    }
+
     [[noreturn]] void doesNotFit(int i, const Value& v) const {
         const FieldDef& f = def->fields[i];
         fail(QStringLiteral("El valor %1 no cabe en el campo %2 de la tabla %3 (%4 %5,%6)")
@@ -713,30 +746,59 @@ struct Table::Impl {
         char* p = row + l.offset;
         switch (l.type) {
         case 'C': {
-            std::memset(p, ' ', l.width);
-            if (v.isString()) cp::encodeInto(v.toString(), cp, p, l.width);
-            else if (!v.isNull()) cp::encodeInto(v.toString(), cp, p, l.width);
+            if (const QString* s = v.stringIf()) {
+                int n = cp::encodeInto(*s, cp, p, l.width);
+                if (n < l.width) std::memset(p + n, ' ', l.width - n);
+            } else {
+                std::memset(p, ' ', l.width);
+                if (!v.isNull()) cp::encodeInto(v.toString(), cp, p, l.width);
+            }
             return;
         }
         case 'N': case 'F': {
-            if (v.isNull()) {
+            if (const Decimal* dec = v.decimalIf()) {
+                if (!formatNumber(*dec, l.width, l.decimals, p)) doesNotFit(i, v);
+            } else if (v.isNull()) {
                 std::memset(p, ' ', l.width);
-                return;
+            } else if (!formatNumber(v.toDecimal(), l.width, l.decimals, p)) {
+                doesNotFit(i, v);
             }
-            if (!formatNumber(v.toDecimal(), l.width, l.decimals, p)) doesNotFit(i, v);
             return;
         }
         case 'D': {
-            QDate d = v.toDate();
-            if (d.isValid() && d.year() >= 1 && d.year() <= 9999) {
-                QByteArray s = d.toString(QStringLiteral("yyyyMMdd")).toLatin1();
-                std::memcpy(p, s.constData(), 8);
-            } else {
-                std::memset(p, ' ', l.width);
+            const QDate* dp = v.dateIf();
+            QDate other;
+            if (!dp) {
+                other = v.toDate();
+                dp = &other;
             }
+            if (!dp->isValid() || l.width < 8) {
+                std::memset(p, ' ', l.width);
+                return;
+            }
+            // Dates repeat; the text of the last one is kept.
+            thread_local qint64 lastDay = std::numeric_limits<qint64>::min();
+            thread_local char lastText[8];
+            const qint64 jd = dp->toJulianDay();
+            if (jd != lastDay) {
+                int y = 0, m = 0, dd = 0;
+                dp->getDate(&y, &m, &dd);
+                if (y < 1 || y > 9999) {
+                    std::memset(p, ' ', l.width);
+                    return;
+                }
+                const int parts[8] = {y / 1000, y / 100 % 10, y / 10 % 10, y % 10, m / 10, m % 10, dd / 10, dd % 10};
+                for (int k = 0; k < 8; ++k) lastText[k] = static_cast<char>('0' + parts[k]);
+                lastDay = jd;
+            }
+            std::memcpy(p, lastText, 8);
             return;
         }
-        case 'L': p[0] = v.toBool() ? 'T' : 'F'; return;
+        case 'L': {
+            const bool* b = v.boolIf();
+            p[0] = (b ? *b : v.toBool()) ? 'T' : 'F';
+            return;
+        }
         case 'I': {
             Decimal d = v.toDecimal().rounded(0);
             long long n = d.toLongLong();
@@ -802,7 +864,7 @@ struct Table::Impl {
 
     Record decodeRecord(const char* row) {
         Record r(def);
-        for (int i = 0; i < static_cast<int>(layout.size()); ++i) r.setAt(i, decode(row, i));
+        for (int i = 0; i < static_cast<int>(layout.size()); ++i) decodeInto(r.valueAt(i), row, i);
         return r;
     }
 
@@ -1247,8 +1309,9 @@ struct Encoded {
 int Table::append(const Record& r) {
     d->checkWritable();
     const int n = static_cast<int>(d->layout.size());
-    Encoded e;
+    thread_local Encoded e;
     e.row = d->blankRow;
+    e.memos.clear();
     const bool same = r.def() == d->def.get();
     std::vector<int> map;
     if (!same) map = d->mapFrom(r.def());
@@ -1260,7 +1323,8 @@ int Table::append(const Record& r) {
             if (v && !v->toString().isEmpty()) e.memos.emplace_back(i, v->toString());
             continue;
         }
-        d->encode(e.row.data(), i, v ? *v : blankValue(f));
+        if (v) d->encode(e.row.data(), i, *v);
+        else d->encode(e.row.data(), i, blankValue(f));
     }
     Impl::WriteScope scope(*d);
     for (auto& [i, text] : e.memos) d->putMemoPointer(e.row.data(), i, d->writeMemo(text, d->layout[i].type));
@@ -1354,7 +1418,7 @@ void Table::forEach(const std::function<bool(int recno, const Record&)>& f) {
     const int n = static_cast<int>(d->layout.size());
     d->walkRows(1, d->count, [&](int r, const char* row) {
         if (row[0] == '*') return true;
-        for (int i = 0; i < n; ++i) rec.setAt(i, d->decode(row, i));
+        for (int i = 0; i < n; ++i) d->decodeInto(rec.valueAt(i), row, i);
         return f(r, rec);
     });
 }
@@ -1461,7 +1525,8 @@ int Table::appendFrom(Table& source) {
                 d->putMemoPointer(e.row.data(), i, 0);
                 if (v && !v->toString().isEmpty()) e.memos.emplace_back(i, v->toString());
             } else {
-                d->encode(e.row.data(), i, v ? *v : blankValue(d->def->fields[i]));
+                if (v) d->encode(e.row.data(), i, *v);
+                else d->encode(e.row.data(), i, blankValue(d->def->fields[i]));
             }
         }
         rows.push_back(std::move(e));

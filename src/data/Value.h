@@ -27,6 +27,18 @@ public:
     bool isDate() const { return std::holds_alternative<QDate>(v_); }
     bool isBool() const { return std::holds_alternative<bool>(v_); }
 
+    // The held value when it is of that kind, else nullptr (no conversion).
+    const QString* stringIf() const { return std::get_if<QString>(&v_); }
+    const Decimal* decimalIf() const { return std::get_if<Decimal>(&v_); }
+    const QDate* dateIf() const { return std::get_if<QDate>(&v_); }
+    const bool* boolIf() const { return std::get_if<bool>(&v_); }
+    // The held value of that kind for overwriting in place (the store's row
+    // decoding reuses the storage of the previous row's values); a value of
+    // another kind is replaced by an empty one first.
+    QString& editString() { return holding<QString>(); }
+    Decimal& editDecimal() { return holding<Decimal>(); }
+    QDate& editDate() { return holding<QDate>(); }
+
     // Conversions are lenient: a number asked as text gives its plain text,
     // text asked as a number is parsed (0 when not a number), and so on.
     QString toString() const;
@@ -39,6 +51,11 @@ public:
     friend bool operator==(const Value& a, const Value& b) { return a.v_ == b.v_; }
 
 private:
+    template <class T>
+    T& holding() {
+        if (T* p = std::get_if<T>(&v_)) return *p;
+        return v_.template emplace<T>();
+    }
     std::variant<std::monostate, QString, Decimal, QDate, bool, QDateTime> v_;
 };
 
