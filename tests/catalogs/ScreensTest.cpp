@@ -370,12 +370,29 @@ TEST_F(Screens, FooterEditorStoresTrimmedAndCancelAsks) {
     EXPECT_EQ(t->read(1).str("NOMPPTR4"), QStringLiteral("JEFE"));
 }
 
-TEST_F(Screens, EveryScreenIsRegistered) {
+TEST_F(Screens, EveryScreenOpensFromTheRegistry) {
+    YearFolder year;
+    year.add("AF_CODIG", {});
+    Desk desk(year.path());
+    auto ctx = desk.context();
     shell::ScreenRegistry registry;
     registerScreens(registry);
+    int opened = 0;
     for (const char* name : {"af_distr", "af_divi", "af_finan", "af_nucleo", "af_ugral", "af_ubica",
-                             "af_respo", "af_rubro", "af_srubro", "af_piepag"})
-        EXPECT_TRUE(registry.has(name)) << name;
+                             "af_respo", "af_rubro", "af_srubro", "af_piepag"}) {
+        ASSERT_TRUE(registry.open(name, ctx)) << name;
+        ++opened;
+        EXPECT_EQ(desk.menu.inputs, opened) << name;
+        QWidget* screen = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String(name) && w->isVisible()) screen = w;
+        ASSERT_NE(screen, nullptr) << name;
+        EXPECT_EQ(screen->windowTitle(), QStringLiteral("       MODULO : Activos Fijos"));
+        if (auto* exit = screen->findChild<QPushButton*>("Cmd_salir")) exit->click();
+        else screen->findChild<QPushButton*>("Cmd_Ok")->click();
+        EXPECT_EQ(desk.menu.outputs, opened) << name;
+    }
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 }  // namespace
