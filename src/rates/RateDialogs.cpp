@@ -100,6 +100,7 @@ OneDateDialog::OneDateDialog(Series series, shell::Session& session, data::Table
     list->setSelectionMode(QAbstractItemView::NoSelection);
     list->setFocusPolicy(Qt::NoFocus);
     list->verticalHeader()->hide();
+    list->verticalHeader()->setDefaultSectionSize(20);
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     list->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
