@@ -258,7 +258,9 @@ LoginScreen::LoginScreen(ScreenContext& ctx, QWidget* parent)
     setFixedSize(sizeHint().expandedTo(QSize(460, 0)));
     if (QScreen* scr = QGuiApplication::primaryScreen())
         move(scr->availableGeometry().center() - rect().center());
-    usuario_->setFocus(Qt::OtherFocusReason);
+    // The first field of the tab order; the user box refuses to be left by
+    // a click once typed into, so it does not take the focus first.
+    fecha_->setFocus(Qt::OtherFocusReason);
 }
 
 LoginScreen::~LoginScreen() = default;
