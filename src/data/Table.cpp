@@ -231,9 +231,15 @@ struct Table::Impl {
     // --- structure ------------------------------------------------------------
 
     void readStructure() {
-        struct stat st {};
-        ::fstat(fd, &st);
-        const qint64 size = st.st_size;
+        // The header is read before the size is taken: a writer elsewhere
+        // writes its rows before the count, so a count read first never
+        // exceeds the rows of a size measured after it.
+        qint64 size = 0;
+        auto measure = [&] {
+            struct stat st {};
+            ::fstat(fd, &st);
+            size = st.st_size;
+        };
         auto damaged = [&](const QString& why) {
             if (damage.isEmpty())
                 damage = QStringLiteral("La tabla %1 está dañada (%2); se abre solo para lectura.").arg(path, why);
@@ -242,7 +248,7 @@ struct Table::Impl {
         def = std::make_shared<TableDef>();
         def->name = name;
         char h[32];
-        if (size < 32 || preadAll(fd, h, 32, 0) != 32) {
+        if (preadAll(fd, h, 32, 0) != 32) {
             damaged(QStringLiteral("el encabezado está incompleto"));
             headerLen = 32;
             header = QByteArray(32, '\0');
@@ -254,6 +260,7 @@ struct Table::Impl {
         recLen = le16(h + 10);
         counter = le32(h + kCounterOffset);
         cp = cp::fromHeaderByte(static_cast<uint8_t>(h[29]));
+        measure();
         if (headerLen < 33 || recLen < 1 || headerLen > size) {
             damaged(QStringLiteral("el encabezado no es válido"));
             header = QByteArray(h, 32);
