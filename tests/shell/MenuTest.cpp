@@ -125,3 +125,18 @@ TEST(MainMenuTest, AboutBoxLeavesTheLockAsItFindsIt) {
     EXPECT_FALSE(box->isVisible());
     EXPECT_TRUE(menu.locked());
 }
+
+TEST(MainMenuTest, ExitPadOpensTheExitScreenOrEndsTheRunWithoutIt) {
+    for (bool withExitScreen : {false, true}) {
+        MenuRig rig({});
+        int quits = 0;
+        rig.ctx.quit = [&] { ++quits; };
+        if (withExitScreen) {
+            rig.registry.add("af_backs", [&](ScreenContext&) { rig.opened.push_back("af_backs"); });
+            rig.menu = std::make_unique<MainMenu>(rig.window.menuBar(), rig.ctx, rig.registry);
+        }
+        rig.menu->pad("padsalir")->trigger();
+        EXPECT_EQ(quits, withExitScreen ? 0 : 1);
+        EXPECT_EQ(rig.opened.size(), withExitScreen ? 1u : 0u);
+    }
+}
