@@ -2,6 +2,7 @@
 
 #include "MonthControl.h"
 #include "MonthlyRun.h"
+#include "RowValuation.h"
 #include "TableFiles.h"
 
 #include <QSet>
@@ -70,13 +71,10 @@ using Key = std::pair<int, QString>;
 
 Key keyOf(const Record& r, int distr, int code) { return {r.at(distr).toInt(), r.at(code).toString().trimmed()}; }
 
-// Register fields that the month's run writes: they may differ between the
-// register and its valuation row.
-const QSet<QString>& runFields() {
-    static const QSet<QString> s = {"FE_INI",    "FE_FIN",     "TC_INI",   "TC_FIN",    "UFV_INI",
-                                    "UFV_FIN",   "NMESES",     "VALORINIA", "VALORINIAS", "TDEPACUM",
-                                    "TDEPACUMS", "VIDRESTM",   "SW_VAL_LIB", "COEFICIENT", "ANIO_GEST",
-                                    "NO_MES",    "TC_UFV"};
+// Register fields that the run's stamping writes: the valuation row keeps
+// the stamp it was computed with.
+const QSet<QString>& stampFields() {
+    static const QSet<QString> s = {"FE_INI", "FE_FIN", "TC_INI", "TC_FIN", "UFV_INI", "UFV_FIN", "NMESES"};
     return s;
 }
 
@@ -96,7 +94,8 @@ Notice rerunNotice(const QString& code, const QString& what) {
 struct MonthClosing::Impl {
     QString folder;
     data::LockWait& wait;
-    std::unique_ptr<Table> items, itemsm, cierr, itemm, ctrlm;
+    std::unique_ptr<Table> items, itemsm, cierr, itemm, ctrlm, rubro;
+    std::optional<int> dPorItemGiven;
     int lastFiscalMonth = 0;
     int month = 0;
     bool prepared = false;
@@ -111,6 +110,7 @@ struct MonthClosing::Impl {
         cierr.reset();
         itemm.reset();
         ctrlm.reset();
+        rubro.reset();
     }
     std::optional<Notice> check();
     ClosingOutcome run();
@@ -122,6 +122,7 @@ MonthClosing::~MonthClosing() = default;
 
 std::optional<Notice> MonthClosing::Impl::check() {
     const Notice noMonth{"ERROR! en el cierre del mes ", "Error de datos", Icon::None, {}};
+    resumed = false;
     // A closing interrupted after its roll leaves "P" rows of a closed month.
     {
         TableLock lock(*itemm, wait);
@@ -150,12 +151,34 @@ std::optional<Notice> MonthClosing::Impl::check() {
     const data::TableDef& idef = items->def();
     const int iDistr = idef.fieldIndex("NO_DISTR"), iCode = idef.fieldIndex("CNO_CODIGO");
     const int mDistr = mdef.fieldIndex("NO_DISTR"), mCode = mdef.fieldIndex("CNO_CODIGO");
-    std::vector<std::pair<int, int>> compared;   // register field, valuation field
+    // A register row is current when valuing it with its row's stamp gives
+    // that row again, field by field.
+    std::vector<std::pair<int, int>> copied;   // register field -> valuation field
     for (int j = 0; j < static_cast<int>(idef.fields.size()); ++j) {
-        if (runFields().contains(idef.fields[j].name)) continue;
+        if (stampFields().contains(idef.fields[j].name)) continue;
         int i = mdef.fieldIndex(idef.fields[j].name);
-        if (i >= 0) compared.emplace_back(j, i);
+        if (i >= 0) copied.emplace_back(j, i);
     }
+    const detail::ItemsFields fm(mdef);
+    const detail::ResultFields rf(mdef);
+    const auto categories = detail::readCategories(*rubro);
+    const int dPorItem = dPorItemGiven ? *dPorItemGiven : detail::readDPorItem(folder);
+    // A month run per day cannot be closed: the refusal comes after the question.
+    if (months[open].swActFe == 1) return std::nullopt;
+    const int mAnio = mdef.fieldIndex("ANIO_GEST");
+    auto current = [&](const Record& reg, const Record& row) {
+        auto c = categories.find(row.at(fm.rubro).toDecimal().toLongLong());
+        if (c == categories.end()) return false;
+        Record w = row;
+        for (auto [j, i] : copied) w.setAt(i, reg.at(j));
+        w.setAt(mMes, row.at(mMes));
+        w.setAt(mAnio, row.at(mAnio));
+        w.setAt(mProc, row.at(mProc));
+        detail::valueRow(w, fm, rf, c->second, dPorItem, row.at(rf.tcUfv).toInt(), 0);
+        for (int i = 0; i < w.size(); ++i)
+            if (!(w.at(i) == row.at(i))) return false;
+        return true;
+    };
 
     // One pass over the register: is it already the rebuilt one (a closing
     // interrupted after the rebuild), or does every asset have its row,
@@ -186,11 +209,7 @@ std::optional<Notice> MonthClosing::Impl::check() {
             if (it == rowsByKey.end()) {
                 mismatch = rerunNotice(k.second, "fue registrado");
             } else {
-                for (auto [j, i] : compared)
-                    if (!(r.at(j) == it->second->at(i))) {
-                        mismatch = rerunNotice(k.second, "fue modificado o transferido");
-                        break;
-                    }
+                if (!current(r, *it->second)) mismatch = rerunNotice(k.second, "cambió");
                 rowsByKey.erase(it);
             }
         }
@@ -203,8 +222,9 @@ std::optional<Notice> MonthClosing::Impl::check() {
     return std::nullopt;
 }
 
-std::optional<Notice> MonthClosing::prepare(int lastFiscalMonth) {
+std::optional<Notice> MonthClosing::prepare(int lastFiscalMonth, std::optional<int> dPorItem) {
     d->prepared = false;
+    d->dPorItemGiven = dPorItem;
     d->lastFiscalMonth = lastFiscalMonth;
     d->closeAll();
     try {
@@ -222,6 +242,7 @@ std::optional<Notice> MonthClosing::prepare(int lastFiscalMonth) {
         d->cierr = Table::open(d->folder, "AF_CIERR");
         d->itemm = Table::open(d->folder, "AF_ITEMM");
         d->ctrlm = Table::open(d->folder, "AF_CTRLM");
+        d->rubro = Table::open(d->folder, "AF_RUBRO");
         if (auto n = d->check()) {
             d->closeAll();
             return n;
@@ -327,10 +348,11 @@ ClosingOutcome MonthClosing::execute() {
     return out;
 }
 
-ClosingOutcome closeMonth(const QString& folder, int lastFiscalMonth, shell::Messenger& msg) {
+ClosingOutcome closeMonth(const QString& folder, int lastFiscalMonth, shell::Messenger& msg,
+                          std::optional<int> dPorItem) {
     MonthClosing closing(folder, msg);
     ClosingOutcome out;
-    if (auto refusal = closing.prepare(lastFiscalMonth)) {
+    if (auto refusal = closing.prepare(lastFiscalMonth, dPorItem)) {
         out.notice = *refusal;
         msg.show(out.notice);
         return out;

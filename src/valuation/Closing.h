@@ -12,7 +12,9 @@
 //
 // The closing refuses, and writes nothing, when the register no longer
 // matches the month's valuation rows (an asset added, changed, moved or
-// removed after the month's last run): the month must be run again first.
+// removed after the month's last run, or a category changed, so that
+// valuing the register again would not give the month's rows): the month
+// must be run again first.
 // AF_ITEMS is written as a new file renamed over the old one, and the month
 // is rolled in AF_CTRLM only after that, so a closing interrupted at any
 // point can be repeated.
@@ -47,8 +49,9 @@ public:
     // Takes AF_ITEMS and AF_ITEMSM for exclusive use (held until execute()
     // ends or this object goes away) and checks that the open month can be
     // closed. `lastFiscalMonth` is the month of the fiscal year's last day:
-    // after it no month is opened again.
-    std::optional<shell::Notice> prepare(int lastFiscalMonth);
+    // after it no month is opened again. `dPorItem` is D_POR_ITEM, read
+    // from EMPRESAS when not given.
+    std::optional<shell::Notice> prepare(int lastFiscalMonth, std::optional<int> dPorItem = {});
     shell::Notice confirmation() const;
     ClosingOutcome execute();
 
@@ -57,7 +60,8 @@ private:
     std::unique_ptr<Impl> d;
 };
 
-ClosingOutcome closeMonth(const QString& folder, int lastFiscalMonth, shell::Messenger& msg);
+ClosingOutcome closeMonth(const QString& folder, int lastFiscalMonth, shell::Messenger& msg,
+                          std::optional<int> dPorItem = {});
 
 // The month the closing screen shows: NO_MES of the first "P" row of
 // AF_ITEMM in storage order, 0 without one.

@@ -2,11 +2,13 @@
 
 #include "AssetValuation.h"
 #include "MonthControl.h"
+#include "RowValuation.h"
 
 #include <unordered_map>
 
 namespace valuation {
 
+using namespace detail;
 using data::Decimal;
 using data::Record;
 using data::Table;
@@ -17,74 +19,9 @@ using shell::Notice;
 
 namespace {
 
-int fieldAt(const data::TableDef& def, const char* name) {
-    int i = def.fieldIndex(QString::fromLatin1(name));
-    if (i < 0) throw TableError(QStringLiteral("Falta el campo %1 en %2").arg(name, def.name));
-    return i;
-}
-
-struct Category {
-    bool depreciate = false, revalue = false;
-    Decimal rate;
-    int years = 0;
-};
-
-bool yes(const data::Value& v) {
-    if (v.isBool()) return v.toBool();
-    if (v.isString()) {
-        QString s = v.toString().trimmed().toUpper();
-        return s == "S" || s == "T" || s == "Y" || s == "1" || s == ".T.";
-    }
-    return v.toInt() == 1;
-}
-
-std::unordered_map<long long, Category> readCategories(Table& rubro) {
-    std::unordered_map<long long, Category> map;
-    rubro.forEach([&](int, const Record& r) {
-        Category c;
-        c.depreciate = yes(r.get("DEPRECIAR"));
-        c.revalue = yes(r.get("ACTUALIZAR"));
-        c.rate = r.num("COEFICIENT");
-        c.years = r.get("VIDAUTIL").toInt();
-        map.emplace(r.num("NO_RUBRO").toLongLong(), c);   // the first row of a number wins
-        return true;
-    });
-    return map;
-}
-
 Notice tableErrorNotice(const TableError& e) {
     return {QStringLiteral("ERROR!!! ") + e.message(), QStringLiteral("Activos Fijos"), Icon::Stop, {}};
 }
-
-// Field positions in AF_ITEMS and AF_ITEMM rows.
-struct ItemsFields {
-    int code, newAlta, feComp, tasa, ufv, feIni, feFin, tcIni, tcFin, ufvIni, ufvFin, nmeses;
-    int rubro, depreciar, actualizar, vidutil, vidrest, swValLib;
-    explicit ItemsFields(const data::TableDef& d)
-        : code(fieldAt(d, "CNO_CODIGO")), newAlta(fieldAt(d, "NEW_ALTA")), feComp(fieldAt(d, "FE_COMP")),
-          tasa(fieldAt(d, "TASA")), ufv(fieldAt(d, "UFV")), feIni(fieldAt(d, "FE_INI")),
-          feFin(fieldAt(d, "FE_FIN")), tcIni(fieldAt(d, "TC_INI")), tcFin(fieldAt(d, "TC_FIN")),
-          ufvIni(fieldAt(d, "UFV_INI")), ufvFin(fieldAt(d, "UFV_FIN")), nmeses(fieldAt(d, "NMESES")),
-          rubro(fieldAt(d, "NO_RUBRO")), depreciar(fieldAt(d, "DEPRECIAR")),
-          actualizar(fieldAt(d, "ACTUALIZAR")), vidutil(fieldAt(d, "VIDUTILM")),
-          vidrest(fieldAt(d, "VIDRESTM")), swValLib(fieldAt(d, "SW_VAL_LIB")) {}
-};
-
-struct ResultFields {
-    int anioGest, noMes, procesado, tcUfv, coef;
-    int valorini, valorinis, depacum, depacums;
-    int va, av, da, ad, g, t, res, vas, avs, das, ads, gs, ts, ress;
-    explicit ResultFields(const data::TableDef& d)
-        : anioGest(fieldAt(d, "ANIO_GEST")), noMes(fieldAt(d, "NO_MES")), procesado(fieldAt(d, "PROCESADO")),
-          tcUfv(fieldAt(d, "TC_UFV")), coef(fieldAt(d, "COEFICIENT")),
-          valorini(fieldAt(d, "VALORINI")), valorinis(fieldAt(d, "VALORINIS")),
-          depacum(fieldAt(d, "DEPACUM")), depacums(fieldAt(d, "DEPACUMS")),
-          va(fieldAt(d, "VALORINIA")), av(fieldAt(d, "AVALORINI")), da(fieldAt(d, "DEPACUMA")),
-          ad(fieldAt(d, "ADEPACUM")), g(fieldAt(d, "DEPGEST")), t(fieldAt(d, "TDEPACUM")),
-          res(fieldAt(d, "RESIDUAL")), vas(fieldAt(d, "VALORINIAS")), avs(fieldAt(d, "AVALORINIS")),
-          das(fieldAt(d, "DEPACUMAS")), ads(fieldAt(d, "ADEPACUMS")), gs(fieldAt(d, "DEPGESTS")),
-          ts(fieldAt(d, "TDEPACUMS")), ress(fieldAt(d, "RESIDUALS")) {}
-};
 
 }  // namespace
 
@@ -238,10 +175,8 @@ std::optional<Notice> MonthlyRun::Impl::stampTables() {
     // D_POR_ITEM of the year folder's company row.
     if (in.dPorItem) {
         dPorItem = *in.dPorItem;
-    } else if (Table::exists(folder, "EMPRESAS")) {
-        auto emp = Table::open(folder, "EMPRESAS");
-        auto rows = emp->scan();
-        dPorItem = rows.empty() ? 0 : emp->value(rows.front(), "D_POR_ITEM").toInt();
+    } else {
+        dPorItem = readDPorItem(folder);
     }
     categories = readCategories(*rubro);
 
@@ -359,38 +294,7 @@ RunOutcome MonthlyRun::Impl::run(const Progress& progress) {
                           Icon::Information, {}};
             return out;
         }
-        AssetInput a;
-        a.V = w.at(m.valorini).toDecimal();
-        a.VS = w.at(m.valorinis).toDecimal();
-        a.D = w.at(m.depacum).toDecimal();
-        a.DS = w.at(m.depacums).toDecimal();
-        a.L = w.at(fm.vidutil).toInt();
-        a.R = w.at(fm.vidrest).toInt();
-        a.U = w.at(fm.swValLib).toInt();
-        a.depreciate = dPorItem == 0 ? c->depreciate : w.at(fm.depreciar).toInt() == 1;
-        a.revalue = dPorItem == 0 ? c->revalue : w.at(fm.actualizar).toInt() == 1;
-        a.I0 = (kind == kExchangeRate ? w.at(fm.tcIni) : w.at(fm.ufvIni)).toDecimal();
-        a.I1 = (kind == kExchangeRate ? w.at(fm.tcFin) : w.at(fm.ufvFin)).toDecimal();
-        a.perDayDay = perDayDay;
-        AssetResult r = valueAsset(a);
-        w.setAt(m.va, r.VA);
-        w.setAt(m.av, r.AV);
-        w.setAt(m.da, r.DA);
-        w.setAt(m.ad, r.AD);
-        w.setAt(m.g, r.G);
-        w.setAt(m.t, r.T);
-        w.setAt(m.res, r.RES);
-        w.setAt(m.vas, r.VAS);
-        w.setAt(m.avs, r.AVS);
-        w.setAt(m.das, r.DAS);
-        w.setAt(m.ads, r.ADS);
-        w.setAt(m.gs, r.GS);
-        w.setAt(m.ts, r.TS);
-        w.setAt(m.ress, r.RESS);
-        w.setAt(fm.vidrest, data::Value(r.R));
-        w.setAt(fm.swValLib, data::Value(r.U));
-        w.setAt(m.coef, recordedRate(dPorItem, a.L, c->rate, c->years));
-        w.setAt(m.tcUfv, data::Value(kind));
+        valueRow(w, fm, m, *c, dPorItem, kind, perDayDay);
         if (progress) progress(k + 1, 2 * n);
     }
 

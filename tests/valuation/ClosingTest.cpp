@@ -88,10 +88,19 @@ TEST(MonthClosing, RefusalsWriteNothing) {
          "El Activo Fijo con código ACT-0003 fue registrado" + rerun, "Cierre Mensual", Icon::Stop},
         {"an asset transferred after the run", true,
          [](YearFolder& y) { changeAsset(y, "ACT-0002", {{"NO_UBICA", 9}, {"NO_RESPO", 2}}); },
-         "El Activo Fijo con código ACT-0002 fue modificado o transferido" + rerun, "Cierre Mensual", Icon::Stop},
+         "El Activo Fijo con código ACT-0002 cambió" + rerun, "Cierre Mensual", Icon::Stop},
         {"a description changed after the run", true,
          [](YearFolder& y) { changeAsset(y, "ACT-0001", {{"DESCRIP", "ESCRITORIO DE METAL"}}); },
-         "El Activo Fijo con código ACT-0001 fue modificado o transferido" + rerun, "Cierre Mensual", Icon::Stop},
+         "El Activo Fijo con código ACT-0001 cambió" + rerun, "Cierre Mensual", Icon::Stop},
+        {"the remaining life of a new asset corrected after the run", true,
+         [](YearFolder& y) { changeAsset(y, "ACT-0001", {{"NEW_ALTA", 1}, {"VIDRESTM", 49}}); },
+         "El Activo Fijo con código ACT-0001 cambió" + rerun, "Cierre Mensual", Icon::Stop},
+        {"the category's rate changed after the run", true,
+         [](YearFolder& y) {
+             auto t = y.open("AF_RUBRO");
+             t->replace(t->scan().front(), {{"COEFICIENT", dec("12.50")}});
+         },
+         "El Activo Fijo con código ACT-0001 cambió" + rerun, "Cierre Mensual", Icon::Stop},
         {"a valuation row whose asset left the register", true,
          [](YearFolder& y) { deleteWhere(y, "AF_ITEMS", "ACT-0002"); },
          "El Activo Fijo con código ACT-0002 fue dado de baja o retirado" + rerun, "Cierre Mensual", Icon::Stop},
