@@ -126,15 +126,6 @@ data::TableDef YearGrid::workTableDef() const {
     return def;
 }
 
-void YearGrid::fillWorkTable(Table& work) const {
-    for (const GridRow& row : rows_) {
-        data::Record r = work.blank();
-        r.set(QStringLiteral("DIA"), data::Value(row.dia));
-        for (int m = 1; m <= 12; ++m) r.set(QStringLiteral("MM%1").arg(m), data::Value(row.mm[m]));
-        work.append(r);
-    }
-}
-
 // ---------------------------------------------------------------------------
 
 QString oneDateModeLabel(Table& table, const QDate& date, const Decimal& passed) {

@@ -80,10 +80,9 @@ public:
     // previous-year box on every row. Returns the number of cells stored.
     int store(data::Table& table, data::LockWait& wait);
 
-    // The work table the report layouts read (DIA, then MM<m> in
-    // fiscal-year order), filled with the grid's rows.
+    // The structure of the work table the report layouts read (DIA, then
+    // MM<m> in fiscal-year order).
     data::TableDef workTableDef() const;
-    void fillWorkTable(data::Table& work) const;
 
 private:
     data::Decimal loadedValue(const QDate& d) const;

@@ -122,7 +122,9 @@ TEST_F(Grid, UfvGrabarAndThePreviousYearBox) {
     empty.store(*ufv, wait);
     EXPECT_TRUE(ufv->scan().empty());
 
-    addUfv(*ufv, d(2024, 1, 10), "2.47", "2.4681");
+    // The row entered first holds 0 (appended by an older writer); the box
+    // shows the earliest-dated row's value, the one the monthly run reads.
+    addUfv(*ufv, d(2024, 1, 10), "2.47", "0");
     addUfv(*ufv, d(2024, 1, 2), "2.46", "2.4681");
     addUfv(*ufv, d(2024, 1, 3), "2.465", "2.4681");
     rates::YearGrid g(rates::Series::Ufv, session.fecha_inie, session.fecha_fine);
