@@ -224,6 +224,7 @@ std::optional<Notice> MonthlyRun::Impl::stampTables() {
 std::optional<Notice> MonthlyRun::prepare(const RunInput& in) {
     d->prepared = false;
     d->in = in;
+    if (d->in.year == 0 && in.endDate.isValid()) d->in.year = in.endDate.year();   // the month's calendar year
     try {
         d->closeAll();
         d->items = Table::open(d->folder, "AF_ITEMS");

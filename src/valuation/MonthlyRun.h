@@ -30,7 +30,7 @@ struct RunInput {
     int swActFe = 0;               // 1 = the chosen month is run per day
     int noteKind = 0;              // index kind noted at the month choice (0: the open row's)
     QDate feCtrl;                  // last day of the chosen per-day month
-    int year = 0;                  // calendar year of the month
+    int year = 0;                  // calendar year of the month (0: the end date's)
     std::optional<int> dPorItem;   // D_POR_ITEM; read from EMPRESAS when not given
 };
 

@@ -109,9 +109,11 @@ TEST(SingleAssetRun, EveryKindOfAsset) {
         {"per-day month",
          {{"NO_RUBRO", kPlain}, {"VALORINI", dec("1000.00")}, {"DEPACUM", dec("0")}, {"VIDRESTM", 60},
           {"VALORINIS", dec("143.68")}, {"DEPACUMS", dec("0")}},
-         {{"DEPGEST", "9.45"}, {"TDEPACUM", "9.45"}, {"RESIDUAL", "990.55"}, {"DEPGESTS", "1.35"},
-          {"TDEPACUMS", "1.35"}, {"RESIDUALS", "142.33"}, {"FE_FIN", "2024-01-17"}, {"VIDRESTM", "59"}},
-         2, "2.300000", "2.311500", 0, 17},
+         // 16.67 / 30 x 15 = 8.335 and 2.39 / 30 x 15 = 1.195: unrounded, the stored
+         // depreciation and book value would each round up and no longer add up to the value.
+         {{"DEPGEST", "8.34"}, {"TDEPACUM", "8.34"}, {"RESIDUAL", "991.66"}, {"DEPGESTS", "1.20"},
+          {"TDEPACUMS", "1.20"}, {"RESIDUALS", "142.48"}, {"FE_FIN", "2024-01-15"}, {"VIDRESTM", "59"}},
+         2, "2.300000", "2.311500", 0, 15},
         {"a missing category", {{"NO_RUBRO", 99}}, {}, 2, "2.300000", "2.311500", 0, 0,
          "ERROR!!! RUBRO NO FUE ENCONTRADO...OPCION CANCELADA  "},
     };
