@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -81,6 +82,45 @@ void QtMessenger::wait(const QString& text, int ms, bool noWait) {
 void QtMessenger::clearWait() {
     if (waitLabel()) waitLabel()->close();
     waitLabel() = nullptr;
+}
+
+namespace {
+
+// Ends a local event loop at the first key press or mouse click anywhere.
+class KeyOrClick : public QObject {
+public:
+    explicit KeyOrClick(QEventLoop& loop) : loop_(loop) { qApp->installEventFilter(this); }
+    ~KeyOrClick() override { qApp->removeEventFilter(this); }
+    QString key;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::KeyPress) {
+            key = static_cast<QKeyEvent*>(e)->text();
+            loop_.quit();
+            return true;
+        }
+        if (e->type() == QEvent::MouseButtonPress) {
+            loop_.quit();
+            return true;
+        }
+        return QObject::eventFilter(o, e);
+    }
+
+private:
+    QEventLoop& loop_;
+};
+
+}  // namespace
+
+QString QtMessenger::waitForKey(const QString& text, int ms, bool keep) {
+    wait(text, 0, true);
+    QEventLoop loop;
+    KeyOrClick watch(loop);
+    if (ms > 0) QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+    if (!keep || ms > 0) clearWait();
+    return watch.key;
 }
 
 Choice QtMessenger::abortRetryIgnore(const QString& text, const QString& title) {

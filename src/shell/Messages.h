@@ -37,6 +37,15 @@ public:
     virtual void clearWait() = 0;
     // Abort / Retry / Ignore (the start-up error handler).
     virtual Choice abortRetryIgnore(const QString& text, const QString& title) = 0;
+    // A wait message that waits for a key or a click (or the time-out when
+    // `ms` > 0) and returns the key's text (empty for a click or the
+    // time-out). With `keep` the message stays up afterwards until the next
+    // one or clearWait(). The default shows a timed message and returns no key.
+    virtual QString waitForKey(const QString& text, int ms, bool keep = false) {
+        (void)keep;
+        wait(text, ms);
+        return {};
+    }
 
     // The lock loop's message: a timed wait message.
     void waiting(const QString& message, int milliseconds) override { wait(message, milliseconds); }
@@ -50,6 +59,7 @@ public:
     void wait(const QString& text, int ms, bool noWait = false) override;
     void clearWait() override;
     Choice abortRetryIgnore(const QString& text, const QString& title) override;
+    QString waitForKey(const QString& text, int ms, bool keep = false) override;
 };
 
 // Records everything shown; answers questions from a script (No when the

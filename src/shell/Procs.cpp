@@ -53,23 +53,24 @@ QString waitWindowsCentrado(Messenger& msg, const QVariant& text, const QVariant
     QString shown = text.typeId() == QMetaType::QString ? text.toString() : QString();
     if (shown.isEmpty()) shown = QStringLiteral("Presione una tecla para continuar...");
     QString opts = options.typeId() == QMetaType::QString ? options.toString().toUpper() : QString();
-    int seconds = 0;
+    double seconds = 0;
     switch (timeout.typeId()) {
     case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong:
     case QMetaType::ULongLong: case QMetaType::Double: case QMetaType::Float:
-        seconds = timeout.toInt();
+        seconds = timeout.toDouble();
         break;
     default:
         break;
     }
     const bool noWait = opts.contains(QLatin1String("NOWA"));
     const bool noClear = opts.contains(QLatin1String("NOCL"));
-    // Without a time-out a waiting message stays until the next one; with
-    // NOCL it stays until the program clears it. The message window never
-    // takes keys or clicks, so neither removes it.
-    Q_UNUSED(noClear);
-    msg.wait(shown, seconds > 0 ? seconds * 1000 : 0, noWait);
-    return {};
+    const int ms = seconds > 0 ? qMax(1, qRound(seconds * 1000)) : 0;
+    if (noWait) {
+        // Shown and left up: until the time-out, or until the next message.
+        msg.wait(shown, ms, true);
+        return {};
+    }
+    return msg.waitForKey(shown, ms, noClear);
 }
 
 bool reportFailures(Messenger& msg, const std::function<void()>& action) {

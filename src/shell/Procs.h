@@ -30,8 +30,9 @@ void ddMmAaaa(Session& s);
 // text shows "Presione una tecla para continuar...". `options` counts only
 // as non-empty text, compared without regard to case: "NOWA" returns at
 // once, "NOCL" keeps the message up until the program removes it. A
-// time-out counts only as a non-zero number of seconds. Returns the key
-// pressed, which this implementation never reports (empty).
+// time-out counts only as a non-zero number of seconds. Without "NOWA" it
+// waits for a key, a click or the time-out and returns the key pressed
+// (empty for a click or the time-out).
 QString waitWindowsCentrado(Messenger& msg, const QVariant& text = {},
                             const QVariant& options = {}, const QVariant& timeout = {});
 

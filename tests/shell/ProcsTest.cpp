@@ -2,7 +2,9 @@
 #include "ShellFixture.h"
 #include "shell/Procs.h"
 
+#include <QElapsedTimer>
 #include <QLineEdit>
+#include <QTimer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -91,4 +93,23 @@ TEST(Mouse, RightButtonActsAsEnter) {
     }
     QTest::mouseClick(&edit, Qt::RightButton);   // only while the filter lives
     EXPECT_EQ(enters, 1);
+}
+
+TEST(WaitWindow, WaitsForAKeyOrTheTimeOut) {
+    shelltest::app();
+    QtMessenger m;
+    QWidget target;
+    QTimer::singleShot(30, &target, [&] { QTest::keyClick(&target, Qt::Key_X); });
+    EXPECT_EQ(waitWindowsCentrado(m, QStringLiteral("Listo")), QStringLiteral("x"));
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(waitWindowsCentrado(m, QStringLiteral("Listo"), QString(), 0.2), QString());
+    EXPECT_GE(t.elapsed(), 150);
+}
+
+TEST(Failures, StoreErrorsOfAButtonAreShown) {
+    RecordingMessenger m;
+    EXPECT_FALSE(reportFailures(m, [] { throw data::TableError(QStringLiteral("USUARIO.DBF dañado")); }));
+    EXPECT_EQ(m.lastShown(), QStringLiteral("USUARIO.DBF dañado"));
+    EXPECT_TRUE(reportFailures(m, [] {}));
 }
