@@ -67,9 +67,11 @@ struct Times {
 
 void runOnce(Times& best) {
     QTemporaryDir tmp(QDir::tempPath() + "/bench-store-XXXXXX");
-    const QString dir = tmp.path();
+    // BENCH_STORE_DIR keeps the table of the run in that folder.
+    const QString keep = qEnvironmentVariable("BENCH_STORE_DIR");
+    const QString dir = keep.isEmpty() ? tmp.path() : keep;
     const TableDef def = benchDef();
-    Table::create(dir, def);
+    Table::create(dir, def, true);
 
     auto table = Table::open(dir, def.name);
     Record row = table->blank();

@@ -11,8 +11,7 @@ Decimal parseWide(const char* p, int width, int decimals);
 Decimal parseNumber(const char* p, int width, int decimals) {
     if (width > 19 || decimals < 0 || decimals > Decimal::kMaxScale) return parseWide(p, width, decimals);
     // At most 19 digits: the mantissa fits 64 bits.
-    int i = 0;
-    while (i < width && (p[i] == ' ' || p[i] == '\0')) ++i;
+    int i = leadingBlanks(p, width);
     bool neg = false;
     if (i < width && (p[i] == '-' || p[i] == '+')) {
         neg = p[i] == '-';
@@ -115,7 +114,51 @@ char* digitsOf(uint64_t x, char* end, int atLeast) {
 
 }  // namespace
 
+namespace {
+
+// The common case written straight into the field: a 64-bit mantissa of the
+// field's own scale that fits with its leading zero. False otherwise.
+inline bool formatDirect(const Decimal& v, int width, int decimals, char* out) {
+    if (v.scale() != decimals) return false;
+    const __int128 m = v.mantissa();
+    if (m > static_cast<__int128>(INT64_MAX) || m < -static_cast<__int128>(INT64_MAX)) return false;
+    const bool neg = m < 0;
+    uint64_t x = static_cast<uint64_t>(neg ? -static_cast<int64_t>(m) : static_cast<int64_t>(m));
+    char* p = out + width;
+    int k = 0;
+    for (; k + 2 <= decimals; k += 2) {
+        if (p - out < 2) return false;
+        const unsigned r = static_cast<unsigned>(x % 100) * 2;
+        x /= 100;
+        *--p = kPairs[r + 1];
+        *--p = kPairs[r];
+    }
+    if (k < decimals) {
+        if (p == out) return false;
+        *--p = static_cast<char>('0' + x % 10);
+        x /= 10;
+    }
+    if (decimals > 0) {
+        if (p == out) return false;
+        *--p = '.';
+    }
+    do {
+        if (p == out) return false;
+        *--p = static_cast<char>('0' + x % 10);
+        x /= 10;
+    } while (x > 0);
+    if (neg) {
+        if (p == out) return false;
+        *--p = '-';
+    }
+    while (p > out) *--p = ' ';
+    return true;
+}
+
+}  // namespace
+
 bool formatNumber(const Decimal& v, int width, int decimals, char* out) {
+    if (formatDirect(v, width, decimals, out)) return true;
     const Decimal r = v.scale() == decimals ? v : v.rounded(decimals);
     const __int128 m = r.mantissa();
     const bool neg = m < 0;

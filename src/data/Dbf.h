@@ -34,6 +34,33 @@ inline void putBe32(char* p, uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = static_cast<char>((v >> (24 - 8 * i)) & 0xFF);
 }
 
+constexpr uint64_t kEightBlanks = 0x2020202020202020ULL;
+
+// Length of a field's text without its trailing blanks (and NULs).
+inline int trimmedLength(const char* p, int n) {
+    while (n >= 8) {
+        uint64_t w;
+        std::memcpy(&w, p + n - 8, 8);
+        if (w != kEightBlanks) break;
+        n -= 8;
+    }
+    while (n > 0 && (p[n - 1] == ' ' || p[n - 1] == '\0')) --n;
+    return n;
+}
+
+// Index of the first byte that is not a leading blank (or NUL).
+inline int leadingBlanks(const char* p, int n) {
+    int i = 0;
+    while (i + 8 <= n) {
+        uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        if (w != kEightBlanks) break;
+        i += 8;
+    }
+    while (i < n && (p[i] == ' ' || p[i] == '\0')) ++i;
+    return i;
+}
+
 // Numbers in N/F fields: blank-padded text. Blank or unreadable text is 0.
 Decimal parseNumber(const char* p, int width, int decimals);
 // Writes `v` rounded to `decimals`, right-aligned in `width` bytes. False

@@ -658,9 +658,7 @@ struct Table::Impl {
         const char* p = row + l.offset;
         switch (l.type) {
         case 'C': case 'V': case 'Q': case 'W': {
-            int n = l.width;
-            while (n > 0 && (p[n - 1] == ' ' || p[n - 1] == '\0')) --n;
-            return Value(cp::decode(p, n, cp));
+            return Value(cp::decode(p, trimmedLength(p, l.width), cp));
         }
         case 'N': case 'F': return Value(parseNumber(p, l.width, l.decimals));
         case 'D': {
@@ -714,9 +712,7 @@ struct Table::Impl {
         const char* p = row + l.offset;
         switch (l.type) {
         case 'C': {
-            int n = l.width;
-            while (n > 0 && (p[n - 1] == ' ' || p[n - 1] == '\0')) --n;
-            cp::decodeInto(slot.editString(), p, n, cp);
+            cp::decodeInto(slot.editString(), p, trimmedLength(p, l.width), cp);
             return;
         }
         case 'N': case 'F': slot.editDecimal() = parseNumber(p, l.width, l.decimals); return;

@@ -304,3 +304,44 @@ TEST(Table, TemporaryTableIsErasedWithItsOwner) {
     }
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
+
+TEST(Table, NumbersAreWrittenRightAlignedRoundedHalfAwayFromZero) {
+    struct Case {
+        int width, decimals;
+        const char* value;
+        const char* bytes;  // nullptr: refused
+    };
+    const std::vector<Case> cases = {
+        {15, 2, "1234.5", "        1234.50"}, {15, 2, "-0.125", "          -0.13"},
+        {3, 2, "0.5", ".50"},                  {5, 2, "-0.5", "-0.50"},
+        {4, 2, "-0.5", "-.50"},                {10, 5, "0.000015", "   0.00002"},
+        {4, 0, "-999", "-999"},                {4, 0, "-1000", nullptr},
+        {4, 0, "2.5", "   3"},                 {2, 0, "99.5", nullptr},
+        {20, 2, "123456789012345678.9", "123456789012345678.90"} /* 21 chars */,
+        {20, 0, "-1234567890123456789", "-1234567890123456789"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.value) + " in N" + std::to_string(c.width) + "," + std::to_string(c.decimals));
+        TempFolder dir;
+        TableDef d;
+        d.name = "NUMEROS";
+        d.fields = {{"N", 'N', c.width, c.decimals}};
+        Table::create(dir.path(), d);
+        auto t = Table::open(dir.path(), "NUMEROS");
+        Record r = t->blank();
+        r.set("N", *Decimal::parse(c.value));
+        const bool fits = c.bytes && static_cast<int>(strlen(c.bytes)) == c.width;
+        if (!fits) {
+            EXPECT_THROW(t->append(r), TableError);
+            continue;
+        }
+        t->append(r);
+        t.reset();
+        QFile f(dir.file("NUMEROS.DBF"));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QByteArray all = f.readAll();
+        EXPECT_EQ(all.mid(32 + 32 + 1 + 1, c.width).toStdString(), c.bytes);
+        auto u = Table::open(dir.path(), "NUMEROS");
+        EXPECT_EQ(u->read(1).num("N"), Decimal::parse(c.value)->rounded(c.decimals));
+    }
+}
