@@ -123,6 +123,39 @@ QString QtMessenger::waitForKey(const QString& text, int ms, bool keep) {
     return watch.key;
 }
 
+namespace {
+
+// Closes a message at the next key or click, which goes on to its target.
+class CloseOnInput : public QObject {
+public:
+    explicit CloseOnInput(QLabel* label) : QObject(label), label_(label) {
+        qApp->installEventFilter(this);
+    }
+    ~CloseOnInput() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if ((e->type() == QEvent::KeyPress || e->type() == QEvent::MouseButtonPress) && label_) {
+            QPointer<QLabel> l = label_;
+            QTimer::singleShot(0, l, [l] {
+                if (l) l->close();
+            });
+            label_ = nullptr;
+        }
+        return QObject::eventFilter(o, e);
+    }
+
+private:
+    QPointer<QLabel> label_;
+};
+
+}  // namespace
+
+void QtMessenger::transient(const QString& text) {
+    wait(text, 0, true);
+    if (waitLabel()) new CloseOnInput(waitLabel());
+}
+
 Choice QtMessenger::abortRetryIgnore(const QString& text, const QString& title) {
     QMessageBox box(QMessageBox::Warning, title, text,
                     QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore,

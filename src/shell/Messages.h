@@ -47,6 +47,10 @@ public:
         return {};
     }
 
+    // A message that does not wait and goes at the next key or click.
+    // The default shows it for two seconds.
+    virtual void transient(const QString& text) { wait(text, 2000, true); }
+
     // The lock loop's message: a timed wait message.
     void waiting(const QString& message, int milliseconds) override { wait(message, milliseconds); }
 };
@@ -60,6 +64,7 @@ public:
     void clearWait() override;
     Choice abortRetryIgnore(const QString& text, const QString& title) override;
     QString waitForKey(const QString& text, int ms, bool keep = false) override;
+    void transient(const QString& text) override;
 };
 
 // Records everything shown; answers questions from a script (No when the

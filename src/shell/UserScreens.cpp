@@ -131,8 +131,7 @@ void NewUserScreen::accept() {
         if (QLineEdit* f = findChild<QLineEdit*>(r.notice.focus)) f->setFocus();
         return;
     }
-    m.wait(QStringLiteral("USUARIO  ") + nombre_->text().trimmed() + QStringLiteral("    REGISTRADO"),
-           2000, true);
+    m.transient(QStringLiteral("USUARIO  ") + nombre_->text().trimmed() + QStringLiteral("    REGISTRADO"));
     leave();
 }
 
@@ -351,7 +350,7 @@ void RightsEditor::choose(int row) {
     work_ = rights::workingCopy(readOptions(*cnOpcio_), u.rights);
     if (work_.empty()) {
         grid_->setRowCount(0);
-        m.wait(QStringLiteral("No existen Datos"), 2000, true);
+        m.transient(QStringLiteral("No existen Datos"));
         return;
     }
     todos_->setEnabled(true);

@@ -3,6 +3,7 @@
 #include "shell/Procs.h"
 
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
 #include <QTest>
@@ -112,4 +113,22 @@ TEST(Failures, StoreErrorsOfAButtonAreShown) {
     EXPECT_FALSE(reportFailures(m, [] { throw data::TableError(QStringLiteral("USUARIO.DBF dañado")); }));
     EXPECT_EQ(m.lastShown(), QStringLiteral("USUARIO.DBF dañado"));
     EXPECT_TRUE(reportFailures(m, [] {}));
+}
+
+TEST(WaitWindow, TransientMessageGoesAtTheNextKey) {
+    shelltest::app();
+    QtMessenger m;
+    QWidget target;
+    m.transient(QStringLiteral("USUARIO  Rosa    REGISTRADO"));
+    auto shownLabel = [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* l = qobject_cast<QLabel*>(w); l && l->isVisible() &&
+                                                   l->text() == QStringLiteral("USUARIO  Rosa    REGISTRADO"))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(shownLabel());
+    QTest::keyClick(&target, Qt::Key_A);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(shownLabel());
 }
