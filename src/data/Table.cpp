@@ -30,6 +30,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
 #include <limits>
 #include <cmath>
 #include <cstring>
@@ -858,6 +862,22 @@ struct Table::Impl {
         return j >= 0 ? &r.at(j) : nullptr;
     }
 
+    // Positions of this table's fields in another structure, kept for the
+    // structure last asked about (while it is alive).
+    std::weak_ptr<const TableDef> mapOwner;
+    std::vector<int> mapCache;
+    const std::vector<int>& mapFor(const Record& r) {
+        std::shared_ptr<const TableDef> owner = r.sharedDef();
+        if (!owner) {
+            mapOwner.reset();
+            mapCache = mapFrom(nullptr);
+        } else if (mapOwner.lock() != owner) {
+            mapCache = mapFrom(owner.get());
+            mapOwner = owner;
+        }
+        return mapCache;
+    }
+
     std::vector<int> mapFrom(const TableDef* other) const {
         std::vector<int> m(def->fields.size(), -1);
         if (!other) return m;
@@ -1316,8 +1336,8 @@ int Table::append(const Record& r) {
     e.row = d->blankRow;
     e.memos.clear();
     const bool same = r.def() == d->def.get();
-    std::vector<int> map;
-    if (!same) map = d->mapFrom(r.def());
+    static const std::vector<int> none;
+    const std::vector<int>& map = same ? none : d->mapFor(r);
     for (int i = 0; i < n; ++i) {
         const Value* v = same ? &r.at(i) : (map[i] >= 0 ? &r.at(map[i]) : nullptr);
         const FieldDef& f = d->def->fields[i];
@@ -1366,8 +1386,9 @@ void replaceFields(Table::Impl& d, int recno, const std::vector<std::pair<int, c
 void Table::replace(int recno, const Record& r) {
     std::vector<std::pair<int, const Value*>> fields;
     const bool same = r.def() == d->def.get();
+    const std::vector<int>* map = same ? nullptr : &d->mapFor(r);
     for (int i = 0; i < static_cast<int>(d->layout.size()); ++i) {
-        const Value* v = same ? &r.at(i) : d->valueFor(r, i, nullptr);
+        const Value* v = same ? &r.at(i) : d->valueFor(r, i, map);
         if (v) fields.emplace_back(i, v);
     }
     replaceFields(*d, recno, fields);
@@ -1415,15 +1436,137 @@ std::vector<int> Table::scan() {
     return out;
 }
 
+namespace {
+
+// A few threads that run slices of one job at a time; the calling thread
+// runs slice 0 itself.
+class SlicePool {
+public:
+    explicit SlicePool(int slices) : slices_(slices) {
+        for (int i = 1; i < slices_; ++i) workers_.emplace_back([this, i] { work(i); });
+    }
+    ~SlicePool() {
+        {
+            std::lock_guard<std::mutex> g(m_);
+            stop_ = true;
+        }
+        go_.notify_all();
+        for (auto& t : workers_) t.join();
+    }
+    int slices() const { return slices_; }
+    void run(const std::function<void(int)>& job) {
+        {
+            std::lock_guard<std::mutex> g(m_);
+            job_ = &job;
+            pending_ = slices_ - 1;
+            ++generation_;
+            error_ = nullptr;
+        }
+        go_.notify_all();
+        try {
+            job(0);
+        } catch (...) {
+            std::lock_guard<std::mutex> g(m_);
+            error_ = std::current_exception();
+        }
+        std::unique_lock<std::mutex> l(m_);
+        done_.wait(l, [this] { return pending_ == 0; });
+        job_ = nullptr;
+        if (error_) std::rethrow_exception(error_);
+    }
+
+private:
+    void work(int slice) {
+        unsigned long seen = 0;
+        for (;;) {
+            const std::function<void(int)>* job;
+            {
+                std::unique_lock<std::mutex> l(m_);
+                go_.wait(l, [&] { return stop_ || generation_ != seen; });
+                if (stop_) return;
+                seen = generation_;
+                job = job_;
+            }
+            try {
+                (*job)(slice);
+            } catch (...) {
+                std::lock_guard<std::mutex> g(m_);
+                error_ = std::current_exception();
+            }
+            std::lock_guard<std::mutex> g(m_);
+            if (--pending_ == 0) done_.notify_one();
+        }
+    }
+
+    int slices_;
+    std::vector<std::thread> workers_;
+    std::mutex m_;
+    std::condition_variable go_, done_;
+    const std::function<void(int)>* job_ = nullptr;
+    unsigned long generation_ = 0;
+    int pending_ = 0;
+    bool stop_ = false;
+    std::exception_ptr error_;
+};
+
+constexpr int kParallelRows = 4096;
+
+}  // namespace
+
 void Table::forEach(const std::function<bool(int recno, const Record&)>& f) {
     if (d->lockDepth == 0 && !d->exclusive) d->refreshHeader();
-    Record rec(d->def);
     const int n = static_cast<int>(d->layout.size());
-    d->walkRows(1, d->count, [&](int r, const char* row) {
-        if (row[0] == '*') return true;
-        for (int i = 0; i < n; ++i) d->decodeInto(rec.valueAt(i), row, i);
-        return f(r, rec);
-    });
+    const int total = d->count;
+    const int threads = std::min(4, static_cast<int>(std::thread::hardware_concurrency()) - 1);
+    if (d->lockDepth > 0 || total < kParallelRows || threads < 2) {
+        Record rec(d->def);
+        d->walkRows(1, total, [&](int r, const char* row) {
+            if (row[0] == '*') return true;
+            for (int i = 0; i < n; ++i) d->decodeInto(rec.valueAt(i), row, i);
+            return f(r, rec);
+        });
+        return;
+    }
+    // A large table read without the lock: each chunk of rows is decoded by
+    // several threads, then handed to `f` in storage order. When `f` writes a
+    // row of the chunk that is still to come, reading starts again after the
+    // row it was given.
+    const int chunkRows = std::max(1, kChunkBytes / d->recLen);
+    std::vector<char> buf(static_cast<size_t>(chunkRows) * d->recLen);
+    std::vector<Record> recs(static_cast<size_t>(chunkRows), Record(d->def));
+    SlicePool pool(threads);
+    int rows = 0;
+    const std::function<void(int)> decodeSlice = [&](int slice) {
+        const int per = (rows + pool.slices() - 1) / pool.slices();
+        const int end = std::min(rows, (slice + 1) * per);
+        for (int j = slice * per; j < end; ++j) {
+            const char* row = buf.data() + static_cast<size_t>(j) * d->recLen;
+            if (row[0] == '*') continue;
+            Record& rec = recs[j];
+            for (int i = 0; i < n; ++i) d->decodeInto(rec.valueAt(i), row, i);
+        }
+    };
+    for (int first = 1; first <= total;) {
+        const int want = std::min(chunkRows, total - first + 1);
+        ssize_t got = preadAll(d->fd, buf.data(), static_cast<size_t>(want) * d->recLen,
+                               d->headerLen + static_cast<off_t>(first - 1) * d->recLen);
+        if (got < 0) throw TableError(QStringLiteral("No se pudo leer %1: %2").arg(d->path, sysError()));
+        rows = static_cast<int>(got / d->recLen);
+        if (rows == 0) return;
+        pool.run(decodeSlice);
+        int next = first + rows;
+        for (int j = 0; j < rows; ++j) {
+            if (buf[static_cast<size_t>(j) * d->recLen] == '*') continue;
+            const int recno = first + j;
+            d->writeLow = INT_MAX;
+            if (!f(recno, recs[j])) return;
+            if (d->writeLow > recno && d->writeLow < first + rows) {
+                next = recno + 1;
+                break;
+            }
+        }
+        first = next;
+    }
 }
 
 // --- whole-table operations ------------------------------------------------

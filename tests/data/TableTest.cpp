@@ -345,3 +345,28 @@ TEST(Table, NumbersAreWrittenRightAlignedRoundedHalfAwayFromZero) {
         EXPECT_EQ(u->read(1).num("N"), Decimal::parse(c.value)->rounded(c.decimals));
     }
 }
+
+TEST(Table, ForEachOverALargeTableSeesItsOwnWritesAndStops) {
+    TempFolder dir;
+    Table::create(dir.path(), sampleDef());
+    auto t = Table::open(dir.path(), "AF_PRUEBA");
+    {
+        TableLock lock(*t, sleepingWait());
+        for (int i = 1; i <= 6000; ++i) addRow(*t, QString("C%1").arg(i), "n", i % 1000, "1");
+        for (int r = 3; r <= 6000; r += 7) t->markDeleted(r);
+    }
+    int seen = 0, changedSeen = 0;
+    t->forEach([&](int recno, const Record& r) {
+        EXPECT_NE(recno % 7, 3);
+        EXPECT_EQ(r.str("CODIGO"), recno == 4001 ? QString("CAMBIADO") : QString("C%1").arg(recno));
+        if (recno == 4001) ++changedSeen;
+        if (recno == 3999) t->replace(4001, {{"CODIGO", Value("CAMBIADO")}});  // a row still to come
+        ++seen;
+        return true;
+    });
+    EXPECT_EQ(seen, 6000 - 857);
+    EXPECT_EQ(changedSeen, 1);
+    int calls = 0;
+    t->forEach([&](int, const Record&) { return ++calls < 10; });
+    EXPECT_EQ(calls, 10);
+}
