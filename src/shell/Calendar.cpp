@@ -24,7 +24,9 @@ int calendarButton(int year, int month, int day) {
 }
 
 CalendarDialog::CalendarDialog(Session& s, int left, int top, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint), s_(s) {
+    // No window frame: the sheet has no close box and cannot be moved; its
+    // caption is drawn as a title strip.
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), s_(s) {
     setObjectName(QStringLiteral("cn_caled"));
     setWindowTitle(QStringLiteral("Fecha"));
     setModal(true);
@@ -77,14 +79,33 @@ CalendarDialog::CalendarDialog(Session& s, int left, int top, QWidget* parent)
         done(QDialog::Rejected);
     });
 
+    auto* caption = new QLabel(QStringLiteral("Fecha"), this);
+    caption->setObjectName(QStringLiteral("titulo"));
+    caption->setAutoFillBackground(true);
+    QPalette cp = caption->palette();
+    cp.setColor(QPalette::Window, s.af_backcolor_);
+    cp.setColor(QPalette::WindowText, Qt::white);
+    caption->setPalette(cp);
+    caption->setMargin(4);
+    QFont cf = caption->font();
+    cf.setBold(true);
+    caption->setFont(cf);
+
     auto* col = new QVBoxLayout(this);
-    col->addWidget(hoy);
-    col->addLayout(top_);
-    col->addLayout(grid);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    col->addWidget(caption);
+    auto* inner = new QVBoxLayout;
+    inner->setContentsMargins(8, 6, 8, 8);
+    col->addLayout(inner);
+    inner->addWidget(hoy);
+    inner->addLayout(top_);
+    inner->addLayout(grid);
     auto* bottom = new QHBoxLayout;
     bottom->addStretch(1);
     bottom->addWidget(salir_);
-    col->addLayout(bottom);
+    inner->addLayout(bottom);
+    setStyleSheet(QStringLiteral("QDialog#cn_caled { border: 1px solid #2f5bae; }"));
 
     const QDate today = QDate::currentDate();
     month_->setCurrentIndex(today.month() - 1);
