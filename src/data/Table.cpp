@@ -29,7 +29,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <atomic>
 #include <climits>
+#include <map>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -165,6 +167,24 @@ QString dtos(const QDate& d) { return keys::dtosOf(d); }
 
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// Opens of the same file in this process. Rows written under the lock wait
+// in the writer's window; before another open of the same file reads, the
+// writer's window is written back, so code holding the lock on one open
+// sees its own writes through another.
+struct OpenFiles {
+    std::mutex m;
+    std::map<std::pair<dev_t, ino_t>, std::vector<Table::Impl*>> byFile;
+};
+OpenFiles& openFiles() {
+    static OpenFiles* f = new OpenFiles;  // never destroyed: opens may outlive statics
+    return *f;
+}
+std::atomic<int> gDirtyWindows{0};
+
+}  // namespace
+
 struct Table::Impl {
     QString folder, name, path;
     int fd = -1;
@@ -211,7 +231,44 @@ struct Table::Impl {
     uint32_t idxCounter = 0;
     std::vector<char> deleted;  // by recno - 1, valid with the index
 
+    std::pair<dev_t, ino_t> fileId{0, 0};
+
+    void registerFile() {
+        struct stat st {};
+        if (fd < 0 || ::fstat(fd, &st) != 0) return;
+        std::lock_guard<std::mutex> g(openFiles().m);
+        fileId = {st.st_dev, st.st_ino};
+        openFiles().byFile[fileId].push_back(this);
+    }
+
+    void unregisterFile() {
+        std::lock_guard<std::mutex> g(openFiles().m);
+        auto it = openFiles().byFile.find(fileId);
+        if (it == openFiles().byFile.end()) return;
+        auto& v = it->second;
+        v.erase(std::remove(v.begin(), v.end(), this), v.end());
+        if (v.empty()) openFiles().byFile.erase(it);
+    }
+
+    bool isDirty() const { return dirtyHi >= dirtyLo; }
+
+    // Writes back what other opens of this file in this process hold.
+    void flushSiblings() {
+        if (gDirtyWindows.load(std::memory_order_relaxed) == 0) return;
+        std::vector<Impl*> dirty;
+        {
+            std::lock_guard<std::mutex> g(openFiles().m);
+            auto it = openFiles().byFile.find(fileId);
+            if (it == openFiles().byFile.end()) return;
+            for (Impl* o : it->second)
+                if (o != this && o->isDirty()) dirty.push_back(o);
+        }
+        for (Impl* o : dirty) o->flush();
+    }
+
     ~Impl() {
+        if (isDirty()) gDirtyWindows.fetch_sub(1);
+        unregisterFile();
         if (fd >= 0) ::close(fd);
         if (memoFd >= 0) ::close(memoFd);
     }
@@ -365,6 +422,7 @@ struct Table::Impl {
 
     void refreshHeader() {
         if (fd < 0 || !damage.isEmpty()) return;
+        flushSiblings();
         char h[32];
         if (preadAll(fd, h, 32, 0) != 32) return;
         int n = static_cast<int>(std::min<uint32_t>(le32(h + 4), INT_MAX));
@@ -445,6 +503,7 @@ struct Table::Impl {
     // --- window ---------------------------------------------------------------
 
     void resetWindow() {
+        if (isDirty()) gDirtyWindows.fetch_sub(1);
         win.clear();
         winFirst = 1;
         winRows = 0;
@@ -454,6 +513,7 @@ struct Table::Impl {
     }
 
     void markDirty(int recno) {
+        if (!isDirty()) gDirtyWindows.fetch_add(1);
         dirtyLo = std::min(dirtyLo, recno);
         dirtyHi = std::max(dirtyHi, recno);
         writeLow = std::min(writeLow, recno);
@@ -483,6 +543,7 @@ struct Table::Impl {
         }
         dirtyLo = INT_MAX;
         dirtyHi = 0;
+        gDirtyWindows.fetch_sub(1);
         writeHeader();
     }
 
@@ -545,6 +606,7 @@ struct Table::Impl {
 
     // Reads a row's bytes without the lock.
     void readRaw(int recno, char* out) {
+        flushSiblings();
         ssize_t got = preadAll(fd, out, recLen, headerLen + static_cast<off_t>(recno - 1) * recLen);
         if (got < 0) fail(QStringLiteral("No se pudo leer %1: %2").arg(path, sysError()));
         if (got < recLen) std::memset(out + got, ' ', recLen - got);
@@ -562,6 +624,7 @@ struct Table::Impl {
             }
             return;
         }
+        flushSiblings();
         std::vector<char> buf;
         int bufFirst = 0, bufRows = 0;
         const int chunkRows = std::max(1, kChunkBytes / recLen);
@@ -1052,6 +1115,8 @@ struct Table::Impl {
             fsyncFolder(folder);
             ::close(fd);
             fd = tfd;
+            unregisterFile();
+            registerFile();
             header = h;
             count = fileCount = physRows = n;
             counter = counter + 1;
@@ -1133,6 +1198,7 @@ std::unique_ptr<Table> Table::open(const QString& folder, const QString& name, O
         ::close(fd);
         if (attempt > 20) throw TableError(QStringLiteral("No se pudo abrir %1").arg(d->path));
     }
+    d->registerFile();
     d->readStructure();
     if (const TableDef* declared = findTableDef(d->name)) {
         for (const TagDef& t : declared->tags) {
@@ -1292,6 +1358,7 @@ int Table::deletedCount() {
 bool Table::isDeleted(int recno) {
     d->checkRecno(recno);
     if (d->lockDepth > 0) return d->rowPtr(recno)[0] == '*';
+    d->flushSiblings();
     char c = ' ';
     if (preadAll(d->fd, &c, 1, d->headerLen + static_cast<off_t>(recno - 1) * d->recLen) < 0)
         throw TableError(QStringLiteral("No se pudo leer %1: %2").arg(d->path, sysError()));
@@ -1532,6 +1599,7 @@ void Table::forEach(const std::function<bool(int recno, const Record&)>& f) {
     // row of the chunk that is still to come, reading starts again after the
     // row it was given.
     const int chunkRows = std::max(1, kChunkBytes / d->recLen);
+    d->flushSiblings();
     std::vector<char> buf(static_cast<size_t>(chunkRows) * d->recLen);
     std::vector<Record> recs(static_cast<size_t>(chunkRows), Record(d->def));
     SlicePool pool(threads);

@@ -370,3 +370,20 @@ TEST(Table, ForEachOverALargeTableSeesItsOwnWritesAndStops) {
     t->forEach([&](int, const Record&) { return ++calls < 10; });
     EXPECT_EQ(calls, 10);
 }
+
+TEST(Table, AnotherOpenInTheProcessSeesWritesMadeUnderTheLock) {
+    TempFolder dir;
+    Table::create(dir.path(), sampleDef());
+    auto writer = Table::open(dir.path(), "AF_PRUEBA");
+    auto reader = Table::open(dir.path(), "AF_PRUEBA");
+    reader->addTag({"CODIGO", "CODIGO"});
+    TableLock lock(*writer, sleepingWait());
+    addRow(*writer, "NUEVO", "n", 1, "1");
+    EXPECT_EQ(reader->recordCount(), 1);
+    EXPECT_EQ(reader->seekExact("CODIGO", "NUEVO"), 1);
+    writer->replace(1, {{"NOMBRE", Value("cambiado")}});
+    EXPECT_EQ(reader->read(1).str("NOMBRE"), "cambiado");
+    writer->markDeleted(1);
+    EXPECT_TRUE(reader->isDeleted(1));
+    EXPECT_TRUE(reader->scan().empty());
+}
