@@ -87,10 +87,7 @@ Decimal parseWide(const char* p, int width, int decimals) {
     return Decimal::fromMantissa(v, scale);
 }
 
-const char kPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
+
 
 // Writes the decimal digits of x ending just before `end`; returns the start.
 char* digitsOf(uint64_t x, char* end, int atLeast) {
@@ -116,49 +113,10 @@ char* digitsOf(uint64_t x, char* end, int atLeast) {
 
 namespace {
 
-// The common case written straight into the field: a 64-bit mantissa of the
-// field's own scale that fits with its leading zero. False otherwise.
-inline bool formatDirect(const Decimal& v, int width, int decimals, char* out) {
-    if (v.scale() != decimals) return false;
-    const __int128 m = v.mantissa();
-    if (m > static_cast<__int128>(INT64_MAX) || m < -static_cast<__int128>(INT64_MAX)) return false;
-    const bool neg = m < 0;
-    uint64_t x = static_cast<uint64_t>(neg ? -static_cast<int64_t>(m) : static_cast<int64_t>(m));
-    char* p = out + width;
-    int k = 0;
-    for (; k + 2 <= decimals; k += 2) {
-        if (p - out < 2) return false;
-        const unsigned r = static_cast<unsigned>(x % 100) * 2;
-        x /= 100;
-        *--p = kPairs[r + 1];
-        *--p = kPairs[r];
-    }
-    if (k < decimals) {
-        if (p == out) return false;
-        *--p = static_cast<char>('0' + x % 10);
-        x /= 10;
-    }
-    if (decimals > 0) {
-        if (p == out) return false;
-        *--p = '.';
-    }
-    do {
-        if (p == out) return false;
-        *--p = static_cast<char>('0' + x % 10);
-        x /= 10;
-    } while (x > 0);
-    if (neg) {
-        if (p == out) return false;
-        *--p = '-';
-    }
-    while (p > out) *--p = ' ';
-    return true;
-}
-
 }  // namespace
 
 bool formatNumber(const Decimal& v, int width, int decimals, char* out) {
-    if (formatDirect(v, width, decimals, out)) return true;
+    if (formatNumberDirect(v, width, decimals, out)) return true;
     const Decimal r = v.scale() == decimals ? v : v.rounded(decimals);
     const __int128 m = r.mantissa();
     const bool neg = m < 0;

@@ -7,6 +7,7 @@
 #include "Value.h"
 
 #include <cstdint>
+#include <cstdint>
 #include <cstring>
 
 namespace data::dbf {
@@ -66,6 +67,51 @@ Decimal parseNumber(const char* p, int width, int decimals);
 // Writes `v` rounded to `decimals`, right-aligned in `width` bytes. False
 // when it does not fit.
 bool formatNumber(const Decimal& v, int width, int decimals, char* out);
+
+inline constexpr char kPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The common case written straight into the field: a 64-bit mantissa of the
+// field's own scale that fits with its leading zero. False otherwise.
+inline bool formatNumberDirect(const Decimal& v, int width, int decimals, char* out) {
+    if (v.scale() != decimals) return false;
+    const __int128 m = v.mantissa();
+    if (m > static_cast<__int128>(INT64_MAX) || m < -static_cast<__int128>(INT64_MAX)) return false;
+    const bool neg = m < 0;
+    uint64_t x = static_cast<uint64_t>(neg ? -static_cast<int64_t>(m) : static_cast<int64_t>(m));
+    char* p = out + width;
+    int k = 0;
+    for (; k + 2 <= decimals; k += 2) {
+        if (p - out < 2) return false;
+        const unsigned r = static_cast<unsigned>(x % 100) * 2;
+        x /= 100;
+        *--p = kPairs[r + 1];
+        *--p = kPairs[r];
+    }
+    if (k < decimals) {
+        if (p == out) return false;
+        *--p = static_cast<char>('0' + x % 10);
+        x /= 10;
+    }
+    if (decimals > 0) {
+        if (p == out) return false;
+        *--p = '.';
+    }
+    do {
+        if (p == out) return false;
+        *--p = static_cast<char>('0' + x % 10);
+        x /= 10;
+    } while (x > 0);
+    if (neg) {
+        if (p == out) return false;
+        *--p = '-';
+    }
+    while (p > out) *--p = ' ';
+    return true;
+}
+
 
 // A blank value of a field's type.
 Value blankValue(const FieldDef& f);

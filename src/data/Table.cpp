@@ -827,7 +827,8 @@ struct Table::Impl {
         }
         case 'N': case 'F': {
             if (const Decimal* dec = v.decimalIf()) {
-                if (!formatNumber(*dec, l.width, l.decimals, p)) doesNotFit(i, v);
+                if (!formatNumberDirect(*dec, l.width, l.decimals, p) && !formatNumber(*dec, l.width, l.decimals, p))
+                    doesNotFit(i, v);
             } else if (v.isNull()) {
                 std::memset(p, ' ', l.width);
             } else if (!formatNumber(v.toDecimal(), l.width, l.decimals, p)) {
