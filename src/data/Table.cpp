@@ -59,6 +59,8 @@ constexpr int kChunkBytes = 1 << 20;
 constexpr int kCounterOffset = 16;
 constexpr int kFptHeader = 512;
 
+// False when another open holds a conflicting lock. A file system that
+// cannot lock at all is an error: waiting for its lock would never end.
 bool ofdLock(int fd, short type, off_t start, off_t length) {
     struct flock fl {};
     fl.l_type = type;
@@ -68,7 +70,10 @@ bool ofdLock(int fd, short type, off_t start, off_t length) {
     fl.l_pid = 0;
     for (;;) {
         if (fcntl(fd, F_OFD_SETLK, &fl) == 0) return true;
-        if (errno != EINTR) return false;
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN || errno == EACCES || type == F_UNLCK) return false;
+        throw TableError(QStringLiteral("La carpeta no admite bloqueos de tablas: %1")
+                             .arg(QString::fromLocal8Bit(std::strerror(errno))));
     }
 }
 
@@ -1177,16 +1182,23 @@ std::unique_ptr<Table> Table::open(const QString& folder, const QString& name, O
             d->readOnly = true;
         }
         if (fd < 0) throw TableError(QStringLiteral("No se pudo abrir %1: %2").arg(d->path, sysError()));
+        if (d->exclusive && d->readOnly) {
+            ::close(fd);
+            throw TableError(QStringLiteral("La tabla %1 es de solo lectura y no se puede usar en exclusiva").arg(d->path));
+        }
+        bool locked = false;
+        try {
+            locked = ofdLock(fd, d->exclusive ? F_WRLCK : F_RDLCK, kOpenMarker, 1);
+        } catch (...) {
+            ::close(fd);
+            throw;
+        }
         if (d->exclusive) {
-            if (d->readOnly) {
-                ::close(fd);
-                throw TableError(QStringLiteral("La tabla %1 es de solo lectura y no se puede usar en exclusiva").arg(d->path));
-            }
-            if (!ofdLock(fd, F_WRLCK, kOpenMarker, 1)) {
+            if (!locked) {
                 ::close(fd);
                 throw TableError(QStringLiteral("La tabla %1 está abierta por otro usuario").arg(d->name));
             }
-        } else if (!ofdLock(fd, F_RDLCK, kOpenMarker, 1)) {
+        } else if (!locked) {
             ::close(fd);
             throw TableError(QStringLiteral("La tabla %1 está en uso exclusivo por otro usuario").arg(d->name));
         }
@@ -1247,7 +1259,13 @@ void Table::create(const QString& folder, const TableDef& def, bool replace) {
     if (!target.isEmpty()) {
         if (!replace) throw TableError(QStringLiteral("La tabla %1 ya existe en %2").arg(upperName, folder));
         int fd = ::open(nativePath(target).constData(), O_RDWR | O_CLOEXEC);
-        bool free = fd >= 0 && ofdLock(fd, F_WRLCK, kOpenMarker, 1);
+        bool free = false;
+        try {
+            free = fd >= 0 && ofdLock(fd, F_WRLCK, kOpenMarker, 1);
+        } catch (...) {
+            ::close(fd);
+            throw;
+        }
         if (fd >= 0) ::close(fd);
         if (!free) throw TableError(QStringLiteral("La tabla %1 está abierta por otro usuario").arg(upperName));
     } else {
@@ -1317,7 +1335,13 @@ void Table::erase(const QString& folder, const QString& name) {
     const QString path = findFile(folder, name);
     if (!path.isEmpty()) {
         int fd = ::open(nativePath(path).constData(), O_RDWR | O_CLOEXEC);
-        bool free = fd < 0 || ofdLock(fd, F_WRLCK, kOpenMarker, 1);
+        bool free = fd < 0;
+        try {
+            free = free || ofdLock(fd, F_WRLCK, kOpenMarker, 1);
+        } catch (...) {
+            ::close(fd);
+            throw;
+        }
         if (!free) {
             ::close(fd);
             throw TableError(QStringLiteral("La tabla %1 está abierta por otro usuario").arg(name.toUpper()));

@@ -217,3 +217,19 @@ TEST(Maintenance, DamagedTablesOpenReadOnlyKeepingIntactRows) {
         EXPECT_EQ(f.readAll(), bytes);  // the file is left as it is
     }
 }
+
+TEST(Maintenance, MissingMemoFileOpensReadOnlyNamingTheTable) {
+    TempFolder dir;
+    Table::create(dir.path(), itemsDef());
+    {
+        auto t = Table::open(dir.path(), "AF_ITEMX");
+        fill(*t, 2);
+    }
+    QFile::remove(dir.file("AF_ITEMX.FPT"));
+    auto t = Table::open(dir.path(), "AF_ITEMX");
+    EXPECT_TRUE(t->isReadOnly());
+    EXPECT_TRUE(t->damage().contains(dir.file("AF_ITEMX.DBF"))) << t->damage().toStdString();
+    EXPECT_EQ(t->read(2).str("CODIGO"), "C2");
+    EXPECT_EQ(t->read(2).str("NOTAS"), "");
+    EXPECT_THROW(t->replace(1, {{"VALOR", Value(3)}}), TableError);
+}
