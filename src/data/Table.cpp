@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <array>
 #include <atomic>
 #include <climits>
 #include <map>
@@ -205,6 +206,7 @@ struct Table::Impl {
     std::vector<FieldLayout> layout;  // by field index of def
     std::vector<char> blankRow;       // a new row before its fields are set
     std::vector<FieldLayout> systemFields;  // hidden columns (null flags)
+    mutable std::vector<std::pair<qint64, std::array<char, 8>>> dateCache;  // by field, for encode
     bool hasMemoFields = false;
 
     // Memo file
@@ -852,9 +854,10 @@ struct Table::Impl {
                 std::memset(p, ' ', l.width);
                 return;
             }
-            // Dates repeat; the text of the last one is kept.
-            thread_local qint64 lastDay = std::numeric_limits<qint64>::min();
-            thread_local char lastText[8];
+            // Dates repeat; the text of the field's last one is kept.
+            if (dateCache.size() != layout.size()) dateCache.assign(layout.size(), {std::numeric_limits<qint64>::min(), {}});
+            qint64& lastDay = dateCache[i].first;
+            char* lastText = dateCache[i].second.data();
             const qint64 jd = dp->toJulianDay();
             if (jd != lastDay) {
                 int y = 0, m = 0, dd = 0;
