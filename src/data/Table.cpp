@@ -466,8 +466,25 @@ struct Table::Impl {
         return true;
     }
 
-    void lock(LockWait& wait) {
-        while (!tryLock()) wait.waiting(QString::fromUtf8(kBusyMessage), kBusyWaitMs);
+    // True when another open of this file in this process holds its lock:
+    // waiting for it would never end.
+    bool siblingHoldsLock() {
+        std::lock_guard<std::mutex> g(openFiles().m);
+        auto it = openFiles().byFile.find(fileId);
+        if (it == openFiles().byFile.end()) return false;
+        for (Impl* o : it->second)
+            if (o != this && o->lockDepth > 0) return true;
+        return false;
+    }
+
+    // `wait` may free a lock held by another open of this process (tests do);
+    // the writes' own lock below cannot, and refuses instead.
+    void lock(LockWait& wait, bool refuseSibling = false) {
+        while (!tryLock()) {
+            if (refuseSibling && siblingHoldsLock())
+                fail(QStringLiteral("La tabla %1 está bloqueada por otra apertura de este mismo programa").arg(name));
+            wait.waiting(QString::fromUtf8(kBusyMessage), kBusyWaitMs);
+        }
     }
 
     void unlock() {
@@ -492,7 +509,7 @@ struct Table::Impl {
             if (d.lockDepth > 0)
                 ++d.lockDepth;
             else
-                d.lock(sleepingWait());
+                d.lock(sleepingWait(), true);
         }
         void commit() {
             done = true;

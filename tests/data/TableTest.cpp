@@ -221,6 +221,9 @@ TEST(Table, LocksExcludeOtherOpensOfTheSameProcess) {
         EXPECT_FALSE(c->tryLock());
     }  // closing another open keeps a's lock
     EXPECT_FALSE(b->tryLock());
+    // A write without the caller's lock would wait for ever for a lock this
+    // same program holds.
+    EXPECT_THROW(addRow(*b, "B", "x", 1, "1"), TableError);
     addRow(*a, "A", "x", 1, "1");
     a->unlock();
     EXPECT_TRUE(b->tryLock());
