@@ -6,7 +6,21 @@
 // Record numbers are 1-based, as in the files. Text crosses this boundary as
 // UTF-8 QString; the files hold code page 1252 (or 850/437 when their header
 // says so). Character fields are read with their trailing blanks removed;
-// index keys are built from the blank-padded field, as xBase does.
+// index keys are built from the blank-padded field, as xBase does. Text too
+// long for its field is cut to the field's width, as xBase does; a number
+// that does not fit is refused (TableError naming table and field).
+//
+// Writes. Every write should run inside a TableLock (the lock loop with the
+// session's messenger). A write made without it takes the lock itself for
+// its own duration, waiting silently, and refuses (TableError) when another
+// open of the same table in this program holds it. While the lock is held,
+// written rows may wait in memory; they reach the file, with the header's
+// count, when the lock is released, and before any other open of the same
+// table in this program reads it. Other processes see them after the
+// release; their index tags notice the change (a counter in the header).
+//
+// Scans (scan, forEach) read a snapshot of the rows that exist when they
+// start; rows this open writes during the scan are seen when they come.
 
 #include "Record.h"
 #include "Schema.h"
@@ -108,16 +122,27 @@ public:
     void forEach(const std::function<bool(int recno, const Record&)>& f);
 
     // --- whole-table operations (exclusive use) -------------------------
+    // Both refuse (TableError) unless the table was opened exclusive. Each
+    // writes a new file and renames it over the old one, so a crash leaves
+    // either the old table or the new. pack keeps the memo file as it is.
     void zap();   // removes every row
     void pack();  // removes the deleted rows for good
     // New empty table with this structure (or only `fields`, in this order).
+    // An existing table of that name is replaced unless someone has it open.
     void copyStructure(const QString& folder, const QString& name,
                        const QStringList& fields = {}) const;
     // Appends every live row of `source`, fields matched by name, values
     // converted to this table's types and widths. Returns rows appended.
+    // A number that does not fit refuses the whole append (nothing written).
     int appendFrom(Table& source);
 
     // --- index tags -----------------------------------------------------
+    // Keys are ordered by their bytes in the table's code page. A tag whose
+    // expression is a bare number field orders numerically; its key text is
+    // the number right-aligned in the field's width, and seeks take the
+    // number as text (exact match). A bare date field gives DTOS() keys.
+    // A unique tag holds the first row (lowest record number) of each key,
+    // deleted rows included: when that row is deleted the key is hidden.
     bool hasTag(const QString& tag) const;
     void addTag(const TagDef& tag);
     // Key of a row under a tag, as the index holds it.
@@ -132,6 +157,9 @@ public:
     std::vector<int> orderedAll(const QString& tag, const QString& prefix = {});
 
     // --- locks ------------------------------------------------------------
+    // Locks nest: every successful tryLock/lock of this open needs its
+    // unlock; the lock is released with the outermost one. A damaged or
+    // read-only table refuses to lock (TableError).
     bool tryLock();
     // Tries until it gets the lock, telling `wait` between tries.
     void lock(LockWait& wait);
