@@ -103,6 +103,17 @@ t.open(dbf.READ_WRITE); t.append(('añoÑ', 'Élan ñ ' * 100, -3.5)); t.close()
         n.set("NOTAS", "memo dBase");
         t->append(n);
     }
+    {
+        // A rewritten table keeps its version, its hidden columns and its memo file.
+        auto t = Table::open(dir.path(), "VFPT", OpenMode::Exclusive);
+        t->pack();
+        EXPECT_EQ(t->recordCount(), 3);
+        EXPECT_EQ(t->read(2).str("NOTAS"), "cambiado");
+    }
+    QFile packed(dir.file("vfpt.dbf"));
+    ASSERT_TRUE(packed.open(QIODevice::ReadOnly));
+    EXPECT_EQ(static_cast<uint8_t>(packed.read(1)[0]), 0x30);
+    packed.close();
     QString out = python(dir, R"(
 import sys, os, dbf
 os.chdir(sys.argv[1])
@@ -113,12 +124,11 @@ for name in ('vfpt.dbf', 'FP850.DBF', 'DB3.DBF'):
         print(name, repr(vals[0].strip()), repr((vals[1] or '').strip()[:20]), dbf.is_deleted(r))
     t.close()
 t = dbf.Table('vfpt.dbf'); t.open(dbf.READ_ONLY)
-print('vfp', t[3].monto, t[3].fecha, repr(t[3].extra), t[3].entero)
+print('vfp', t[2].monto, t[2].fecha, repr(t[2].extra), t[2].entero)
 t.close()
 )");
     EXPECT_EQ(out,
               "vfpt.dbf 'Ñandú' 'memo á ñ memo á ñ me' False\n"
-              "vfpt.dbf 'B' '' True\n"
               "vfpt.dbf 'C' 'cambiado' False\n"
               "vfpt.dbf 'Nuevo ñ' 'nota nueva' False\n"
               "FP850.DBF 'año Ñ' 'Élan ñ' False\n"
