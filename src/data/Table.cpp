@@ -437,7 +437,7 @@ struct Table::Impl {
         if (n > physRows) {
             struct stat st {};
             ::fstat(fd, &st);
-            physRows = static_cast<int>(std::min<qint64>((st.st_size - headerLen) / recLen, INT_MAX));
+            physRows = static_cast<int>(std::clamp<qint64>((st.st_size - headerLen) / recLen, 0, INT_MAX));
             n = std::min(n, physRows);
         }
         fileCount = count = n;
