@@ -60,7 +60,7 @@ TableDef benchDef() {
 
 struct Times {
     double copy = 1e9, copySync = 1e9, build = 1e9, append = 1e9, scan = 1e9, scanRows = 1e9, update = 1e9,
-           pack = 1e9, appendEach = 1e9;
+           pack = 1e9, appendEach = 1e9, inAppend = 1e9;
     double bytes = 0;
     int left = 0;
 };
@@ -120,13 +120,17 @@ void runOnce(Times& best) {
     best.build = std::min(best.build, seconds([&] {
         for (int i = 1; i <= kRows; ++i) setRow(i);
     }));
+    double inAppend = 0;
     best.append = std::min(best.append, seconds([&] {
         TableLock lock(*table, sleepingWait());
         for (int i = 1; i <= kRows; ++i) {
             setRow(i);
+            auto t0 = std::chrono::steady_clock::now();
             table->append(row);
+            inAppend += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         }
     }));
+    best.inAppend = std::min(best.inAppend, inAppend);
     const QString path = table->path();
     best.bytes = static_cast<double>(QFileInfo(path).size());
 
@@ -181,7 +185,8 @@ int main() {
     std::printf("%-38s %8.3f s  %8.1f MB/s\n", "plain copy of the file", t.copy, t.bytes / t.copy / 1e6);
     std::printf("%-38s %8.3f s  %8.1f MB/s\n", "plain copy with fsync", t.copySync, t.bytes / t.copySync / 1e6);
     line("append (one table lock)", t.append);
-    line("  the same less building the rows", t.append - t.build);
+    line("  of which inside append()", t.inAppend);
+    std::printf("%-38s %8.3f s  (the benchmark's own work)\n", "  building the rows alone", t.build);
     line("scan (every field decoded)", t.scan);
     line("scan (live row numbers only)", t.scanRows);
     line("update one number, one lock", t.update);

@@ -6,6 +6,8 @@
 #include "Schema.h"
 #include "Value.h"
 
+#include <QtGlobal>
+
 #include <cstdint>
 #include <cstdint>
 #include <cstring>
@@ -78,9 +80,10 @@ inline constexpr char kPairs[] =
 inline bool formatNumberDirect(const Decimal& v, int width, int decimals, char* out) {
     if (v.scale() != decimals) return false;
     const __int128 m = v.mantissa();
-    if (m > static_cast<__int128>(INT64_MAX) || m < -static_cast<__int128>(INT64_MAX)) return false;
-    const bool neg = m < 0;
-    uint64_t x = static_cast<uint64_t>(neg ? -static_cast<int64_t>(m) : static_cast<int64_t>(m));
+    const int64_t m64 = static_cast<int64_t>(m);
+    if (static_cast<__int128>(m64) != m || m64 == INT64_MIN) return false;
+    const bool neg = m64 < 0;
+    uint64_t x = static_cast<uint64_t>(neg ? -m64 : m64);
     char* p = out + width;
     int k = 0;
     for (; k + 2 <= decimals; k += 2) {
@@ -112,6 +115,28 @@ inline bool formatNumberDirect(const Decimal& v, int width, int decimals, char* 
     return true;
 }
 
+
+// Proleptic Gregorian calendar, as QDate counts: Julian day number from a
+// civil date and back, without the calendar machinery.
+inline qint64 julianDay(int y, int m, int d) {
+    y -= m <= 2;
+    const qint64 era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + static_cast<unsigned>(d) - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<qint64>(doe) - 719468 + 2440588;
+}
+inline void civilDate(qint64 jd, int& y, int& m, int& d) {
+    const qint64 z = jd - 2440588 + 719468;
+    const qint64 era = (z >= 0 ? z : z - 146096) / 146097;
+    const unsigned doe = static_cast<unsigned>(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    y = static_cast<int>(static_cast<qint64>(yoe) + era * 400 + (m <= 2));
+}
 
 // A blank value of a field's type.
 Value blankValue(const FieldDef& f);

@@ -207,6 +207,15 @@ struct Table::Impl {
     std::vector<char> blankRow;       // a new row before its fields are set
     std::vector<FieldLayout> systemFields;  // hidden columns (null flags)
     mutable std::vector<std::pair<qint64, std::array<char, 8>>> dateCache;  // by field, for encode
+    std::vector<int> numberFields, charFields, otherFields;  // by kind, for encoding
+    std::vector<int> everyField;
+    const std::vector<int>& allFields() {
+        if (everyField.size() != layout.size()) {
+            everyField.resize(layout.size());
+            for (size_t i = 0; i < layout.size(); ++i) everyField[i] = static_cast<int>(i);
+        }
+        return everyField;
+    }
     bool hasMemoFields = false;
 
     // Memo file
@@ -382,6 +391,11 @@ struct Table::Impl {
             fileCount = physRows;
         }
         count = fileCount;
+        for (int i = 0; i < static_cast<int>(layout.size()); ++i)
+            (layout[i].type == 'N' || layout[i].type == 'F' ? numberFields
+             : layout[i].type == 'C'                       ? charFields
+                                                           : otherFields)
+                .push_back(i);
         blankRow.assign(recLen, ' ');
         for (const FieldLayout& l : systemFields)
             if (l.offset + l.width <= recLen) std::memset(blankRow.data() + l.offset, 0, l.width);
@@ -763,8 +777,11 @@ struct Table::Impl {
             };
             if (l.width < 8) return Value(QDate());
             int y = dig(0, 4), m = dig(4, 2), d = dig(6, 2);
-            if (y <= 0 || m < 0 || d < 0) return Value(QDate());
-            return Value(QDate(y, m, d));
+            if (y <= 0 || m < 1 || m > 12 || d < 1) return Value(QDate());
+            static constexpr int kDays[13] = {0, 31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+            if (d > kDays[m]) return Value(QDate());
+            if (m == 2 && d == 29 && !QDate::isLeapYear(y)) return Value(QDate());
+            return Value(QDate::fromJulianDay(julianDay(y, m, d)));
         }
         case 'L': return Value(p[0] == 'T' || p[0] == 't' || p[0] == 'Y' || p[0] == 'y');
         case 'M': case 'G': case 'P': return Value(readMemo(p, l));
@@ -878,7 +895,7 @@ struct Table::Impl {
             const qint64 jd = dp->toJulianDay();
             if (jd != lastDay) {
                 int y = 0, m = 0, dd = 0;
-                dp->getDate(&y, &m, &dd);
+                civilDate(jd, y, m, dd);
                 if (y < 1 || y > 9999) {
                     std::memset(p, ' ', l.width);
                     return;
@@ -1443,14 +1460,34 @@ struct Encoded {
 
 int Table::append(const Record& r) {
     d->checkWritable();
-    const int n = static_cast<int>(d->layout.size());
     thread_local Encoded e;
     e.row = d->blankRow;
     e.memos.clear();
     const bool same = r.def() == d->def.get();
     static const std::vector<int> none;
     const std::vector<int>& map = same ? none : d->mapFor(r);
-    for (int i = 0; i < n; ++i) {
+    if (same) {
+        // Numbers first in one loop of their own, the rest after.
+        char* row = e.row.data();
+        for (int i : d->numberFields) {
+            const Value& v = r.at(i);
+            const FieldLayout& l = d->layout[i];
+            const Decimal* dec = v.decimalIf();
+            if (!dec || !formatNumberDirect(*dec, l.width, l.decimals, row + l.offset)) d->encode(row, i, v);
+        }
+        for (int i : d->charFields) {
+            const Value& v = r.at(i);
+            const FieldLayout& l = d->layout[i];
+            const QString* text = v.stringIf();
+            if (!text) {
+                d->encode(row, i, v);
+                continue;
+            }
+            char* p = row + l.offset;  // the blank row is blank already
+            cp::encodeInto(*text, d->cp, p, l.width);
+        }
+    }
+    for (int i : same ? d->otherFields : d->allFields()) {
         const Value* v = same ? &r.at(i) : (map[i] >= 0 ? &r.at(map[i]) : nullptr);
         const FieldDef& f = d->def->fields[i];
         if (isMemoType(d->layout[i].type)) {

@@ -390,3 +390,35 @@ TEST(Table, AnotherOpenInTheProcessSeesWritesMadeUnderTheLock) {
     EXPECT_TRUE(reader->isDeleted(1));
     EXPECT_TRUE(reader->scan().empty());
 }
+
+TEST(Table, DatesRoundTripAcrossTheCalendar) {
+    TempFolder dir;
+    TableDef d;
+    d.name = "FECHAS";
+    d.fields = {{"F", 'D', 8, 0}};
+    Table::create(dir.path(), d);
+    auto t = Table::open(dir.path(), "FECHAS");
+    std::vector<QDate> dates;
+    for (QDate x(1899, 12, 25); x <= QDate(1900, 3, 5); x = x.addDays(1)) dates.push_back(x);
+    for (QDate x(1999, 12, 1); x <= QDate(2001, 3, 31); x = x.addDays(3)) dates.push_back(x);
+    dates.push_back(QDate(2000, 2, 29));
+    dates.push_back(QDate(2024, 2, 29));
+    dates.push_back(QDate(1, 1, 1));
+    dates.push_back(QDate(9999, 12, 31));
+    {
+        TableLock lock(*t, sleepingWait());
+        for (const QDate& x : dates) {
+            Record r = t->blank();
+            r.set("F", x);
+            t->append(r);
+        }
+    }
+    std::vector<QDate> back;
+    t->forEach([&](int, const Record& r) {
+        back.push_back(r.date("F"));
+        return true;
+    });
+    EXPECT_EQ(back, dates);
+    EXPECT_EQ(t->read(1).date("F"), dates[0]);
+    EXPECT_EQ(dtos(t->read(1).date("F")), "18991225");
+}
