@@ -1,9 +1,15 @@
-// launcher: company and fiscal-year picker; starts volminar in the chosen year.
-#include <QCoreApplication>
-#include <cstdio>
+// launcher: the company and fiscal-year picker; runs volminar in the chosen
+// fiscal-year folder, in the same process, with the installation root as
+// its own current folder.
+#include "RegisterScreens.h"
+#include "launcher/Launcher.h"
+
+#include <QApplication>
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    std::puts("launcher: company and fiscal-year picker (not built yet)");
-    return 0;
+    QApplication app(argc, argv);
+    registerAllScreens(shell::ScreenRegistry::instance());
+    launcher::LauncherOptions options;
+    if (argc > 1) options.splashCaption = QString::fromLocal8Bit(argv[1]);
+    return launcher::runLauncher(options);
 }
