@@ -1,0 +1,82 @@
+#pragma once
+// Backup archives of a fiscal-year folder (af_backs, af_backn): the archive
+// name, its destination, the files it holds, the company copy CN_EMPRESAS
+// written before it, and the run of the 7-Zip command-line program.
+
+#include "shell/Messages.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace utilities {
+
+// "AF_" + company code + start year (2 digits) + start month + "_" + ddmmyy
+// + "_" + hhmmss: AF_012004_050121_090703.
+QString archiveName(const QString& companyCode, const QDate& fiscalStart, const QDateTime& now);
+// The ending the archiver gives an archive named without one.
+inline const QString kArchiveExtension = QStringLiteral(".7z");
+
+// The default destination: the year folder's BACKUP sub-folder, with the
+// final separator.
+QString defaultBackupFolder(const QString& yearFolder);
+
+// The archiver: the absolute path in VOLMINAR_ARCHIVER when it names an
+// executable file, else /usr/bin/7zz or /usr/local/bin/7zz; empty when
+// none is there.
+QString archiverProgram();
+
+// The files an archive holds: those of the year folder itself whose names
+// match CN_*.DBF, CN_*.CDX, CN_*.FPT, AF_*.DBF or AF_*.CDX (any letter
+// case), sorted.
+QStringList backupFiles(const QString& yearFolder);
+
+// Company code (trimmed COD_EMP) and name (EMPRESA) of the year copy of
+// EMPRESAS.
+struct YearCompany {
+    QString code;
+    QString name;
+};
+YearCompany yearCompany(const QString& yearFolder);
+
+// What the screens do as they open: erase BACKUPX.RAR and empty CN_PDOS and
+// CN_TDOS (each only when present and nobody else has it open).
+void prepareBackupFolder(const QString& yearFolder);
+
+struct BackupRequest {
+    QString yearFolder;
+    QDate fiscalStart;           // fecha_inie
+    bool defaultFolder = true;   // option 1; option 2 uses `chosenFolder`
+    QString chosenFolder;        // as typed or chosen (trimmed here)
+    QDateTime now;               // the archive's time (null: the present)
+    QString archiver;            // program (empty: archiverProgram())
+};
+
+struct BackupOutcome {
+    enum class Status { Done, Refused, Failed } status = Status::Refused;
+    QString archiveName;         // without extension; set once computed
+    QString folder;              // destination folder as shown in the message
+    QString archivePath;         // the file the archiver wrote (Done)
+    shell::Notice notice;        // the closing message or the refusal
+};
+
+// The archive button: copies EMPRESAS to CN_EMPRESAS, checks the chosen
+// folder (option 2), creates BACKUP (option 1), writes the company name into
+// CN_CODIG under the lock loop of `msg`, erases BACKUPX.RAR and BACKUPX.ZIP
+// and runs the archiver in the year folder, waiting for it under the wait
+// message (`pump` is called while it runs, to keep the screen painted).
+BackupOutcome makeBackup(const BackupRequest& request, shell::Messenger& msg,
+                         const std::function<void()>& pump = {});
+
+// Message texts.
+namespace text {
+inline const QString kNoFolder = QStringLiteral("SELECCIONE LA RUTA PARA EL RESPALDO DE LOS DATOS ");
+inline const QString kNoFolderTitle = QStringLiteral("DIRECTORIO(Carpeta) inexistente");
+inline const QString kMissingFolderTitle = QStringLiteral("NO EXISTE DIRECTORIO");
+inline const QString kCompressing = QStringLiteral("COMPRIMIENDO ARCHIVOS.....");
+inline const QString kDoneTitle = QStringLiteral("Copia de Respaldo");
+}  // namespace text
+
+}  // namespace utilities

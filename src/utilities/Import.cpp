@@ -1,0 +1,226 @@
+#include "Import.h"
+
+#include "data/Table.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QUuid>
+
+#include <filesystem>
+#include <memory>
+#include <system_error>
+#include <vector>
+
+namespace utilities {
+
+using data::OpenMode;
+using data::Record;
+using data::Table;
+using data::TableError;
+using shell::Icon;
+using shell::Notice;
+
+namespace {
+
+const QString kPathBox = QStringLiteral("txtrutae_");
+
+bool isBareName(const QString& name) {
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_]{1,32}$"));
+    return re.match(name).hasMatch();
+}
+
+QString noDataText(const QString& path) {
+    return QStringLiteral("NO EXISTEN DATOS DE LA  VERSION  \"ACTIVOS FIJOS\"  (Versión Windows) EN LA RUTA ( ") +
+           path + QStringLiteral(" )");
+}
+
+QString busyText(const QString& table) {
+    return QStringLiteral("ERROR!!! El archivo %1 está siendo usado por otro usuario. "
+                          "Los demás usuarios deben abandonar el sistema; no se modificó ningún dato")
+        .arg(table.toUpper());
+}
+
+QString freshName(const QString& folder) {
+    for (;;) {
+        const QString n = QStringLiteral("_") + QUuid::createUuid().toString(QUuid::Id128).left(7).toUpper();
+        if (!Table::exists(folder, n) && Table::findFile(folder, n, QStringLiteral("FPT")).isEmpty()) return n;
+    }
+}
+
+void renameOver(const QString& from, const QString& to) {
+    std::error_code ec;
+    std::filesystem::rename(QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString(), ec);
+    if (ec)
+        throw TableError(QStringLiteral("No se pudo reemplazar %1: %2")
+                             .arg(QFileInfo(to).fileName(), QString::fromStdString(ec.message())));
+}
+
+bool hasMemo(const data::TableDef& def) {
+    for (const auto& f : def.fields)
+        if (f.type == 'M' || f.type == 'G' || f.type == 'P') return true;
+    return false;
+}
+
+// TC_UFV: every row that does not hold 2 (the UFV) holds 1 (the rate).
+void markRateIndex(Table& t, shell::Messenger& msg) {
+    if (t.def().fieldIndex(QStringLiteral("TC_UFV")) < 0) return;
+    data::TableLock lock(t, msg);
+    std::vector<int> change;
+    t.forEach([&](int recno, const Record& r) {
+        if (r.get(QStringLiteral("TC_UFV")).toInt() != 2) change.push_back(recno);
+        return true;
+    });
+    for (int recno : change) t.replace(recno, {{QStringLiteral("TC_UFV"), data::Value(1)}});
+}
+
+bool isRegister(const QString& name) {
+    return name.compare(QLatin1String("AF_ITEMS"), Qt::CaseInsensitive) == 0 ||
+           name.compare(QLatin1String("AF_ITEMM"), Qt::CaseInsensitive) == 0;
+}
+
+// A new table written beside its target, waiting to be renamed over it.
+struct Staged {
+    QString target;     // bare name
+    QString temp;       // bare name of the new file
+    bool memo = false;
+};
+
+void dropStaged(const QString& folder, const std::vector<Staged>& staged) {
+    for (const Staged& s : staged) {
+        try {
+            Table::erase(folder, s.temp);
+        } catch (...) {
+        }
+    }
+}
+
+}  // namespace
+
+QString sourceFolderOf(const QString& typedPath) {
+    const QString p = typedPath.trimmed();
+    if (p.isEmpty() || !(p.endsWith(u'/') || p.endsWith(u'\\'))) return {};
+    const QString f = p.size() > 1 ? p.chopped(1) : p;
+    return f.isEmpty() ? QStringLiteral("/") : f;
+}
+
+QStringList listedTables(const QString& yearFolder) {
+    QStringList names;
+    auto list = Table::open(yearFolder, QStringLiteral("AF_DBFS"));
+    list->forEach([&](int, const Record& r) {
+        const QString n = r.str(QStringLiteral("CAMPO")).trimmed();
+        if (isBareName(n) && !names.contains(n, Qt::CaseInsensitive)) names << n;
+        return true;
+    });
+    return names;
+}
+
+ImportOutcome importData(const QString& yearFolder, const QString& typedPath, shell::Messenger& msg) {
+    ImportOutcome out;
+    out.notice.focus = kPathBox;
+    if (!msg.ask(text::kImportQuestion, text::kImportQuestionTitle, Icon::Question)) return out;
+
+    const QString path = typedPath.trimmed();
+    if (path.isEmpty()) {
+        out.notice = Notice{text::kNoPath, text::kNoData, Icon::None, kPathBox};
+        return out;
+    }
+    const QString source = sourceFolderOf(path);
+    if (source.isEmpty() || !QFileInfo(source).isDir() || !Table::exists(source, QStringLiteral("AF_ITEMS"))) {
+        out.notice = Notice{noDataText(path), text::kNoData, Icon::None, kPathBox};
+        return out;
+    }
+    // Every table is emptied before it is refilled: the year folder itself
+    // cannot be its own source.
+    if (QFileInfo(source).canonicalFilePath() == QFileInfo(yearFolder).canonicalFilePath()) {
+        out.notice = Notice{QStringLiteral("LA RUTA ( ") + path +
+                                QStringLiteral(" ) ES LA CARPETA DE LA GESTION ACTUAL: seleccione la carpeta de la "
+                                               "versión anterior o del BACKUP descomprimido"),
+                            text::kNoData, Icon::None, kPathBox};
+        return out;
+    }
+
+    std::vector<Staged> staged;
+    try {
+        // The tables replaced: listed, present on both sides.
+        QStringList copies;
+        for (const QString& n : listedTables(yearFolder))
+            if (Table::exists(yearFolder, n) && Table::exists(source, n)) copies << n;
+        QStringList changed = copies;
+        for (const char* r : {"AF_ITEMS", "AF_ITEMM"})
+            if (!changed.contains(QLatin1String(r), Qt::CaseInsensitive) && Table::exists(yearFolder, QLatin1String(r)))
+                changed << QLatin1String(r);
+
+        // Exclusive use of every table that changes, before anything is written.
+        std::vector<std::unique_ptr<Table>> held;
+        for (const QString& n : changed) {
+            try {
+                held.push_back(Table::open(yearFolder, n, OpenMode::Exclusive));
+            } catch (const TableError&) {
+                out.status = ImportOutcome::Status::Refused;
+                out.notice = Notice{busyText(n), text::kImportQuestionTitle, Icon::Exclamation, kPathBox};
+                return out;
+            }
+            if (!held.back()->damage().isEmpty()) {
+                out.status = ImportOutcome::Status::Failed;
+                out.notice = Notice{held.back()->damage(), text::kImportQuestionTitle, Icon::Stop, kPathBox};
+                return out;
+            }
+        }
+        auto heldTable = [&](const QString& n) -> Table& {
+            for (auto& t : held)
+                if (t->name().compare(n, Qt::CaseInsensitive) == 0) return *t;
+            throw TableError(QStringLiteral("No existe la tabla %1").arg(n));
+        };
+
+        msg.wait(text::kCopying, 0, true);
+
+        // The new contents of each replaced table, in a new file beside it.
+        for (const QString& n : copies) {
+            auto from = Table::open(source, n);
+            if (!from->damage().isEmpty()) throw TableError(from->damage());
+            Table& target = heldTable(n);
+            data::TableDef def = target.def();
+            def.name = freshName(yearFolder);
+            def.tags.clear();
+            Table::create(yearFolder, def);
+            staged.push_back({n, def.name, hasMemo(def)});
+            auto fresh = Table::open(yearFolder, def.name, OpenMode::Exclusive);
+            fresh->appendFrom(*from);
+            if (isRegister(n)) markRateIndex(*fresh, msg);
+        }
+        // The registers that were not replaced get their mark in place.
+        for (const char* r : {"AF_ITEMS", "AF_ITEMM"})
+            if (changed.contains(QLatin1String(r), Qt::CaseInsensitive) &&
+                !copies.contains(QLatin1String(r), Qt::CaseInsensitive))
+                markRateIndex(heldTable(QLatin1String(r)), msg);
+
+        // Each new file takes the place of its table in one step.
+        for (const Staged& s : staged) {
+            const QString target = heldTable(s.target).path();
+            if (s.memo) {
+                const QString memo = Table::findFile(yearFolder, s.temp, QStringLiteral("FPT"));
+                QString oldMemo = Table::findFile(yearFolder, s.target, QStringLiteral("FPT"));
+                if (oldMemo.isEmpty())
+                    oldMemo = QFileInfo(target).path() + QLatin1Char('/') + QFileInfo(target).completeBaseName() +
+                              QStringLiteral(".FPT");
+                if (!memo.isEmpty()) renameOver(memo, oldMemo);
+            }
+            renameOver(Table::findFile(yearFolder, s.temp), target);
+            out.replaced << s.target;
+        }
+        staged.clear();
+    } catch (const TableError& e) {
+        dropStaged(yearFolder, staged);
+        msg.clearWait();
+        out.status = ImportOutcome::Status::Failed;
+        out.notice = Notice{e.message(), text::kImportQuestionTitle, Icon::Stop, kPathBox};
+        return out;
+    }
+    msg.clearWait();
+    out.status = ImportOutcome::Status::Done;
+    out.notice = Notice{text::kCopyDone, text::kCopyDoneTitle, Icon::None, {}};
+    return out;
+}
+
+}  // namespace utilities

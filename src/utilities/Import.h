@@ -1,0 +1,47 @@
+#pragma once
+// af_ddos: replaces the tables of the fiscal-year folder named in AF_DBFS by
+// those of another folder (an older installation's year folder, or an
+// unpacked backup), then marks every asset that is not revalued by the UFV
+// as revalued by the exchange rate.
+
+#include "shell/Messages.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace utilities {
+
+struct ImportOutcome {
+    enum class Status { Done, Refused, Failed } status = Status::Refused;
+    QStringList replaced;   // tables replaced, in list order
+    shell::Notice notice;   // to show (empty text after a No)
+};
+
+// The folder a typed source path names: the path without its final
+// separator ("/" or "\"); empty when the path does not end with one.
+QString sourceFolderOf(const QString& typedPath);
+
+// The bare table names of AF_DBFS in its physical order, each once.
+// Names with a folder, an extension or other signs are left out.
+QStringList listedTables(const QString& yearFolder);
+
+// The whole import: the question (No: nothing happens), the checks of the
+// source path, exclusive use of every table that changes, then the new
+// tables written beside the old ones and renamed over them. A refusal or a
+// failure leaves every table as it was.
+ImportOutcome importData(const QString& yearFolder, const QString& typedPath, shell::Messenger& msg);
+
+namespace text {
+inline const QString kImportQuestionTitle = QStringLiteral("IMPORTACION DE DATOS DE LA VERSION ANTERIOR(Activos Fijos) ");
+inline const QString kImportQuestion =
+    QStringLiteral("SI ESTA TRABAJANDO EN RED, DEBEN ABANDONAR LOS DEMAS USUARIOS, ADEMAS SE BORRARAN LOS DATOS "
+                   "EXISTENTES Y SERAN REMPLAZADOS.") +
+    QString(38, u' ') + QStringLiteral("DESEA CONTINUAR ?");
+inline const QString kNoData = QStringLiteral("NO EXISTE DATO");
+inline const QString kNoPath = QStringLiteral("INGRESE LA RUTA DEL SISTEMA ANTERIOR ");
+inline const QString kCopying = QStringLiteral("COPIANDO DATOS ");
+inline const QString kCopyDone = QStringLiteral("COPIA CONCLUIDA ");
+inline const QString kCopyDoneTitle = QStringLiteral("COPIA DE DATOS");
+}  // namespace text
+
+}  // namespace utilities
