@@ -4,6 +4,7 @@
 #include "MonthControl.h"
 #include "RowValuation.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 namespace valuation {
@@ -49,6 +50,8 @@ struct MonthlyRun::Impl {
     bool prepared = false;
     Decimal startIndex, endIndex;   // as the asset rows store them
     std::unordered_map<long long, Category> categories;
+    bool categoryMissing = false;   // a register row of the stamp has no category
+    int stampedRows = 0;            // live register rows at the stamp
 
     Impl(QString f, data::LockWait& w) : folder(std::move(f)), wait(w) {}
 
@@ -192,13 +195,16 @@ std::optional<Notice> MonthlyRun::Impl::stampTables() {
     };
     std::vector<Stamp> stamps;
     std::optional<Notice> refusal;
+    categoryMissing = false;
     items->forEach([&](int recno, const Record& r) {
         auto [feIni, start] = startOf(r, f);
         if ((refusal = unusable(r, f, start))) return false;
+        if (!category(r, f)) categoryMissing = true;
         stamps.push_back({recno, feIni, start});
         return true;
     });
     if (refusal) return refusal;
+    stampedRows = static_cast<int>(stamps.size());
 
     auto months = readMonths(*ctrlm);
     int i = monthIndex(months, in.month);
@@ -211,11 +217,20 @@ std::optional<Notice> MonthlyRun::Impl::stampTables() {
     v.emplace_back(endName, kind == kExchangeRate ? in.tcFin : in.ufvFin);
     ctrlm->replace(months[i].recno, v);
 
-    std::vector<std::pair<QString, data::Value>> w = {
-        {"FE_INI", {}}, {"FE_FIN", in.endDate}, {startName, {}}, {endName, endIndex}, {"NMESES", 1}};
+    // The stamp of every register row, written through a row of just the
+    // stamped fields.
+    auto stampDef = std::make_shared<data::TableDef>();
+    stampDef->name = items->def().name;
+    for (int i : {f.feIni, f.feFin, kind == kExchangeRate ? f.tcIni : f.ufvIni,
+                  kind == kExchangeRate ? f.tcFin : f.ufvFin, f.nmeses})
+        stampDef->fields.push_back(items->def().fields[i]);
+    Record w(stampDef);
+    w.setAt(1, data::Value(in.endDate));
+    w.setAt(3, data::Value(endIndex));
+    w.setAt(4, data::Value(1));
     for (const auto& st : stamps) {
-        w[0].second = st.feIni;
-        w[2].second = st.start;
+        w.setAt(0, st.feIni);
+        w.setAt(2, data::Value(st.start));
         items->replace(st.recno, w);
     }
     return std::nullopt;
@@ -251,63 +266,89 @@ Notice MonthlyRun::confirmation() const {
 
 RunOutcome MonthlyRun::Impl::run(const Progress& progress) {
     RunOutcome out;
+    const Notice noCategory{"ERROR!!! RUBRO NO FUE ENCONTRADO...OPCION CANCELADA  ", "Rubro Contable ",
+                            Icon::Information, {}};
+    // A register row without its category stops the run before anything
+    // is written.
+    if (categoryMissing) {
+        out.notice = noCategory;
+        return out;
+    }
     const data::TableDef& idef = items->def();
     const data::TableDef& mdef = itemm->def();
     ItemsFields f(idef);
     ItemsFields fm(mdef);
     ResultFields m(mdef);
-    // Where each register field goes in a valuation row.
+    // Where each register field goes in a valuation row, and the valuation
+    // fields the register lacks (emptied for every row).
     std::vector<std::pair<int, int>> copy;
+    std::vector<bool> mapped(mdef.fields.size(), false);
     for (int i = 0; i < static_cast<int>(idef.fields.size()); ++i) {
         int j = mdef.fieldIndex(idef.fields[i].name);
-        if (j >= 0) copy.emplace_back(i, j);
-    }
-
-    // The working rows: the register as it stands now, with the run's stamp
-    // (an asset added since the stamping gets it here as well).
-    std::vector<Record> rows;
-    std::optional<Notice> refusal;
-    const Record blank = itemm->blank();
-    items->forEach([&](int, const Record& row) {
-        Record r = row;
-        stamp(r, f);
-        if ((refusal = unusable(r, f, startOf(row, f).second))) return false;
-        Record w = blank;
-        for (auto [i, j] : copy) w.setAt(j, r.at(i));
-        w.setAt(m.anioGest, data::Value(in.year));
-        w.setAt(m.noMes, data::Value(in.month));
-        w.setAt(m.procesado, data::Value(kOpen));
-        rows.push_back(std::move(w));
-        return true;
-    });
-    if (refusal) {
-        out.notice = *refusal;
-        return out;
-    }
-
-    const int n = static_cast<int>(rows.size());
-    const int perDayDay = in.swActFe == 1 ? in.endDate.day() : 0;
-    for (int k = 0; k < n; ++k) {
-        Record& w = rows[k];
-        const Category* c = category(w, fm);
-        if (!c) {
-            out.notice = {"ERROR!!! RUBRO NO FUE ENCONTRADO...OPCION CANCELADA  ", "Rubro Contable ",
-                          Icon::Information, {}};
-            return out;
+        if (j >= 0) {
+            copy.emplace_back(i, j);
+            mapped[j] = true;
         }
-        valueRow(w, fm, m, *c, dPorItem, kind, perDayDay);
-        if (progress) progress(k + 1, 2 * n);
     }
+    const Record blank = itemm->blank();
+    std::vector<int> unmapped;
+    for (int j = 0; j < static_cast<int>(mapped.size()); ++j)
+        if (!mapped[j]) unmapped.push_back(j);
+
+    const int perDayDay = in.swActFe == 1 ? in.endDate.day() : 0;
+    const data::Value year(in.year), month(in.month), open(kOpen);
+    Record w = blank;
+    std::optional<Notice> refusal;
+    int n = 0;
 
     {
         TableLock lock(*itemm, wait);
-        finishClosedMonthRows(*itemm, *ctrlm);
-        for (int recno : itemm->scan())
-            if (itemm->value(recno, "PROCESADO").toString().trimmed().toUpper() == kOpen) itemm->markDeleted(recno);
-        for (int k = 0; k < n; ++k) {
-            itemm->append(rows[k]);
-            if (progress) progress(n + k + 1, 2 * n);
+        // The rows of the month's earlier run ("P"), and the finish of a
+        // closing interrupted after its roll.
+        const auto months = readMonths(*ctrlm);
+        std::vector<int> earlier;
+        for (int recno : itemm->scan()) {
+            if (itemm->value(recno, "PROCESADO").toString().trimmed().toUpper() != kOpen) continue;
+            int i = monthIndex(months, itemm->value(recno, "NO_MES").toInt());
+            if (i >= 0 && months[i].state == kClosed)
+                itemm->replace(recno, {{QStringLiteral("PROCESADO"), data::Value(kClosed)}});
+            else
+                earlier.push_back(recno);
         }
+        const int firstNew = itemm->recordCount() + 1;
+
+        // The register as it stands now, valued row by row and appended: an
+        // asset added since the stamping gets its stamp here as well.
+        items->forEach([&](int, const Record& row) {
+            for (auto [i, j] : copy) w.setAt(j, row.at(i));
+            for (int j : unmapped) w.setAt(j, blank.at(j));
+            stamp(w, fm);
+            if ((refusal = unusable(w, fm, startOf(w, fm).second))) return false;
+            const Category* c = category(w, fm);
+            if (!c) {
+                refusal = noCategory;
+                return false;
+            }
+            w.setAt(m.anioGest, year);
+            w.setAt(m.noMes, month);
+            w.setAt(m.procesado, open);
+            valueRow(w, fm, m, *c, dPorItem, kind, perDayDay);
+            const int total = 2 * std::max(stampedRows, n + 1);
+            if (progress) progress(2 * n + 1, total);
+            itemm->append(w);
+            ++n;
+            if (progress) progress(2 * n, total);
+            return true;
+        });
+        if (refusal) {
+            // Only rows of this run were written: they go again.
+            const int last = itemm->recordCount();
+            for (int recno = firstNew; recno <= last; ++recno) itemm->markDeleted(recno);
+            out.notice = *refusal;
+            return out;
+        }
+        // The earlier run's rows are replaced.
+        for (int recno : earlier) itemm->markDeleted(recno);
     }
     {
         TableLock lock(*ctrlm, wait);
@@ -344,7 +385,7 @@ RunOutcome MonthlyRun::execute(const Progress& progress) {
     // itself.
     try {
         auto t = Table::open(d->folder, "AF_ITEMM", data::OpenMode::Exclusive);
-        t->pack();
+        if (t->deletedCount() > 0) t->pack();
     } catch (const TableError&) {
         out.compactionPending = true;
         out.compactionNotice = Notice{
