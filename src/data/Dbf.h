@@ -102,11 +102,29 @@ inline bool formatNumberDirect(const Decimal& v, int width, int decimals, char* 
         if (p == out) return false;
         *--p = '.';
     }
-    do {
+    while (x > UINT32_MAX) {
+        if (p - out < 2) return false;
+        const unsigned r = static_cast<unsigned>(x % 100) * 2;
+        x /= 100;
+        *--p = kPairs[r + 1];
+        *--p = kPairs[r];
+    }
+    uint32_t y = static_cast<uint32_t>(x);
+    while (y >= 100) {
+        if (p - out < 2) return false;
+        const unsigned r = (y % 100) * 2;
+        y /= 100;
+        *--p = kPairs[r + 1];
+        *--p = kPairs[r];
+    }
+    if (y >= 10) {
+        if (p - out < 2) return false;
+        *--p = kPairs[y * 2 + 1];
+        *--p = kPairs[y * 2];
+    } else {
         if (p == out) return false;
-        *--p = static_cast<char>('0' + x % 10);
-        x /= 10;
-    } while (x > 0);
+        *--p = static_cast<char>('0' + y);
+    }
     if (neg) {
         if (p == out) return false;
         *--p = '-';
