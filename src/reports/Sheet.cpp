@@ -1,0 +1,351 @@
+#include "Sheet.h"
+
+#include <xlsxwriter.h>
+
+#include <map>
+
+namespace reports {
+
+using data::Decimal;
+using data::Record;
+
+namespace {
+
+QString dmy(const QDate& d) { return d.isNull() ? QString() : d.toString(QStringLiteral("dd/MM/yyyy")); }
+
+QString var(const Prepared& p, const char* name) {
+    auto it = p.vars.find(QString::fromLatin1(name));
+    return it == p.vars.end() ? QString() : it->second.toString();
+}
+
+// The 16 columns of the detail sheets.
+std::vector<SheetColumn> detailColumns(const MonthHeader& h, bool lifeAsHashes) {
+    using C = SheetColumn;
+    const QString a = dmy(h.feIni), b = dmy(h.feFin);
+    const QString money = QStringLiteral("#,##0.00");
+    return {
+        {"CNO_CODIGO", "CODIGO", C::Text, 16.14, "@", 20},
+        {"DESCRIP", "DESCRIPCION", C::Text, 52.29, "@", 250},
+        {"CFE_HIS", "FECHA COMPRA Ó REVALUO", C::Text, 8.57, "@", 10},
+        {"VALORINI", "VALOR INICIAL AL " + a, C::Amount, 13.71, money},
+        {"UFV_FIN", "UFV FINAL", C::Index, 7.29, "#0.00000"},
+        {"UFV_INI", "UFV INICIO", C::Index, 7.29, "#0.00000"},
+        {"AVALORINI", "ACTUALIZACION D.S. 21424", C::Amount, 13.71, money},
+        {"VALORINIA", "VALOR ACTUALIZADO AL " + b, C::Amount, 13.71, money},
+        {"DEPACUM", "DEPRECIACIÓN ACUMULADA AL " + a, C::Amount, 13.71, money},
+        {"ADEPACUM", "ACTUALIZACIÓN DE LA DEPRECIACIÓN ACUMULADA", C::Amount, 13.71, money},
+        {"DEPGEST", "DEPRECIACIÓN DEL PERIODO", C::Amount, 12.57, money},
+        {"TDEPACUM", "DEPRECIACIÓN ACUMULADA AL " + b, C::Amount, 13.71, money},
+        {"RESIDUAL", "VALOR RESIDUAL AL " + b, C::Amount, 13.71, money},
+        {"COEFICIENT", "PORCENTAJE DE DEPRECIACIÓN", C::Amount, 12.43, "##0.00"},
+        {"VIDUTILM", "TOTAL VIDA UTIL (MES)", C::Amount, 8.57, "###"},
+        {"VIDRESTM", "VIDA UTIL RESTANTE(MES)", C::Amount, 8.57, lifeAsHashes ? "###" : "##0"},
+    };
+}
+
+std::vector<SheetColumn> summaryColumns(const MonthHeader& h, const QString& codeField, const QString& codeFormat,
+                                        const QString& nameField, const QString& nameHeader) {
+    using C = SheetColumn;
+    const QString a = dmy(h.feIni), b = dmy(h.feFin);
+    const QString money = QStringLiteral("#,##0.00");
+    return {
+        {codeField, "CODIGO ", C::Amount, 7, codeFormat},
+        {nameField, nameHeader, C::Text, 33.57, "@", 50},
+        {"VALORINI", "VALOR INICIAL AL " + a, C::Amount, 13.71, money},
+        {"AVALORINI", "ACTUALIZACION D.S. 21424", C::Amount, 13.71, money},
+        {"VALORINIA", "VALOR ACTUALIZADO AL " + b, C::Amount, 13.71, money},
+        {"DEPACUM", "DEPRECIACIÓN ACUMULADA AL " + a, C::Amount, 13.71, money},
+        {"ADEPACUM", "ACTUALIZACIÓN DE LA DEPRECIACIÓN ACUMULADA", C::Amount, 13.71, money},
+        {"DEPGEST", "DEPRECIACIÓN DEL PERIODO", C::Amount, 13.71, money},
+        {"TDEPACUM", "DEPRECIACIÓN ACUMULADA AL " + b, C::Amount, 13.71, money},
+        {"RESIDUAL", "VALOR RESIDUAL AL " + b, C::Amount, 13.71, money},
+    };
+}
+
+// Formats of one workbook, made once per combination.
+class Formats {
+public:
+    explicit Formats(lxw_workbook* wb) : wb_(wb) {}
+    struct Key {
+        QString font = QStringLiteral("Arial");
+        int size = 8;
+        bool bold = false;
+        int border = 0;         // 0 none, LXW_BORDER_THIN, LXW_BORDER_MEDIUM
+        bool header = false;    // centred, bottom, wrapped, filled
+        bool title = false;     // centred
+        bool white = false;     // white fill, vertically centred
+        QString numberFormat;
+        QString id() const {
+            return QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8")
+                .arg(font).arg(size).arg(bold).arg(border).arg(header).arg(title).arg(white).arg(numberFormat);
+        }
+    };
+    lxw_format* get(const Key& k) {
+        auto it = cache_.find(k.id());
+        if (it != cache_.end()) return it->second;
+        lxw_format* f = workbook_add_format(wb_);
+        format_set_font_name(f, k.font.toUtf8().constData());
+        format_set_font_size(f, k.size);
+        format_set_font_color(f, LXW_COLOR_BLACK);
+        if (k.bold) format_set_bold(f);
+        if (k.border) format_set_border(f, static_cast<uint8_t>(k.border));
+        if (k.header) {
+            format_set_align(f, LXW_ALIGN_CENTER);
+            format_set_align(f, LXW_ALIGN_VERTICAL_BOTTOM);
+            format_set_text_wrap(f);
+            format_set_bg_color(f, 0xC5D9F1);
+        }
+        if (k.title) format_set_align(f, LXW_ALIGN_CENTER);
+        if (k.white) {
+            format_set_bg_color(f, LXW_COLOR_WHITE);
+            format_set_align(f, LXW_ALIGN_VERTICAL_CENTER);
+        }
+        if (!k.numberFormat.isEmpty()) format_set_num_format(f, k.numberFormat.toUtf8().constData());
+        cache_[k.id()] = f;
+        return f;
+    }
+
+private:
+    lxw_workbook* wb_;
+    std::map<QString, lxw_format*> cache_;
+};
+
+class Writer {
+public:
+    Writer(const SheetSpec& spec, lxw_workbook* wb, lxw_worksheet* ws) : s_(spec), ws_(ws), fmt_(wb) {}
+
+    void title() {
+        for (std::size_t i = 0; i < s_.titles.size(); ++i) {
+            Formats::Key k;
+            k.font = QStringLiteral("Calibri");
+            k.size = s_.titles[i].size;
+            k.bold = true;
+            k.title = true;
+            worksheet_merge_range(ws_, lxw_row_t(i), lxw_col_t(s_.mergeFirst), lxw_row_t(i), lxw_col_t(s_.mergeLast),
+                                  s_.titles[i].text.toUtf8().constData(), fmt_.get(k));
+        }
+        row_ = static_cast<int>(s_.titles.size());
+        Formats::Key k;
+        k.size = 7;
+        k.bold = true;
+        k.border = LXW_BORDER_THIN;
+        k.header = true;
+        for (std::size_t c = 0; c < s_.columns.size(); ++c)
+            worksheet_write_string(ws_, lxw_row_t(row_), lxw_col_t(c), s_.columns[c].header.toUtf8().constData(),
+                                   fmt_.get(k));
+    }
+
+    // A data row: every written column in its form, bordered.
+    void dataRow(const Record& r) {
+        ++row_;
+        for (std::size_t c = 0; c < s_.columns.size(); ++c) {
+            const SheetColumn& col = s_.columns[c];
+            Formats::Key k;
+            k.border = LXW_BORDER_THIN;
+            k.white = true;
+            k.numberFormat = col.numberFormat;
+            lxw_format* f = fmt_.get(k);
+            if (col.form == SheetColumn::Text) {
+                QString t = value(r, col.field).trimmed();
+                if (col.cut > 0) t = t.left(col.cut);
+                if (t.isEmpty()) worksheet_write_blank(ws_, lxw_row_t(row_), lxw_col_t(c), f);
+                else worksheet_write_string(ws_, lxw_row_t(row_), lxw_col_t(c), t.toUtf8().constData(), f);
+            } else {
+                const Decimal d = r.num(col.field);
+                const Decimal shown = col.form == SheetColumn::Index ? d.rounded(6) : d.rounded(2);
+                // The workbook stores a cell's number as a double.
+                worksheet_write_number(ws_, lxw_row_t(row_), lxw_col_t(c), shown.toDouble(), f);
+            }
+        }
+    }
+
+    // A bold row: texts by column, amounts in the columns of `sums`.
+    void boldRow(const std::map<int, QString>& texts, const std::map<QString, Decimal>& sums, bool heavy) {
+        ++row_;
+        for (std::size_t c = 0; c < s_.columns.size(); ++c) {
+            const SheetColumn& col = s_.columns[c];
+            Formats::Key k;
+            k.bold = true;
+            const bool boxed = heavy && c >= 1 && c <= 12;
+            if (boxed) {
+                k.border = LXW_BORDER_MEDIUM;
+                k.white = true;
+            }
+            auto t = texts.find(int(c));
+            auto sum = sums.find(col.field);
+            if (t != texts.end()) {
+                worksheet_write_string(ws_, lxw_row_t(row_), lxw_col_t(c), t->second.toUtf8().constData(),
+                                       fmt_.get(k));
+            } else if (sum != sums.end() && col.form != SheetColumn::Text) {
+                k.numberFormat = col.numberFormat;
+                worksheet_write_number(ws_, lxw_row_t(row_), lxw_col_t(c), data::round2(sum->second).toDouble(),
+                                       fmt_.get(k));
+            } else if (boxed) {
+                worksheet_write_blank(ws_, lxw_row_t(row_), lxw_col_t(c), fmt_.get(k));
+            }
+        }
+    }
+
+    void widths() {
+        for (std::size_t c = 0; c < s_.columns.size(); ++c) {
+            Formats::Key k;
+            k.numberFormat = s_.columns[c].numberFormat;
+            worksheet_set_column(ws_, lxw_col_t(c), lxw_col_t(c), s_.columns[c].width, fmt_.get(k));
+        }
+    }
+
+    static QString value(const Record& r, const QString& field) {
+        if (field == "CFE_HIS") return dmy(r.date(QStringLiteral("FE_HIS")));
+        return r.str(field);
+    }
+
+    void detail(const Rows& rows) {
+        const QStringList& sums = sheetSums();
+        std::map<QString, Decimal> group, overall;
+        int count = 0;
+        QString groupName;
+        std::optional<Decimal> key;
+        auto groupName_ = [&](const Record& r) { return r.str(s_.groupName).trimmed().left(s_.groupCut); };
+        auto open = [&](const Record& r) {
+            key = r.num(s_.groupKey);
+            groupName = groupName_(r);
+            boldRow({{0, s_.groupWord + QStringLiteral(" - ") + groupName}}, {}, false);
+        };
+        auto close = [&]() {
+            boldRow({{0, QStringLiteral("Nº Items: ") + QString::number(count)},
+                     {1, QStringLiteral("TOTAL  ") + groupName}},
+                    group, false);
+            group.clear();
+            count = 0;
+        };
+        for (const Record& r : rows) {
+            if (!key) open(r);
+            else if (r.num(s_.groupKey) != *key) {
+                close();
+                open(r);
+            }
+            dataRow(r);
+            for (const QString& f : sums) {
+                group[f] += r.num(f);
+                overall[f] += r.num(f);
+            }
+            count += r.get(QStringLiteral("NO_ITEMS")).toInt();
+        }
+        if (key) close();
+        if (!s_.overallText.isEmpty()) boldRow({{1, s_.overallText}}, overall, true);
+    }
+
+    void summary(const Rows& rows) {
+        std::map<QString, Decimal> total;
+        for (const Record& r : rows) {
+            dataRow(r);
+            for (const QString& f : sheetSums()) total[f] += r.num(f);
+        }
+        boldRow({{1, s_.totalsText}}, total, false);
+    }
+
+private:
+    const SheetSpec& s_;
+    lxw_worksheet* ws_;
+    Formats fmt_;
+    int row_ = 0;
+};
+
+}  // namespace
+
+QString sheetName(const MonthHeader& h) {
+    return QStringLiteral("Dep._y_Act._") + h.nomMes.trimmed() + "_" +
+           QString::number(h.feFin.isNull() ? 0 : h.feFin.year()).rightJustified(4, '0');
+}
+
+QString sheetClosingText() {
+    return QStringLiteral(
+        "Minimice el Sistema y\nabra la APLICACION EXCEL.\n\nGrabe el archivo en EXCEL, para luego\ndar un formato "
+        "diferente. ");
+}
+
+QString noSpreadsheetText() {
+    return QStringLiteral(
+        "No se puede procesar el archivo porque no tiene la aplicación\nMicrosoft Excel instalada en su computador.");
+}
+
+SheetSpec sheetSpecFor(ReportId id, const Prepared& p, const Selection& s) {
+    SheetSpec spec;
+    spec.sheetName = sheetName(p.header);
+    const QString al = QStringLiteral("AL  ") + dmy(p.header.feFin);
+    const QString expressed = QStringLiteral("(Expresado en Bolivianos)");
+    const QString unit = s.unit.name.trimmed();
+    switch (id) {
+    case ReportId::Category:
+    case ReportId::Division:
+    case ReportId::Project: {
+        spec.columns = detailColumns(p.header, id == ReportId::Division);
+        spec.groupKey = id == ReportId::Division ? "NO_DIVI" : "NO_RUBRO";
+        spec.groupName = id == ReportId::Division ? "NOM_DIVI" : "NOM_RUBRO";
+        spec.groupWord = id == ReportId::Division ? "DIVISION " : "RUBRO ";
+        QString first, second = var(p, "NOM_RUBROER").trimmed();
+        if (id == ReportId::Category) {
+            first = QStringLiteral("ACTUALIZACION Y DEPRECIACION DE ACTIVOS FIJOS POR RUBROS CONTABLES");
+            if (s.second.code == kAll) spec.overallText = QStringLiteral("TOTAL  ") + unit;
+        } else if (id == ReportId::Division) {
+            first = QStringLiteral("ACTUALIZACION Y DEPRECIACION DE ACTIVOS FIJOS POR DIVISION (ó Departamento)");
+            second = var(p, "NOM_DIVIER").trimmed();
+        } else {
+            first = var(p, "NOM_FINANER");
+            if (s.second.code == kAll) spec.overallText = QStringLiteral("TOTAL  ") + var(p, "NOM_FINANER");
+        }
+        spec.titles = {{first, 11}, {second, 11}, {al, 11}, {unit, 12}, {expressed, 12}};
+        break;
+    }
+    case ReportId::CategorySummary:
+        spec.detail = false;
+        spec.mergeFirst = 2;
+        spec.mergeLast = 6;
+        spec.titles = {{QStringLiteral("RESUMEN DE LA  ACTUALIZACION Y DEPRECIACION DE ACTIVOS FIJOS"), 11},
+                       {al, 11},
+                       {var(p, "NOM_FINANER").trimmed(), 11},
+                       {var(p, "NOM_DISTRER").trimmed(), 11},
+                       {expressed, 12}};
+        spec.columns = summaryColumns(p.header, "NO_RUBRO", "##########", "NOM_RUBRO", "RUBRO CONTABLE");
+        break;
+    case ReportId::DivisionSummary:
+        spec.detail = false;
+        spec.mergeFirst = 1;
+        spec.mergeLast = 7;
+        spec.titles = {
+            {QStringLiteral("RESUMEN DE LA ACTUALIZACION Y DEPRECIACION DE ACTIVOS FIJOS POR DIVISION (o Departamento)"),
+             11},
+            {al, 11},
+            {var(p, "NOM_DISTRER").trimmed(), 12},
+            {expressed, 12}};
+        spec.columns = summaryColumns(p.header, "NO_DIVI", "##", "NOM_DIVI", "DIVISION (o Departamento)");
+        break;
+    case ReportId::SpendingGroup:
+        break;
+    }
+    return spec;
+}
+
+bool writeWorkbook(const SheetSpec& spec, const Rows& rows, const QString& path, QString* error) {
+    const QByteArray file = path.toUtf8();
+    lxw_workbook* wb = workbook_new(file.constData());
+    if (!wb) {
+        if (error) *error = QStringLiteral("No se pudo crear el libro %1").arg(path);
+        return false;
+    }
+    lxw_worksheet* ws = workbook_add_worksheet(wb, spec.sheetName.left(31).toUtf8().constData());
+    if (!ws) ws = workbook_add_worksheet(wb, nullptr);
+    Writer w(spec, wb, ws);
+    w.title();
+    if (spec.detail) w.detail(rows);
+    else w.summary(rows);
+    w.widths();
+    const lxw_error e = workbook_close(wb);
+    if (e != LXW_NO_ERROR) {
+        if (error) *error = QString::fromUtf8(lxw_strerror(e));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace reports

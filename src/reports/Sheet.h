@@ -1,0 +1,63 @@
+#pragma once
+// The spreadsheet sheets of the report screens ("Exportar a XLS"): a merged
+// title block, a coloured header row, the rows (grouped with group totals,
+// or one row per group), total rows, fixed column widths and number
+// formats, written as a workbook file with libxlsxwriter. Every total is
+// summed here in exact decimals; no formula is written.
+
+#include "ReportRules.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+namespace reports {
+
+struct SheetColumn {
+    enum Form { Text, Amount, Index };
+    QString field;
+    QString header;
+    Form form = Text;
+    double width = 10;
+    QString numberFormat;
+    int cut = 0;          // texts: cut to this many characters (0: as stored)
+};
+
+struct SheetTitle {
+    QString text;
+    int size = 11;
+};
+
+struct SheetSpec {
+    QString sheetName;
+    std::vector<SheetTitle> titles;   // rows 1.. in order
+    int mergeFirst = 2, mergeLast = 8;  // title columns (0-based: C to I)
+    std::vector<SheetColumn> columns;  // written columns, A on
+    bool detail = true;
+    // Detail sheets: the group key, the group's name field (cut to `groupCut`)
+    // and the word of the group row.
+    QString groupKey, groupName, groupWord;
+    int groupCut = 50;
+    // Detail sheets: the overall row's text in column B (none when empty).
+    QString overallText;
+    // Summary sheets: the totals row's text in column B.
+    QString totalsText = QStringLiteral("TOTALES ");
+};
+
+// The sheet of a report's sheet run.
+SheetSpec sheetSpecFor(ReportId id, const Prepared& p, const Selection& s);
+
+// The sheet name: "Dep._y_Act._<month>_<year>".
+QString sheetName(const MonthHeader& h);
+
+// Writes the workbook file. False and `error` set when it cannot be written.
+bool writeWorkbook(const SheetSpec& spec, const Rows& rows, const QString& path, QString* error = nullptr);
+
+// Messages of the export.
+QString sheetClosingText();
+inline const char* const kSheetClosingTitle = "EXPORTACION EN FORMATO EXCEL";
+QString noSpreadsheetText();
+inline const char* const kNoSpreadsheetTitle = "Exportar a EXCEL";
+
+}  // namespace reports

@@ -1,0 +1,261 @@
+// The report screens driven through their widgets: opening state, the
+// refusals of the buttons, the print, the side files, the sheet and the
+// form 605 file.
+#include "Fixture.h"
+
+#include "reports/ReportScreen.h"
+#include "reports/SideFiles.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+
+using namespace reports;
+
+namespace {
+
+struct Lock : shell::MenuLock {
+    int in = 0, out = 0;
+    void input() override { ++in; }
+    void output() override { ++out; }
+};
+
+struct Printed {
+    QString layout;
+    int rows = 0;
+    QStringList codes;
+};
+
+class ScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        rt::app();
+        session.folder = y.year;
+        session.rootFolder = y.root;
+        session.messenger = &msg;
+        session.empresa_ = "SESION";
+        saved = reportOutputs();
+        reportOutputs().print = [this](const print::Report& r, const print::RowSource& rows, QWidget*) {
+            Printed p;
+            p.layout = r.name();
+            p.rows = rows.rowCount();
+            const int code = rows.fieldIndex("CNO_CODIGO");
+            for (int i = 0; i < rows.rowCount(); ++i) p.codes << rows.value(i, code).toString();
+            vars = r.variables();
+            printed.push_back(p);
+            return print::Result{};
+        };
+        reportOutputs().openWorkbook = [this](const QString& path) {
+            opened << path;
+            return canOpen;
+        };
+        reportOutputs().chooseFolder = [this](QWidget*, const QString&, const QString&) { return chosenFolder; };
+        reportOutputs().workbookFolder = y.tmp.file("hojas");
+    }
+    void TearDown() override { reportOutputs() = saved; }
+
+    ReportScreen* open(ReportId id) {
+        shell::ScreenContext ctx{session, nullptr, &lock, {}, {}, nullptr};
+        auto* s = new ReportScreen(ctx, screenSpec(id));
+        EXPECT_TRUE(s->start());
+        s->show();
+        return s;
+    }
+    template <class T>
+    T* child(QWidget* s, const char* name) {
+        auto* w = s->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_TRUE(w) << name;
+        return w;
+    }
+    void pick(QWidget* s, const char* list, const QString& text) {
+        auto* c = child<QComboBox>(s, list);
+        const int i = c->findText(text);
+        ASSERT_GE(i, 0) << text.toStdString();
+        c->setCurrentIndex(i);
+    }
+    void click(QWidget* s, const char* button) { child<QPushButton>(s, button)->click(); }
+    static QString focusName(QWidget* s) { return s->focusWidget() ? s->focusWidget()->objectName() : ""; }
+
+    rt::Install y;
+    shell::RecordingMessenger msg;
+    shell::Session session;
+    Lock lock;
+    ReportOutputs saved;
+    std::vector<Printed> printed;
+    print::Variables vars;
+    QStringList opened;
+    bool canOpen = true;
+    QString chosenFolder;
+};
+
+}  // namespace
+
+TEST_F(ScreenTest, OpensWithJanuaryAndNothingChosenAndRefusesInOrder) {
+    QPointer<ReportScreen> s = open(ReportId::Category);
+    EXPECT_EQ(lock.in, 1);
+    EXPECT_EQ(s->windowTitle(), "       MODULO : Activos Fijos");
+    EXPECT_EQ(child<QComboBox>(s, "cmbnom_mes")->currentText(), "Enero");
+    EXPECT_EQ(child<QComboBox>(s, "cmbnom_distr")->currentIndex(), -1);
+    auto* rub = child<QComboBox>(s, "cmbnom_rubro");
+    EXPECT_EQ(rub->count(), 4);
+    EXPECT_EQ(rub->itemText(3), ">>TODOS<<");
+    EXPECT_EQ(rub->itemData(3).toInt(), 99);
+    EXPECT_FALSE(child<QComboBox>(s, "cmbmoneda")->isEnabled());
+    click(s, "CMD_NO_EXCEL");
+    EXPECT_EQ(msg.lastShown(), "Seleccione unidad ");
+    EXPECT_EQ(focusName(s), "cmbnom_distr");
+    pick(s, "cmbnom_distr", "CENTRAL");
+    click(s, "CMD_ExpXLS");
+    EXPECT_EQ(msg.lastShown(), "Seleccione rubro contable ");
+    EXPECT_EQ(focusName(s), "cmbnom_rubro");
+    pick(s, "cmbnom_rubro", ">>TODOS<<");
+    click(s, "CMD_NO_EXCEL");   // January has no rows
+    EXPECT_EQ(msg.lastShown(), "No existen bienes en el distrito ó mes seleccionado ");
+    EXPECT_TRUE(printed.empty());
+
+    pick(s, "cmbnom_mes", "Marzo");
+    child<QWidget>(s, "Option2")->setProperty("checked", true);
+    click(s, "CMD_NO_EXCEL");
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_EQ(printed[0].layout, "af_rrubNbs");
+    EXPECT_EQ(printed[0].codes, (QStringList{"A-9", "A-10", "C-1", "X-1"}));
+    EXPECT_EQ(vars.get("diario1").toString(), "EMPRESA MINERA DEMO S.A.");   // restored from DIARIO
+    EXPECT_EQ(vars.get("NOM_DISTRER").toString(), "CENTRAL");
+    // Printing again gives the same report; the screen stays open.
+    click(s, "CMD_NO_EXCEL");
+    ASSERT_EQ(printed.size(), 2u);
+    EXPECT_EQ(printed[1].codes, printed[0].codes);
+    EXPECT_EQ(s->workTable().recordCount(), 4);
+    EXPECT_TRUE(s);
+    // This screen writes no side file.
+    EXPECT_TRUE(QDir(QDir(y.root).filePath("xls")).entryList(QDir::Files).isEmpty());
+
+    // The sheet: written, opened, the closing message.
+    click(s, "CMD_ExpXLS");
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(QFileInfo(opened[0]).isFile());
+    EXPECT_TRUE(opened[0].contains("Dep._y_Act._Marzo_2024"));
+    EXPECT_EQ(msg.entries.back().title, "EXPORTACION EN FORMATO EXCEL");
+    canOpen = false;
+    click(s, "CMD_ExpXLS");
+    EXPECT_EQ(opened.size(), 2);
+    EXPECT_NE(opened[0], opened[1]);   // a new workbook each time
+    EXPECT_EQ(msg.entries.back().title, "Exportar a EXCEL");
+    EXPECT_EQ(msg.entries.back().icon, shell::Icon::Stop);
+
+    // Cancelar closes the screen, discards its tables and gives the menu back.
+    const QString work = s->workTable().path();
+    click(s, "CMD_Salir");
+    QApplication::processEvents();
+    EXPECT_EQ(lock.out, 1);
+    EXPECT_FALSE(QFileInfo::exists(work));
+}
+
+TEST_F(ScreenTest, Form605Panel) {
+    ReportScreen* s = open(ReportId::Category);
+    pick(s, "cmbnom_distr", "CENTRAL");
+    pick(s, "cmbnom_rubro", ">>TODOS<<");
+    pick(s, "cmbnom_mes", "Marzo");
+    auto* folder = child<QLineEdit>(s, "txt_rutae_");
+    EXPECT_FALSE(folder->isVisible());
+    click(s, "CMD_EXCEL");
+    EXPECT_EQ(msg.lastShown(), "NO EXISTE LA RUTA (  )");
+    EXPECT_EQ(msg.entries.back().title, "NO EXISTE DIRECTORIO");
+
+    // Ticking, choosing a folder and unticking forgets the folder.
+    testsupport::TempFolder dest;
+    chosenFolder = dest.path();
+    auto* chk = child<QCheckBox>(s, "CHK_EXCEL");
+    chk->click();
+    click(s, "cmd_examinar");
+    EXPECT_EQ(folder->text(), dest.path());
+    EXPECT_TRUE(child<QWidget>(s, "lbl_seleccion")->isVisible());
+    chk->click();
+    EXPECT_TRUE(folder->text().isEmpty());
+    click(s, "CMD_EXCEL");
+    EXPECT_EQ(msg.lastShown(), "NO EXISTE LA RUTA (  )");
+    EXPECT_EQ(focusName(s), "");   // "Examinar" is hidden
+
+    chk->click();
+    folder->setText(dest.path());
+    click(s, "CMD_EXCEL");
+    EXPECT_EQ(msg.entries.back().title, "EXPORTACION EN FORMATO EXCEL");
+    EXPECT_TRUE(QFileInfo::exists(form605Path(dest.path())));
+    click(s, "CMD_Salir");
+}
+
+TEST_F(ScreenTest, DivisionReportWritesItsSideFilesAfterEveryPrint) {
+    ReportScreen* s = open(ReportId::Division);
+    pick(s, "cmbnom_distr", "CENTRAL");
+    pick(s, "cmbnom_mes", "Marzo");
+    click(s, "CMD_Aceptar");
+    EXPECT_EQ(msg.lastShown(), "Seleccione Division (o Departamento) ");
+    pick(s, "cmbnom_Divi", "SISTEMAS");
+    click(s, "CMD_ExpXLS");   // the sheet writes no side file
+    const QDir xls(QDir(y.root).filePath("xls"));
+    EXPECT_TRUE(xls.entryList(QDir::Files).isEmpty());
+    click(s, "CMD_Aceptar");
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_EQ(printed[0].layout, "af_rdivi1bs");
+    EXPECT_EQ(printed[0].codes, (QStringList{"C-1", "A-10"}));
+    EXPECT_TRUE(xls.exists(kDeprecFile));
+    EXPECT_TRUE(xls.exists(kRegisterFile));
+    // The work table now holds the listing's rows: 2 labels, 2 assets, 2
+    // subtotals, 2 blanks and the grand total.
+    EXPECT_EQ(s->workTable().recordCount(), 9);
+    click(s, "CMD_Salir");
+}
+
+TEST_F(ScreenTest, SummariesCloseAfterPrintingAndWriteTheirSideFile) {
+    QPointer<ReportScreen> s = open(ReportId::CategorySummary);
+    click(s, "CMD_Aceptar");
+    EXPECT_EQ(msg.lastShown(), "Seleccione Financiador ");
+    EXPECT_EQ(focusName(s), "CmbNom_Finan");
+    pick(s, "CmbNom_Finan", "TESORO GENERAL");
+    pick(s, "cmbnom_distr", "CENTRAL");
+    child<QCheckBox>(s, "CHK_UNIDADES")->setChecked(true);
+    click(s, "CMD_Aceptar");   // January: no rows, focus on the project list
+    EXPECT_EQ(msg.lastShown(), "No existen bienes en el distrito ó mes seleccionado ");
+    EXPECT_EQ(focusName(s), "CmbNom_Finan");
+    pick(s, "cmbnom_mes", "Marzo");
+    click(s, "CMD_Aceptar");
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_EQ(printed[0].layout, "af_resum");
+    EXPECT_EQ(printed[0].rows, 2);   // categories 1 and 7 of project 1
+    QApplication::processEvents();
+    EXPECT_FALSE(s);
+    EXPECT_EQ(lock.out, 1);
+    EXPECT_TRUE(QDir(QDir(y.root).filePath("xls")).exists(kSummaryFile));
+
+    // The spending-group screen has no sheet and lists units by number.
+    s = open(ReportId::SpendingGroup);
+    EXPECT_FALSE(s->findChild<QPushButton*>("CMD_ExpXLS"));
+    pick(s, "cmbnom_distr", "REGIONAL");
+    pick(s, "cmbnom_mes", "Marzo");
+    click(s, "CMD_Aceptar");
+    ASSERT_EQ(printed.size(), 2u);
+    EXPECT_EQ(printed[1].layout, "AF_PARTIDA");
+    EXPECT_EQ(printed[1].rows, 1);
+    QApplication::processEvents();
+    EXPECT_FALSE(s);
+}
+
+TEST_F(ScreenTest, EveryScreenIsRegistered) {
+    shell::ScreenRegistry r;
+    registerScreens(r);
+    for (const char* name : {"af_rdepto", "af_rrdepto", "af_rrubr", "af_rrrub", "af_partida", "af_rproyfinan"})
+        EXPECT_TRUE(r.has(name)) << name;
+    shell::ScreenContext ctx{session, nullptr, &lock, {}, {}, nullptr};
+    ASSERT_TRUE(r.open("af_rproyfinan", ctx));
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "af_rproyfinan") {
+            click(w, "CMD_NO_EXCEL");
+            EXPECT_EQ(msg.lastShown(), "Seleccione Proyecto(Financiador) ");
+            click(w, "CMD_Salir");
+        }
+    QApplication::processEvents();
+    EXPECT_EQ(lock.in, lock.out);
+}
