@@ -12,7 +12,7 @@
 namespace dialogs {
 
 Frame::Frame(shell::Session& session, const QString& name, const QString& caption,
-             const QString& title, bool closeBox, QWidget* parent)
+             const QString& title, bool closeBox, QWidget* parent, bool clearsAnswer)
     : QDialog(parent), session_(session), result_(QString(10, QLatin1Char(' '))),
       closeBox_(closeBox) {
     setObjectName(name);
@@ -21,7 +21,7 @@ Frame::Frame(shell::Session& session, const QString& name, const QString& captio
     Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     if (closeBox) flags |= Qt::WindowCloseButtonHint;
     setWindowFlags(flags);
-    session_.cod_cta_ = result_;
+    if (clearsAnswer) session_.cod_cta_ = result_;
 
     // Border line (Shp_Margen1) in the frame colour around the bands.
     setAutoFillBackground(true);

@@ -5,7 +5,8 @@
 // colours. The answer of the dialog is its result(): the chosen or created
 // code, or "*" (also left in session.cod_cta_). Esc does nothing; the
 // close box, where the dialog has one, gives "*", and a dialog without one
-// cannot be closed by the window manager.
+// cannot be closed by the window manager. Opening sets cod_cta_ to ten
+// blanks (the picture viewer leaves it).
 
 #include "shell/Session.h"
 
@@ -23,7 +24,8 @@ class Frame : public QDialog {
     Q_OBJECT
 public:
     Frame(shell::Session& session, const QString& name, const QString& caption,
-          const QString& title, bool closeBox, QWidget* parent = nullptr);
+          const QString& title, bool closeBox, QWidget* parent = nullptr,
+          bool clearsAnswer = true);
 
     // The dialog's answer (ten blanks while it is open).
     QString result() const { return result_; }

@@ -9,9 +9,7 @@ namespace dialogs {
 
 PictureViewer::PictureViewer(shell::Session& session, const QString& path, QWidget* parent)
     : Frame(session, QStringLiteral("af_muestra_img"), QStringLiteral("IMAGEN"),
-            QStringLiteral("IMAGEN"), false, parent) {
-    // The viewer leaves the caller's answer as it was until "Salir".
-    const QString before = session.cod_cta_;
+            QStringLiteral("IMAGEN"), false, parent, false) {
     titleLabel()->hide();
     picture_ = new QLabel(this);
     picture_->setObjectName(QStringLiteral("imgMuestra1"));
@@ -28,7 +26,6 @@ PictureViewer::PictureViewer(shell::Session& session, const QString& path, QWidg
     QPushButton* exit = addButton(QStringLiteral("Cmd_salir"), QStringLiteral("&Salir"));
     connect(exit, &QPushButton::clicked, this, &Frame::cancel);
     resize(700, 600);
-    session.cod_cta_ = before;
 }
 
 bool PictureViewer::showsPicture() const {
