@@ -77,7 +77,9 @@ inline constexpr char kPairs[] =
 
 // The common case written straight into the field: a 64-bit mantissa of the
 // field's own scale that fits with its leading zero. False otherwise.
-inline bool formatNumberDirect(const Decimal& v, int width, int decimals, char* out) {
+// `blank`: the field holds blanks already (a new row), so the leading
+// blanks need not be written.
+inline bool formatNumberDirect(const Decimal& v, int width, int decimals, char* out, bool blank = false) {
     if (v.scale() != decimals) return false;
     const __int128 m = v.mantissa();
     const int64_t m64 = static_cast<int64_t>(m);
@@ -129,7 +131,8 @@ inline bool formatNumberDirect(const Decimal& v, int width, int decimals, char* 
         if (p == out) return false;
         *--p = '-';
     }
-    while (p > out) *--p = ' ';
+    if (!blank)
+        while (p > out) *--p = ' ';
     return true;
 }
 

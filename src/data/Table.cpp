@@ -625,6 +625,15 @@ struct Table::Impl {
 
     // A new blank row at the end (lock held).
     int appendRow(const char* row) {
+        char* slot = appendSlot();
+        std::memcpy(slot, row, static_cast<size_t>(recLen));
+        return commitSlot();
+    }
+
+    // Room for a new blank row at the end of the window (lock held), not yet
+    // counted: commitSlot() adds it, dropSlot() takes it back. The pointer
+    // stays valid until the next row is added.
+    char* appendSlot() {
         const int recno = count + 1;
         const bool tail = winRows > 0 && winFirst + winRows == recno;
         if (!tail || static_cast<int>(win.size()) + recLen > kChunkBytes) {
@@ -634,13 +643,18 @@ struct Table::Impl {
             winFirst = recno;
             winRows = 0;
         }
-        win.insert(win.end(), row, row + recLen);
+        win.insert(win.end(), blankRow.begin(), blankRow.end());
+        return win.data() + win.size() - recLen;
+    }
+    int commitSlot() {
+        const int recno = count + 1;
         ++winRows;
         count = recno;
         lastAccess = recno;
         markDirty(recno);
         return recno;
     }
+    void dropSlot() { win.resize(win.size() - recLen); }
 
     // Reads a row's bytes without the lock.
     void readRaw(int recno, char* out) {
@@ -1460,48 +1474,50 @@ struct Encoded {
 
 int Table::append(const Record& r) {
     d->checkWritable();
-    thread_local Encoded e;
-    e.row = d->blankRow;
-    e.memos.clear();
     const bool same = r.def() == d->def.get();
     static const std::vector<int> none;
     const std::vector<int>& map = same ? none : d->mapFor(r);
-    if (same) {
-        // Numbers first in one loop of their own, the rest after.
-        char* row = e.row.data();
-        for (int i : d->numberFields) {
-            const Value& v = r.at(i);
-            const FieldLayout& l = d->layout[i];
-            const Decimal* dec = v.decimalIf();
-            if (!dec || !formatNumberDirect(*dec, l.width, l.decimals, row + l.offset)) d->encode(row, i, v);
+    Impl::WriteScope scope(*d);
+    // The row is encoded in place at the end of the window; a value that does
+    // not fit takes it back before anything is written.
+    char* row = d->appendSlot();
+    thread_local std::vector<std::pair<int, QString>> memos;
+    memos.clear();
+    try {
+        if (same) {
+            // Numbers first in one loop of their own, texts next, the rest after.
+            for (int i : d->numberFields) {
+                const Value& v = r.at(i);
+                const FieldLayout& l = d->layout[i];
+                const Decimal* dec = v.decimalIf();
+                if (!dec || !formatNumberDirect(*dec, l.width, l.decimals, row + l.offset, true)) d->encode(row, i, v);
+            }
+            for (int i : d->charFields) {
+                const Value& v = r.at(i);
+                const FieldLayout& l = d->layout[i];
+                if (const QString* text = v.stringIf())
+                    cp::encodeInto(*text, d->cp, row + l.offset, l.width);  // the new row is blank
+                else
+                    d->encode(row, i, v);
+            }
         }
-        for (int i : d->charFields) {
-            const Value& v = r.at(i);
-            const FieldLayout& l = d->layout[i];
-            const QString* text = v.stringIf();
-            if (!text) {
-                d->encode(row, i, v);
+        for (int i : same ? d->otherFields : d->allFields()) {
+            const Value* v = same ? &r.at(i) : (map[i] >= 0 ? &r.at(map[i]) : nullptr);
+            if (isMemoType(d->layout[i].type)) {
+                d->putMemoPointer(row, i, 0);
+                if (v && !v->toString().isEmpty()) memos.emplace_back(i, v->toString());
                 continue;
             }
-            char* p = row + l.offset;  // the blank row is blank already
-            cp::encodeInto(*text, d->cp, p, l.width);
+            if (v) d->encode(row, i, *v);
+            else d->encode(row, i, blankValue(d->def->fields[i]));
         }
+        for (auto& [i, text] : memos) d->putMemoPointer(row, i, d->writeMemo(text, d->layout[i].type));
+    } catch (...) {
+        d->dropSlot();
+        throw;
     }
-    for (int i : same ? d->otherFields : d->allFields()) {
-        const Value* v = same ? &r.at(i) : (map[i] >= 0 ? &r.at(map[i]) : nullptr);
-        const FieldDef& f = d->def->fields[i];
-        if (isMemoType(d->layout[i].type)) {
-            d->putMemoPointer(e.row.data(), i, 0);
-            if (v && !v->toString().isEmpty()) e.memos.emplace_back(i, v->toString());
-            continue;
-        }
-        if (v) d->encode(e.row.data(), i, *v);
-        else d->encode(e.row.data(), i, blankValue(f));
-    }
-    Impl::WriteScope scope(*d);
-    for (auto& [i, text] : e.memos) d->putMemoPointer(e.row.data(), i, d->writeMemo(text, d->layout[i].type));
-    int recno = d->appendRow(e.row.data());
-    d->indexRow(recno, e.row.data(), true);
+    int recno = d->commitSlot();
+    d->indexRow(recno, row, true);
     scope.commit();
     return recno;
 }
