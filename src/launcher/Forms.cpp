@@ -64,6 +64,8 @@ AdminFormBase::AdminFormBase(FormContext ctx, const QString& title, const QStrin
     setWindowTitle(kCaption);
     setStyleSheet(QStringLiteral(
         "QDialog { background: #f2f6fb; }"
+        "QLabel { color: #1a1a1a; }"
+        "QLineEdit[readOnly=\"true\"] { background: #e9edf2; color: #333333; }"
         "QLabel#titulo { color: white; background: #003a66; font-size: 13pt; font-weight: bold;"
         " padding: 8px; }"
         "QLabel#advertencia { color: #8b0000; }"

@@ -85,8 +85,8 @@ PickerScreen::PickerScreen(const QString& rootDir, shell::Messenger& msg, Launch
     if (!picture.isEmpty()) background_.load(picture);
     setFixedSize(background_.isNull() ? QSize(517, 900) : QSize(517, std::min(background_.height(), 900)));
     setStyleSheet(QStringLiteral(
-        "QLabel { color: white; }"
-        "QLabel#encabezado { font-size: 11pt; font-weight: bold; }"
+        "QLabel#encabezado, QLabel#rotulo { color: white; }"
+        "QLabel#encabezado { font-size: 10pt; font-weight: bold; }"
         "QTableWidget { background: white; selection-background-color: #2f5bae; }"
         "QPushButton#admin { text-align: left; padding: 4px 8px; color: #003a66; background: #dfecff;"
         " border: 1px solid #2f5bae; border-radius: 3px; }"
@@ -113,9 +113,14 @@ PickerScreen::PickerScreen(const QString& rootDir, shell::Messenger& msg, Launch
     text2_->setToolTip(QStringLiteral("Ingrese el NITaproximado"));
     text2_->setMaxLength(13);
     text2_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,13}")), text2_));
-    search->addWidget(new QLabel(QStringLiteral("Buscar Empresa"), this), 0, 0);
+    auto label = [this](const char* text) {
+        auto* l = new QLabel(QString::fromUtf8(text), this);
+        l->setObjectName(QStringLiteral("rotulo"));
+        return l;
+    };
+    search->addWidget(label("Buscar Empresa"), 0, 0);
     search->addWidget(text1_, 0, 1);
-    search->addWidget(new QLabel(QStringLiteral("Buscar NIT"), this), 1, 0);
+    search->addWidget(label("Buscar NIT"), 1, 0);
     search->addWidget(text2_, 1, 1);
     top->addLayout(search);
 
@@ -308,6 +313,7 @@ void PickerScreen::enterYearCell(int row) {
     state_.sdir1x = c.sdir1;
     state_.sdir2x = c.sdir2;
     yearChosen_ = true;
+    grid2_->selectRow(row);
     reg_.reset();
 }
 
