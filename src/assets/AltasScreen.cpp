@@ -1,0 +1,131 @@
+#include "AltasScreen.h"
+
+#include "Documents.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace assets {
+
+using shell::Icon;
+using shell::Notice;
+
+AltasScreen::AltasScreen(const shell::ScreenContext& ctx, QWidget* parent) : AssetForm(ctx, parent) {
+    setObjectName("af_altas");
+}
+
+void AltasScreen::addCommandButtons(QHBoxLayout* footer) {
+    addButton_ = new QPushButton(QStringLiteral("&Adicionar"), this);
+    addButton_->setObjectName("cmd_add");
+    addButton_->setToolTip(QStringLiteral("Adiciona un Activo"));
+    saveButton_ = new QPushButton(QStringLiteral("&Guardar"), this);
+    saveButton_->setObjectName("cmd_save");
+    saveButton_->setToolTip(QStringLiteral("Guardar los Datos"));
+    for (QPushButton* b : {addButton_, saveButton_}) {
+        b->setMinimumWidth(90);
+        footer->addWidget(b);
+    }
+    connect(addButton_, &QPushButton::clicked, this, &AltasScreen::add);
+    connect(saveButton_, &QPushButton::clicked, this, &AltasScreen::save);
+}
+
+void AltasScreen::setCommandsEnabled(bool on) {
+    if (addButton_) addButton_->setEnabled(on);
+    if (saveButton_) saveButton_->setEnabled(false);
+}
+
+void AltasScreen::add() {
+    if (!openMonth(*ctrlm_)) {
+        session().msg().show(text::kAllClosed, text::kAdditionDateTitle, Icon::None);
+        return;
+    }
+    setMode(1);
+    origen_.clear();
+    rutaImage_.clear();
+    cereaCampos();
+    enabledT();
+    unitBox_->setEnabled(false);
+    setReceipt(nextReceiptNumber(*recep_));
+    saveButton_->setEnabled(true);
+    code_->setFocus();
+}
+
+bool AltasScreen::correlativo() {
+    if (mode_ != 1) return true;
+    const int unit = unitBox_->currentIndex() >= 0 ? static_cast<int>(unitBox_->currentData().toLongLong()) : 0;
+    const int quantity = static_cast<int>(data::Decimal::fromString(quantity_->text()).toLongLong());
+    auto r = correlative(*items_, *bajas_, unit, rubrox_, quantity);
+    if (auto* n = std::get_if<Notice>(&r)) {
+        session().msg().show(*n);
+        return false;
+    }
+    setCorrelatives(std::get<QString>(r));
+    return true;
+}
+
+void AltasScreen::afterCategory() {
+    if (!correlativo())
+        session().msg().show(QStringLiteral("Seleccione Unidad "), QStringLiteral("Dato vacio"), Icon::Information);
+}
+
+bool AltasScreen::afterTypeQuickAdd() {
+    if (correlativo()) return true;
+    session().msg().show(QStringLiteral("Seleccione Unidad "), QStringLiteral("Dato vacio"), Icon::Information);
+    return false;
+}
+
+void AltasScreen::save() {
+    if (mode_ != 1) return;
+    shell::Session& s = session();
+    const AssetEntry e = entry();
+    const Period period{s.fecha_inie, s.fecha_fine, openMonth(*ctrlm_)};
+    if (auto n = additionRefusal(e, period)) {
+        showNotice(*n);
+        return;
+    }
+    if (auto n = codeInUse(e.code, *items_, *altas_, *recep_)) {
+        showNotice(*n);
+        return;
+    }
+    SavedAddition saved;
+    try {
+        QString ruta;
+        if (auto rows = codig_->scan(); !rows.empty()) ruta = codig_->read(rows.front()).str("RUTA_IMAGE").trimmed();
+        auto r = saveAddition(SaveTables{*items_, *altas_, *recep_, *bajas_}, e, imageFolder(), ruta, s.msg());
+        if (auto* n = std::get_if<Notice>(&r)) {
+            showNotice(*n);
+            return;
+        }
+        saved = std::get<SavedAddition>(r);
+    } catch (const data::TableError& err) {
+        s.msg().show(err.message(), QStringLiteral("Error"), Icon::Stop);
+        return;
+    }
+    setReceipt(saved.receipt);
+    setCorrelatives(saved.corre);
+    rutaImage_ = saved.picturePath;
+
+    if (s.msg().ask(QStringLiteral("DESEA VISUALIZAR EL ACTA DE RECEPCION ? "),
+                    QStringLiteral("Impresión del Acta de Recepción"))) {
+        if (const QString p = barcode_.make(e.code, true); !p.isEmpty()) lcImage_ = p;
+        runPrint(kActaLayout, actaVariables(entry(), *codig_, lcImage_, rutaImage_), print::Output::PreviewOnly);
+    }
+
+    s.msg().wait(QStringLiteral("  Actualizando Datos...Espere por favor  "), 0, true);
+    reloadUnitList();
+    const std::vector<QString> codes = unitCodes();
+    s.msg().clearWait();
+    s.msg().show(text::kSaved, text::kSavedTitle, Icon::None);
+    setMode(0);
+    enabledF();
+    if (!codes.empty()) {
+        listPos_ = 0;
+        muestra(codes.front());
+    }
+    browseButtons();
+    saveButton_->setEnabled(false);
+}
+
+}  // namespace assets

@@ -1,0 +1,394 @@
+#include "AssetRules.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+
+namespace assets {
+
+using data::Decimal;
+using data::Record;
+using data::Table;
+using shell::Icon;
+using shell::Notice;
+
+namespace {
+
+Notice entryNotice(const QString& text, const QString& focus, const QString& title = text::kEntryTitle,
+                   Icon icon = Icon::None) {
+    return Notice{text, title, icon, focus};
+}
+
+QString dmy(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(); }
+
+bool blank(const QString& s) { return s.trimmed().isEmpty(); }
+
+// Highest CORRE (in text order, as the scratch index holds it) of a unit and
+// category, as a number.
+long long lastCorre(Table& t, int unit, long long category) {
+    QString best;
+    bool any = false;
+    t.forEach([&](int, const Record& r) {
+        if (r.num(QStringLiteral("NO_DISTR")).toLongLong() != unit ||
+            r.num(QStringLiteral("NO_RUBRO")).toLongLong() != category)
+            return true;
+        const QString c = r.str(QStringLiteral("CORRE")).leftJustified(5, u' ');
+        if (!any || c > best) best = c;
+        any = true;
+        return true;
+    });
+    return any ? Decimal::fromString(best.trimmed()).toLongLong() : 0;
+}
+
+bool holdsCode(Table& t, const QString& code, bool upper) {
+    const QString want = upper ? code.trimmed().toUpper() : code.trimmed();
+    bool found = false;
+    t.forEach([&](int, const Record& r) {
+        QString c = r.str(QStringLiteral("CNO_CODIGO")).trimmed();
+        if (upper) c = c.toUpper();
+        if (c == want) found = true;
+        return !found;
+    });
+    return found;
+}
+
+}  // namespace
+
+// --- the open month -------------------------------------------------------
+
+std::optional<OpenMonth> openMonth(Table& ctrlm) {
+    std::optional<OpenMonth> out;
+    ctrlm.forEach([&](int, const Record& r) {
+        if (r.str(QStringLiteral("PROCESADO")).trimmed().toUpper() != QLatin1String("P")) return true;
+        out = OpenMonth{static_cast<int>(r.num(QStringLiteral("NO_MES")).toLongLong()),
+                        r.str(QStringLiteral("NOM_MES")).trimmed()};
+        return false;
+    });
+    return out;
+}
+
+QString monthStatus(Table& ctrlm) {
+    if (auto m = openMonth(ctrlm)) return QStringLiteral(" MES APERTURADO ---> ") + m->name.toUpper();
+    bool closed = false;
+    ctrlm.forEach([&](int, const Record& r) {
+        closed = r.str(QStringLiteral("PROCESADO")).trimmed().toUpper() == QLatin1String("S");
+        return !closed;
+    });
+    return closed ? QStringLiteral(" GESTION ---> CERRADA") : QStringLiteral(" GESTION ---> NO FUE APERTURADA");
+}
+
+QString additionTitle(Table& ctrlm) {
+    return QStringLiteral("ADICIÓN DE ACTIVOS FIJOS") + QString(20, u' ') + monthStatus(ctrlm);
+}
+
+// --- numbering ---------------------------------------------------------------
+
+long long nextReceiptNumber(Table& recep) {
+    const std::vector<int> rows = recep.ordered(QStringLiteral("NO_RECE"));
+    if (rows.empty()) return 1;
+    return recep.read(rows.back()).num(QStringLiteral("NO_RECE")).toLongLong() + 1;
+}
+
+std::variant<QString, Notice> correlative(Table& items, Table& bajas, int unit, long long category,
+                                          int quantity) {
+    if (unit == 0) return Notice{QStringLiteral("Seleccione Distrito "), QStringLiteral("Distrito"), Icon::None, {}};
+    if (quantity == 0)
+        return Notice{QStringLiteral("Ingrese Cantidad  "), QStringLiteral("Cantidad"), Icon::None, {}};
+    if (quantity != 1)
+        return Notice{QStringLiteral("La Cantidad debe ser 1  "), QStringLiteral("Cantidad"), Icon::None, {}};
+    const long long disposed = lastCorre(bajas, unit, category);
+    const long long held = lastCorre(items, unit, category);
+    const long long next = held >= disposed ? held + 1 : disposed + 1;
+    if (next > 99999)
+        return Notice{QStringLiteral("ERROR!!! En Generacion de Correlativo..."), QStringLiteral("Correlativo"),
+                      Icon::None, {}};
+    return QString::number(next).rightJustified(5, u'0');
+}
+
+// --- code checks -----------------------------------------------------------------
+
+Notice codeExists(const QString& code) {
+    return Notice{QStringLiteral("El Codigo  ") + code.trimmed() + QStringLiteral("  ya existe "),
+                  QStringLiteral("Codigo ya existente"), Icon::None, ctl::kCode};
+}
+
+std::optional<Notice> codeBoxCheck(const QString& code, Table& items, Table& altas, Table& recep) {
+    if (blank(code)) return Notice{QStringLiteral("Ingrese el Codigo"), text::kEntryTitle, Icon::Stop, ctl::kCode};
+    for (Table* t : {&items, &altas, &recep})
+        if (holdsCode(*t, code, true)) {
+            Notice n = codeExists(code);
+            n.icon = Icon::Stop;
+            return n;
+        }
+    return std::nullopt;
+}
+
+std::optional<Notice> codeInUse(const QString& code, Table& items, Table& altas, Table& recep) {
+    for (Table* t : {&items, &altas, &recep})
+        if (holdsCode(*t, code, false)) return codeExists(code);
+    return std::nullopt;
+}
+
+// --- the entry's tests -------------------------------------------------------------
+
+std::optional<Notice> additionRefusal(const AssetEntry& e, const Period& p) {
+    const QString range = dmy(p.first) + QStringLiteral("  -  ") + dmy(p.last);
+    const int month = e.date.isValid() ? e.date.month() : 0;
+    if (p.open && p.open->month != month)
+        return Notice{QStringLiteral("!!!ERROR El Mes Vigente es ") + p.open->name, text::kAdditionDateTitle,
+                      Icon::Stop, ctl::kDate};
+    if (!p.open) return Notice{text::kAllClosed, text::kAdditionDateTitle, Icon::Stop, {}};
+    if (!e.date.isValid() || e.date < p.first || e.date > p.last)
+        return Notice{QStringLiteral("La fecha no corresponde al periodo   ") + range, text::kAdditionDateTitle,
+                      Icon::Stop, {}};
+    if (e.unit == 0) return entryNotice(text::kNoUnit, ctl::kUnit);
+    if (e.receipt == 0) return entryNotice(QStringLiteral("Error!!! en número de recepción"), ctl::kReceipt);
+    if (e.kind == 0) return entryNotice(QStringLiteral("Seleccione el tipo de alta "), ctl::kKind);
+    if (!e.date.isValid()) return entryNotice(QStringLiteral("Ingrese fecha de recepción "), ctl::kDate);
+    if (e.ufv.isZero()) return entryNotice(QStringLiteral("Ingrese el indice UFV "), ctl::kUfv);
+    if (e.rate.isZero()) return entryNotice(QStringLiteral("Ingrese tipo de cambio "), ctl::kRate);
+    if (e.currency == 0)
+        return entryNotice(QStringLiteral("Seleccione moneda "), ctl::kCurrency, QStringLiteral("Tipo de moneda"));
+    if (e.value.isZero()) return entryNotice(QStringLiteral("Ingrese valor inicial(unitario) "), ctl::kValue);
+    if (e.depreciation - e.value > Decimal(0))
+        return entryNotice(QStringLiteral("ERROR !!! La depreciacion no debe ser mayor que el valor inicial "),
+                           ctl::kValue);
+    if (e.rubro == 0 || blank(e.rubroName)) return entryNotice(QStringLiteral("Seleccione rubro contable "), ctl::kPickRubro);
+    if (e.srubro == 0 || blank(e.srubroName))
+        return entryNotice(QStringLiteral("Seleccione sub-rubro contable "), ctl::kPickSrubro);
+    if (e.quantity == 0) return entryNotice(QStringLiteral("Ingrese Cantidad "), ctl::kQuantity);
+    if (blank(e.corre1) || blank(e.corre2)) return entryNotice(QStringLiteral("Error en correlativo "), ctl::kQuantity);
+    if (blank(e.actualizar) || blank(e.depreciar))
+        return entryNotice(QStringLiteral("Seleccione rubro contable "), ctl::kPickRubro);
+    if (e.remaining > e.life)
+        return entryNotice(QStringLiteral("La VIDA UTIL RESTANTE no debe ser mayor que la VIDA UTIL TOTAL"), ctl::kLife);
+    if (e.nucleo == 0 || blank(e.nucleoName)) return entryNotice(QStringLiteral("Seleccione Nucleo "), ctl::kPickNucleo);
+    if (e.ugral == 0 || blank(e.ugralName))
+        return entryNotice(QStringLiteral("Seleccione Ubicación General "), ctl::kPickUgral);
+    if (e.ubica == 0 || blank(e.ubicaName)) return entryNotice(QStringLiteral("Seleccione Ubicacion"), ctl::kPickUbica);
+    if (e.divi == 0 || blank(e.diviName))
+        return entryNotice(QStringLiteral("Seleccione Division o Depto."), ctl::kPickDivi);
+    if (e.finan == 0 || blank(e.finanName)) return entryNotice(QStringLiteral("Seleccione financiador "), ctl::kPickFinan);
+    if (blank(e.description)) return entryNotice(QStringLiteral("Ingrese descripción "), ctl::kDescription);
+    if (e.respo == 0 || blank(e.respoName)) return entryNotice(QStringLiteral("Seleccione Responsable "), ctl::kPickRespo);
+    if (e.respoA == 0 || blank(e.respoAName))
+        return entryNotice(QStringLiteral("Seleccione Autorizado "), ctl::kPickRespoA);
+    if (blank(e.code)) return entryNotice(QStringLiteral("Ingrese el Codigo"), ctl::kCode);
+    return std::nullopt;
+}
+
+std::optional<Notice> printRefusal(const AssetEntry& e, bool withDivision) {
+    if (e.unit == 0) return entryNotice(text::kNoUnit, ctl::kUnit);
+    if (e.receipt == 0) return entryNotice(QStringLiteral("Error en Número de recepción"), ctl::kReceipt);
+    if (e.kind == 0) return entryNotice(QStringLiteral("Seleccione el tipo de alta "), ctl::kKind);
+    if (!e.date.isValid()) return entryNotice(QStringLiteral("Ingrese fecha de recepción "), ctl::kDate);
+    if (e.ufv.isZero()) return entryNotice(QStringLiteral("Ingrese el indice UFV "), ctl::kUfv);
+    if (e.rate.isZero()) return entryNotice(QStringLiteral("Ingrese tipo de cambio "), ctl::kRate);
+    if (e.currency == 0)
+        return entryNotice(QStringLiteral("Seleccione moneda "), ctl::kCurrency, QStringLiteral("Tipo de moneda"));
+    if (e.finan == 0 || blank(e.finanName)) return entryNotice(QStringLiteral("Seleccione financiador "), ctl::kPickFinan);
+    if (e.rubro == 0 || blank(e.rubroName)) return entryNotice(QStringLiteral("Seleccione rubro contable "), ctl::kPickRubro);
+    if (e.srubro == 0 || blank(e.srubroName))
+        return entryNotice(QStringLiteral("Seleccione sub-rubro contable "), ctl::kPickSrubro);
+    if (e.ubica == 0 || blank(e.ubicaName)) return entryNotice(QStringLiteral("Seleccione Ubicacion"), ctl::kPickUbica);
+    if (withDivision && (e.divi == 0 || blank(e.diviName)))
+        return entryNotice(QStringLiteral("Seleccione Division o Departamento"), ctl::kPickDivi);
+    if (e.respo == 0 || blank(e.respoName)) return entryNotice(QStringLiteral("Seleccione Responsable "), ctl::kPickRespo);
+    if (e.respoA == 0 || blank(e.respoAName))
+        return entryNotice(QStringLiteral("Seleccione Autorizado "), ctl::kPickRespoA);
+    if (e.ugral == 0 || blank(e.ugralName))
+        return entryNotice(QStringLiteral("Seleccione Ubicación General "), ctl::kPickUgral);
+    if (e.nucleo == 0 || blank(e.nucleoName)) return entryNotice(QStringLiteral("Seleccione Nucleo "), ctl::kPickNucleo);
+    if (blank(e.depreciar) || blank(e.actualizar))
+        return entryNotice(QStringLiteral("Seleccione rubro contable "), ctl::kPickRubro);
+    if (e.quantity == 0) return entryNotice(QStringLiteral("Ingrese Cantidad "), ctl::kQuantity);
+    if (blank(e.corre1) || blank(e.corre2)) return entryNotice(QStringLiteral("Error en correlativo "), ctl::kQuantity);
+    if (e.value.isZero()) return entryNotice(QStringLiteral("Ingrese valor inicial(unitario) "), ctl::kValue);
+    if (e.depreciation - e.value > Decimal(0))
+        return entryNotice(QStringLiteral("ERROR !!! La depreciacion no debe ser mayor que el valor inicial "),
+                           ctl::kValue);
+    if (blank(e.description)) return entryNotice(QStringLiteral("Ingrese descripción "), ctl::kDescription);
+    return std::nullopt;
+}
+
+// --- pictures ---------------------------------------------------------------------
+
+QString PictureName::stored() const {
+    if (name.isEmpty() && ext.isEmpty()) return {};
+    return name + QLatin1Char('.') + ext;
+}
+
+PictureName pictureName(const QString& path) {
+    if (path.trimmed().isEmpty()) return {};
+    QString file = path;
+    file.replace(u'\\', u'/');
+    file = file.mid(file.lastIndexOf(u'/') + 1);
+    const int dot = file.indexOf(u'.');
+    if (dot < 0) return {file, {}};
+    QString rest = file.mid(dot + 1);
+    rest.remove(u'.');
+    return {file.left(dot), rest};
+}
+
+QString pictureExtension(const QString& path) { return path.trimmed().right(3).toUpper(); }
+
+bool isPictureExtension(const QString& ext) {
+    return ext == QLatin1String("BMP") || ext == QLatin1String("GIF") || ext == QLatin1String("JPG") ||
+           ext == QLatin1String("PNG");
+}
+
+QString pictureDestination(const QString& imageFolder, const QString& code, const QString& ext) {
+    const QString name = code.trimmed() + QLatin1Char('.') + ext;
+    const QString c = code.trimmed();
+    if (c.isEmpty() || c == QLatin1String(".") || c == QLatin1String("..") || imageFolder.isEmpty()) return {};
+    for (QChar ch : name)
+        if (ch == u'/' || ch == u'\\' || ch == u':' || ch.unicode() < 32) return {};
+    const QString folder = QDir(imageFolder).absolutePath();
+    const QString dest = QDir::cleanPath(folder + QLatin1Char('/') + name);
+    if (QFileInfo(dest).absolutePath() != QDir::cleanPath(folder)) return {};
+    return dest;
+}
+
+// --- the save ------------------------------------------------------------------------
+
+Amounts amounts(const AssetEntry& e) {
+    Amounts a;
+    if (e.rate.isZero()) return a;
+    if (e.currency == 2) {
+        a.valSus = e.value;
+        a.daSus = e.depreciation;
+        a.valBs = data::round2(e.value * e.rate);
+        a.daBs = e.depreciation > Decimal(0) ? data::round2(e.depreciation * e.rate) : Decimal(0);
+    } else {
+        a.valBs = e.value;
+        a.daBs = e.depreciation;
+        a.valSus = Decimal::divide(e.value, e.rate, 2);
+        a.daSus = e.depreciation > Decimal(0) ? Decimal::divide(e.depreciation, e.rate, 2) : Decimal(0);
+    }
+    return a;
+}
+
+namespace {
+
+// Copies the fields of `from` that `to` has.
+void copySame(const Record& from, Record& to) {
+    const data::TableDef* def = to.def();
+    for (int i = 0; i < static_cast<int>(def->fields.size()); ++i) {
+        const QString& f = def->fields[static_cast<std::size_t>(i)].name;
+        if (from.has(f)) to.setAt(i, from.get(f));
+    }
+}
+
+}  // namespace
+
+std::variant<SavedAddition, Notice> saveAddition(const SaveTables& t, const AssetEntry& e,
+                                                 const QString& imageFolder, const QString& rutaImage,
+                                                 data::LockWait& wait) {
+    const QString code = e.code.trimmed();
+    const PictureName pic = pictureName(e.picture);
+    QString ext, dest;
+    if (!e.picture.isEmpty()) {
+        ext = pictureExtension(e.picture);
+        dest = pictureDestination(imageFolder, code, ext);
+        if (dest.isEmpty())
+            return Notice{QStringLiteral("El Codigo  ") + code +
+                              QStringLiteral("  no puede ser nombre del archivo de imagen"),
+                          QStringLiteral("Imagen"), Icon::Stop, ctl::kCode};
+    }
+
+    data::TableLock lock({&t.altas, &t.items, &t.recep}, wait);
+    if (auto n = codeInUse(code, t.items, t.altas, t.recep)) return *n;
+
+    SavedAddition out;
+    out.receipt = std::max(e.receipt, nextReceiptNumber(t.recep));
+    out.corre = e.corre1.trimmed();
+    auto c = correlative(t.items, t.bajas, e.unit, e.rubro, e.quantity);
+    if (auto* n = std::get_if<Notice>(&c)) return *n;
+    if (std::get<QString>(c) > out.corre.rightJustified(5, u'0')) out.corre = std::get<QString>(c);
+
+    if (!dest.isEmpty()) {
+        const QFileInfo src(e.picture);
+        if (src.canonicalFilePath() != QFileInfo(dest).canonicalFilePath()) {
+            if (QFile::exists(dest)) QFile::remove(dest);
+            if (!QFile::copy(e.picture, dest))
+                return Notice{QStringLiteral("No se pudo copiar la imagen a ") + QDir::toNativeSeparators(dest),
+                              QStringLiteral("Imagen"), Icon::Stop, QStringLiteral("Cmd_Bimagen")};
+        }
+        out.rutaImage = rutaImage.trimmed();
+        out.picturePath = dest;
+    }
+
+    const Amounts a = amounts(e);
+    const Decimal rate = e.rate.rounded(3);
+    const Decimal ufv = e.ufv.rounded(6);
+    Record r = t.items.blank();
+    auto set = [&r](const char* f, const data::Value& v) { r.set(QString::fromLatin1(f), v); };
+    set("CNO_CODIGO", code);
+    set("NO_DISTR", e.unit);
+    set("CORRE", out.corre);
+    set("NO_RECE", Decimal(out.receipt));
+    set("ANIO", e.date.year());
+    set("NO_FINAN", Decimal(e.finan));
+    set("NO_UBICA", Decimal(e.ubica));
+    set("NO_RUBRO", Decimal(e.rubro));
+    set("NO_SRUBRO", Decimal(e.srubro));
+    set("NO_RESPO", Decimal(e.respo));
+    set("NO_RESPOA", Decimal(e.respoA));
+    set("DESCRIP", e.description.trimmed());
+    set("FE_HIS", e.date);
+    set("TASA_HIS", rate);
+    set("UFV_HIS", ufv);
+    set("FE_COMP", e.date);
+    set("TASA", rate);
+    set("UFV", ufv);
+    set("VAL_SUS", a.valSus);
+    set("DA_SUS", a.daSus);
+    set("VAL_BS", a.valBs);
+    set("DA_BS", a.daBs);
+    set("VALORINI", a.valBs);
+    set("VALORINIS", a.valSus);
+    set("DEPACUM", a.daBs);
+    set("DEPACUMS", a.daSus);
+    set("VIDUTILM", e.life);
+    set("VIDRESTM_H", e.remaining);
+    set("VIDRESTM", e.remaining);
+    set("GRUPO", e.quantity > 1 ? 2 : 1);
+    set("TIPO_ALTA", e.kind);
+    set("DEPRECIAR", e.depreciar.trimmed().toUpper() == QLatin1String("SI") ? 1 : 0);
+    set("ACTUALIZAR", e.actualizar.trimmed().toUpper() == QLatin1String("SI") ? 1 : 0);
+    set("COEFICIENT", e.coefficient);
+    set("NEW_ALTA", 1);
+    set("MONEDA", e.currency);
+    set("GEST_ACTUA", 1);
+    set("NO_UGRAL", Decimal(e.ugral));
+    set("NO_NUCLEO", Decimal(e.nucleo));
+    set("NO_DIVI", Decimal(e.divi));
+    set("ESTADO", e.estado.trimmed());
+    set("NOM_IMAGEN", pic.stored());
+    set("CNO_PLACA", e.placa);
+    set("CANTIDAD", e.quantity);
+    if (!dest.isEmpty()) {
+        set("RUTA_IMAGE", out.rutaImage);
+        set("NOM_IMAGE", code);
+        set("EXT_IMAGE", ext);
+    }
+
+    Record altas = t.altas.blank();
+    copySame(r, altas);
+    altas.set(QStringLiteral("CNO_CODIGO"), e.code);
+
+    Record recep = t.recep.blank();
+    copySame(r, recep);
+    recep.set(QStringLiteral("CNO_CODIGO"), e.code);
+    recep.set(QStringLiteral("FE_RECE"), e.date);
+    recep.set(QStringLiteral("CORRE1"), out.corre);
+    recep.set(QStringLiteral("CORRE2"), out.corre);
+
+    out.itemsRecno = t.items.append(r);
+    out.altasRecno = t.altas.append(altas);
+    out.recepRecno = t.recep.append(recep);
+    return out;
+}
+
+}  // namespace assets

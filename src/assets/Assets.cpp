@@ -1,0 +1,15 @@
+#include "Assets.h"
+
+#include "AltasScreen.h"
+
+namespace assets {
+
+void registerScreens(shell::ScreenRegistry& registry) {
+    registry.add(QStringLiteral("af_altas"), [](shell::ScreenContext& ctx) {
+        auto* screen = new AltasScreen(ctx);
+        if (screen->start()) screen->show();
+        else delete screen;
+    });
+}
+
+}  // namespace assets

@@ -1,0 +1,328 @@
+// The addition screen af_altas driven through its widgets, offscreen, with
+// scripted dialogs and a recording printer.
+#include "AssetsFixture.h"
+#include "assets/AltasScreen.h"
+#include "assets/Assets.h"
+#include "assets/Documents.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <deque>
+#include <map>
+
+using namespace assets;
+using namespace assets::test;
+
+namespace {
+
+struct ScriptedDialogs : FormDialogs {
+    std::map<Catalog, std::deque<QString>> picks, adds;
+    std::vector<DialogContext> contexts;
+    QString pictureToChoose;
+    QString pick(Catalog c, const DialogContext& ctx, FormTables&, QWidget*) override {
+        contexts.push_back(ctx);
+        auto& q = picks[c];
+        if (q.empty()) return QStringLiteral("*");
+        QString r = q.front();
+        q.pop_front();
+        return r;
+    }
+    QString quickAdd(Catalog c, const DialogContext& ctx, FormTables& t, QWidget*) override {
+        contexts.push_back(ctx);
+        auto& q = adds[c];
+        if (q.empty()) return QStringLiteral("*");
+        QString r = q.front();
+        q.pop_front();
+        if (c == Catalog::Nucleo) {   // the dialog appends the row it returns
+            data::Record rec = t.nucleo->blank();
+            rec.set("NO_DISTR", ctx.unit);
+            rec.set("NO_NUCLEO", Decimal::fromString(r));
+            rec.set("NOM_NUCLEO", QStringLiteral("El Alto"));
+            t.nucleo->append(rec);
+        }
+        return r;
+    }
+    bool calendar(int, int, QDate&, QWidget*) override { return false; }
+    QString oneDate(bool, data::Table&, const QDate&, const Decimal&, QWidget*) override { return QStringLiteral("*"); }
+    QString pictureFile(const QString&, QWidget*) override { return pictureToChoose; }
+    void showPicture(const QString&, QWidget*) override {}
+};
+
+struct Printed {
+    QString layout;
+    print::Variables vars;
+    print::Output out;
+    QString code;
+};
+
+class AltasTest : public ::testing::Test {
+protected:
+    AltasTest() : desk(year) {}
+
+    AltasScreen* open() {
+        auto ctx = desk.context();
+        screen = new AltasScreen(ctx);
+        auto d = std::make_unique<ScriptedDialogs>();
+        dialogs = d.get();
+        screen->setDialogs(std::move(d));
+        screen->setPrinter([this](const QString& layout, const print::RowSource& rows, const print::Variables& v,
+                                  print::Output o) {
+            printed.push_back({layout, v, o, rows.value(0, rows.fieldIndex("CNO_CODIGO")).toString()});
+            return print::Result{};
+        });
+        EXPECT_TRUE(screen->start());
+        return screen;
+    }
+    template <typename W>
+    W* child(const char* name) {
+        W* w = screen->findChild<W*>(QString::fromLatin1(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    QPushButton* button(const char* name) { return child<QPushButton>(name); }
+    QString text(const char* name) { return child<QLineEdit>(name)->text(); }
+    void chooseUnit(int index) {
+        child<QComboBox>("cmbunidad")->setCurrentIndex(index);
+        screen->chooseUnit(index);
+    }
+    // Fills a complete entry after Adicionar.
+    void fillEntry(const QString& code) {
+        child<QLineEdit>("TxtCno_codigo")->setText(code);
+        EXPECT_TRUE(screen->leaveCode());
+        child<QComboBox>("cmbtipo_alta")->setCurrentIndex(0);
+        EXPECT_TRUE(screen->leaveKind());
+        child<QLineEdit>("txtfe_rece")->setText(QStringLiteral("11/03/2026"));
+        EXPECT_TRUE(screen->leaveDate());
+        child<QLineEdit>("txtval_bs")->setText(QStringLiteral("10,000.00"));
+        screen->leaveAmount();
+        dialogs->picks[Catalog::Rubro] = {QStringLiteral("14")};
+        dialogs->picks[Catalog::Srubro] = {QStringLiteral("1")};
+        dialogs->picks[Catalog::Nucleo] = {QStringLiteral("1")};
+        dialogs->picks[Catalog::Ugral] = {QStringLiteral("1")};
+        dialogs->picks[Catalog::Ubica] = {QStringLiteral("1")};
+        dialogs->picks[Catalog::Divi] = {QStringLiteral("3")};
+        dialogs->picks[Catalog::Finan] = {QStringLiteral("1")};
+        dialogs->picks[Catalog::Respo] = {QStringLiteral("5")};
+        dialogs->picks[Catalog::RespoA] = {QStringLiteral("7")};
+        for (Catalog c : {Catalog::Rubro, Catalog::Srubro, Catalog::Nucleo, Catalog::Ugral, Catalog::Ubica,
+                          Catalog::Divi, Catalog::Finan, Catalog::Respo, Catalog::RespoA})
+            screen->pick(c);
+        child<QPlainTextEdit>("txtDescrip")->setPlainText(QStringLiteral("Equipo ") + code);
+    }
+
+    YearFolder year;
+    Desk desk;
+    AltasScreen* screen = nullptr;
+    ScriptedDialogs* dialogs = nullptr;
+    std::vector<Printed> printed;
+};
+
+}  // namespace
+
+TEST_F(AltasTest, RegisteredAndOpensInItsStartState) {
+    shell::ScreenRegistry reg;
+    registerScreens(reg);
+    EXPECT_TRUE(reg.has(QStringLiteral("af_altas")));
+
+    open();
+    EXPECT_EQ(desk.menu.inputs, 1);
+    EXPECT_EQ(screen->windowTitle(), QStringLiteral("KELDORA       MODULO : Activos Fijos"));
+    EXPECT_EQ(child<QLabel>("LBL_TIT_FORM")->text(),
+              QStringLiteral("ADICIÓN DE ACTIVOS FIJOS") + QString(20, u' ') + QStringLiteral(" MES APERTURADO ---> MARZO"));
+    EXPECT_TRUE(child<QComboBox>("cmbunidad")->isEnabled());
+    for (const char* b : {"cmd_bof", "cmd_skip_", "cmd_go", "cmd_skip", "cmd_eof", "cmd_add", "cmd_save", "cmd_acta",
+                          "cmd_docalta", "CMD_CodBarra"})
+        EXPECT_FALSE(button(b)->isEnabled()) << b;
+    EXPECT_TRUE(button("Cmd_exit")->isEnabled());
+    EXPECT_EQ(child<QComboBox>("cmbtipo_alta")->count(), 2);
+    EXPECT_EQ(child<QComboBox>("Cmb_estado")->count(), 2);
+    const QString list = screen->unitListName();
+    EXPECT_EQ(list.size(), 8);
+    EXPECT_TRUE(data::Table::exists(year.path(), list));
+
+    // A unit without assets: nothing shown, Adicionar offered; First finds nothing.
+    chooseUnit(0);
+    EXPECT_FALSE(child<QComboBox>("cmbunidad")->isEnabled());
+    EXPECT_TRUE(button("cmd_add")->isEnabled());
+    EXPECT_FALSE(button("cmd_save")->isEnabled());
+    screen->first();
+    EXPECT_EQ(desk.msg.lastShown(), QStringLiteral("Activo no fué encontrado"));
+    desk.msg.entries.clear();
+    screen->next();
+    ASSERT_FALSE(desk.msg.entries.empty());
+    EXPECT_EQ(desk.msg.entries.back().text, QStringLiteral("\n No existe ningún activo seleccionado \n"));
+
+    // Printing with nothing shown stops at the receipt number.
+    screen->printDocAlta();
+    EXPECT_EQ(desk.msg.lastShown(), QStringLiteral("Error en Número de recepción"));
+    EXPECT_TRUE(printed.empty());
+
+    desk.msg.answers = {true};
+    screen->exit();
+    EXPECT_EQ(desk.menu.outputs, 1);
+    EXPECT_FALSE(data::Table::exists(year.path(), list)) << "the temporary tables go with the screen";
+}
+
+TEST_F(AltasTest, AddTwoAssetsThenBrowseAndPrint) {
+    open();
+    chooseUnit(0);
+    screen->add();
+    EXPECT_EQ(screen->mode(), 1);
+    EXPECT_EQ(text("txtno_rece"), QStringLiteral("1"));
+    EXPECT_TRUE(button("cmd_save")->isEnabled());
+    EXPECT_FALSE(button("cmd_add")->isEnabled());
+    EXPECT_TRUE(child<QLineEdit>("TxtCno_codigo")->isEnabled());
+
+    // Saving right away stops at the first test: the proposed date (today) is outside March.
+    screen->save();
+    EXPECT_EQ(desk.msg.lastShown(), QStringLiteral("!!!ERROR El Mes Vigente es Marzo"));
+
+    fillEntry(QStringLiteral("PC-001"));
+    EXPECT_EQ(text("txttasa"), QStringLiteral("6.97"));
+    EXPECT_EQ(text("txtUFV"), QStringLiteral("3.051900"));
+    EXPECT_EQ(text("txtvidutilm"), QStringLiteral("48"));
+    EXPECT_EQ(text("txtdepreciar"), QStringLiteral("SI"));
+    EXPECT_EQ(text("txtactualizar"), QStringLiteral("NO"));
+    EXPECT_EQ(text("txtcorreA"), QStringLiteral("00001"));
+    EXPECT_EQ(text("TxtEstado"), QStringLiteral("NUEVO"));
+    EXPECT_EQ(text("TxtNom_ubica"), QStringLiteral("CONTABILIDAD"));
+    EXPECT_EQ(text("TxtcargoA"), QStringLiteral("GERENTE"));
+    EXPECT_EQ(text("txtVal_da_bs"), QStringLiteral("10,000.00"));
+
+    desk.msg.entries.clear();
+    desk.msg.answers = {false};   // no certificate
+    screen->save();
+    EXPECT_EQ(desk.msg.lastShown(), QStringLiteral("ACTIVO FIJO  DADO DE ALTA"));
+    EXPECT_EQ(screen->mode(), 0);
+    EXPECT_FALSE(button("cmd_save")->isEnabled());
+    EXPECT_TRUE(button("cmd_add")->isEnabled());
+    const auto items = year.rows(kItems);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].num("VAL_SUS"), dec("1434.46"));
+    EXPECT_EQ(items[0].num("TASA"), dec("6.971"));
+    EXPECT_EQ(year.rows(kAltas).size(), 1u);
+    EXPECT_EQ(year.rows(kRecep).size(), 1u);
+    EXPECT_EQ(text("TxtCno_codigo"), QStringLiteral("PC-001"));
+    EXPECT_FALSE(screen->barcodePath().isEmpty());
+    EXPECT_FALSE(child<QLabel>("imgMuestraCB")->pixmap().isNull());
+
+    // A second asset, sorting first, with a picture; the certificate is offered and previewed.
+    screen->add();
+    EXPECT_EQ(text("txtno_rece"), QStringLiteral("2"));
+    child<QLineEdit>("TxtCno_codigo")->setText(QStringLiteral("pc-001"));
+    EXPECT_FALSE(screen->leaveCode()) << "the code box ignores letter case";
+    EXPECT_EQ(desk.msg.lastShown(), QStringLiteral("El Codigo  pc-001  ya existe "));
+    const QString photo = year.scratch(QStringLiteral("silla.png"));
+    QImage img(16, 12, QImage::Format_RGB32);
+    img.fill(Qt::blue);
+    ASSERT_TRUE(img.save(photo));
+    dialogs->pictureToChoose = photo;
+    screen->choosePicture();
+    fillEntry(QStringLiteral("A-10"));
+    EXPECT_EQ(text("txtcorreA"), QStringLiteral("00002"));
+    desk.msg.answers = {true};
+    screen->save();
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_EQ(printed[0].layout, kActaLayout);
+    EXPECT_EQ(printed[0].out, print::Output::PreviewOnly);
+    EXPECT_EQ(printed[0].code, QStringLiteral("A-10"));
+    EXPECT_EQ(printed[0].vars.get("PIEPAG1").toString(), QStringLiteral("ENTREGUE CONFORME"));
+    EXPECT_TRUE(QFile::exists(printed[0].vars.get("lcImage_").toString()));
+    EXPECT_TRUE(QFile::exists(QDir(year.images()).filePath(QStringLiteral("A-10.PNG"))));
+    EXPECT_EQ(printed[0].vars.get("Ruta_Image_").toString(), QDir(year.images()).filePath(QStringLiteral("A-10.PNG")));
+    EXPECT_EQ(text("TxtCno_codigo"), QStringLiteral("A-10")) << "the unit's first asset in code order";
+    EXPECT_FALSE(child<QLabel>("imgMuestra0")->pixmap().isNull());
+    EXPECT_EQ(screen->unitCodes(), (std::vector<QString>{QStringLiteral("A-10"), QStringLiteral("PC-001")}));
+
+    // Navigation over the unit's list.
+    screen->next();
+    EXPECT_EQ(text("TxtCno_codigo"), QStringLiteral("PC-001"));
+    screen->next();
+    EXPECT_EQ(text("TxtCno_codigo"), QStringLiteral("PC-001"));
+    EXPECT_FALSE(button("cmd_skip")->isEnabled());
+    EXPECT_FALSE(button("cmd_eof")->isEnabled());
+    screen->previous();
+    EXPECT_EQ(text("TxtCno_codigo"), QStringLiteral("A-10"));
+    EXPECT_TRUE(button("cmd_skip")->isEnabled());
+
+    // Go to a code; letter case counts.
+    screen->openGoTo();
+    EXPECT_FALSE(button("cmd_add")->isEnabled());
+    child<QLineEdit>("TxtCno_codigob")->setText(QStringLiteral("a-10"));
+    screen->acceptGoTo();
+    EXPECT_EQ(desk.msg.lastShown(), QStringLiteral("Activo no fué encontrado"));
+    child<QLineEdit>("TxtCno_codigob")->setText(QStringLiteral("PC-001"));
+    screen->acceptGoTo();
+    EXPECT_EQ(text("TxtCno_codigo"), QStringLiteral("PC-001"));
+    EXPECT_TRUE(button("cmd_add")->isEnabled());
+
+    // The documents and the label of the shown asset.
+    desk.msg.answers = {true, true};
+    screen->printActa();
+    screen->printDocAlta();
+    screen->printLabel();
+    ASSERT_EQ(printed.size(), 4u);
+    EXPECT_EQ(printed[1].layout, kActaLayout);
+    EXPECT_EQ(printed[1].out, print::Output::PreviewThenPrint);
+    EXPECT_EQ(printed[1].code, QStringLiteral("PC-001"));
+    EXPECT_TRUE(printed[1].vars.get("TXT1").toString().startsWith(QStringLiteral("En la ciudad de La Paz en fecha 11/03/2026")));
+    EXPECT_EQ(printed[2].layout, kDocAltaLayout);
+    EXPECT_EQ(printed[2].vars.get("TPIEPAG3").toString(), QStringLiteral("GERENTE GENERAL"));
+    EXPECT_EQ(printed[3].layout, kLabelLayout);
+    EXPECT_TRUE(QFile::exists(printed[3].vars.get("lcImage_").toString()));
+
+    desk.msg.answers = {true};
+    screen->exit();
+}
+
+TEST_F(AltasTest, PickersNeedTheirParentsAndEmptyTheLevelsBelow) {
+    open();
+    chooseUnit(0);
+    screen->add();
+    screen->pick(Catalog::Srubro);
+    {
+        // The refusal, then the button's follow-up step (no type of addition chosen yet).
+        const auto shown = desk.msg.shown();
+        ASSERT_GE(shown.size(), 2u);
+        EXPECT_EQ(shown[shown.size() - 2], QStringLiteral("ERROR!!! Debe Seleccionar el Rubro Contable "));
+        EXPECT_EQ(shown.back(), QStringLiteral("ERROR!!! en Tipo de Alta "));
+    }
+    screen->pick(Catalog::Ugral);
+    EXPECT_EQ(desk.msg.lastShown(), QStringLiteral("Seleccione Ciudad "));
+    dialogs->picks[Catalog::Nucleo] = {QStringLiteral("1")};
+    dialogs->picks[Catalog::Ugral] = {QStringLiteral("1")};
+    dialogs->picks[Catalog::Ubica] = {QStringLiteral("2"), QStringLiteral("1")};
+    screen->pick(Catalog::Nucleo);
+    screen->pick(Catalog::Ugral);
+    screen->pick(Catalog::Ubica);
+    EXPECT_EQ(text("TxtNo_ubica"), QStringLiteral("0")) << "office 2 does not exist under this building";
+    screen->pick(Catalog::Ubica);
+    EXPECT_EQ(text("TxtNom_ubica"), QStringLiteral("CONTABILIDAD"));
+    EXPECT_EQ(dialogs->contexts.back().ugral, 1);
+    // Cancelling the city picker still empties building and office.
+    screen->pick(Catalog::Nucleo);
+    EXPECT_EQ(text("Txtnom_nucleo"), QStringLiteral("La Paz"));
+    EXPECT_TRUE(text("Txtnom_ugral").isEmpty());
+    EXPECT_TRUE(text("TxtNom_ubica").isEmpty());
+    // A city quick-added fills the city.
+    dialogs->adds[Catalog::Nucleo] = {QStringLiteral("2")};
+    screen->quickAdd(Catalog::Nucleo);
+    EXPECT_EQ(text("Txtnom_nucleo"), QStringLiteral("El Alto"));
+    EXPECT_EQ(dialogs->contexts.back().unitName, QStringLiteral("OFICINA CENTRAL"));
+    // A type picked with no type of addition chosen.
+    dialogs->picks[Catalog::Rubro] = {QStringLiteral("6")};
+    dialogs->picks[Catalog::Srubro] = {QStringLiteral("1")};
+    screen->pick(Catalog::Rubro);
+    EXPECT_EQ(text("txtvidutilm"), QStringLiteral("120"));
+    EXPECT_EQ(text("txtactualizar"), QStringLiteral("SI"));
+    screen->pick(Catalog::Srubro);
+    EXPECT_EQ(text("TxtNom_srubro"), QStringLiteral("ESCRITORIOS"));
+    EXPECT_EQ(desk.msg.lastShown(), QStringLiteral("ERROR!!! en Tipo de Alta "));
+    desk.msg.answers = {true};
+    screen->exit();
+}
