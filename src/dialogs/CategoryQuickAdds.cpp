@@ -68,7 +68,7 @@ CategoryQuickAdd::CategoryQuickAdd(shell::Session& session, data::Table& rubro,
     life_ = numberBox(category, categoryadd::kLifeBox, 2, true);
     rate_ = numberBox(category, categoryadd::kRateBox, 3);
     rate_->setValidator(nullptr);
-    rate_->setEnabled(false);
+    displayOnly(rate_);
     auto* codeLabel = new QLabel(QStringLiteral("Código"), category);
     auto* nameLabel = new QLabel(QStringLiteral("Nombre rubro contable"), category);
     cform->addRow(codeLabel, code_);
@@ -118,7 +118,7 @@ CategoryQuickAdd::CategoryQuickAdd(shell::Session& session, data::Table& rubro,
         code->setMaximumWidth(code->fontMetrics().horizontalAdvance(QLatin1Char('9')) * 12 + 12);
         auto* name = new QLineEdit(accounts);
         name->setObjectName(row.nameBox);
-        name->setEnabled(false);
+        displayOnly(name);
         name->setMinimumWidth(name->fontMetrics().horizontalAdvance(QLatin1Char('M')) * 18);
         auto* search = new QPushButton(QStringLiteral("..."), accounts);
         search->setObjectName(QStringLiteral("cmd_busca%1").arg(i + 1));
@@ -234,7 +234,7 @@ AssetTypeQuickAdd::AssetTypeQuickAdd(shell::Session& session, data::Table& srubr
     auto* form = new QFormLayout(type);
     auto* code = new QLineEdit(type);
     code->setObjectName(QStringLiteral("txtno_NCAMPO"));
-    code->setEnabled(false);
+    displayOnly(code);
     code->setAlignment(Qt::AlignRight);
     code->setMaximumWidth(code->fontMetrics().horizontalAdvance(QLatin1Char('9')) * 12 + 12);
     name_ = new QLineEdit(type);
@@ -243,7 +243,7 @@ AssetTypeQuickAdd::AssetTypeQuickAdd(shell::Session& session, data::Table& srubr
     name_->setMinimumWidth(name_->fontMetrics().horizontalAdvance(QLatin1Char('M')) * 24);
     categoryBox_ = new QLineEdit(categoryName.trimmed(), type);
     categoryBox_->setObjectName(QStringLiteral("txtnom_CCAMPO1"));
-    categoryBox_->setEnabled(false);
+    displayOnly(categoryBox_);
     auto* categoryCode = new QLineEdit(QString::number(category), type);
     categoryCode->setObjectName(QStringLiteral("Txtno_rubro"));
     categoryCode->setVisible(false);

@@ -11,6 +11,14 @@
 
 namespace dialogs {
 
+void displayOnly(QWidget* box) {
+    box->setEnabled(false);
+    QPalette p = box->palette();
+    p.setColor(QPalette::Disabled, QPalette::Text, QColor(20, 20, 20));
+    p.setColor(QPalette::Disabled, QPalette::Base, QColor(236, 238, 242));
+    box->setPalette(p);
+}
+
 Frame::Frame(shell::Session& session, const QString& name, const QString& caption,
              const QString& title, bool closeBox, QWidget* parent, bool clearsAnswer)
     : QDialog(parent), session_(session), result_(QString(10, QLatin1Char(' '))),

@@ -20,6 +20,10 @@ class QVBoxLayout;
 
 namespace dialogs {
 
+// A box that only shows a value: disabled, but drawn in dark text so it
+// stays readable.
+void displayOnly(QWidget* box);
+
 class Frame : public QDialog {
     Q_OBJECT
 public:

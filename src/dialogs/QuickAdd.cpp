@@ -52,7 +52,7 @@ QLineEdit* readOnlyBox(QWidget* parent, const QString& name, const QString& text
     auto* box = new QLineEdit(text, parent);
     box->setObjectName(name);
     box->setReadOnly(true);
-    box->setEnabled(false);
+    displayOnly(box);
     box->setMaximumWidth(box->fontMetrics().horizontalAdvance(QLatin1Char('9')) * (chars + 2) + 12);
     return box;
 }
@@ -77,7 +77,8 @@ QuickAddDialog::QuickAddDialog(shell::Session& session, data::Table& catalog,
     for (int i = 0; i < look.shownParents; ++i) {
         auto* row = new QHBoxLayout;
         row->addWidget(readOnlyBox(this, QString::fromLatin1(kNoBoxes[i]),
-                                   QString::number(parents_[i].code), i == 0 ? 2 : 4));
+                                   QString::number(parents_[i].code), 4));
+        row->itemAt(0)->widget()->setProperty("alignment", int(Qt::AlignRight | Qt::AlignVCenter));
         auto* nameBox = readOnlyBox(this, QString::fromLatin1(kNameBoxes[i]),
                                     parents_[i].name.trimmed(), 60);
         nameBox->setMaximumWidth(QWIDGETSIZE_MAX);
@@ -103,6 +104,7 @@ QuickAddDialog::QuickAddDialog(shell::Session& session, data::Table& catalog,
     }
     body()->addLayout(form);
     body()->addStretch(1);
+    setMinimumWidth(560);
 
     ok_ = addButton(QStringLiteral("cmd_okadd"), QStringLiteral("&Aceptar"));
     cancel_ = addButton(QStringLiteral("cmd_nok"), QStringLiteral("Cancelar"));
