@@ -136,7 +136,8 @@ BackupScreen::BackupScreen(const shell::ScreenContext& ctx, Mode mode)
     connect(copy_, &QPushButton::clicked, this, &BackupScreen::copyNow);
     connect(later_, &QPushButton::clicked, this, &BackupScreen::notNow);
 
-    resize(720, 560);
+    body->addStretch(1);
+    resize(720, sizeHint().height());
 }
 
 bool BackupScreen::start() {
@@ -148,10 +149,11 @@ bool BackupScreen::start() {
         nomArch_->setText(archiveName(c.code, ctx_.session.fecha_inie, QDateTime::currentDateTime()) +
                           kArchiveExtension);
     });
-    if (!ok) {
+    if (!ok && mode_ == Mode::Backup) {
         if (ctx_.menuLock) ctx_.menuLock->output();
         return false;
     }
+    // The exit screen opens even then: it is the way out of the program.
     setOption(1);
     centre(this);
     copy_->setFocus();

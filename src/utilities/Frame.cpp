@@ -24,7 +24,8 @@ QLabel* titleBand(QWidget* parent, const QString& text) {
     auto* l = new QLabel(text, parent);
     l->setObjectName(QStringLiteral("LBL_TIT_FORM"));
     l->setAlignment(Qt::AlignCenter);
-    l->setMinimumHeight(36);
+    l->setFixedHeight(40);
+    l->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     l->setStyleSheet(QStringLiteral("QLabel { background: #1f3f73; color: white; font-weight: bold; font-size: 14pt; }"));
     return l;
 }
@@ -43,6 +44,11 @@ QString chooseWithDialog(QWidget* parent, const QString& start, const QString& t
     dlg.setFileMode(QFileDialog::Directory);
     dlg.setOption(QFileDialog::ShowDirsOnly, true);
     dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+    dlg.setLabelText(QFileDialog::LookIn, QStringLiteral("Buscar en:"));
+    dlg.setLabelText(QFileDialog::FileName, QStringLiteral("Carpeta:"));
+    dlg.setLabelText(QFileDialog::FileType, QStringLiteral("Tipo:"));
+    dlg.setLabelText(QFileDialog::Accept, QStringLiteral("Seleccionar"));
+    dlg.setLabelText(QFileDialog::Reject, QStringLiteral("Cancelar"));
     if (!text.isEmpty()) {
         if (auto* grid = qobject_cast<QGridLayout*>(dlg.layout())) {
             auto* l = new QLabel(text, &dlg);

@@ -18,6 +18,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace utilities {
 
 namespace {
@@ -120,7 +122,7 @@ ImportScreen::ImportScreen(const shell::ScreenContext& ctx) : UtilityScreen(ctx,
     connect(browse, &QPushButton::clicked, this, &ImportScreen::browse);
     connect(ok, &QPushButton::clicked, this, &ImportScreen::import);
     connect(no, &QPushButton::clicked, this, &ImportScreen::cancel);
-    resize(640, 340);
+    resize(640, std::max(300, sizeHint().height()));
 }
 
 bool ImportScreen::start() {
@@ -232,7 +234,7 @@ CompanyScreen::CompanyScreen(const shell::ScreenContext& ctx) : UtilityScreen(ct
     body->addLayout(buttons);
     connect(ok, &QPushButton::clicked, this, &CompanyScreen::accept);
     connect(no, &QPushButton::clicked, this, &CompanyScreen::cancel);
-    resize(680, 520);
+    resize(680, sizeHint().height());
 }
 
 bool CompanyScreen::start() {
@@ -323,7 +325,7 @@ ReindexScreen::ReindexScreen(const shell::ScreenContext& ctx) : UtilityScreen(ct
     body->addLayout(buttons);
     connect(ok, &QPushButton::clicked, this, &ReindexScreen::accept);
     connect(no, &QPushButton::clicked, this, &ReindexScreen::cancel);
-    resize(560, 260);
+    resize(560, std::max(220, sizeHint().height()));
 }
 
 bool ReindexScreen::start() {
