@@ -1,5 +1,6 @@
 #include "Picker.h"
 
+#include "shell/Procs.h"
 #include "shell/Session.h"
 
 #include <QCloseEvent>
@@ -86,7 +87,7 @@ PickerScreen::PickerScreen(const QString& rootDir, shell::Messenger& msg, Launch
     setFixedSize(background_.isNull() ? QSize(517, 900) : QSize(517, std::min(background_.height(), 900)));
     setStyleSheet(QStringLiteral(
         "QLabel#encabezado, QLabel#rotulo { color: white; }"
-        "QLabel#encabezado { font-size: 10pt; font-weight: bold; }"
+        "QLabel#encabezado { font-size: 9pt; font-weight: bold; }"
         "QTableWidget { background: white; selection-background-color: #2f5bae; }"
         "QPushButton#admin { text-align: left; padding: 4px 8px; color: #003a66; background: #dfecff;"
         " border: 1px solid #2f5bae; border-radius: 3px; }"
@@ -181,13 +182,15 @@ PickerScreen::PickerScreen(const QString& rootDir, shell::Messenger& msg, Launch
     exitRow->addWidget(exit);
     top->addLayout(exitRow);
 
-    connect(button("CMD_Add_Emp"), &QPushButton::clicked, this, [this] { admin(-1); });
-    connect(button("CMD_Add_Gest"), &QPushButton::clicked, this,
-            [this] { admin(static_cast<int>(AdminForm::AddYear)); });
-    connect(button("CMD_Mod_Emp"), &QPushButton::clicked, this,
-            [this] { admin(static_cast<int>(AdminForm::Modify)); });
-    connect(button("CMD_Del_Emp"), &QPushButton::clicked, this,
-            [this] { admin(static_cast<int>(AdminForm::Delete)); });
+    // A failure of the table store (a damaged register, a full disk) is
+    // shown instead of ending the program.
+    auto guarded = [this](int form) {
+        return [this, form] { shell::reportFailures(msg_, [this, form] { admin(form); }); };
+    };
+    connect(button("CMD_Add_Emp"), &QPushButton::clicked, this, guarded(-1));
+    connect(button("CMD_Add_Gest"), &QPushButton::clicked, this, guarded(static_cast<int>(AdminForm::AddYear)));
+    connect(button("CMD_Mod_Emp"), &QPushButton::clicked, this, guarded(static_cast<int>(AdminForm::Modify)));
+    connect(button("CMD_Del_Emp"), &QPushButton::clicked, this, guarded(static_cast<int>(AdminForm::Delete)));
     connect(exit, &QPushButton::clicked, this, [this] { exitLauncher(); });
 
     connect(grid1_, &QTableWidget::currentCellChanged, this,
@@ -273,7 +276,8 @@ void PickerScreen::enterCompanyCell(int row, int column) {
     code_ = std::get<QString>(chosen);
     lastRow_ = row;
     grid1_->selectRow(row);
-    const std::vector<QString> years = yearList(*reg_, code_);
+    std::vector<QString> years;
+    shell::reportFailures(msg_, [&] { years = yearList(*reg_, code_); });
     {
         QSignalBlocker block(grid2_);
         grid2_->setRowCount(0);
