@@ -126,9 +126,19 @@ void Frame::closeEvent(QCloseEvent* e) {
 }
 
 void Frame::keyPressEvent(QKeyEvent* e) {
-    // Neither Esc nor Enter acts on the dialog as a whole.
-    if (e->key() == Qt::Key_Escape || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+    // Esc does nothing. Enter presses the button that has the focus and
+    // elsewhere moves to the next control, as Tab does; it never presses a
+    // default button.
+    if (e->key() == Qt::Key_Escape) {
         e->accept();
+        return;
+    }
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        e->accept();
+        if (auto* button = qobject_cast<QPushButton*>(focusWidget()))
+            button->click();
+        else
+            focusNextChild();
         return;
     }
     QDialog::keyPressEvent(e);

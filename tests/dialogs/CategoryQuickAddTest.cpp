@@ -302,6 +302,15 @@ TEST_F(CategoryAdd, ChartPickerChoosesOnTheCodeColumn) {
     EXPECT_FALSE(p.isVisible());
     EXPECT_EQ(p.result(), QStringLiteral("5.1.01"));
 
+    // Enter on the code column chooses too.
+    AccountPicker q(session, "5");
+    q.show();
+    QTest::keyClicks(q.codeBox(), "5.1.02");
+    pressEnter(q.codeBox());
+    pressEnter(q.grid());
+    EXPECT_FALSE(q.isVisible());
+    EXPECT_EQ(q.result(), QStringLiteral("5.1.02"));
+
     // Salir, by name: "*".
     QTimer::singleShot(0, [] {
         auto* d = qobject_cast<AccountPicker*>(QApplication::activeModalWidget());

@@ -300,6 +300,13 @@ TEST_F(Pickers, ReportCopiesListTheAllRowsRow) {
     }
 }
 
+TEST_F(Pickers, AMissingCatalogIsReportedAndGivesCancel) {
+    data::Table::erase(dir.path(), "AF_FINAN");
+    EXPECT_EQ(dialogs::af_bfinanpoo(session), QStringLiteral("*"));
+    EXPECT_EQ(session.cod_cta_, QStringLiteral("*"));
+    EXPECT_FALSE(msg.shown().empty());
+}
+
 // Every picker opened by name: its frame, title, caption, where the focus
 // starts and whether the close box leaves it.
 TEST_F(Pickers, EveryPickerOpensByName) {

@@ -187,6 +187,24 @@ TEST_F(QuickAdds, AcceptedRowIsWrittenTrimmedUnderItsParents) {
     }
 }
 
+TEST_F(QuickAdds, EnterMovesOnAndPressesOnlyAFocusedButton) {
+    auto t = open("AF_RESPO");
+    QuickAddDialog dlg(session, *t, QuickAddCatalog::Person, {});
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    dlg.nameBox()->setFocus();
+    QTest::keyClicks(dlg.nameBox(), "EVA");
+    pressEnter(dlg.nameBox());
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), dlg.positionBox());
+    pressEnter(dlg.positionBox());
+    EXPECT_EQ(QApplication::focusWidget(), dlg.okButton());
+    EXPECT_TRUE(msg.entries.empty());
+    pressEnter(dlg.okButton());
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_EQ(dlg.result(), QStringLiteral("8"));
+}
+
 TEST_F(QuickAdds, CancelAndCloseBoxWriteNothing) {
     for (bool closeBox : {false, true}) {
         SCOPED_TRACE(closeBox);
