@@ -147,9 +147,7 @@ ReportScreen::ReportScreen(const shell::ScreenContext& ctx, const ScreenSpec& sp
     build();
 }
 
-ReportScreen::~ReportScreen() {
-    if (started_ && ctx_.menuLock) ctx_.menuLock->output();
-}
+ReportScreen::~ReportScreen() = default;
 
 void ReportScreen::build() {
     const shell::Session& s = ctx_.session;
