@@ -335,6 +335,8 @@ void PickerScreen::finish() {
 }
 
 void PickerScreen::exitLauncher() {
+    // A year chosen and left by this very click starts that year.
+    if (closed_) return;
     state_.rutax = QStringLiteral("*");
     finish();
 }

@@ -285,6 +285,26 @@ TEST(LauncherLoop, AYearFolderWithoutTheProgramFileIsRefused) {
         }
 }
 
+TEST(LauncherLoop, AChosenYearIsLeftByAClickElsewhere) {
+    Installation in;
+    const QString a = in.company("ALFA", 0, 2014);
+    LauncherRun run(in);
+    run.turns = {[&](PickerScreen& p) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&p));
+        chooseCompany(p, a);
+        p.yearGrid()->setFocus();
+        p.yearGrid()->setCurrentCell(0, 0);
+        EXPECT_FALSE(p.isClosed());
+        // Pressing the exit button takes the focus from the year cell:
+        // the year is started, the launcher does not end.
+        QTest::mouseClick(p.button("Command3"), Qt::LeftButton);
+        EXPECT_TRUE(p.isClosed());
+    }};
+    EXPECT_EQ(run.go(), 0);
+    EXPECT_EQ(run.started, QStringList({QDir(in.year(a, 2014)).absolutePath()}));
+    EXPECT_EQ(run.shown, 2);
+}
+
 TEST(LauncherLoop, ExitButtonAndClosingThePickerEndAtOnce) {
     Installation in;
     in.company("ALFA", 0, 2014);
