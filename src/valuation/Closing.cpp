@@ -100,7 +100,8 @@ struct MonthClosing::Impl {
     int month = 0;
     bool prepared = false;
     bool resumed = false;
-    std::vector<Record> monthRows;      // the month's valuation rows
+    std::vector<int> monthRecnos;       // the month's valuation rows in AF_ITEMM
+    int year = 0;                       // ANIO_GEST of the month's first row
     std::unique_ptr<RegisterRoll> roll; // a month's row -> the new register's row
 
     Impl(QString f, data::LockWait& w) : folder(std::move(f)), wait(w) {}
@@ -123,34 +124,37 @@ MonthClosing::~MonthClosing() = default;
 std::optional<Notice> MonthClosing::Impl::check() {
     const Notice noMonth{"ERROR! en el cierre del mes ", "Error de datos", Icon::None, {}};
     resumed = false;
+    // The valuation rows are read under the lock, so that none changes
+    // while the register is compared with them.
+    TableLock lock(*itemm, wait);
     // A closing interrupted after its roll leaves "P" rows of a closed month.
-    {
-        TableLock lock(*itemm, wait);
-        finishClosedMonthRows(*itemm, *ctrlm);
-    }
+    finishClosedMonthRows(*itemm, *ctrlm);
     auto months = readMonths(*ctrlm);
     int open = openMonthIndex(months);
     if (open < 0) return noMonth;
     month = months[open].noMes;
 
-    bool run = false;
-    monthRows.clear();
     const data::TableDef& mdef = itemm->def();
-    const int mProc = mdef.fieldIndex("PROCESADO"), mMes = mdef.fieldIndex("NO_MES");
-    itemm->forEach([&](int, const Record& r) {
-        if (r.at(mMes).toInt() != month) return true;
-        if (r.at(mProc).toString().trimmed() == kOpen) run = true;
-        monthRows.push_back(r);
-        return true;
-    });
+    const data::TableDef& idef = items->def();
+    const int iDistr = idef.fieldIndex("NO_DISTR"), iCode = idef.fieldIndex("CNO_CODIGO");
+
+    // The month's rows: record numbers and keys, in storage order.
+    bool run = false;
+    monthRecnos.clear();
+    year = 0;
+    std::vector<Key> keys;
+    for (int recno : itemm->scan()) {
+        if (itemm->value(recno, "NO_MES").toInt() != month) continue;
+        if (itemm->value(recno, "PROCESADO").toString().trimmed() == kOpen) run = true;
+        if (monthRecnos.empty()) year = itemm->value(recno, "ANIO_GEST").toInt();
+        monthRecnos.push_back(recno);
+        keys.emplace_back(itemm->value(recno, "NO_DISTR").toInt(), itemm->value(recno, "CNO_CODIGO").toString().trimmed());
+    }
     if (!run) return Notice{"ERROR! Debe Actualizar y Depreciar el mes ", "Error de datos", Icon::None, {}};
 
     // The register the month's rows give.
     roll = std::make_unique<RegisterRoll>(mdef, items->blank());
 
-    const data::TableDef& idef = items->def();
-    const int iDistr = idef.fieldIndex("NO_DISTR"), iCode = idef.fieldIndex("CNO_CODIGO");
-    const int mDistr = mdef.fieldIndex("NO_DISTR"), mCode = mdef.fieldIndex("CNO_CODIGO");
     // A register row is current when valuing it with its row's stamp gives
     // that row again, field by field.
     std::vector<std::pair<int, int>> copied;   // register field -> valuation field
@@ -165,60 +169,76 @@ std::optional<Notice> MonthClosing::Impl::check() {
     const int dPorItem = dPorItemGiven ? *dPorItemGiven : detail::readDPorItem(folder);
     // A month run per day cannot be closed: the refusal comes after the question.
     if (months[open].swActFe == 1) return std::nullopt;
+    const int mProc = mdef.fieldIndex("PROCESADO"), mMes = mdef.fieldIndex("NO_MES");
     const int mAnio = mdef.fieldIndex("ANIO_GEST");
+    // The valuation fields that come from the month's row: all but the
+    // register's copied ones, and the month, year and state in any case.
+    std::vector<bool> fromRegister(mdef.fields.size(), false);
+    for (auto [j, i] : copied) fromRegister[i] = true;
+    for (int i : {mMes, mAnio, mProc}) fromRegister[i] = false;
+    std::vector<int> fromRow;
+    std::vector<std::pair<int, int>> fromReg;
+    for (int i = 0; i < static_cast<int>(fromRegister.size()); ++i)
+        if (!fromRegister[i]) fromRow.push_back(i);
+    for (auto [j, i] : copied)
+        if (fromRegister[i]) fromReg.emplace_back(j, i);
+    Record w = itemm->blank();
     auto current = [&](const Record& reg, const Record& row) {
         auto c = categories.find(row.at(fm.rubro).toDecimal().toLongLong());
         if (c == categories.end()) return false;
-        Record w = row;
-        for (auto [j, i] : copied) w.setAt(i, reg.at(j));
-        w.setAt(mMes, row.at(mMes));
-        w.setAt(mAnio, row.at(mAnio));
-        w.setAt(mProc, row.at(mProc));
+        for (int i : fromRow) w.setAt(i, row.at(i));
+        for (auto [j, i] : fromReg) w.setAt(i, reg.at(j));
         detail::valueRow(w, fm, rf, c->second, dPorItem, row.at(rf.tcUfv).toInt(), 0);
         for (int i = 0; i < w.size(); ++i)
             if (!(w.at(i) == row.at(i))) return false;
         return true;
     };
 
+    // The month's row of a register row: the next one in storage order when
+    // its key matches (the run writes them in the register's order), else the
+    // first unused row of that key.
+    std::vector<bool> used(monthRecnos.size(), false);
+    std::multimap<Key, int> byKey;
+    size_t nextRow = 0;
+    auto rowOf = [&](const Key& k) -> int {
+        if (nextRow < keys.size() && !used[nextRow] && keys[nextRow] == k) return static_cast<int>(nextRow++);
+        if (byKey.empty())
+            for (size_t i = 0; i < keys.size(); ++i) byKey.emplace(keys[i], static_cast<int>(i));
+        auto [lo, hi] = byKey.equal_range(k);
+        for (auto it = lo; it != hi; ++it)
+            if (!used[it->second]) return it->second;
+        return -1;
+    };
+
     // One pass over the register: is it already the rebuilt one (a closing
     // interrupted after the rebuild), or does every asset have its row,
     // unchanged since the run, and every row its asset?
-    std::multimap<Key, const Record*> rebuiltByKey, rowsByKey;
-    for (const auto& r : monthRows) rowsByKey.emplace(keyOf(r, mDistr, mCode), &r);
-    rebuiltByKey = rowsByKey;
     bool asRebuilt = true;
     std::optional<Notice> mismatch;
     size_t registerCount = 0;
     items->forEach([&](int, const Record& r) {
         ++registerCount;
         const Key k = keyOf(r, iDistr, iCode);
+        const int i = rowOf(k);
+        if (i < 0) {
+            asRebuilt = false;
+            if (!mismatch) mismatch = rerunNotice(k.second, "fue registrado");
+            return !mismatch;
+        }
+        used[i] = true;
+        const Record row = itemm->read(monthRecnos[i]);
         if (asRebuilt) {
-            auto it = rebuiltByKey.find(k);
-            bool same = it != rebuiltByKey.end();
-            if (same) {
-                const Record rolled = (*roll)(*it->second);
-                for (int j = 0; same && j < r.size(); ++j) same = r.at(j) == rolled.at(j);
-            }
-            if (same)
-                rebuiltByKey.erase(it);
-            else
-                asRebuilt = false;
+            const Record rolled = (*roll)(row);
+            for (int j = 0; asRebuilt && j < r.size(); ++j) asRebuilt = r.at(j) == rolled.at(j);
         }
-        if (!mismatch) {
-            auto it = rowsByKey.find(k);
-            if (it == rowsByKey.end()) {
-                mismatch = rerunNotice(k.second, "fue registrado");
-            } else {
-                if (!current(r, *it->second)) mismatch = rerunNotice(k.second, "cambió");
-                rowsByKey.erase(it);
-            }
-        }
+        if (!mismatch && !current(r, row)) mismatch = rerunNotice(k.second, "cambió");
         return asRebuilt || !mismatch;
     });
-    resumed = asRebuilt && registerCount == monthRows.size();
+    resumed = asRebuilt && registerCount == monthRecnos.size();
     if (resumed) return std::nullopt;
     if (mismatch) return mismatch;
-    if (!rowsByKey.empty()) return rerunNotice(rowsByKey.begin()->first.second, "fue dado de baja o retirado");
+    for (size_t i = 0; i < used.size(); ++i)
+        if (!used[i]) return rerunNotice(keys[i].second, "fue dado de baja o retirado");
     return std::nullopt;
 }
 
@@ -276,29 +296,32 @@ ClosingOutcome MonthClosing::Impl::run() {
 
     if (!resumed) {
         // Archives: the register as it stood and the month's rows. A closing
-        // repeated after an interruption finds the month already archived.
-        const data::TableDef& cdef = cierr->def();
-        const int cMes = cdef.fieldIndex("NO_MES"), cAnio = cdef.fieldIndex("ANIO_GEST");
-        const int year = monthRows.empty() ? 0 : monthRows.front().get("ANIO_GEST").toInt();
+        // repeated after an interruption finds the month already archived
+        // (its rows are the last ones of the archive).
         bool archived = false;
-        cierr->forEach([&](int, const Record& r) {
-            archived = r.at(cMes).toInt() == month && r.at(cAnio).toInt() == year;
-            return !archived;
-        });
-        if (!archived) {
-            {
-                TableLock lock(*itemsm, wait);
-                itemsm->appendFrom(*items);
-            }
-            TableLock lock(*cierr, wait);
-            appendAll(*cierr, monthRows);
+        for (int recno = cierr->recordCount(); recno >= 1; --recno) {
+            if (cierr->isDeleted(recno)) continue;
+            const Record last = cierr->read(recno);
+            archived = last.get("NO_MES").toInt() == month && last.get("ANIO_GEST").toInt() == year;
+            break;
         }
-        // The new register, written beside the old one and renamed over it.
+        if (!archived) {
+            TableLock lock(*itemsm, wait);
+            itemsm->appendFrom(*items);
+        }
+        // The new register, written beside the old one and renamed over it,
+        // from the month's rows read one at a time; the month's archive is
+        // appended in the same pass.
         data::TableDef idef = items->def();
         items.reset();
         rewriteTableWith(folder, "AF_ITEMS", idef, [&](Table& t) {
             const RegisterRoll into(itemm->def(), t.blank());   // rows built in the new table's structure
-            for (const auto& r : monthRows) t.append(into(r));
+            TableLock lock(std::vector<Table*>{cierr.get(), itemm.get()}, wait);
+            for (int recno : monthRecnos) {
+                const Record r = itemm->read(recno);
+                if (!archived) cierr->append(r);
+                t.append(into(r));
+            }
         });
     }
 
@@ -317,15 +340,14 @@ ClosingOutcome MonthClosing::Impl::run() {
     }
     {
         TableLock lock(*itemm, wait);
-        const int mProc = itemm->def().fieldIndex("PROCESADO");
+        const std::vector<std::pair<QString, Value>> closed = {{QStringLiteral("PROCESADO"), Value(kClosed)}};
         for (int recno : itemm->scan())
-            if (itemm->value(recno, "PROCESADO").toString().trimmed().toUpper() == kOpen)
-                itemm->replace(recno, {{itemm->def().fields[mProc].name, Value(kClosed)}});
+            if (itemm->value(recno, "PROCESADO").toString().trimmed().toUpper() == kOpen) itemm->replace(recno, closed);
     }
     out.status = ClosingOutcome::Status::Done;
     out.closedMonth = month;
     out.openedMonth = opened;
-    out.rows = static_cast<int>(monthRows.size());
+    out.rows = static_cast<int>(monthRecnos.size());
     out.resumed = resumed;
     out.notice = {"Se realizó el Proceso de cierre al mes de  " + title, "Activo Fijo", Icon::None, {}};
     return out;

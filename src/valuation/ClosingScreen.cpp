@@ -58,6 +58,7 @@ void ClosingScreen::buildUi() {
         e->setObjectName(QString::fromLatin1(name));
         e->setReadOnly(true);
         e->setAlignment(Qt::AlignRight);
+        e->setMinimumWidth(110);
         e->setMaximumWidth(120);
         return e;
     };
@@ -103,6 +104,9 @@ void ClosingScreen::buildUi() {
         auto* s = new QCheckBox(monthsBox);
         s->setObjectName(QStringLiteral("chk_mes_%1").arg(m));
         s->setEnabled(false);
+        // Room for the widest caption.
+        s->setMinimumWidth(s->sizeHint().width() +
+                           s->fontMetrics().horizontalAdvance(QStringLiteral("Procesado (sin cierre)")));
         states_[m] = s;
         grid->addWidget(name, m - 1, 0);
         grid->addWidget(s, m - 1, 1);
@@ -176,7 +180,8 @@ void ClosingScreen::start() {
             const MonthStatus& st = statuses[m];
             states_[m]->setText(st.known ? st.caption : QString());
             states_[m]->setChecked(st.ticked);
-            states_[m]->setStyleSheet(st.red ? QStringLiteral("QCheckBox:disabled { color: red; }") : QString());
+            states_[m]->setStyleSheet(st.red ? QStringLiteral("QCheckBox:disabled { color: red; }")
+                                                : QStringLiteral("QCheckBox:disabled { color: palette(window-text); }"));
         }
     });
 }

@@ -90,6 +90,9 @@ void RunScreen::buildUi() {
         auto* s = new QCheckBox(monthsBox);
         s->setObjectName(QStringLiteral("chk_mes_%1").arg(m));
         s->setEnabled(false);
+        // Room for the widest caption.
+        s->setMinimumWidth(s->sizeHint().width() +
+                           s->fontMetrics().horizontalAdvance(QStringLiteral("Procesado (sin cierre)")));
         states_[m] = s;
         grid->addWidget(o, m - 1, 0);
         grid->addWidget(s, m - 1, 1);
@@ -102,6 +105,7 @@ void RunScreen::buildUi() {
         e->setObjectName(QString::fromLatin1(name));
         e->setReadOnly(readOnly);
         e->setAlignment(Qt::AlignRight);
+        e->setMinimumWidth(110);
         e->setMaximumWidth(120);
         return e;
     };
@@ -213,7 +217,8 @@ bool RunScreen::load() {
         QCheckBox* b = states_[m];
         b->setText(st.known ? st.caption : QString());
         b->setChecked(st.ticked);
-        b->setStyleSheet(st.red ? QStringLiteral("QCheckBox:disabled { color: #8b0000; }") : QString());
+        b->setStyleSheet(st.red ? QStringLiteral("QCheckBox:disabled { color: #8b0000; }")
+                                  : QStringLiteral("QCheckBox:disabled { color: palette(window-text); }"));
         options_[m]->setEnabled(!st.known || st.selectable);
     }
 
