@@ -12,7 +12,7 @@ namespace {
 
 // BIFF2 record identifiers.
 constexpr quint16 kBlank = 0x0001, kNumber = 0x0003, kLabel = 0x0004, kEof = 0x000A, kBof = 0x0009,
-                  kDimensions = 0x0000, kFormat = 0x001E, kColWidth = 0x0024;
+                  kDimensions = 0x0000, kFont = 0x0031, kFormat = 0x001E, kColWidth = 0x0024;
 
 // Number formats written to the file, by position (the cells' format index).
 const char* const kFormats[] = {"General", "0", "0.00", "0.000", "0.000000", "dd/mm/yyyy"};
@@ -73,6 +73,8 @@ QByteArray Excel2Sheet::bytes() const {
     o.record(kBof, le16(0x0002) + le16(0x0010));
     const int nrows = rowCount() + 1, ncols = static_cast<int>(columns_.size());
     o.record(kDimensions, le16(0) + le16(quint16(nrows)) + le16(0) + le16(quint16(ncols)));
+    // The one font of the cells: Arial, 10 points (height in twips).
+    o.record(kFont, le16(200) + le16(0) + QByteArray(1, char(5)) + QByteArray("Arial"));
     for (const char* f : kFormats) {
         QByteArray s(f);
         o.record(kFormat, QByteArray(1, char(s.size())) + s);

@@ -240,7 +240,7 @@ void ReportScreen::build() {
         auto* xg = new QGridLayout(xp);
         chkExcel_ = new QCheckBox(QStringLiteral("Reporte en Formato  EXCEL"), xp);
         chkExcel_->setObjectName("CHK_EXCEL");
-        browse_ = new QPushButton(QStringLiteral("Examinar"), xp);
+        browse_ = new QPushButton(QStringLiteral("&Examinar"), xp);
         browse_->setObjectName("cmd_examinar");
         browse_->setEnabled(false);
         folderLabel_ = new QLabel(QStringLiteral("Carpeta seleccionada ---> "), xp);

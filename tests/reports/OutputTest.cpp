@@ -323,7 +323,7 @@ TEST(Form605, FileFormatAndFolder) {
                              "\n\nEl Archivo       :  INVENTARIO_ACTIVOS_FIJOS_Y_O_BIENES_DE_USO");
     const QString file = dest.file("INVENTARIO_ACTIVOS_FIJOS_Y_O_BIENES_DE_USO.xls");
     Biff b = readBiff(file);
-    // BOF, dimensions, the number formats, column widths, the cells, EOF.
+    // BOF, dimensions, font, the number formats, column widths, the cells, EOF.
     EXPECT_EQ(b.records.front(), 0x0009);
     EXPECT_EQ(b.records.back(), 0x000A);
     EXPECT_EQ(b.cols, 5);
@@ -354,6 +354,7 @@ TEST(Form605, WriterBytes) {
     const QByteArray b = sheet.bytes();
     QByteArray expect = QByteArray::fromHex("0900040002001000");                 // BOF, worksheet
     expect += QByteArray::fromHex("00000800" "0000" "0200" "0000" "0200");       // DIMENSIONS
+    expect += QByteArray::fromHex("31000a00" "c800" "0000" "05") + QByteArray("Arial");  // FONT
     for (const char* f : {"General", "0", "0.00", "0.000", "0.000000", "dd/mm/yyyy"}) {
         QByteArray s(f);
         expect += QByteArray::fromHex("1e00") + char(s.size() + 1) + char(0) + char(s.size()) + s;
