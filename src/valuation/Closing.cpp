@@ -102,10 +102,20 @@ struct MonthClosing::Impl {
     bool resumed = false;
     std::vector<int> monthRecnos;       // the month's valuation rows in AF_ITEMM
     int year = 0;                       // ANIO_GEST of the month's first row
+    // Written while the register is compared with the month's rows, put in
+    // place after the question: the new register, and the month's rows for
+    // the archive. Complete only when the register's rows came in the
+    // order of the month's rows.
+    std::unique_ptr<PendingTable> newRegister;
+    std::unique_ptr<data::TempTable> monthArchive;
+    bool prebuilt = false;
     std::unique_ptr<RegisterRoll> roll; // a month's row -> the new register's row
 
     Impl(QString f, data::LockWait& w) : folder(std::move(f)), wait(w) {}
     void closeAll() {
+        newRegister.reset();
+        monthArchive.reset();
+        prebuilt = false;
         items.reset();
         itemsm.reset();
         cierr.reset();
@@ -210,6 +220,14 @@ std::optional<Notice> MonthClosing::Impl::check() {
         return -1;
     };
 
+    // The new register and the archive rows, built in the same pass.
+    newRegister = std::make_unique<PendingTable>(folder, QStringLiteral("AF_ITEMS"), idef);
+    monthArchive = std::make_unique<data::TempTable>(folder, cierr->def());
+    prebuilt = true;
+    const RegisterRoll into(mdef, newRegister->table().blank());
+    TableLock newLock(newRegister->table(), wait);
+    TableLock archiveLock(monthArchive->table(), wait);
+
     // One pass over the register: is it already the rebuilt one (a closing
     // interrupted after the rebuild), or does every asset have its row,
     // unchanged since the run, and every row its asset?
@@ -219,7 +237,9 @@ std::optional<Notice> MonthClosing::Impl::check() {
     items->forEach([&](int, const Record& r) {
         ++registerCount;
         const Key k = keyOf(r, iDistr, iCode);
+        const size_t expected = nextRow;
         const int i = rowOf(k);
+        if (i != static_cast<int>(expected)) prebuilt = false;
         if (i < 0) {
             asRebuilt = false;
             if (!mismatch) mismatch = rerunNotice(k.second, "fue registrado");
@@ -232,9 +252,14 @@ std::optional<Notice> MonthClosing::Impl::check() {
             for (int j = 0; asRebuilt && j < r.size(); ++j) asRebuilt = r.at(j) == rolled.at(j);
         }
         if (!mismatch && !current(r, row)) mismatch = rerunNotice(k.second, "cambió");
+        if (prebuilt && !mismatch) {
+            newRegister->table().append(into(row));
+            monthArchive->table().append(row);
+        }
         return asRebuilt || !mismatch;
     });
     resumed = asRebuilt && registerCount == monthRecnos.size();
+    if (registerCount != monthRecnos.size()) prebuilt = false;
     if (resumed) return std::nullopt;
     if (mismatch) return mismatch;
     for (size_t i = 0; i < used.size(); ++i)
@@ -309,20 +334,30 @@ ClosingOutcome MonthClosing::Impl::run() {
             TableLock lock(*itemsm, wait);
             itemsm->appendFrom(*items);
         }
-        // The new register, written beside the old one and renamed over it,
-        // from the month's rows read one at a time; the month's archive is
-        // appended in the same pass.
-        data::TableDef idef = items->def();
         items.reset();
-        rewriteTableWith(folder, "AF_ITEMS", idef, [&](Table& t) {
-            const RegisterRoll into(itemm->def(), t.blank());   // rows built in the new table's structure
-            TableLock lock(std::vector<Table*>{cierr.get(), itemm.get()}, wait);
-            for (int recno : monthRecnos) {
-                const Record r = itemm->read(recno);
-                if (!archived) cierr->append(r);
-                t.append(into(r));
+        if (prebuilt) {
+            // The new register and the archive rows were built with the
+            // check: the archive is appended, the register put in place.
+            if (!archived) {
+                TableLock lock(*cierr, wait);
+                cierr->appendFrom(monthArchive->table());
             }
-        });
+            newRegister->commit();
+        } else {
+            // The new register, written beside the old one and renamed over
+            // it, from the month's rows read one at a time; the month's
+            // archive is appended in the same pass.
+            newRegister.reset();
+            rewriteTableWith(folder, "AF_ITEMS", *roll->registerDef(), [&](Table& t) {
+                const RegisterRoll into(itemm->def(), t.blank());   // rows built in the new table's structure
+                TableLock lock(std::vector<Table*>{cierr.get(), itemm.get()}, wait);
+                for (int recno : monthRecnos) {
+                    const Record r = itemm->read(recno);
+                    if (!archived) cierr->append(r);
+                    t.append(into(r));
+                }
+            });
+        }
     }
 
     // The month roll, once the register is rebuilt.

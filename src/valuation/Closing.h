@@ -76,6 +76,8 @@ class RegisterRoll {
 public:
     RegisterRoll(const data::TableDef& valuationDef, const data::Record& blankRegisterRow, bool newYear = false);
     data::Record operator()(const data::Record& valuationRow) const;
+    // The structure of the register rows it builds.
+    const data::TableDef* registerDef() const { return blank_.def(); }
 
 private:
     data::Record blank_;

@@ -73,6 +73,38 @@ void rewrite(const QString& folder, const QString& name, const data::TableDef& d
 
 }  // namespace
 
+PendingTable::PendingTable(QString folder, QString name, const data::TableDef& def)
+    : folder_(std::move(folder)), name_(std::move(name)), def_(def) {
+    data::TableDef tmpDef = def;
+    tmpDef.name = freshName();
+    tmp_ = tmpDef.name;
+    data::Table::create(folder_, tmpDef);
+    try {
+        table_ = data::Table::open(folder_, tmp_, data::OpenMode::Exclusive);
+    } catch (...) {
+        try {
+            data::Table::erase(folder_, tmp_);
+        } catch (...) {
+        }
+        throw;
+    }
+}
+
+PendingTable::~PendingTable() {
+    table_.reset();
+    if (done_) return;
+    try {
+        if (data::Table::exists(folder_, tmp_)) data::Table::erase(folder_, tmp_);
+    } catch (...) {
+    }
+}
+
+void PendingTable::commit() {
+    table_.reset();
+    moveOver(folder_, tmp_, name_, def_);
+    done_ = true;
+}
+
 void appendAll(data::Table& t, const std::vector<data::Record>& rows) {
     const data::Record blank = t.blank();
     const data::TableDef* from = nullptr;

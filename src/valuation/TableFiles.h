@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace valuation {
@@ -27,6 +28,28 @@ void rewriteTableWith(const QString& folder, const QString& name, const data::Ta
 // The same with the live rows of `source` (copied by name).
 void rewriteTableFrom(const QString& folder, const QString& name, const data::TableDef& def,
                       data::Table& source);
+
+// A new file for table `name` of `folder`, filled while this object holds it
+// open exclusively and then put in place over the table (commit), or erased
+// (when this object goes away uncommitted).
+class PendingTable {
+public:
+    PendingTable(QString folder, QString name, const data::TableDef& def);
+    ~PendingTable();
+    PendingTable(const PendingTable&) = delete;
+    PendingTable& operator=(const PendingTable&) = delete;
+
+    data::Table& table() { return *table_; }
+    // Closes the new file and renames it over the table. Nobody, the caller
+    // included, may have the table open. Throws data::TableError.
+    void commit();
+
+private:
+    QString folder_, name_, tmp_;
+    data::TableDef def_;
+    std::unique_ptr<data::Table> table_;
+    bool done_ = false;
+};
 
 // Appends `rows` to `t`, fields matched by name (the match is worked out
 // once for all rows of one structure).
