@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -12,10 +13,11 @@
 namespace dialogs {
 
 void displayOnly(QWidget* box) {
-    box->setEnabled(false);
+    if (auto* line = qobject_cast<QLineEdit*>(box)) line->setReadOnly(true);
+    box->setFocusPolicy(Qt::NoFocus);
     QPalette p = box->palette();
-    p.setColor(QPalette::Disabled, QPalette::Text, QColor(20, 20, 20));
-    p.setColor(QPalette::Disabled, QPalette::Base, QColor(236, 238, 242));
+    p.setColor(QPalette::Base, QColor(236, 238, 242));
+    p.setColor(QPalette::Text, QColor(20, 20, 20));
     box->setPalette(p);
 }
 

@@ -20,8 +20,7 @@ class QVBoxLayout;
 
 namespace dialogs {
 
-// A box that only shows a value: disabled, but drawn in dark text so it
-// stays readable.
+// A box that only shows a value: read-only, out of the tab order, shaded.
 void displayOnly(QWidget* box);
 
 class Frame : public QDialog {

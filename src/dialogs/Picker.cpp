@@ -93,7 +93,7 @@ void Picker::build() {
     connect(search_, &QLineEdit::textChanged, this, [this] { rebuild(); });
     connect(grid_, &QTableWidget::cellDoubleClicked, this, &Picker::choose);
 
-    resize(spec_.columns.size() > 3 ? 820 : 560, 440);
+    resize(spec_.columns.size() > 4 ? 960 : spec_.columns.size() > 3 ? 820 : 560, 440);
     fill(rowsFor({}));
     if (spec_.focusGrid) {
         if (grid_->rowCount() > 0) grid_->setCurrentCell(0, 0);

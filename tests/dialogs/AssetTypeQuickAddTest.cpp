@@ -37,7 +37,7 @@ TEST_F(TypeAdd, NumberedAfterTheCategorysHighestType) {
         SCOPED_TRACE(c.category);
         AssetTypeQuickAdd dlg(session, *srubro, c.category, "RUBRO");
         EXPECT_EQ(dlg.proposedCode(), c.proposed);
-        EXPECT_FALSE(dlg.findChild<QLineEdit*>("txtno_NCAMPO")->isEnabled());
+        EXPECT_TRUE(dlg.findChild<QLineEdit*>("txtno_NCAMPO")->isReadOnly());
         EXPECT_EQ(dlg.focusWidget(), dlg.nameBox());
     }
 }

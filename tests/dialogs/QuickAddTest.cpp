@@ -75,7 +75,7 @@ TEST_F(QuickAdds, ProposedCodeIsTheNextUnderTheParents) {
         EXPECT_EQ(dlg.proposedCode(), c.proposed);
         auto* code = dlg.findChild<QLineEdit*>("txtno_NCAMPO");
         EXPECT_EQ(code->text(), QString::number(c.proposed));
-        EXPECT_FALSE(code->isEnabled());
+        EXPECT_TRUE(code->isReadOnly());
         EXPECT_EQ(dlg.focusWidget(), dlg.nameBox());
     }
 }
