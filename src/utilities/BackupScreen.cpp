@@ -83,6 +83,12 @@ BackupScreen::BackupScreen(const shell::ScreenContext& ctx, Mode mode)
     g->addWidget(examinar_, 3, 0);
     g->addWidget(lblSeleccion_, 3, 1);
     g->addWidget(rutae_, 3, 2);
+    // The rows keep their place when their widgets are hidden.
+    for (QWidget* w : std::initializer_list<QWidget*>{lblDefecto_, lblRuta_, examinar_, lblSeleccion_, rutae_}) {
+        QSizePolicy p = w->sizePolicy();
+        p.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(p);
+    }
     g->setColumnMinimumWidth(0, 100);
     g->setColumnStretch(2, 1);
     body->addWidget(group);
