@@ -35,7 +35,11 @@ QString noDataText(const QString& path) {
            path + QStringLiteral(" )");
 }
 
-QString busyText(const QString& table) {
+// Why a table cannot be had for this run alone: held by another user, or
+// (a read-only file) not usable exclusively at all.
+QString busyText(const QString& table, const TableError& e) {
+    if (!e.message().contains(QLatin1String("otro usuario")))
+        return QStringLiteral("ERROR!!! %1; no se modificó ningún dato").arg(e.message());
     return QStringLiteral("ERROR!!! El archivo %1 está siendo usado por otro usuario. "
                           "Los demás usuarios deben abandonar el sistema; no se modificó ningún dato")
         .arg(table.toUpper());
@@ -156,9 +160,9 @@ ImportOutcome importData(const QString& yearFolder, const QString& typedPath, sh
         for (const QString& n : changed) {
             try {
                 held.push_back(Table::open(yearFolder, n, OpenMode::Exclusive));
-            } catch (const TableError&) {
+            } catch (const TableError& e) {
                 out.status = ImportOutcome::Status::Refused;
-                out.notice = Notice{busyText(n), text::kImportQuestionTitle, Icon::Exclamation, kPathBox};
+                out.notice = Notice{busyText(n, e), text::kImportQuestionTitle, Icon::Exclamation, kPathBox};
                 return out;
             }
             if (!held.back()->damage().isEmpty()) {

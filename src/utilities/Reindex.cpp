@@ -33,7 +33,11 @@ const std::vector<IndexedTable>& indexedTables() {
 
 namespace {
 
-QString busyText(const QString& table) {
+// Why a table cannot be had for this run alone: held by another user, or
+// (a read-only file) not usable exclusively at all.
+QString busyText(const QString& table, const TableError& e) {
+    if (!e.message().contains(QLatin1String("otro usuario")))
+        return QStringLiteral("ERROR!!! %1; no se modificó ningún dato").arg(e.message());
     return QStringLiteral("ERROR!!! El archivo %1 está siendo usado por otro usuario. "
                           "Los demás usuarios deben abandonar el sistema; no se modificó ningún dato")
         .arg(table.toUpper());
@@ -60,8 +64,8 @@ ReindexOutcome rebuildIndexes(const QString& yearFolder, shell::Messenger& msg) 
         if (!Table::exists(yearFolder, name)) continue;
         try {
             held[i] = Table::open(yearFolder, name, OpenMode::Exclusive);
-        } catch (const TableError&) {
-            out.notice = Notice{busyText(name), text::kReindexTitle, Icon::Exclamation, {}};
+        } catch (const TableError& e) {
+            out.notice = Notice{busyText(name, e), text::kReindexTitle, Icon::Exclamation, {}};
             return out;
         }
     }
