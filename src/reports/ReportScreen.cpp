@@ -404,7 +404,7 @@ void ReportScreen::printReport() {
         return;
     }
     bool close = false;
-    shell::reportFailures(msg(), [&] {
+    if (!shell::reportFailures(msg(), [&] {
         const QString& folder = ctx_.session.folder;
         msg().wait(processingText(), 0, true);
         const Prepared p = preparePrint(spec_.id, folder, sel, diarioFor(folder, sessionDiario()));
@@ -426,7 +426,8 @@ void ReportScreen::printReport() {
         }
         writeSideFiles(p);
         close = !spec_.detail;
-    });
+    }))
+        msg().clearWait();
     if (close) cancel();
 }
 
@@ -469,7 +470,7 @@ void ReportScreen::exportSheet() {
         refuse(*n);
         return;
     }
-    shell::reportFailures(msg(), [&] {
+    if (!shell::reportFailures(msg(), [&] {
         const QString& folder = ctx_.session.folder;
         msg().wait(processingText(), 0, true);
         const Prepared p = prepareSheet(spec_.id, folder, sel);
@@ -505,7 +506,8 @@ void ReportScreen::exportSheet() {
             return;
         }
         msg().show(sheetClosingText(), QString::fromLatin1(kSheetClosingTitle), shell::Icon::Information);
-    });
+    }))
+        msg().clearWait();
 }
 
 void ReportScreen::writeForm605File() {
@@ -514,7 +516,7 @@ void ReportScreen::writeForm605File() {
         refuse(*n);
         return;
     }
-    shell::reportFailures(msg(), [&] {
+    if (!shell::reportFailures(msg(), [&] {
         const QString& folder = ctx_.session.folder;
         msg().wait(processingText(), 0, true);
         const Prepared p = preparePrint(spec_.id, folder, sel, diarioFor(folder, sessionDiario()));
@@ -538,7 +540,8 @@ void ReportScreen::writeForm605File() {
         }
         store(work_->table(), rows);
         msg().show(writeForm605(rows, folderText));
-    });
+    }))
+        msg().clearWait();
 }
 
 void ReportScreen::cancel() {

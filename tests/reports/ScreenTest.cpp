@@ -259,3 +259,18 @@ TEST_F(ScreenTest, EveryScreenIsRegistered) {
     QApplication::processEvents();
     EXPECT_EQ(lock.in, lock.out);
 }
+
+TEST_F(ScreenTest, AStoreFailureIsToldAndTheScreenStays) {
+    QPointer<ReportScreen> s = open(ReportId::DivisionSummary);
+    pick(s, "cmbnom_distr", "CENTRAL");
+    pick(s, "cmbnom_mes", "Marzo");
+    data::Table::erase(y.year, "AF_ITEMM");
+    const std::size_t before = msg.entries.size();
+    click(s, "CMD_Aceptar");
+    EXPECT_GT(msg.shown().size(), 0u);
+    EXPECT_GT(msg.entries.size(), before);
+    EXPECT_TRUE(printed.empty());
+    QApplication::processEvents();
+    ASSERT_TRUE(s);
+    click(s, "CMD_Salir");
+}
