@@ -64,6 +64,9 @@ AssetForm::AssetForm(const shell::ScreenContext& ctx, QWidget* parent)
     : QWidget(parent ? parent : ctx.mainWindow, Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint),
       ctx_(ctx) {
     setAttribute(Qt::WA_DeleteOnClose);
+    // Values shown in disabled boxes stay readable.
+    setStyleSheet(QStringLiteral("QLineEdit:disabled, QPlainTextEdit:disabled, QComboBox:disabled "
+                                 "{ color: #1a1a1a; background: #eef2f7; }"));
     setWindowTitle(QStringLiteral("KELDORA       MODULO : Activos Fijos"));
     dialogs_ = std::make_unique<QtFormDialogs>(ctx_.session);
     const QString cur = QDir::currentPath();
@@ -161,7 +164,7 @@ void AssetForm::build() {
     auto* g = new QGridLayout(general);
     unitBox_ = new QComboBox(general);
     unitBox_->setObjectName("cmbunidad");
-    unitBox_->setMinimumWidth(260);
+    unitBox_->setMinimumWidth(220);
     code_ = line("TxtCno_codigo", 20);
     prefix_ = line("TxtPrefijo_CD");
     prefix_->hide();
@@ -227,6 +230,7 @@ void AssetForm::build() {
     g->addWidget(lblVr_, r, 0);
     g->addWidget(residual_, r++, 1);
     g->setColumnStretch(3, 1);
+    g->setRowStretch(r, 1);
 
     // Catalog rows: a hidden number box, the name, the picker and the quick-add.
     auto catalogRow = [&](QGridLayout* grid, int row, QWidget* parent, Catalog c, const QString& caption,
@@ -236,6 +240,7 @@ void AssetForm::build() {
         b.number = line(numberName);
         b.number->hide();
         b.name = line(nameName);
+        b.name->setMinimumWidth(190);
         b.pick = button(pickName, QStringLiteral("..."), pickTip);
         b.add = button(addName, QStringLiteral("+"));
         b.pick->setFixedWidth(30);
@@ -260,10 +265,11 @@ void AssetForm::build() {
     coef_ = line("txtcoef_dep");
     life_ = line("txtvidutilm", 3);
     remaining_ = line("txtvidrestm_h", 3);
-    for (QLineEdit* e : {actualizar_, depreciar_, coef_, life_, remaining_}) e->setMaximumWidth(60);
+    for (QLineEdit* e : {actualizar_, depreciar_, coef_, life_, remaining_}) e->setFixedWidth(e == coef_ ? 64 : 44);
     life_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,3}")), this));
     remaining_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,3}")), this));
     auto* flags = new QHBoxLayout;
+    flags->addSpacing(16);
     flags->addWidget(label(QStringLiteral("Actualiza :"), classif));
     flags->addWidget(actualizar_);
     flags->addWidget(label(QStringLiteral("Deprecia :"), classif));
@@ -272,28 +278,30 @@ void AssetForm::build() {
     flags->addWidget(coef_);
     flags->addWidget(label(QStringLiteral("%"), classif));
     flags->addStretch(1);
-    cg->addWidget(label(QStringLiteral("Actualización y Depreciación "), classif), 2, 0);
-    cg->addLayout(flags, 2, 1, 1, 3);
+    cg->addWidget(label(QStringLiteral("Actualización y Depreciación "), classif), 2, 0, 1, 4);
+    cg->addLayout(flags, 3, 0, 1, 4);
     auto* lives = new QHBoxLayout;
+    lives->addSpacing(16);
     lives->addWidget(label(QStringLiteral("Vida util (mes) :"), classif));
     lives->addWidget(life_);
     lives->addWidget(label(QStringLiteral("Vida util restante (mes) :"), classif));
     lives->addWidget(remaining_);
     lives->addStretch(1);
-    cg->addWidget(label(QStringLiteral("Vida util meses"), classif), 3, 0);
-    cg->addLayout(lives, 3, 1, 1, 3);
+    cg->addWidget(label(QStringLiteral("Vida util meses"), classif), 4, 0, 1, 4);
+    cg->addLayout(lives, 5, 0, 1, 4);
     estado_box_ = line("TxtEstado", 20);
     estadoList_ = new QComboBox(classif);
     estadoList_->setObjectName("Cmb_estado");
     auto* cond = new QHBoxLayout;
     cond->addWidget(estado_box_);
     cond->addWidget(estadoList_);
-    cg->addWidget(label(QStringLiteral("Estado del bien:"), classif), 4, 0);
-    cg->addLayout(cond, 4, 1, 1, 3);
+    cg->addWidget(label(QStringLiteral("Estado del bien:"), classif), 6, 0);
+    cg->addLayout(cond, 6, 1, 1, 3);
     placa_ = line("TxtCNo_placa", 20);
-    cg->addWidget(label(QStringLiteral("Otro dato (Placa) :"), classif), 5, 0);
-    cg->addWidget(placa_, 5, 1);
+    cg->addWidget(label(QStringLiteral("Otro dato (Placa) :"), classif), 7, 0);
+    cg->addWidget(placa_, 7, 1);
     cg->setColumnStretch(1, 1);
+    cg->setRowStretch(8, 1);
 
     // UBICACION
     auto* place = group(QStringLiteral("UBICACION"));
@@ -309,6 +317,7 @@ void AssetForm::build() {
     catalogRow(pg, 4, place, Catalog::Finan, QStringLiteral("Proyecto (Financiador)"), "TxtNo_Finan",
                "TxtNom_Finan", "Cmd_BFinan", QStringLiteral("Busca proyecto"), "Cmd_AFinan");
     pg->setColumnStretch(1, 1);
+    pg->setRowStretch(5, 1);
 
     // RESPONSABLE
     auto* people = group(QStringLiteral("RESPONSABLE"));
@@ -542,8 +551,8 @@ void AssetForm::enabledF() {
     const QList<QWidget*> entries = {unitBox_, code_, receipt_, kind_, date_, dateButton_, ufvBox_, ufvButton_,
                                      rateBox_, rateButton_, currency_, value_, depreciation_, residual_,
                                      actualizar_, depreciar_, coef_, life_, remaining_, estado_box_, estadoList_,
-                                     placa_, descrip_, pictureButton_, picture_, zoomButton_, rutaBox_,
-                                     barcodeImage_, bof_, skipBack_, go_, skip_, eof_, actaButton_,
+                                     placa_, descrip_, pictureButton_, zoomButton_, rutaBox_,
+                                     bof_, skipBack_, go_, skip_, eof_, actaButton_,
                                      docAltaButton_, labelButton_};
     for (QWidget* w : entries) w->setEnabled(false);
     for (auto& b : boxes_)
@@ -597,6 +606,11 @@ void AssetForm::setPictureShown(const QString& path) {
     if (p.isNull()) return;
     picture_->setPixmap(p.scaled(picture_->size() - QSize(4, 4), Qt::KeepAspectRatio, Qt::SmoothTransformation));
     picture_->setProperty("path", path);
+}
+
+void AssetForm::homeCursors() {
+    for (QLineEdit* e : findChildren<QLineEdit*>())
+        if (!e->hasFocus()) e->setCursorPosition(0);
 }
 
 void AssetForm::emptyCatalog(Catalog c) {
@@ -938,6 +952,7 @@ bool AssetForm::muestra(const QString& code) {
                                                           remaining_})
             w->setEnabled(false);
 
+    homeCursors();
     if (!code_->text().trimmed().isEmpty()) {
         const QString p = barcode_.make(code_->text(), false);
         if (!p.isEmpty()) {
@@ -1175,6 +1190,7 @@ void AssetForm::fillCategory(long long code) {
     b.number->setText(QString::number(rubrox_));
     b.name->setText(rubroUName_);
     emptyCatalog(Catalog::Srubro);
+    homeCursors();
 }
 
 void AssetForm::lookUp(Catalog c, long long code) {
@@ -1226,6 +1242,7 @@ void AssetForm::lookUp(Catalog c, long long code) {
     b.number->setText(row ? QString::number(n(*row, numberField)) : QStringLiteral("0"));
     b.name->setText(row ? row->str(QString::fromLatin1(nameField)).trimmed() : QString());
     if (b.cargo) b.cargo->setText(row ? row->str("CARGO").trimmed() : QString());
+    homeCursors();
 }
 
 void AssetForm::typeFocusStep(bool quickAdded) {

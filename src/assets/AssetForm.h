@@ -185,6 +185,7 @@ private:
     void closeTables();
     void moveTo(int pos);
     void emptyCatalog(Catalog c);
+    void homeCursors();   // every box shows the start of its text
     void lookUp(Catalog c, long long code);
     void typeFocusStep(bool quickAdded);
     QString storedPictureOnDisk(const QString& stored) const;
