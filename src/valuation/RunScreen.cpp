@@ -151,6 +151,9 @@ void RunScreen::buildUi() {
     progress_->setRange(0, 100);
     progress_->setValue(0);
     progress_->setFormat(QStringLiteral("%p %"));
+    QSizePolicy keep = progress_->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);   // the screen keeps its size while the bar comes and goes
+    progress_->setSizePolicy(keep);
     progress_->setVisible(false);
 
     ok_ = new QPushButton(QStringLiteral("&Aceptar"), this);
