@@ -168,12 +168,14 @@ TEST(ReportPrint, DetailLayoutsGroupAndTotal) {
     t = render(p.layout, p, out.file("proy.pdf"));
     EXPECT_TRUE(t.contains("PROYECTO (FINANCIADOR): TESORO GENERAL"));
     EXPECT_TRUE(t.contains("3,300.00"));
+    look(out.file("proy.pdf"), "/tmp/reports-proy");
     s.second = choice(3, "EQUIPOS DE COMPUTACION");
     s.project = choice(2, "BID");
     p = preparePrint(ReportId::Project, y.year, s, diario(y));
     t = render(p.layout, p, out.file("proy1.pdf"));
     EXPECT_TRUE(t.contains("RUBRO :EQUIPOS DE COMPUTACION"));
     EXPECT_TRUE(t.contains("COMPUTADORA PORTATIL"));
+    look(out.file("proy1.pdf"), "/tmp/reports-proy1");
 }
 
 TEST(ReportPrint, SummaryLayouts) {
@@ -405,6 +407,34 @@ TEST(Workbook, DetailSheetGroupsTotalsAndOverallRow) {
     const QString one = unzip(out.file("one.xlsx"), "xl/worksheets/sheet1.xml");
     EXPECT_TRUE(one.contains("r=\"A9\""));
     EXPECT_FALSE(one.contains("r=\"A10\""));
+}
+
+TEST(Workbook, DivisionAndProjectSheets) {
+    rt::Install y;
+    testsupport::TempFolder out;
+    Selection s = march(1, "CENTRAL");
+    s.second = choice(kAll, ">>TODOS<<");
+    Prepared p = prepareSheet(ReportId::Division, y.year, s);
+    ASSERT_TRUE(writeWorkbook(sheetSpecFor(ReportId::Division, p, s), p.rows, out.file("div.xlsx")));
+    QString strings = unzip(out.file("div.xlsx"), "xl/sharedStrings.xml");
+    QString sheet = unzip(out.file("div.xlsx"), "xl/worksheets/sheet1.xml");
+    for (const char* t : {"ACTUALIZACION Y DEPRECIACION DE ACTIVOS FIJOS POR DIVISION (ó Departamento)",
+                          "TODAS LAS DIVISIONES", "DIVISION  - CONTABILIDAD", "TOTAL  SISTEMAS", "DIVISION  - "})
+        EXPECT_TRUE(strings.contains(QString::fromUtf8(t))) << t;
+    // Divisions 2, 4 and 9: the last total row is row 16 and nothing follows it.
+    EXPECT_TRUE(sheet.contains("r=\"A16\""));
+    EXPECT_FALSE(sheet.contains("r=\"A17\""));
+    EXPECT_FALSE(strings.contains("TOTAL  CENTRAL"));
+
+    s.project = choice(1, "TESORO GENERAL");
+    p = prepareSheet(ReportId::Project, y.year, s);
+    ASSERT_TRUE(writeWorkbook(sheetSpecFor(ReportId::Project, p, s), p.rows, out.file("proy.xlsx")));
+    strings = unzip(out.file("proy.xlsx"), "xl/sharedStrings.xml");
+    sheet = unzip(out.file("proy.xlsx"), "xl/worksheets/sheet1.xml");
+    EXPECT_TRUE(strings.contains("FINANCIADOR :TESORO GENERAL"));
+    EXPECT_TRUE(strings.contains("TOTAL  FINANCIADOR :TESORO GENERAL"));
+    // Categories 1 (two rows) and 7 (one): the overall row is row 14, with.
+    EXPECT_TRUE(sheet.contains(QRegularExpression("<c r=\"D14\"[^>]*><v>3300</v>")));
 }
 
 TEST(Workbook, SummarySheets) {
