@@ -48,7 +48,13 @@ struct ScriptedDialogs : FormDialogs {
         return r;
     }
     bool calendar(int, int, QDate&, QWidget*) override { return false; }
-    QString oneDate(bool, data::Table&, const QDate&, const Decimal&, QWidget*) override { return QStringLiteral("*"); }
+    std::deque<QString> oneDates;
+    QString oneDate(bool, data::Table&, const QDate&, const Decimal&, QWidget*) override {
+        if (oneDates.empty()) return QStringLiteral("*");
+        QString r = oneDates.front();
+        oneDates.pop_front();
+        return r;
+    }
     QString pictureFile(const QString&, QWidget*) override { return pictureToChoose; }
     void showPicture(const QString&, QWidget*) override {}
 };
@@ -323,6 +329,80 @@ TEST_F(AltasTest, PickersNeedTheirParentsAndEmptyTheLevelsBelow) {
     screen->pick(Catalog::Srubro);
     EXPECT_EQ(text("TxtNom_srubro"), QStringLiteral("ESCRITORIOS"));
     EXPECT_EQ(desk.msg.lastShown(), QStringLiteral("ERROR!!! en Tipo de Alta "));
+    desk.msg.answers = {true};
+    screen->exit();
+}
+
+TEST_F(AltasTest, DateRatesPictureAndCategoryQuickAdd) {
+    open();
+    chooseUnit(0);
+    screen->add();
+    auto* date = child<QLineEdit>("txtfe_rece");
+
+    // An empty date fails both steps, the month first; both boxes are refreshed to 0.
+    date->clear();
+    desk.msg.entries.clear();
+    EXPECT_FALSE(screen->leaveDate());
+    EXPECT_EQ(desk.msg.shown(), (std::vector<QString>{QStringLiteral("!!!ERROR El Mes Vigente es Marzo"),
+                                                      QStringLiteral("La fecha no corresponde al periodo   01/01/2026  -  31/12/2026")}));
+    // A date of the open month without rates passes and shows 0.
+    date->setText(QStringLiteral("12/03/2026"));
+    EXPECT_TRUE(screen->leaveDate());
+    EXPECT_EQ(text("txttasa"), QStringLiteral("0.00"));
+    // The one-date dialog saved nothing for that date: "Fecha inexistente", the box stays 0.
+    dialogs->oneDates = {QStringLiteral(" ")};
+    screen->oneDate(true);
+    EXPECT_EQ(desk.msg.lastShown(), QStringLiteral("Fecha inexistente"));
+    EXPECT_EQ(text("txtUFV"), QStringLiteral("0.000000"));
+    // After the dialog the box shows what the table holds for the date.
+    year.add("CN_TC", {{"FECHA", QDate(2026, 3, 12)}, {"TC", dec("6.86")}});
+    dialogs->oneDates = {QStringLiteral(" ")};
+    screen->oneDate(false);
+    EXPECT_EQ(text("txttasa"), QStringLiteral("6.86"));
+    date->setText(QStringLiteral("01/01/2027"));
+    screen->oneDate(true);
+    EXPECT_EQ(desk.msg.lastShown(), QStringLiteral("La fecha no corresponde al periodo   01/01/2026  -  31/12/2026"));
+    EXPECT_EQ(desk.msg.entries.back().title, QStringLiteral("Fecha del Comprobante"));
+
+    // Currency: only bolivianos are accepted; the captions follow the choice.
+    child<QComboBox>("cmbmoneda")->setCurrentIndex(1);
+    EXPECT_FALSE(screen->leaveCurrency());
+    EXPECT_EQ(desk.msg.lastShown(), QStringLiteral("Debe seleccionar moneda bolivianos"));
+    EXPECT_EQ(child<QLabel>("lbl_vi")->text(), QStringLiteral("Valor Inicial  (USD)"));
+    child<QComboBox>("cmbmoneda")->setCurrentIndex(0);
+    EXPECT_TRUE(screen->leaveCurrency());
+    EXPECT_EQ(child<QLabel>("lbl_vi")->text(), QStringLiteral("Valor Inicial  (Bs)"));
+
+    // Used goods unlock the lives and the depreciation, and keep what was typed.
+    child<QComboBox>("cmbtipo_alta")->setCurrentIndex(1);
+    EXPECT_TRUE(screen->leaveKind());
+    EXPECT_TRUE(child<QLineEdit>("txtvidutilm")->isEnabled());
+    EXPECT_TRUE(text("TxtEstado").isEmpty());
+
+    // Picture chooser: a jpeg is refused (its last three characters are PEG).
+    dialogs->pictureToChoose = year.scratch(QStringLiteral("foto.jpeg"));
+    screen->choosePicture();
+    EXPECT_EQ(desk.msg.lastShown(),
+              QStringLiteral("El Archivo Imagen debe tener extensión \".BMP\" ó \".GIF\"  ó \".JPG\"  ó \".PNG\" "));
+    EXPECT_TRUE(screen->entry().picture.isEmpty());
+    QDir(year.images()).removeRecursively();
+    screen->choosePicture();
+    EXPECT_EQ(desk.msg.lastShown(),
+              QStringLiteral("No existe el directorio de imagen( \\VOLMINAR\\01-EMPRE\\IMAGEN\\ )"));
+
+    // A category quick-added gets its lives, flags and the correlative.
+    year.add(kItems, {{"NO_DISTR", 1}, {"NO_RUBRO", 6}, {"CORRE", "00003"}, {"CNO_CODIGO", "M-3"}});
+    dialogs->adds[Catalog::Rubro] = {QStringLiteral("6")};
+    screen->quickAdd(Catalog::Rubro);
+    EXPECT_EQ(text("Txtnom_rubro"), QStringLiteral("MUEBLES Y ENSERES"));
+    EXPECT_EQ(text("txtvidrestm_h"), QStringLiteral("120"));
+    EXPECT_EQ(text("txtcorreA"), QStringLiteral("00004"));
+    // The type quick-add is filed under that category.
+    dialogs->adds[Catalog::Srubro] = {QStringLiteral("1")};
+    screen->quickAdd(Catalog::Srubro);
+    EXPECT_EQ(text("TxtNom_srubro"), QStringLiteral("ESCRITORIOS"));
+    EXPECT_EQ(dialogs->contexts.back().rubro, 6);
+    EXPECT_EQ(dialogs->contexts.back().rubroName, QStringLiteral("MUEBLES Y ENSERES"));
     desk.msg.answers = {true};
     screen->exit();
 }
