@@ -91,18 +91,18 @@ struct MonthlyRun::Impl {
 
     // A stamped row the valuation cannot take: no start index, or life left
     // without a total life. Names the asset by its code.
+    Notice noStartIndex(const QString& code) const {
+        if (kind == kExchangeRate)
+            return Notice{"EL ACTIVO CON CODIGO --->" + code + " NO TIENE TIPO DE CAMBIO", "TIPO DE CAMBIO",
+                          Icon::Information, {}};
+        return Notice{"EL ACTIVO CON CODIGO --->" + code + " NO TIENE UFV", "UFV", Icon::Information, {}};
+    }
     std::optional<Notice> unusable(const Record& r, const ItemsFields& f, const Decimal& start) const {
-        QString code = r.at(f.code).toString().trimmed();
-        if (start.isZero()) {
-            if (kind == kExchangeRate)
-                return Notice{"EL ACTIVO CON CODIGO --->" + code + " NO TIENE TIPO DE CAMBIO",
-                              "TIPO DE CAMBIO", Icon::Information, {}};
-            return Notice{"EL ACTIVO CON CODIGO --->" + code + " NO TIENE UFV", "UFV", Icon::Information, {}};
-        }
+        if (start.isZero()) return noStartIndex(r.at(f.code).toString().trimmed());
         const Category* c = category(r, f);
         if (c && depreciates(r, f, *c) && r.at(f.swValLib).toInt() != 1 && r.at(f.vidrest).toInt() > 0 &&
             r.at(f.vidutil).toInt() <= 0)
-            return Notice{"EL ACTIVO CON CODIGO --->" + code +
+            return Notice{"EL ACTIVO CON CODIGO --->" + r.at(f.code).toString().trimmed() +
                               " TIENE VIDA RESTANTE PERO NO TIENE VIDA UTIL, corrija la vida útil del activo",
                           "VIDA UTIL", Icon::Information, {}};
         return std::nullopt;
@@ -183,10 +183,21 @@ std::optional<Notice> MonthlyRun::Impl::stampTables() {
     }
     categories = readCategories(*rubro);
 
-    // Both stamps under one hold of both locks (taken in name order), after
-    // the rows the valuation could not take have stopped the run: an asset
-    // without a start index, or with life left and no life.
+    // The rows the valuation could not take stop the run before anything
+    // is written: an asset without a start index, or with life left and no
+    // life. The register is read for this without a lock.
     ItemsFields f(items->def());
+    std::optional<Notice> refusal;
+    categoryMissing = false;
+    items->forEach([&](int, const Record& r) {
+        if ((refusal = unusable(r, f, startOf(r, f).second))) return false;
+        if (!category(r, f)) categoryMissing = true;
+        return true;
+    });
+    if (refusal) return refusal;
+
+    // Both stamps under one hold of both locks (taken in name order); the
+    // fields a row's stamp depends on are read again while they are held.
     TableLock lock(std::vector<Table*>{ctrlm.get(), items.get()}, wait);
     struct Stamp {
         int recno;
@@ -194,16 +205,20 @@ std::optional<Notice> MonthlyRun::Impl::stampTables() {
         Decimal start;
     };
     std::vector<Stamp> stamps;
-    std::optional<Notice> refusal;
-    categoryMissing = false;
-    items->forEach([&](int recno, const Record& r) {
-        auto [feIni, start] = startOf(r, f);
-        if ((refusal = unusable(r, f, start))) return false;
-        if (!category(r, f)) categoryMissing = true;
-        stamps.push_back({recno, feIni, start});
-        return true;
-    });
-    if (refusal) return refusal;
+    const auto& fields = items->def().fields;
+    const QString& newAltaName = fields[f.newAlta].name;
+    const QString& feCompName = fields[f.feComp].name;
+    const QString& purchaseName = fields[kind == kExchangeRate ? f.tasa : f.ufv].name;
+    const data::Value monthStart(in.startDate);
+    for (int recno : items->scan()) {
+        if (items->value(recno, newAltaName).toInt() != 1) {
+            stamps.push_back({recno, monthStart, startIndex});
+            continue;
+        }
+        const Decimal start = items->value(recno, purchaseName).toDecimal();
+        if (start.isZero()) return noStartIndex(items->value(recno, fields[f.code].name).toString().trimmed());
+        stamps.push_back({recno, items->value(recno, feCompName), start});
+    }
     stampedRows = static_cast<int>(stamps.size());
 
     auto months = readMonths(*ctrlm);
