@@ -433,31 +433,32 @@ void ReportScreen::printReport() {
 
 void ReportScreen::writeSideFiles(const Prepared& p) {
     const QString& folder = ctx_.session.folder;
-    const QString side = sideFolder(ctx_.session.rootFolder);
-    auto write = [&](const Excel2Sheet& sheet, const char* name) {
-        // Without the xls folder no side file is written, and nothing is said.
-        if (side.isEmpty()) return;
-        QString error;
-        if (!writeSideFile(sheet, side, QString::fromLatin1(name), &error))
-            msg().show(QStringLiteral("No se pudo grabar el archivo %1\n%2")
-                           .arg(QDir(side).filePath(QString::fromLatin1(name)), error),
-                       QStringLiteral("Archivos XLS"), shell::Icon::Exclamation);
+    const QString& root = ctx_.session.rootFolder;
+    // Without the xls folder no side file is written, and nothing is said;
+    // a file that cannot be replaced is told, and the others are still written.
+    auto told = [&](bool ok, const QString& error, const char* name) {
+        if (ok || error.isEmpty()) return;
+        msg().show(QStringLiteral("No se pudo grabar el archivo %1\n%2").arg(QString::fromLatin1(name), error),
+                   QStringLiteral("Archivos XLS"), shell::Icon::Exclamation);
     };
+    QString error;
     switch (spec_.id) {
     case ReportId::Division: {
-        const auto listing = deprecListing(p.rows);
+        std::vector<DeprecRow> listing;
+        bool ok = ExportDeprecListing(p.rows, folder, root, &listing, &error);
         Rows rows;
         for (const auto& d : listing) rows.push_back(d.row);
         store(work_->table(), rows);
-        write(deprecSheet(listing, firstIndexKind(folder)), kDeprecFile);
-        write(registerSheet(folder), kRegisterFile);
+        told(ok, error, kDeprecFile);
+        ok = ExportAssetRegister(folder, root, &error);
+        told(ok, error, kRegisterFile);
         break;
     }
     case ReportId::DivisionSummary:
-        write(summarySheet(p.rows, QStringLiteral("NOM_DIVI")), kSummaryFile);
+        told(ExportSummaryTotals(p.rows, QStringLiteral("NOM_DIVI"), root, &error), error, kSummaryFile);
         break;
     case ReportId::CategorySummary:
-        write(summarySheet(p.rows, QStringLiteral("NOM_RUBRO")), kSummaryFile);
+        told(ExportSummaryTotals(p.rows, QStringLiteral("NOM_RUBRO"), root, &error), error, kSummaryFile);
         break;
     default:
         break;
@@ -483,14 +484,15 @@ void ReportScreen::exportSheet() {
         shell::waitWindowsCentrado(msg(),
                                    QStringLiteral("Espere un momento ...\n\nGENERANDO EL ARCHIVO EN FORMATO EXCEL"),
                                    QStringLiteral("NOWAIT"));
-        const SheetSpec spec = sheetSpecFor(spec_.id, p, sel);
+        const ReportSheetWriter writer(spec_.id, p, sel);
+        const SheetSpec& spec = writer.spec();
         const QString dir = reportOutputs().workbookFolder;
         QDir().mkpath(dir);
         const QString path = QDir(dir).filePath(
             spec.sheetName + "_" + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmsszzz")) +
             ".xlsx");
         QString error;
-        const bool written = writeWorkbook(spec, p.rows, path, &error);
+        const bool written = writer.write(path, &error);
         msg().clearWait();
         if (!written) {
             msg().show(QStringLiteral("No se pudo grabar el libro %1\n%2").arg(path, error),

@@ -200,6 +200,37 @@ bool writeSideFile(const Excel2Sheet& sheet, const QString& folder, const QStrin
     return sheet.save(QDir(folder).filePath(fileName), error);
 }
 
+namespace {
+
+bool writeToSide(const Excel2Sheet& sheet, const QString& rootFolder, const char* name, QString* error) {
+    const QString folder = sideFolder(rootFolder);
+    if (error) error->clear();
+    if (folder.isEmpty()) return false;
+    return writeSideFile(sheet, folder, QString::fromLatin1(name), error);
+}
+
+}  // namespace
+
+bool ExportDeprecListing(const Rows& printed, const QString& yearFolder, const QString& rootFolder,
+                         std::vector<DeprecRow>* listing, QString* error) {
+    std::vector<DeprecRow> rows = deprecListing(printed);
+    const bool ok = writeToSide(deprecSheet(rows, firstIndexKind(yearFolder)), rootFolder, kDeprecFile, error);
+    if (listing) *listing = std::move(rows);
+    return ok;
+}
+
+bool ExportAssetRegister(const QString& yearFolder, const QString& rootFolder, QString* error) {
+    if (sideFolder(rootFolder).isEmpty()) {
+        if (error) error->clear();
+        return false;
+    }
+    return writeToSide(registerSheet(yearFolder), rootFolder, kRegisterFile, error);
+}
+
+bool ExportSummaryTotals(const Rows& totals, const QString& nameField, const QString& rootFolder, QString* error) {
+    return writeToSide(summarySheet(totals, nameField), rootFolder, kSummaryFile, error);
+}
+
 Excel2Sheet form605Sheet(const Rows& rows) {
     using C = Excel2Column;
     Excel2Sheet sheet({{"CODIGO", C::Text, 0, 30},

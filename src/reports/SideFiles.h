@@ -47,6 +47,21 @@ Excel2Sheet summarySheet(const Rows& totals, const QString& nameField);
 bool writeSideFile(const Excel2Sheet& sheet, const QString& folder, const QString& fileName,
                    QString* error = nullptr);
 
+// The three side files as the report screens write them into the side
+// folder of the installation root. Each returns false when the file was not
+// written: with `error` empty when the xls folder is missing (nothing is
+// said then), else the reason.
+// ACT_DEPREC from the report's asset rows in print order, the exchange-rate
+// or UFV pair chosen by the first AF_CTRLM row of `yearFolder`; the listing's
+// rows go to `listing` (the work table holds them afterwards).
+bool ExportDeprecListing(const Rows& printed, const QString& yearFolder, const QString& rootFolder,
+                         std::vector<DeprecRow>* listing = nullptr, QString* error = nullptr);
+// ACT_ALTAS from the whole asset register of `yearFolder`.
+bool ExportAssetRegister(const QString& yearFolder, const QString& rootFolder, QString* error = nullptr);
+// RESUMEN_ACT_DEPREC from a summary's totals rows, `nameField` NOM_DIVI or NOM_RUBRO.
+bool ExportSummaryTotals(const Rows& totals, const QString& nameField, const QString& rootFolder,
+                         QString* error = nullptr);
+
 // The five columns of form 605 from the report's rows, in their order.
 Excel2Sheet form605Sheet(const Rows& rows);
 // The refusal for a destination folder that is empty or missing, or nullopt.

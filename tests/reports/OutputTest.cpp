@@ -106,7 +106,14 @@ QString render(const QString& layout, const Prepared& p, const QString& pdf) {
 
 QString unzip(const QString& xlsx, const QString& member) {
     QString out;
-    EXPECT_EQ(testsupport::run("unzip", {"-p", xlsx, member}, &out), 0);
+    // The workbook is a zip archive: its members read with Python's zipfile.
+    EXPECT_EQ(testsupport::run("python3",
+                               {"-c",
+                                "import sys, zipfile; "
+                                "sys.stdout.buffer.write(zipfile.ZipFile(sys.argv[1]).read(sys.argv[2]))",
+                                xlsx, member},
+                               &out),
+              0);
     return out;
 }
 
@@ -264,7 +271,9 @@ TEST(SideFiles, DeprecListingRegroupsByCategory) {
     // Without the xls folder nothing is written.
     QDir(xls).removeRecursively();
     EXPECT_TRUE(sideFolder(y.root).isEmpty());
-    EXPECT_FALSE(writeSideFile(deprecSheet(listing, 1), sideFolder(y.root), kDeprecFile));
+    QString error = "x";
+    EXPECT_FALSE(ExportDeprecListing(p.rows, y.year, y.root, nullptr, &error));
+    EXPECT_TRUE(error.isEmpty());   // a missing folder is not told
 }
 
 TEST(SideFiles, AssetRegisterAndSummaryTotals) {
