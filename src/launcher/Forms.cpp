@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QRegularExpressionValidator>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace launcher {
@@ -159,6 +160,11 @@ AdminFormBase::AdminFormBase(FormContext ctx, const QString& title, const QStrin
 void AdminFormBase::setYearWidget(QWidget* w) {
     w->setParent(yearHolder_);
     yearHolder_->layout()->addWidget(w);
+    // Tab order: the company entries, the year, the period, the buttons.
+    QWidget::setTabOrder(patronal_, w);
+    QWidget::setTabOrder(w, period_);
+    QWidget::setTabOrder(period_, ok_);
+    QWidget::setTabOrder(ok_, cancel_);
 }
 
 CompanyEntries AdminFormBase::entries() const {
@@ -193,6 +199,8 @@ void AdminFormBase::setAllEnabled(bool on) {
 
 void AdminFormBase::focusField(const QString& objectName) {
     if (objectName.isEmpty()) return;
+    // Back from a message box: the form takes the keyboard again.
+    if (isVisible()) activateWindow();
     if (auto* w = findChild<QWidget*>(objectName)) w->setFocus();
 }
 
@@ -303,12 +311,20 @@ void NewYearForm::disableAll(const Notice& n) {
 bool NewYearForm::eventFilter(QObject* o, QEvent* e) {
     if (o == years_ && e->type() == QEvent::FocusOut) {
         const auto reason = static_cast<QFocusEvent*>(e)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) leaveYearList();
+        // Checked once the focus has moved on: a message box opened while
+        // the focus is changing would leave it with the wrong widget.
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && !pendingLeave_) {
+            pendingLeave_ = true;
+            QTimer::singleShot(0, this, [this] {
+                if (pendingLeave_) leaveYearList();
+            });
+        }
     }
     return AdminFormBase::eventFilter(o, e);
 }
 
 void NewYearForm::leaveYearList() {
+    pendingLeave_ = false;
     if (leaving_ || !years_->isEnabled()) return;
     leaving_ = true;
     mark_.clear();
@@ -317,6 +333,7 @@ void NewYearForm::leaveYearList() {
         auto m = yearMark(setup_.years[i]);
         if (auto* n = std::get_if<Notice>(&m)) {
             ctx_.msg.show(*n);
+            activateWindow();
             years_->setFocus();
         } else {
             mark_ = std::get<QString>(m);
@@ -326,6 +343,8 @@ void NewYearForm::leaveYearList() {
 }
 
 void NewYearForm::aceptar() {
+    // The list left by this very click is checked first.
+    if (pendingLeave_) leaveYearList();
     const int i = years_->currentIndex();
     const int year = i >= 0 && i < static_cast<int>(setup_.years.size()) ? setup_.years[i].year : 0;
     if (auto n = checkYearChoice(mark_, year)) {

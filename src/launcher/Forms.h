@@ -108,6 +108,7 @@ private:
     NewYearSetup setup_;
     QString mark_;
     bool leaving_ = false;
+    bool pendingLeave_ = false;
 };
 
 // AF_Mod_Emp: a company's name and NIT in every row of the register.

@@ -252,6 +252,7 @@ void PickerScreen::clearChoice() {
 }
 
 void PickerScreen::focusNameColumn() {
+    if (isVisible()) activateWindow();
     if (grid1_->rowCount() > 0 && grid1_->currentColumn() != 0) {
         QSignalBlocker block(grid1_);
         grid1_->setCurrentCell(std::max(grid1_->currentRow(), 0), 0, QItemSelectionModel::NoUpdate);

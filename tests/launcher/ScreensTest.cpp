@@ -483,6 +483,35 @@ TEST(NewYearScreen, OffersTheYearsAroundAndCopiesTheAdjacentFolder) {
         EXPECT_EQ(r.str("EMPRESA"), r.str("SDIR2") == "2013" ? "ALFA NUEVA" : "ALFA");
 }
 
+TEST(NewYearScreen, LeavingTheYearListByTheKeyboardAndByAClick) {
+    Installation in;
+    const QString code = in.company("ALFA", 0, 2020);
+    RecordingMessenger msg;
+    launcher::LauncherState st;
+    launcher::NewYearForm f({in.root, *in.reg, msg, st}, code);
+    f.show();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    f.yearList()->setFocus();
+    f.yearList()->setCurrentIndex(1);  // 2020, which exists
+    QTest::keyClick(f.yearList(), Qt::Key_Tab);
+    QTest::qWait(20);
+    EXPECT_EQ(msg.lastShown(), "La Gestion 2020 ya existe ");
+    EXPECT_EQ(QApplication::focusWidget(), f.yearList());
+    EXPECT_EQ(f.mark(), "");
+
+    // Back on the next year; a click on Aceptar leaves the list and the
+    // question follows with the mark set.
+    f.yearList()->setCurrentIndex(0);
+    msg.entries.clear();
+    QTest::mouseClick(f.okButton(), Qt::LeftButton);
+    EXPECT_EQ(f.mark(), "SIGU");
+    ASSERT_FALSE(msg.entries.empty());
+    EXPECT_EQ(msg.entries[0].kind, RecordingMessenger::Entry::Ask);
+    EXPECT_EQ(msg.entries[0].title, "ADICION DE UNA NUEVA GESTION");
+    EXPECT_FALSE(QFileInfo::exists(in.year(code, 2021)));  // answered No
+}
+
 TEST(NewYearScreen, YearOutOfRangeAndCompanyWithoutYears) {
     Installation in;
     const QString code = in.company("ALFA", 0, 1901);
