@@ -163,6 +163,7 @@ TEST(ReportPrint, DetailLayoutsGroupAndTotal) {
     EXPECT_TRUE(t.contains("COMPUTADORA PORTATIL"));
     EXPECT_FALSE(t.contains("ARMARIO"));
     EXPECT_TRUE(t.contains("6,000.00"));
+    look(out.file("rdivi.pdf"), "/tmp/reports-rdivi1");
     s.second = choice(kAll, ">>TODOS<<");
     p = preparePrint(ReportId::Division, y.year, s, diario(y));
     t = render(p.layout, p, out.file("rdiviN.pdf"));
@@ -205,6 +206,7 @@ TEST(ReportPrint, SummaryLayouts) {
     t = render(p.layout, p, out.file("resumdiv.pdf"));
     EXPECT_TRUE(t.contains("CONTABILIDAD"));
     EXPECT_TRUE(t.contains("6,000.00"));
+    look(out.file("resumdiv.pdf"), "/tmp/reports-resumdiv");
 
     s.allUnits = true;
     p = preparePrint(ReportId::SpendingGroup, y.year, s, diario(y));
