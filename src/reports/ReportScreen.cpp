@@ -325,6 +325,8 @@ bool ReportScreen::start() {
     if (!ok) {
         work_.reset();
         totals_.reset();
+        if (ctx_.menuLock) ctx_.menuLock->output();
+        started_ = false;
         return false;
     }
     if (ctx_.mainWindow) {

@@ -274,3 +274,14 @@ TEST_F(ScreenTest, AStoreFailureIsToldAndTheScreenStays) {
     ASSERT_TRUE(s);
     click(s, "CMD_Salir");
 }
+
+TEST_F(ScreenTest, AScreenThatCannotOpenGivesTheMenuBack) {
+    data::Table::erase(y.year, "AF_REPOR");
+    shell::ScreenContext ctx{session, nullptr, &lock, {}, {}, nullptr};
+    auto* s = new ReportScreen(ctx, screenSpec(ReportId::Category));
+    EXPECT_FALSE(s->start());
+    delete s;
+    EXPECT_EQ(lock.in, 1);
+    EXPECT_EQ(lock.out, 1);
+    EXPECT_FALSE(msg.shown().empty());
+}
