@@ -1,7 +1,9 @@
 // Valuation speed: the monthly run over 100,000 generated assets, then the
 // closing, each beside the time of a plain copy of AF_ITEMS and AF_ITEMM
 // (the files copied as they are, and the rows copied through the table
-// store into new tables). Prints the times and the ratios.
+// store into new tables). Prints the times, the ratios (the target: within
+// 3x the file copy) and the peak memory of the process up to the end of
+// each step (the copies come after it).
 // Usage: bench_valuation [assets]   (default 100000)
 
 #include "data/Table.h"
@@ -14,6 +16,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <sys/resource.h>
 
 using data::Decimal;
 using data::Record;
@@ -147,9 +150,16 @@ double storeCopy(const QString& from, const QString& to) {
     return t.nsecsElapsed() / 1e9;
 }
 
-void report(const char* what, double secs, double file, double store) {
-    std::printf("%-28s %8.3f s   file copy %7.3f s (x%5.1f)   store copy %7.3f s (x%4.2f)%s\n", what, secs, file,
-                secs / file, store, secs / store, secs <= 3 * store ? "" : "   ABOVE 3x");
+// Peak resident memory of the process so far, in MB.
+long peakMb() {
+    struct rusage u {};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss / 1024;
+}
+
+void report(const char* what, double secs, long mem, double file, double store) {
+    std::printf("%-28s %8.3f s   file copy %7.3f s (x%5.1f)%s   store copy %7.3f s (x%4.2f)   peak memory %ld MB\n",
+                what, secs, file, secs / file, secs <= 3 * file ? "" : " ABOVE 3x", store, secs / store, mem);
 }
 
 }  // namespace
@@ -164,7 +174,8 @@ int main(int argc, char** argv) {
     QElapsedTimer t;
     t.start();
     makeYearFolder(year, assets);
-    std::printf("register of %d assets generated in %.3f s\n", assets, t.nsecsElapsed() / 1e9);
+    std::printf("register of %d assets generated in %.3f s (peak memory %ld MB)\n", assets, t.nsecsElapsed() / 1e9,
+                peakMb());
 
     valuation::RunInput in;
     in.month = 1;
@@ -189,7 +200,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "run failed: %s\n", qPrintable(out.notice.text));
             return 1;
         }
-        report(pass == 1 ? "monthly run (first)" : "monthly run (repeated)", secs, fileCopy(year, copies),
+        const long mem = peakMb();
+        report(pass == 1 ? "monthly run (first)" : "monthly run (repeated)", secs, mem, fileCopy(year, copies),
                storeCopy(year, copies));
     }
 
@@ -205,6 +217,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "closing failed: %s\n", qPrintable(out.notice.text));
         return 1;
     }
-    report("closing", secs, fileCopy(year, copies), storeCopy(year, copies));
+    const long mem = peakMb();
+    report("closing", secs, mem, fileCopy(year, copies), storeCopy(year, copies));
     return 0;
 }
