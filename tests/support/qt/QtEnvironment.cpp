@@ -1,4 +1,5 @@
-// One QApplication for every test of the binary (dialogs run offscreen).
+// One QApplication for every test of a binary that drives widgets (screens
+// run offscreen). Linked into a test binary by volminar_test(... WIDGETS).
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -9,7 +10,7 @@ class QtEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
         static int argc = 1;
-        static char name[] = "dialogs_tests";
+        static char name[] = "tests";
         static char* argv[] = {name, nullptr};
         if (!QApplication::instance()) app_ = new QApplication(argc, argv);
     }
