@@ -49,6 +49,17 @@ struct ScreenContext {
 
 using ScreenFactory = std::function<void(ScreenContext&)>;
 
+// A factory for a screen class with `bool start()`: the screen is made,
+// started, and shown; a screen that refuses to start is deleted again.
+template <typename Make>
+ScreenFactory startingScreen(Make make) {
+    return [make](ScreenContext& ctx) {
+        auto* screen = make(ctx);
+        if (screen->start()) screen->show();
+        else delete screen;
+    };
+}
+
 class ScreenRegistry {
 public:
     static ScreenRegistry& instance();
