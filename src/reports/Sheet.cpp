@@ -116,6 +116,12 @@ public:
 
     void title() {
         for (std::size_t i = 0; i < s_.titles.size(); ++i) {
+            if (s_.plainTitles) {
+                if (!s_.titles[i].text.isEmpty())
+                    worksheet_write_string(ws_, lxw_row_t(i), lxw_col_t(s_.mergeFirst),
+                                           s_.titles[i].text.toUtf8().constData(), nullptr);
+                continue;
+            }
             Formats::Key k;
             k.font = QStringLiteral("Calibri");
             k.size = s_.titles[i].size;
@@ -200,7 +206,7 @@ public:
     }
 
     void detail(const Rows& rows) {
-        const QStringList& sums = sheetSums();
+        const QStringList& sums = s_.groupSums.isEmpty() ? sheetSums() : s_.groupSums;
         std::map<QString, Decimal> group, overall;
         int count = 0;
         QString groupName;
@@ -212,9 +218,11 @@ public:
             boldRow({{0, s_.groupWord + QStringLiteral(" - ") + groupName}}, {}, false);
         };
         auto close = [&]() {
-            boldRow({{0, QStringLiteral("Nº Items: ") + QString::number(count)},
-                     {1, QStringLiteral("TOTAL  ") + groupName}},
-                    group, false);
+            using G = SheetSpec::GroupClose;
+            std::map<int, QString> texts;
+            if (s_.groupClose != G::Total) texts[0] = QStringLiteral("Nº Items: ") + QString::number(count);
+            if (s_.groupClose != G::Items) texts[1] = QStringLiteral("TOTAL  ") + groupName;
+            boldRow(texts, s_.groupClose == G::Items ? std::map<QString, Decimal>{} : group, false);
             group.clear();
             count = 0;
         };
@@ -229,7 +237,7 @@ public:
                 group[f] += r.num(f);
                 overall[f] += r.num(f);
             }
-            count += r.get(QStringLiteral("NO_ITEMS")).toInt();
+            if (r.has(QStringLiteral("NO_ITEMS"))) count += r.get(QStringLiteral("NO_ITEMS")).toInt();
         }
         if (key) close();
         if (!s_.overallText.isEmpty()) boldRow({{1, s_.overallText}}, overall, true);

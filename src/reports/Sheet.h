@@ -43,6 +43,14 @@ struct SheetSpec {
     QString overallText;
     // Summary sheets: the totals row's text in column B.
     QString totalsText = QStringLiteral("TOTALES ");
+    // Detail sheets: what closes a group ("Nº Items: " count in column A,
+    // "TOTAL  " name with the group sums from column B, or both) and the
+    // fields summed there (empty: the eight amounts of the valuation sheets).
+    enum class GroupClose { ItemsAndTotal, Total, Items };
+    GroupClose groupClose = GroupClose::ItemsAndTotal;
+    QStringList groupSums;
+    // Titles written plain in column `mergeFirst`, without merge or style.
+    bool plainTitles = false;
 };
 
 // The sheet of a report's sheet run.
