@@ -293,6 +293,25 @@ struct Table::Impl {
 
     [[noreturn]] void fail(const QString& what) const { throw TableError(what); }
 
+    // True when the rows of `o` can be copied as they are stored: another
+    // file with the same fields in the same order (types, widths, decimals),
+    // the same code page and no memo field.
+    bool sameRowsAs(const Impl& o) const {
+        if (&o == this || o.fileId == fileId || o.recLen != recLen || o.cp != cp) return false;
+        if (o.def->fields.size() != def->fields.size() || o.layout.size() != layout.size()) return false;
+        for (size_t i = 0; i < def->fields.size(); ++i) {
+            const FieldDef& a = def->fields[i];
+            const FieldDef& b = o.def->fields[i];
+            if (a.name.compare(b.name, Qt::CaseInsensitive) != 0 || a.type != b.type || a.width != b.width ||
+                a.decimals != b.decimals)
+                return false;
+            if (isMemoType(layout[i].type) || layout[i].offset != o.layout[i].offset ||
+                layout[i].width != o.layout[i].width)
+                return false;
+        }
+        return true;
+    }
+
     void checkWritable() const {
         if (!damage.isEmpty()) fail(damage);
         if (readOnly) fail(QStringLiteral("La tabla %1 es de solo lectura").arg(path));
@@ -1825,6 +1844,24 @@ void Table::copyStructure(const QString& folder, const QString& name, const QStr
 
 int Table::appendFrom(Table& source) {
     d->checkWritable();
+    if (d->sameRowsAs(*source.d)) {
+        // The same structure: the live rows are copied as they are stored,
+        // a chunk at a time.
+        Impl& s = *source.d;
+        if (s.lockDepth == 0 && !s.exclusive) s.refreshHeader();
+        const int total = s.count;
+        Impl::WriteScope scope(*d);
+        int n = 0;
+        s.walkRows(1, total, [&](int, const char* row) {
+            if (row[0] == '*') return true;
+            const int recno = d->appendRow(row);
+            d->indexRow(recno, row, true);
+            ++n;
+            return true;
+        });
+        scope.commit();
+        return n;
+    }
     const std::vector<int> map = d->mapFrom(&source.def());
     const int n = static_cast<int>(d->layout.size());
     std::vector<Encoded> rows;
