@@ -316,24 +316,24 @@ RunOutcome MonthlyRun::Impl::run(const Progress& progress) {
     std::optional<Notice> refusal;
     int n = 0;
 
-    {
-        TableLock lock(*itemm, wait);
-        // The rows of the month's earlier run ("P"), and the finish of a
-        // closing interrupted after its roll.
-        const auto months = readMonths(*ctrlm);
+    // The rows of the month's earlier run ("P") of a table held locked, after
+    // the finish of a closing interrupted after its roll.
+    const auto months = readMonths(*ctrlm);
+    auto earlierRows = [&](Table& t) {
         std::vector<int> earlier;
-        for (int recno : itemm->scan()) {
-            if (itemm->value(recno, "PROCESADO").toString().trimmed().toUpper() != kOpen) continue;
-            int i = monthIndex(months, itemm->value(recno, "NO_MES").toInt());
+        for (int recno : t.scan()) {
+            if (t.value(recno, "PROCESADO").toString().trimmed().toUpper() != kOpen) continue;
+            int i = monthIndex(months, t.value(recno, "NO_MES").toInt());
             if (i >= 0 && months[i].state == kClosed)
-                itemm->replace(recno, {{QStringLiteral("PROCESADO"), data::Value(kClosed)}});
+                t.replace(recno, {{QStringLiteral("PROCESADO"), data::Value(kClosed)}});
             else
                 earlier.push_back(recno);
         }
-        const int firstNew = itemm->recordCount() + 1;
-
-        // The register as it stands now, valued row by row and appended: an
-        // asset added since the stamping gets its stamp here as well.
+        return earlier;
+    };
+    // The register as it stands now, valued row by row and appended to
+    // `target`: an asset added since the stamping gets its stamp here as well.
+    auto valueInto = [&](Table& target) {
         items->forEach([&](int, const Record& row) {
             for (auto [i, j] : copy) w.setAt(j, row.at(i));
             for (int j : unmapped) w.setAt(j, blank.at(j));
@@ -350,20 +350,66 @@ RunOutcome MonthlyRun::Impl::run(const Progress& progress) {
             valueRow(w, fm, m, *c, dPorItem, kind, perDayDay);
             const int total = 2 * std::max(stampedRows, n + 1);
             if (progress) progress(2 * n + 1, total);
-            itemm->append(w);
+            target.append(w);
             ++n;
             if (progress) progress(2 * n, total);
             return true;
         });
+    };
+
+    bool replaced = false;
+    {
+        TableLock lock(*itemm, wait);
+        if (earlierRows(*itemm).empty()) {
+            // The month's first run: its rows are appended as they are valued.
+            const int firstNew = itemm->recordCount() + 1;
+            valueInto(*itemm);
+            if (refusal) {
+                // Only rows of this run were written: they go again.
+                const int last = itemm->recordCount();
+                for (int recno = firstNew; recno <= last; ++recno) itemm->markDeleted(recno);
+                out.notice = *refusal;
+                return out;
+            }
+            replaced = true;
+        }
+    }
+    if (!replaced) {
+        // The rows of an earlier run are replaced: the month's rows are
+        // valued into the working table first, so that a refusal leaves
+        // AF_ITEMM as it was.
+        data::TempTable work(folder, itemm->def());
+        {
+            TableLock lock(work.table(), wait);
+            valueInto(work.table());
+        }
         if (refusal) {
-            // Only rows of this run were written: they go again.
-            const int last = itemm->recordCount();
-            for (int recno = firstNew; recno <= last; ++recno) itemm->markDeleted(recno);
             out.notice = *refusal;
             return out;
         }
-        // The earlier run's rows are replaced.
-        for (int recno : earlier) itemm->markDeleted(recno);
+        // With AF_ITEMM to itself, the run removes the earlier rows for good
+        // before adding the new ones; otherwise they are marked deleted and
+        // the compaction waits.
+        itemm.reset();
+        std::unique_ptr<Table> own;
+        try {
+            own = Table::open(folder, "AF_ITEMM", data::OpenMode::Exclusive);
+        } catch (const TableError&) {
+        }
+        if (own) {
+            {
+                TableLock lock(*own, wait);
+                for (int recno : earlierRows(*own)) own->markDeleted(recno);
+            }
+            own->pack();
+            TableLock lock(*own, wait);
+            own->appendFrom(work.table());
+        } else {
+            itemm = Table::open(folder, "AF_ITEMM");
+            TableLock lock(*itemm, wait);
+            for (int recno : earlierRows(*itemm)) itemm->markDeleted(recno);
+            itemm->appendFrom(work.table());
+        }
     }
     {
         TableLock lock(*ctrlm, wait);
