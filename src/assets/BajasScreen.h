@@ -1,0 +1,62 @@
+#pragma once
+// af_bajas, "Baja de Activos Fijos ": the disposal screen. The asset form
+// held read-only, working on one unit per opening, with one action, "Baja":
+// the date and reason asked in af_baja, the asset recorded in AF_BAJAS and
+// removed from AF_ITEMS, from the open month's AF_ITEMM rows and from
+// AF_RECEP (AF_ALTAS keeps it), and the disposal document offered.
+
+#include "AssetForm.h"
+#include "DisposalRules.h"
+
+#include <functional>
+#include <optional>
+
+namespace assets {
+
+class BajasScreen : public AssetForm {
+    Q_OBJECT
+public:
+    explicit BajasScreen(const shell::ScreenContext& ctx, QWidget* parent = nullptr);
+
+    // The frame's start, then the disposal screen's own start state.
+    bool start();
+
+    // The date-and-reason dialog, replaceable for tests: gets the asset's
+    // addition date, returns the choice or nothing when cancelled.
+    using DisposalAsker = std::function<std::optional<DisposalChoice>(const QDate& additionDate)>;
+    void setDisposalAsker(DisposalAsker a) { asker_ = std::move(a); }
+
+    void dispose();                 // Baja
+    void readOnly();                // enabled_f of this screen
+    void chooseUnit(int index);     // the unit choice
+    void stepFirst();
+    void stepLast();
+    void stepNext();
+    void stepPrevious();
+    void search();                  // the find panel's Aceptar
+    bool showAsset(const QString& code);   // muestra
+
+protected:
+    QString titleText() override;
+    void addCommandButtons(QHBoxLayout* footer) override;
+    void setCommandsEnabled(bool on) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    enum class Step { First, Last, Next, Previous };
+    void step(Step s);
+    void enableStepping(bool on);
+    std::optional<DisposalChoice> askInDialog(const QDate& additionDate);
+    void printDocument(const DisposalDocument& d);
+
+    QPushButton* bajaButton_ = nullptr;
+    QPushButton* goAccept_ = nullptr;
+    QPushButton* goCancel_ = nullptr;
+    std::unique_ptr<data::Table> baja_;   // AF_BAJA, the reasons
+    DisposalAsker asker_;
+    MonthState month_;                    // read at the start
+    bool skipAccept_ = false;             // the search already ran on leaving its box
+    bool searching_ = false;
+};
+
+}  // namespace assets
