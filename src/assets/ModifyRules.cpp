@@ -1,0 +1,305 @@
+#include "ModifyRules.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace assets {
+
+using data::Decimal;
+using data::Record;
+using data::Table;
+using data::Value;
+using shell::Icon;
+using shell::Notice;
+
+namespace {
+
+const QString kEditTitle = QStringLiteral("Editar Datos");
+const QString kGoTo = QStringLiteral("cmd_go");
+
+QString dmy(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(); }
+bool blank(const QString& s) { return s.trimmed().isEmpty(); }
+
+Notice entryNotice(const QString& text, const QString& focus, const QString& title = text::kEntryTitle) {
+    return Notice{text, title, Icon::None, focus};
+}
+
+// Record numbers of the live rows whose trimmed code equals `code`.
+std::vector<int> rowsOfCode(Table& t, const QString& code) {
+    std::vector<int> out;
+    const QString want = code.trimmed();
+    t.forEach([&](int recno, const Record& r) {
+        if (r.str(QStringLiteral("CNO_CODIGO")).trimmed() == want) out.push_back(recno);
+        return true;
+    });
+    return out;
+}
+
+using Fields = std::vector<std::pair<QString, Value>>;
+
+// The fields of `all` that `names` lists and `t` holds.
+Fields pick(const Table& t, const Fields& all, std::initializer_list<const char*> names) {
+    const Record shape = t.blank();
+    Fields out;
+    for (const char* n : names) {
+        const QString name = QString::fromLatin1(n);
+        if (!shape.has(name)) continue;
+        for (const auto& f : all)
+            if (f.first == name) out.push_back(f);
+    }
+    return out;
+}
+
+int rewrite(Table& t, const QString& code, const Fields& f) {
+    const std::vector<int> rows = rowsOfCode(t, code);
+    if (!f.empty())
+        for (int recno : rows) t.replace(recno, f);
+    return static_cast<int>(rows.size());
+}
+
+// What the picture step does: blank the picture fields, name the image
+// folder, the code and the extension, copy a file.
+struct PicturePlan {
+    bool blankFields = false;
+    bool rewrite = false;
+    QString ext, copyFrom, copyTo, picturePath;
+    bool shortSource = false;
+};
+
+bool samePath(const QString& a, const QString& b) {
+    return QDir::cleanPath(QFileInfo(a).absoluteFilePath())
+               .compare(QDir::cleanPath(QFileInfo(b).absoluteFilePath()), Qt::CaseInsensitive) == 0;
+}
+
+std::variant<PicturePlan, Notice> planPicture(const PictureChange& p, const QString& code) {
+    PicturePlan plan;
+    if (p.shown.trimmed().isEmpty()) {
+        plan.blankFields = true;
+        return plan;
+    }
+    plan.ext = pictureExtension(p.shown);
+    const QString dest = pictureDestination(p.imageFolder, code, plan.ext);
+    if (dest.isEmpty())
+        return Notice{QStringLiteral("El Codigo  ") + code.trimmed() +
+                          QStringLiteral("  no puede ser nombre del archivo de imagen"),
+                      QStringLiteral("Imagen"), Icon::Stop, {}};
+    plan.picturePath = dest;
+    plan.copyTo = dest;
+    if (p.chosen) {
+        plan.rewrite = true;
+        plan.copyFrom = p.chosenFile;
+        return plan;
+    }
+    if (!p.storedFile.isEmpty() && samePath(p.storedFile, dest)) return plan;
+    plan.rewrite = true;
+    if (p.storedText.trimmed().size() >= 5 && !p.storedFile.isEmpty()) plan.copyFrom = p.storedFile;
+    else plan.shortSource = true;
+    return plan;
+}
+
+// Copies the picture beside its destination first, then puts it in place, so
+// that a failed copy leaves the old file where it was.
+std::optional<Notice> copyPicture(const PicturePlan& plan) {
+    if (plan.copyFrom.isEmpty()) return std::nullopt;
+    const QFileInfo src(plan.copyFrom);
+    if (src.exists() && src.canonicalFilePath() == QFileInfo(plan.copyTo).canonicalFilePath()) return std::nullopt;
+    const Notice failed{QStringLiteral("No se pudo copiar la imagen a ") + QDir::toNativeSeparators(plan.copyTo),
+                        QStringLiteral("Imagen"), Icon::Stop, QStringLiteral("Cmd_Bimagen")};
+    const QString part = plan.copyTo + QStringLiteral(".nuevo");
+    QFile::remove(part);
+    if (!QFile::copy(plan.copyFrom, part)) return failed;
+    if (QFile::exists(plan.copyTo) && !QFile::remove(plan.copyTo)) {
+        QFile::remove(part);
+        return failed;
+    }
+    if (!QFile::rename(part, plan.copyTo)) {
+        QFile::remove(part);
+        return failed;
+    }
+    return std::nullopt;
+}
+
+Fields pictureFields(const PicturePlan& plan, const PictureChange& p, const QString& code) {
+    if (plan.blankFields)
+        return {{"RUTA_IMAGE", QString()}, {"NOM_IMAGE", QString()}, {"EXT_IMAGE", QString()}};
+    if (!plan.rewrite) return {};
+    return {{"RUTA_IMAGE", p.rutaImage.trimmed()}, {"NOM_IMAGE", code.trimmed()}, {"EXT_IMAGE", plan.ext}};
+}
+
+}  // namespace
+
+QString modificationTitle(Table& ctrlm) {
+    return QStringLiteral("MODIFICACIÓN DE ACTIVOS FIJOS") + QString(20, u' ') + monthStatus(ctrlm);
+}
+
+// --- Editar -----------------------------------------------------------------------
+
+std::optional<Notice> editRefusal(bool monthOpen, int grupo, const AssetEntry& shown) {
+    if (!monthOpen) return Notice{text::kAllClosed, text::kAdditionDateTitle, Icon::None, {}};
+    if (grupo == 2)
+        return Notice{QStringLiteral("Las altas en forma grupal(mas de uno), no pueden editarse"),
+                      QStringLiteral("Altas en grupo"), Icon::None, {}};
+    if (shown.receipt == 0 || shown.kind == 0 || !shown.date.isValid())
+        return Notice{QStringLiteral("Error!!! No existen Bienes (Activo) "), kEditTitle, Icon::None, {}};
+    if (shown.unit == 0)
+        return Notice{QStringLiteral("Seleccione activo para modificar "), QStringLiteral("Modificación de datos"),
+                      Icon::None, kGoTo};
+    if (blank(shown.code))
+        return Notice{QStringLiteral("Seleccione activo para modificar"), text::kEntryTitle, Icon::None, kGoTo};
+    return std::nullopt;
+}
+
+bool hasClosedMonthRow(Table& itemm, int unit, const QString& code) {
+    const QString want = code.trimmed();
+    bool found = false;
+    itemm.forEach([&](int, const Record& r) {
+        found = r.num(QStringLiteral("NO_DISTR")).toLongLong() == unit &&
+                r.str(QStringLiteral("CNO_CODIGO")).trimmed() == want &&
+                r.str(QStringLiteral("PROCESADO")).trimmed() == QLatin1String("S");
+        return !found;
+    });
+    return found;
+}
+
+// --- Guardar -----------------------------------------------------------------------
+
+std::optional<Notice> modificationRefusal(const AssetEntry& e, const Period& p, const QDate& today) {
+    if (!p.open) return Notice{text::kAllClosed, text::kAdditionDateTitle, Icon::None, {}};
+    if (p.open->month != (e.date.isValid() ? e.date.month() : 0))
+        return Notice{QStringLiteral("!!!ERROR El Mes Vigente es ") + p.open->name, text::kAdditionDateTitle,
+                      Icon::None, ctl::kDate};
+    if (e.date > today)
+        return Notice{QStringLiteral("!!!ERROR en fecha de alta, no debe ser posterior a la fecha de hoy "),
+                      text::kAdditionDateTitle, Icon::None, {}};
+    if (e.date < p.first || e.date > p.last)
+        return Notice{QStringLiteral("La fecha no corresponde al periodo   ") + dmy(p.first) + QStringLiteral("  -  ") +
+                          dmy(p.last),
+                      QStringLiteral("Fecha de Compra"), Icon::Stop, {}};
+    if (e.unit == 0) return entryNotice(text::kNoUnit, ctl::kUnit);
+    if (e.receipt == 0) return entryNotice(QStringLiteral("Error!!! en número de recepción"), ctl::kReceipt);
+    if (e.kind == 0) return entryNotice(QStringLiteral("Seleccione el tipo de alta "), ctl::kKind);
+    if (!e.date.isValid()) return entryNotice(QStringLiteral("Ingrese fecha de recepción "), ctl::kDate);
+    if (e.ufv.isZero()) return entryNotice(QStringLiteral("Ingrese el indice UFV "), ctl::kUfv);
+    if (e.rate.isZero()) return entryNotice(QStringLiteral("Ingrese tipo de cambio "), ctl::kRate);
+    if (e.currency == 0)
+        return entryNotice(QStringLiteral("Seleccione moneda "), ctl::kCurrency, QStringLiteral("Tipo de moneda"));
+    if (e.value.isZero()) return entryNotice(QStringLiteral("Ingrese valor inicial(unitario) "), ctl::kValue);
+    if (e.depreciation > e.value)
+        return entryNotice(QStringLiteral("ERROR !!! La depreciacion no debe ser mayor que el valor inicial "),
+                           ctl::kValue);
+    if (e.rubro == 0 || blank(e.rubroName))
+        return entryNotice(QStringLiteral("Seleccione rubro contable "), ctl::kPickRubro);
+    if (e.srubro == 0 || blank(e.srubroName))
+        return entryNotice(QStringLiteral("Seleccione sub-rubro contable "), ctl::kPickSrubro);
+    if (e.quantity == 0) return entryNotice(QStringLiteral("Ingrese Cantidad "), ctl::kQuantity);
+    if (blank(e.corre1)) return entryNotice(QStringLiteral("Error en correlativo "), ctl::kQuantity);
+    if (blank(e.corre2)) return entryNotice(QStringLiteral("Error en correlativo "), ctl::kQuantity);
+    if (blank(e.actualizar)) return entryNotice(QStringLiteral("Seleccione rubro contable "), ctl::kPickRubro);
+    if (blank(e.depreciar)) return entryNotice(QStringLiteral("Seleccione rubro contable "), ctl::kPickRubro);
+    if (e.remaining > e.life)
+        return entryNotice(QStringLiteral("La VIDA UTIL RESTANTE no debe ser mayor que la VIDA UTIL TOTAL"), {});
+    if (e.nucleo == 0 || blank(e.nucleoName)) return entryNotice(QStringLiteral("Seleccione Nucleo "), ctl::kPickNucleo);
+    if (e.ugral == 0 || blank(e.ugralName))
+        return entryNotice(QStringLiteral("Seleccione Ubicación General "), ctl::kPickUgral);
+    if (e.ubica == 0 || blank(e.ubicaName)) return entryNotice(QStringLiteral("Seleccione Ubicacion"), ctl::kPickUbica);
+    if (e.divi == 0 || blank(e.diviName))
+        return entryNotice(QStringLiteral("Seleccione Division o Depto."), ctl::kPickDivi);
+    if (e.finan == 0 || blank(e.finanName))
+        return entryNotice(QStringLiteral("Seleccione financiador "), ctl::kPickFinan);
+    if (blank(e.description)) return entryNotice(QStringLiteral("Ingrese descripción "), ctl::kDescription);
+    if (e.respo == 0 || blank(e.respoName))
+        return entryNotice(QStringLiteral("Seleccione Responsable "), ctl::kPickRespo);
+    if (e.respoA == 0 || blank(e.respoAName))
+        return entryNotice(QStringLiteral("Seleccione Autorizado "), ctl::kPickRespoA);
+    if (blank(e.code)) return entryNotice(QStringLiteral("ERROR!! en código "), ctl::kCode);
+    return std::nullopt;
+}
+
+QString shownPictureName(const QString& shown) {
+    if (shown.trimmed().isEmpty()) return {};
+    QString path = shown.trimmed();
+    path.replace(u'/', u'\\');
+    const PictureName p = pictureName(path.mid(path.lastIndexOf(u'\\') + 1));
+    return (p.name.trimmed() + QLatin1Char('.') + p.ext.trimmed()).left(15);
+}
+
+std::variant<SavedModification, Notice> saveModification(const ModifyTables& t, const AssetEntry& e,
+                                                         const PictureChange& pic, data::LockWait& wait) {
+    const QString code = e.code.trimmed();
+    auto planned = planPicture(pic, code);
+    if (auto* n = std::get_if<Notice>(&planned)) return *n;
+    const PicturePlan plan = std::get<PicturePlan>(planned);
+
+    const Amounts a = amounts(e);
+    const Decimal rate = e.rate.rounded(3);
+    const Decimal ufv = e.ufv.rounded(6);
+    const int flagDep = e.depreciar.trimmed().toUpper() == QLatin1String("SI") ? 1 : 0;
+    const int flagAct = e.actualizar.trimmed().toUpper() == QLatin1String("SI") ? 1 : 0;
+    const int year = e.date.isValid() ? e.date.year() : 0;
+    const Fields all = {
+        {"TIPO_ALTA", e.kind},          {"FE_COMP", e.date},          {"FE_HIS", e.date},
+        {"FE_RECE", e.date},            {"ANIO", year},               {"UFV", ufv},
+        {"UFV_HIS", ufv},               {"TASA", rate},               {"TASA_HIS", rate},
+        {"MONEDA", e.currency},         {"VAL_BS", a.valBs},          {"DA_BS", a.daBs},
+        {"VAL_SUS", a.valSus},          {"DA_SUS", a.daSus},          {"VALORINI", a.valBs},
+        {"DEPACUM", a.daBs},            {"VALORINIS", a.valSus},      {"DEPACUMS", a.daSus},
+        {"NO_SRUBRO", Decimal(e.srubro)}, {"DEPRECIAR", flagDep},     {"ACTUALIZAR", flagAct},
+        {"COEFICIENT", e.coefficient},  {"VIDUTILM", e.life},         {"VIDRESTM", e.remaining},
+        {"VIDRESTM_H", e.remaining},    {"ESTADO", e.estado.trimmed()}, {"CNO_PLACA", e.placa},
+        {"NO_NUCLEO", Decimal(e.nucleo)}, {"NO_UGRAL", Decimal(e.ugral)}, {"NO_UBICA", Decimal(e.ubica)},
+        {"NO_DIVI", Decimal(e.divi)},   {"NO_FINAN", Decimal(e.finan)}, {"DESCRIP", e.description.trimmed()},
+        {"NO_RESPO", Decimal(e.respo)}, {"NO_RESPOA", Decimal(e.respoA)},
+        {"NOM_IMAGEN", shownPictureName(pic.shown)}, {"NEW_ALTA", 1}, {"GEST_ACTUA", 1},
+    };
+
+    data::TableLock lock({&t.altas, &t.items, &t.recep}, wait);
+    if (auto n = copyPicture(plan)) return *n;
+
+    Fields items = pick(t.items, all,
+                        {"TIPO_ALTA", "FE_COMP", "FE_HIS", "ANIO", "UFV", "UFV_HIS", "TASA", "TASA_HIS", "MONEDA",
+                         "VAL_BS", "DA_BS", "VAL_SUS", "DA_SUS", "VALORINI", "DEPACUM", "VALORINIS", "DEPACUMS",
+                         "NO_SRUBRO", "DEPRECIAR", "ACTUALIZAR", "COEFICIENT", "VIDUTILM", "VIDRESTM", "VIDRESTM_H",
+                         "ESTADO", "CNO_PLACA", "NO_NUCLEO", "NO_UGRAL", "NO_UBICA", "NO_DIVI", "NO_FINAN", "DESCRIP",
+                         "NO_RESPO", "NO_RESPOA", "NOM_IMAGEN", "NEW_ALTA", "GEST_ACTUA"});
+    for (auto& f : pictureFields(plan, pic, code)) items.push_back(f);
+    const Fields altas = pick(t.altas, all,
+                              {"TIPO_ALTA", "FE_COMP", "FE_HIS", "ANIO", "UFV", "UFV_HIS", "TASA", "TASA_HIS",
+                               "MONEDA", "VAL_BS", "DA_BS", "VAL_SUS", "DA_SUS", "VALORINI", "DEPACUM", "VALORINIS",
+                               "DEPACUMS", "NO_SRUBRO", "DEPRECIAR", "ACTUALIZAR", "COEFICIENT", "VIDUTILM",
+                               "VIDRESTM", "VIDRESTM_H", "ESTADO", "CNO_PLACA", "NO_NUCLEO", "NO_UGRAL", "NO_UBICA",
+                               "NO_DIVI", "NO_FINAN", "DESCRIP", "NO_RESPO", "NO_RESPOA", "NEW_ALTA", "GEST_ACTUA"});
+    const Fields recep = pick(t.recep, all,
+                              {"TIPO_ALTA", "FE_RECE", "ANIO", "UFV", "UFV_HIS", "TASA", "TASA_HIS", "MONEDA",
+                               "VAL_BS", "DA_BS", "VAL_SUS", "DA_SUS", "NO_SRUBRO", "ESTADO", "CNO_PLACA", "NO_NUCLEO",
+                               "NO_UGRAL", "NO_UBICA", "NO_DIVI", "NO_FINAN", "NO_RESPO", "NO_RESPOA"});
+
+    SavedModification out;
+    out.itemsRows = rewrite(t.items, code, items);
+    out.altasRows = rewrite(t.altas, code, altas);
+    out.recepRows = rewrite(t.recep, code, recep);
+    out.picturePath = plan.picturePath;
+    out.pictureNotSaved = plan.shortSource;
+    return out;
+}
+
+std::variant<SavedModification, Notice> saveDescription(const ModifyTables& t, const QString& code,
+                                                         const QString& description, const PictureChange& pic,
+                                                         data::LockWait& wait) {
+    auto planned = planPicture(pic, code);
+    if (auto* n = std::get_if<Notice>(&planned)) return *n;
+    const PicturePlan plan = std::get<PicturePlan>(planned);
+
+    data::TableLock lock({&t.altas, &t.items}, wait);
+    if (auto n = copyPicture(plan)) return *n;
+    Fields items = {{"DESCRIP", description.trimmed()}};
+    for (auto& f : pictureFields(plan, pic, code)) items.push_back(f);
+    SavedModification out;
+    out.itemsRows = rewrite(t.items, code, items);
+    out.altasRows = rewrite(t.altas, code, {{"DESCRIP", description.trimmed()}});
+    out.picturePath = plan.picturePath;
+    out.pictureNotSaved = plan.shortSource;
+    return out;
+}
+
+}  // namespace assets
