@@ -1,0 +1,197 @@
+// The transfer's checks in their order, the date box, the numbering, the
+// holder tables, the list of recorded transfers and the number lookup.
+
+#include "TransfersFixture.h"
+#include "transfers/TransferRules.h"
+
+#include <functional>
+
+namespace transfers::test {
+namespace {
+
+const QDate kFirst(2026, 1, 1), kLast(2026, 12, 31);
+const assets::OpenMonth kMarch{3, QStringLiteral("Marzo")};
+
+TransferInput goodInput() {
+    TransferInput in;
+    in.unit = 1;
+    in.unitName = QStringLiteral("OFICINA CENTRAL");
+    in.number = 1;
+    in.date = QDate(2026, 3, 20);
+    in.origin = {{1, "La Paz"}, {1, "EDIFICIO CENTRAL"}, {1, "CONTABILIDAD"}, {5, "JUAN PEREZ"}, "CONTADOR"};
+    in.destination = {{1, "La Paz"}, {2, "ANEXO"}, {1, "ALMACEN"}, {7, "ANA LOPEZ"}, "GERENTE"};
+    in.authoriser = {11, "MARIA QUISPE"};
+    in.cargoA = "DIRECTORA";
+    return in;
+}
+
+TEST(TransferChecks, FirstFailingCheckInOrder) {
+    struct Case {
+        const char* what;
+        std::function<void(TransferInput&)> change;
+        bool noMonth;
+        QString text, title, focus;
+        shell::Icon icon;
+    };
+    using shell::Icon;
+    const QString input = QStringLiteral("Ingreso de datos"), goods = QStringLiteral("Transferencia de bienes");
+    const Case cases[] = {
+        {"no open month (before everything else)", [](TransferInput& i) { i.authoriser = {}; }, true,
+         "!!!ERROR Todos los meses fueron ya cerrados", "Fecha de transferencia", "", Icon::None},
+        {"another month", [](TransferInput& i) { i.date = QDate(2026, 4, 1); }, false,
+         "!!!ERROR la fecha no corresponde al mes aperturado", "Fecha de transferencia", "", Icon::None},
+        {"empty date counts as month 0", [](TransferInput& i) { i.date = QDate(); }, false,
+         "!!!ERROR la fecha no corresponde al mes aperturado", "Fecha de transferencia", "", Icon::None},
+        {"open month's number of another year", [](TransferInput& i) { i.date = QDate(2027, 3, 2); }, false,
+         "La fecha no corresponde al periodo   01/01/2026  -  31/12/2026", "Fecha de Transferencia", "", Icon::Stop},
+        {"no authoriser (before the origin)",
+         [](TransferInput& i) {
+             i.authoriser = {};
+             i.origin = {};
+         },
+         false, "No existe la autorización ", goods, "", Icon::None},
+        {"origin city", [](TransferInput& i) { i.origin.city = {}; }, false, "Seleccione Ciudad ", input,
+         "Cmd_Nucleo", Icon::None},
+        {"origin building name", [](TransferInput& i) { i.origin.building.name.clear(); }, false,
+         "Seleccione Edificio ", input, "Cmd_Ugral", Icon::None},
+        {"origin office", [](TransferInput& i) { i.origin.office = {}; }, false, "Seleccione Ubicacion", input,
+         "Cmd_ubica", Icon::None},
+        {"origin holder", [](TransferInput& i) { i.origin.holder = {}; }, false, "Seleccione Responsable ", input,
+         "Cmd_respo", Icon::None},
+        {"destination city", [](TransferInput& i) { i.destination.city = {}; }, false,
+         "Seleccione Ciudad Destino ", input, "Cmd_NucleoD", Icon::None},
+        {"destination building", [](TransferInput& i) { i.destination.building = {}; }, false,
+         "Seleccione Edificio Destino ", input, "Cmd_UgralD", Icon::None},
+        {"destination office", [](TransferInput& i) { i.destination.office = {}; }, false,
+         "Seleccione Ubicacion Destino", input, "Cmd_ubicaD", Icon::None},
+        {"destination holder", [](TransferInput& i) { i.destination.holder = {}; }, false,
+         "Seleccione Responsable Destino ", input, "Cmd_respoD", Icon::None},
+        {"no unit", [](TransferInput& i) { i.unit = 0; }, false, "Error en los datos de origen  ", goods,
+         "Cmd_Nucleo", Icon::None},
+        {"same place and holder",
+         [](TransferInput& i) { i.destination = i.origin; }, false,
+         "ERROR!!! Origen y Destino no debe ser el mismo ", "Transferencia", "", Icon::None},
+    };
+    for (const Case& c : cases) {
+        TransferInput in = goodInput();
+        c.change(in);
+        const auto n = transferRefusal(in, kFirst, kLast, c.noMonth ? std::nullopt : std::optional(kMarch));
+        ASSERT_TRUE(n.has_value()) << c.what;
+        EXPECT_EQ(n->text, c.text) << c.what;
+        EXPECT_EQ(n->title, c.title) << c.what;
+        EXPECT_EQ(n->focus, c.focus) << c.what;
+        EXPECT_EQ(n->icon, c.icon) << c.what;
+    }
+    EXPECT_FALSE(transferRefusal(goodInput(), kFirst, kLast, kMarch));
+}
+
+TEST(TransferChecks, AnotherHolderOrAnotherOfficeIsAccepted) {
+    TransferInput holder = goodInput();
+    holder.destination = holder.origin;
+    holder.destination.holder = {7, "ANA LOPEZ"};
+    EXPECT_FALSE(transferRefusal(holder, kFirst, kLast, kMarch));
+    TransferInput office = goodInput();
+    office.destination = office.origin;
+    office.destination.office = {2, "GERENCIA"};
+    EXPECT_FALSE(transferRefusal(office, kFirst, kLast, kMarch));
+}
+
+TEST(TransferChecks, OriginLevelsPassedFeedThePickerContext) {
+    TransferInput in = goodInput();
+    in.origin.office = {};
+    int passed = -1;
+    transferRefusal(in, kFirst, kLast, kMarch, &passed);
+    EXPECT_EQ(passed, 2);
+    EXPECT_EQ(showRefusal(in.date, kFirst, kLast, in.origin, &passed)->text, "Seleccione Ubicacion");
+    EXPECT_EQ(passed, 2);
+    // "Mostrar Activos" makes no open-month test, only the period.
+    EXPECT_FALSE(showRefusal(QDate(2026, 7, 1), kFirst, kLast, goodInput().origin));
+    EXPECT_EQ(showRefusal(QDate(2025, 12, 31), kFirst, kLast, goodInput().origin)->title, "Fecha de Transferencia");
+}
+
+TEST(DateBox, ClosedYearAndPeriodMessagesInTurn) {
+    auto texts = [](const std::vector<shell::Notice>& ns) {
+        QStringList t;
+        for (const auto& n : ns) t << n.text;
+        return t;
+    };
+    EXPECT_TRUE(dateNotices(QDate(2026, 3, 31), kFirst, kLast, kMarch).empty());
+    EXPECT_EQ(texts(dateNotices(QDate(2026, 5, 2), kFirst, kLast, kMarch)),
+              QStringList{"ERROR!!! la fecha no corresponde al mes aperturado"});
+    EXPECT_EQ(texts(dateNotices(QDate(2025, 3, 2), kFirst, kLast, kMarch)),
+              QStringList{"La fecha no corresponde al periodo   01/01/2026  -  31/12/2026"});
+    EXPECT_EQ(texts(dateNotices(QDate(2027, 1, 5), kFirst, kLast, std::nullopt)),
+              (QStringList{"ERROR!!! El periodo 01/01/2026  -  31/12/2026 ya fue cerrado ",
+                           "La fecha no corresponde al periodo   01/01/2026  -  31/12/2026"}));
+}
+
+TEST(Numbering, RunsOnOverTheWholeRegister) {
+    YearFolder y(false);
+    auto trans = y.open("AF_TRANS");
+    EXPECT_EQ(nextTransferNumber(*trans), 1);
+    y.add("AF_TRANS", {{"NO_TRANS", 4}, {"ANIO", 2025}, {"NO_DISTR", 2}});
+    y.add("AF_TRANS", {{"NO_TRANS", 5}, {"ANIO", 2025}, {"NO_DISTR", 1}});
+    EXPECT_EQ(nextTransferNumber(*trans), 6);
+    // A folder that also holds an earlier year's higher numbers (rows copied
+    // from a later year): the number stays distinct from every one of them.
+    y.add("AF_TRANS", {{"NO_TRANS", 9}, {"ANIO", 2024}, {"NO_DISTR", 1}});
+    EXPECT_EQ(nextTransferNumber(*trans), 10);
+}
+
+TEST(Holders, OneRowPerHolderInCodeOrderWithNames) {
+    YearFolder y;
+    auto items = y.open("AF_ITEMS");
+    auto respo = y.open("AF_RESPO");
+    data::TempTable holders(y.path(), *data::findTableDef("AF_RESPO"));
+    EXPECT_FALSE(buildHolders(*items, *respo, holders.table(), 1, 1, 1, 1, false));
+    QStringList got;
+    for (int rec : holders->scan()) {
+        const auto r = holders->read(rec);
+        got << QStringLiteral("%1 %2 %3").arg(r.num("NO_RESPO").toLongLong()).arg(r.str("NOM_RESPO"), r.str("CARGO"));
+    }
+    EXPECT_EQ(got, (QStringList{"5 JUAN PEREZ CONTADOR", "7 ANA LOPEZ GERENTE", "9 LUIS ROJAS AUXILIAR"}));
+
+    // No asset at the office: the side's message; a holder missing from the catalog.
+    EXPECT_EQ(buildHolders(*items, *respo, holders.table(), 1, 1, 1, 2, false)->text, "Seleccione ORIGEN.. ");
+    EXPECT_EQ(buildHolders(*items, *respo, holders.table(), 1, 1, 1, 2, true)->text, "Seleccione DESTINO.. ");
+    y.asset("GHOST-1", 14, 99, 1, dec("1.00"));
+    items = y.open("AF_ITEMS");
+    EXPECT_EQ(buildHolders(*items, *respo, holders.table(), 1, 1, 1, 1, true)->text, "Seleccione ORIGEN... ");
+}
+
+TEST(RecordedTransfers, ListOnePerYearAndNumberAndLookupByNumber) {
+    YearFolder y(false);
+    auto row = [&](int number, int year, int unit, QDate date, const char* code) {
+        y.add("AF_TRANS", {{"NO_TRANS", number}, {"ANIO", year}, {"NO_DISTR", unit}, {"FE_TRANS", date},
+                           {"CNO_CODIGO", code}, {"NOM_NUCLEO", "La Paz"}, {"NOM_RESPOA", "MARIA QUISPE"}});
+    };
+    row(3, 2026, 1, QDate(2026, 3, 2), "A");
+    row(3, 2026, 1, QDate(2026, 3, 2), "B");
+    row(2, 2026, 2, QDate(2026, 2, 1), "C");
+    row(3, 2025, 2, QDate(2025, 5, 1), "D");   // the same number a year earlier, another unit
+    row(4, 2026, 1, QDate(2026, 3, 9), "E");
+    auto trans = y.open("AF_TRANS");
+    data::TempTable list(y.path(), *data::findTableDef("AF_TRANS"));
+    buildTransferList(*trans, list.table());
+    QStringList got;
+    for (const auto& t : listedTransfers(list.table())) got << QStringLiteral("%1/%2").arg(t.number).arg(t.year);
+    EXPECT_EQ(got, (QStringList{"2/2026", "3/2025", "3/2026", "4/2026"}));
+
+    data::TempTable doc(y.path(), *data::findTableDef("AF_TRANS"));
+    // Number 3 leads to the earlier year's transfer, of unit 2: nothing of unit 1.
+    Lookup l = loadTransfer(*trans, doc.table(), 1, 3);
+    EXPECT_TRUE(l.found);
+    EXPECT_EQ(l.date, QDate(2025, 5, 1));
+    EXPECT_EQ(l.rows, 0);
+    l = loadTransfer(*trans, doc.table(), 2, 3);
+    EXPECT_EQ(l.rows, 1);
+    EXPECT_EQ(l.header.origin.city.name, "La Paz");
+    EXPECT_EQ(l.header.authoriser.name, "MARIA QUISPE");
+    l = loadTransfer(*trans, doc.table(), 1, 4);
+    EXPECT_EQ(l.rows, 1);
+    EXPECT_FALSE(loadTransfer(*trans, doc.table(), 1, 77).found);
+    EXPECT_EQ(doc->scan().size(), 1u);  // a failed lookup leaves the table as it was
+}
+
+}  // namespace
+}  // namespace transfers::test

@@ -1,0 +1,291 @@
+// The transfer screen driven through its operations: the pickers and their
+// context, the listing, a transfer that moves the ticked assets and records
+// them, and the reprint screen's lookup and print.
+
+#include "TransfersFixture.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+namespace transfers::test {
+namespace {
+
+using Mode = TransferScreen::Mode;
+
+// Origin 1/1/1 held by JUAN PEREZ (5), destination 1/2/1 (an office
+// without assets) to ANA LOPEZ (7) from all staff, authorised by MARIA
+// QUISPE (11).
+void chooseAll(Screen& s) {
+    s.dialogs->answers = {"1", "1", "1", "5", "1", "2", "1", "7", "11"};
+    s->pickCity(false);
+    s->pickBuilding(false);
+    s->pickOffice(false);
+    s->pickHolder(false);
+    s->pickCity(true);
+    s->pickBuilding(true);
+    s->pickOffice(true);
+    s->pickStaff();
+    s->pickAuthoriser();
+}
+
+void setDate(Screen& s, const QDate& d) { s.child<QLineEdit>("txtfe_trans")->setText(d.toString("dd/MM/yyyy")); }
+
+QStringList listed(Screen& s) {
+    auto* g = s.child<QTableWidget>("Grid1");
+    QStringList out;
+    for (int r = 0; r < g->rowCount(); ++r) out << g->item(r, 0)->text();
+    return out;
+}
+
+TEST(TransferScreen, OpensWithNextNumberAndTitle) {
+    YearFolder y;
+    y.add("AF_TRANS", {{"NO_TRANS", 41}, {"ANIO", 2026}});
+    Desk desk(y);
+    Screen s(desk, Mode::Transfer);
+    EXPECT_EQ(desk.menu.inputs, 1);
+    EXPECT_EQ(s.child<QLineEdit>("txtno_trans")->text(), "42");
+    EXPECT_EQ(s.child<QLabel>("LBL_TIT_FORM")->text(),
+              "TRANSFERENCIA DE ACTIVOS" + QString(20, ' ') + " MES APERTURADO ---> MARZO");
+    EXPECT_FALSE(s.child<QPushButton>("Cmd_Ok")->isEnabled());
+    EXPECT_FALSE(s.child<QPushButton>("Cmd_Nucleo")->isEnabled());
+    EXPECT_TRUE(s.child<QPushButton>("CMD_BNo_Trans")->isHidden());
+    s->chooseUnit(0);
+    EXPECT_FALSE(s.child<QComboBox>("cmbunidad")->isEnabled());
+    EXPECT_TRUE(s.child<QPushButton>("Cmd_Nucleo")->isEnabled());
+    EXPECT_TRUE(s.child<QPushButton>("Cmd_Ok")->isEnabled());
+    EXPECT_FALSE(s.child<QPushButton>("CMD_Reporte")->isEnabled());
+    EXPECT_EQ(s->pickerContext().unit, 1);
+}
+
+TEST(TransferScreen, PickersClearBelowAndShareOneContext) {
+    YearFolder y;
+    Desk desk(y);
+    Screen s(desk, Mode::Transfer);
+    s->pickCity(false);
+    EXPECT_EQ(desk.msg.lastShown(), "Seleccione unidad ");
+    s->chooseUnit(0);
+    s->pickHolder(false);
+    EXPECT_EQ(desk.msg.lastShown(), "Seleccione ORIGEN. ");
+    chooseAll(s);
+    EXPECT_EQ(s.dialogs->calls,
+              (std::vector<QString>{"city 1", "building 1 1", "office 1 1 1", "person 2", "city 1", "building 1 1",
+                                    "office 1 1 2", "staff", "person 1"}));
+    EXPECT_EQ(s.child<QLineEdit>("TxtNom_respoD")->text(), "ANA LOPEZ");
+    EXPECT_EQ(s.child<QLineEdit>("TxtCargoD")->text(), "GERENTE");
+    // The context names the destination office now: the origin holder
+    // button lists its holders (none).
+    s->pickHolder(false);
+    EXPECT_EQ(desk.msg.lastShown(), "Seleccione ORIGEN.. ");
+    // A cancelled city pick still clears the side's building and office.
+    s->pickCity(true);
+    EXPECT_EQ(s.child<QLineEdit>("Txtnom_nucleoD")->text(), "La Paz");
+    EXPECT_EQ(s.child<QLineEdit>("Txtnom_ugralD")->text(), "");
+    EXPECT_EQ(s.child<QLineEdit>("TxtNo_ubicaD")->text(), "0");
+    EXPECT_EQ(s.child<QLineEdit>("TxtNom_respoD")->text(), "ANA LOPEZ");
+    // "Mostrar Activos" writes the origin back; the origin holders list again.
+    setDate(s, QDate(2026, 3, 20));
+    s->showAssets();
+    EXPECT_EQ(s->pickerContext().office, 1);
+    EXPECT_EQ(s->pickerContext().building, 1);
+    s.dialogs->answers = {"*"};
+    s->pickHolder(false);
+    EXPECT_EQ(s.dialogs->holderCodes, (std::vector<long long>{5, 7, 9}));
+}
+
+TEST(TransferScreen, TransferMovesTheTickedAssetsAndRecordsThem) {
+    YearFolder y;
+    y.add("AF_TRANS", {{"NO_TRANS", 6}, {"ANIO", 2025}, {"NO_DISTR", 2}, {"CNO_CODIGO", "OLD"}});
+    Desk desk(y);
+    Screen s(desk, Mode::Transfer);
+    s->chooseUnit(0);
+    chooseAll(s);
+    setDate(s, QDate(2026, 3, 20));
+    s->showAssets();
+    EXPECT_EQ(listed(s), (QStringList{"PC-001", "PC-002", "PC-003"}));
+    s->setTick(0, true);
+    s->setTick(2, true);
+    desk.msg.answers = {true, false};  // the transfer: yes; the document: no
+    s->transfer();
+
+    EXPECT_EQ(desk.msg.shown().back(), "Datos Trasferidos ");
+    EXPECT_TRUE(s->isClosed());
+    EXPECT_EQ(desk.menu.outputs, 1);
+    EXPECT_EQ(s.prints, 0);
+    for (const char* code : {"PC-001", "PC-003"}) {
+        const auto r = y.item(code);
+        EXPECT_EQ(r.num("NO_UGRAL").toLongLong(), 2) << code;
+        EXPECT_EQ(r.num("NO_UBICA").toLongLong(), 1) << code;
+        EXPECT_EQ(r.num("NO_RESPO").toLongLong(), 7) << code;
+        EXPECT_EQ(r.num("NO_TRANS").toLongLong(), 7) << code;
+        EXPECT_EQ(r.date("FE_TRANS"), QDate(2026, 3, 20)) << code;
+        EXPECT_EQ(r.num("NO_RESPOA").toLongLong(), 11) << code;  // its own authoriser stays
+    }
+    EXPECT_EQ(y.item("PC-002").num("NO_RESPO").toLongLong(), 5);
+    EXPECT_EQ(y.item("PC-002").num("NO_TRANS").toLongLong(), 0);
+    // The open month's valuation rows move with the asset; closed months stay.
+    for (const auto& r : y.rows("AF_ITEMM")) {
+        const bool moved = (r.str("CNO_CODIGO") == "PC-001" || r.str("CNO_CODIGO") == "PC-003") &&
+                           r.num("NO_MES").toLongLong() == 3;
+        EXPECT_EQ(r.num("NO_UGRAL").toLongLong() == 2, moved) << r.str("CNO_CODIGO").toStdString();
+        if (moved) {
+            EXPECT_EQ(r.num("NO_RESPO").toLongLong(), 7);
+        }
+    }
+    const auto rows = y.rows("AF_TRANS");
+    ASSERT_EQ(rows.size(), 3u);
+    QStringList codes;
+    for (size_t i = 1; i < rows.size(); ++i) {
+        const auto& r = rows[i];
+        codes << r.str("CNO_CODIGO");
+        EXPECT_EQ(r.num("S_N").toLongLong(), 1);
+        EXPECT_EQ(r.num("NO_TRANS").toLongLong(), 7);
+        EXPECT_EQ(r.num("ANIO").toLongLong(), 2026);
+        EXPECT_EQ(r.num("NO_DISTRD").toLongLong(), 1);
+        EXPECT_EQ(r.str("NOM_DISTRD"), "OFICINA CENTRAL");
+        EXPECT_EQ(r.str("NOM_RUBRO"), "EQUIPOS DE COMPUTACIÓN");
+        EXPECT_EQ(r.str("NOM_UGRAL"), "EDIFICIO CENTRAL");
+        EXPECT_EQ(r.str("NOM_UGRALD"), "ANEXO");
+        EXPECT_EQ(r.str("NOM_NUCLED"), "La Paz");
+        EXPECT_EQ(r.num("NO_RESPO").toLongLong(), 5);
+        EXPECT_EQ(r.str("CARGO"), "CONTADOR");
+        EXPECT_EQ(r.str("NOM_RESPOD"), "ANA LOPEZ");
+        EXPECT_EQ(r.str("CARGOD"), "GERENTE");
+        EXPECT_EQ(r.str("NOM_RESPOA"), "MARIA QUISPE");
+        EXPECT_EQ(r.str("CARGOA"), "DIRECTORA");
+        // Purchase data, not the month's values; the unfilled names stay blank.
+        EXPECT_EQ(r.date("FE_HIS"), QDate(2025, 6, 15));
+        EXPECT_EQ(r.num("TASA_HIS"), dec("6.96"));
+        EXPECT_EQ(r.num("VIDRESTM").toLongLong(), 38);
+        EXPECT_EQ(r.num("NO_FINAN").toLongLong(), 2);
+        EXPECT_TRUE(r.str("NOM_FINAN").isEmpty() && r.str("NOM_DIVI").isEmpty() && r.str("NOM_SRUBRO").isEmpty());
+        EXPECT_EQ(r.num("NO_DIVID").toLongLong(), 0);
+    }
+    EXPECT_EQ(codes, (QStringList{"PC-001", "PC-003"}));
+    EXPECT_EQ(rows[2].num("VAL_BS"), dec("4300.00"));
+}
+
+TEST(TransferScreen, RefusalsLeaveTheRegistersUntouched) {
+    YearFolder y;
+    Desk desk(y);
+    Screen s(desk, Mode::Transfer);
+    s->chooseUnit(0);
+    chooseAll(s);
+    setDate(s, QDate(2026, 3, 20));
+    s->showAssets();
+    // Nothing ticked: every row leaves the list, the focus goes to the city.
+    s->transfer();
+    EXPECT_EQ(desk.msg.lastShown(), "No existen bienes en la ubicación seleccionada ");
+    EXPECT_TRUE(listed(s).isEmpty());
+    // Listed again, ticked, the question answered No: the ticked row stays.
+    s->showAssets();
+    s->setTick(1, true);
+    desk.msg.answers = {false};
+    s->transfer();
+    EXPECT_EQ(listed(s), QStringList{"PC-002"});
+    EXPECT_FALSE(s->isClosed());
+    // A date of another month.
+    setDate(s, QDate(2026, 4, 2));
+    s->transfer();
+    EXPECT_EQ(desk.msg.lastShown(), "!!!ERROR la fecha no corresponde al mes aperturado");
+    EXPECT_TRUE(y.rows("AF_TRANS").empty());
+    EXPECT_EQ(y.item("PC-002").num("NO_RESPO").toLongLong(), 5);
+}
+
+TEST(TransferScreen, AnAssetMovedMeanwhileIsLeftOut) {
+    YearFolder y;
+    Desk desk(y);
+    Screen s(desk, Mode::Transfer);
+    s->chooseUnit(0);
+    chooseAll(s);
+    setDate(s, QDate(2026, 3, 20));
+    s->showAssets();
+    s->setTick(0, true);
+    s->setTick(1, true);
+    {  // Another workstation hands PC-001 to another holder.
+        auto items = y.open("AF_ITEMS");
+        for (int rec : items->scan())
+            if (items->read(rec).str("CNO_CODIGO") == "PC-001") items->replace(rec, {{"NO_RESPO", 9}});
+    }
+    desk.msg.answers = {true, true};
+    s->transfer();
+    const auto rows = y.rows("AF_TRANS");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].str("CNO_CODIGO"), "PC-002");
+    EXPECT_EQ(y.item("PC-001").num("NO_RESPO").toLongLong(), 9);
+    // The document prints the recorded rows only, with the transfer's header.
+    EXPECT_EQ(s.prints, 1);
+    EXPECT_EQ(s.printedLayout, "af_trans");
+    EXPECT_EQ(s.printedRows, 1);
+    EXPECT_EQ(s.printedVars.get("Nom_Ugral_Destino").toString(), "ANEXO");
+    EXPECT_EQ(s.printedVars.get("Cargo_Origen").toString(), "CONTADOR");
+    EXPECT_EQ(s.printedVars.get("PIEPAG4").toString(), "AUTORIZADO");
+    EXPECT_EQ(s.printedVars.get("TPIEPAG4").toString(), "GERENTE GENERAL");
+    EXPECT_FALSE(s.printedVars.contains("TPIEPAG3"));
+}
+
+TEST(ReprintScreen, LooksUpByNumberWithinTheUnitAndPrints) {
+    YearFolder y;
+    Desk desk(y);
+    {  // A transfer recorded earlier, through the transfer screen.
+        Screen t(desk, Mode::Transfer);
+        t->chooseUnit(0);
+        chooseAll(t);
+        setDate(t, QDate(2026, 3, 20));
+        t->showAssets();
+        t->setTick(0, true);
+        t->setTick(1, true);
+        desk.msg.answers = {true, false};
+        t->transfer();
+    }
+    y.add("AF_TRANS", {{"NO_TRANS", 2}, {"ANIO", 2026}, {"NO_DISTR", 2}, {"FE_TRANS", QDate(2026, 3, 21)},
+                       {"CNO_CODIGO", "X-9"}});
+    Screen s(desk, Mode::Reprint);
+    EXPECT_TRUE(s.child<QPushButton>("CMD_BNo_Trans")->isEnabled());
+    EXPECT_EQ(s.w->findChild<QWidget*>("Image4"), nullptr);
+    s->findNumber();
+    EXPECT_EQ(desk.msg.lastShown(), "Seleccione unidad ");
+    EXPECT_TRUE(s.child<QPushButton>("CMD_Reporte")->isEnabled());
+    s->chooseUnit(0);
+    EXPECT_FALSE(s.child<QPushButton>("CMD_Reporte")->isEnabled());
+    EXPECT_FALSE(s.child<QPushButton>("Cmd_Nucleo")->isEnabled());
+    EXPECT_FALSE(s.child<QLineEdit>("txtfe_trans")->isEnabled());
+
+    // Another unit's transfer: its number and date, no rows.
+    s.dialogs->answers = {"2"};
+    s->findNumber();
+    EXPECT_EQ(desk.msg.lastShown(), "No existen bienes en la ubicación seleccionada ");
+    EXPECT_EQ(s.child<QLineEdit>("txtfe_trans")->text(), "21/03/2026");
+    EXPECT_TRUE(listed(s).isEmpty());
+    // A number no longer in the register: 0 and no date, no message.
+    const size_t before = desk.msg.shown().size();
+    s.dialogs->answers = {"99"};
+    s->findNumber();
+    EXPECT_EQ(s.child<QLineEdit>("txtno_trans")->text(), "0");
+    EXPECT_EQ(s.child<QLineEdit>("txtfe_trans")->text().remove('/').trimmed(), "");
+    EXPECT_EQ(desk.msg.shown().size(), before);
+
+    s.dialogs->answers = {"1"};
+    s->findNumber();
+    EXPECT_EQ(s.dialogs->calls.back(), "number 2");
+    EXPECT_EQ(listed(s), (QStringList{"PC-001", "PC-002"}));
+    EXPECT_EQ(s.child<QLineEdit>("TxtNom_respo")->text(), "JUAN PEREZ");
+    EXPECT_EQ(s.child<QLineEdit>("TxtNom_ubicaD")->text(), "ALMACEN");
+    EXPECT_EQ(s.child<QLineEdit>("TxtNom_respoA")->text(), "MARIA QUISPE");
+    EXPECT_FALSE(s.child<QTableWidget>("Grid1")->item(0, 3)->flags() & Qt::ItemIsUserCheckable);
+    EXPECT_FALSE(s.child<QPushButton>("Cmd_Ok")->isEnabled());
+
+    desk.msg.answers = {true};
+    s->report();
+    EXPECT_EQ(s.prints, 1);
+    EXPECT_EQ(s.printedRows, 2);
+    EXPECT_EQ(s.printedVars.get("Nom_Respo_Destino").toString(), "ANA LOPEZ");
+    EXPECT_EQ(s.printedVars.get("No_Distr_Destino").toInt(), 0);
+    EXPECT_TRUE(s->isClosed());
+    EXPECT_EQ(y.rows("AF_TRANS").size(), 3u);
+}
+
+}  // namespace
+}  // namespace transfers::test
