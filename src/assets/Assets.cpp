@@ -1,6 +1,8 @@
 #include "Assets.h"
 
 #include "AltasScreen.h"
+#include "BajasScreen.h"
+#include "ReprintScreen.h"
 #include "CambiosScreen.h"
 
 namespace assets {
@@ -16,6 +18,8 @@ void registerScreens(shell::ScreenRegistry& registry) {
         if (screen->start()) screen->show();
         else delete screen;
     });
+    registry.add(QStringLiteral("af_bajas"), [](shell::ScreenContext& ctx) { auto* s = new BajasScreen(ctx); if (s->start()) s->show(); else delete s; });
+    registry.add(QStringLiteral("af_doc_baja"), [](shell::ScreenContext& ctx) { auto* s = new ReprintScreen(ctx); if (s->start()) s->show(); else delete s; });
 }
 
 }  // namespace assets

@@ -1,0 +1,290 @@
+// The disposal screen af_bajas driven through its widgets, offscreen, with
+// scripted dialogs and a recording printer.
+#include "DisposalFixture.h"
+#include "assets/Assets.h"
+#include "assets/BajasScreen.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <deque>
+
+using namespace assets;
+using namespace assets::test;
+
+namespace {
+
+struct PickOnly : FormDialogs {
+    std::deque<QString> authorisers;
+    int pictures = 0;
+    QString pick(Catalog c, const DialogContext&, FormTables&, QWidget*) override {
+        if (c != Catalog::RespoA || authorisers.empty()) return QStringLiteral("*");
+        QString r = authorisers.front();
+        authorisers.pop_front();
+        return r;
+    }
+    QString quickAdd(Catalog, const DialogContext&, FormTables&, QWidget*) override { return QStringLiteral("*"); }
+    bool calendar(int, int, QDate&, QWidget*) override { return false; }
+    QString oneDate(bool, data::Table&, const QDate&, const Decimal&, QWidget*) override { return QStringLiteral("*"); }
+    QString pictureFile(const QString&, QWidget*) override { return {}; }
+    void showPicture(const QString&, QWidget*) override { ++pictures; }
+};
+
+struct Printed {
+    QString layout;
+    print::Variables vars;
+};
+
+class BajasTest : public ::testing::Test {
+protected:
+    BajasTest() : desk(year) {
+        addReasons(year);
+        addAsset(year, 1, "C3", 3);
+        addAsset(year, 1, "A1", 1);
+        addAsset(year, 1, "B2", 2);
+        addMonthRow(year, 1, "B2", 2, "S");
+        addMonthRow(year, 1, "B2", 3, "P");
+    }
+    ~BajasTest() override { delete screen; }
+
+    BajasScreen* open() {
+        auto ctx = desk.context();
+        screen = new BajasScreen(ctx);
+        screen->setAttribute(Qt::WA_DeleteOnClose, false);
+        auto d = std::make_unique<PickOnly>();
+        dialogs = d.get();
+        screen->setDialogs(std::move(d));
+        screen->setPrinter([this](const QString& layout, const print::RowSource&, const print::Variables& v,
+                                  print::Output) {
+            printed.push_back({layout, v});
+            return print::Result{};
+        });
+        screen->setDisposalAsker([this](const QDate& added) -> std::optional<DisposalChoice> {
+            additionDates.push_back(added);
+            if (choices.empty()) return std::nullopt;
+            auto c = choices.front();
+            choices.pop_front();
+            return c;
+        });
+        EXPECT_TRUE(screen->start());
+        return screen;
+    }
+    template <typename W>
+    W* child(const char* name) {
+        W* w = screen->findChild<W*>(QString::fromLatin1(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    bool enabled(const char* name) { return child<QWidget>(name)->isEnabled(); }
+    QString code() { return child<QLineEdit>("TxtCno_codigo")->text(); }
+    void chooseUnit(int index) {
+        child<QComboBox>("cmbunidad")->setCurrentIndex(index);
+        screen->chooseUnit(index);
+    }
+    // first, previous, next, last
+    std::vector<bool> stepping() {
+        return {enabled("cmd_bof"), enabled("cmd_skip_"), enabled("cmd_skip"), enabled("cmd_eof")};
+    }
+    DisposalChoice robo() { return DisposalChoice{QDate(2026, 3, 20), QStringLiteral("ROBO"), 2}; }
+
+    YearFolder year;
+    Desk desk;
+    BajasScreen* screen = nullptr;
+    PickOnly* dialogs = nullptr;
+    std::vector<Printed> printed;
+    std::deque<DisposalChoice> choices;
+    std::vector<QDate> additionDates;
+};
+
+}  // namespace
+
+TEST_F(BajasTest, RegisteredAndOpensWithOnlyUnitExitAndZoom) {
+    shell::ScreenRegistry reg;
+    registerScreens(reg);
+    EXPECT_TRUE(reg.has(QStringLiteral("af_bajas")));
+    EXPECT_TRUE(reg.has(QStringLiteral("af_doc_baja")));
+
+    open();
+    EXPECT_EQ(desk.menu.inputs, 1);
+    EXPECT_EQ(child<QLabel>("LBL_TIT_FORM")->text(),
+              QStringLiteral("BAJA DE ACTIVOS FIJOS") + QString(20, u' ') + QStringLiteral(" MES APERTURADO ---> 3 - MARZO"));
+    EXPECT_TRUE(enabled("cmbunidad"));
+    EXPECT_TRUE(enabled("Cmd_exit"));
+    EXPECT_TRUE(enabled("CMD_Zoom"));
+    for (const char* b : {"cmd_bof", "cmd_skip_", "cmd_go", "cmd_skip", "cmd_eof", "Cmd_Del", "cmd_acta",
+                          "cmd_docalta", "CMD_CodBarra", "Cmd_BrespoA", "TxtCno_codigo"})
+        EXPECT_FALSE(enabled(b)) << b;
+    EXPECT_TRUE(child<QLineEdit>("TxtCno_codigo")->isVisibleTo(screen));
+    EXPECT_FALSE(child<QLabel>("imgMuestraCB")->isVisibleTo(screen));
+    screen->zoom();
+    EXPECT_EQ(dialogs->pictures, 0) << "no picture, no viewer";
+}
+
+TEST_F(BajasTest, UnitChoiceAndSteppingInCodeOrder) {
+    open();
+    chooseUnit(0);
+    EXPECT_EQ(code(), QStringLiteral("A1"));
+    EXPECT_FALSE(enabled("cmbunidad")) << "one unit per opening";
+    for (const char* b : {"cmd_bof", "cmd_skip_", "cmd_go", "cmd_skip", "cmd_eof", "Cmd_Del", "cmd_acta",
+                          "cmd_docalta", "CMD_CodBarra", "CMD_Zoom"})
+        EXPECT_TRUE(enabled(b)) << b;
+    EXPECT_FALSE(enabled("Cmd_BrespoA"));
+    EXPECT_TRUE(child<QLabel>("imgMuestraCB")->isVisibleTo(screen));
+    EXPECT_FALSE(screen->barcodePath().isEmpty());
+
+    struct Step {
+        void (BajasScreen::*press)();
+        const char* code;
+        std::vector<bool> buttons;
+    };
+    const Step steps[] = {
+        {&BajasScreen::stepNext, "B2", {true, true, true, true}},
+        {&BajasScreen::stepNext, "C3", {true, true, true, true}},
+        {&BajasScreen::stepNext, "C3", {true, true, false, false}},
+        {&BajasScreen::stepFirst, "A1", {false, false, true, true}},
+        {&BajasScreen::stepPrevious, "A1", {false, false, true, true}},
+        {&BajasScreen::stepLast, "C3", {true, true, false, false}},
+        {&BajasScreen::stepPrevious, "B2", {true, true, true, true}},
+    };
+    for (const Step& s : steps) {
+        (screen->*s.press)();
+        EXPECT_EQ(code(), QString::fromLatin1(s.code));
+        EXPECT_EQ(stepping(), s.buttons) << s.code;
+    }
+    EXPECT_TRUE(desk.msg.shown().empty());
+}
+
+TEST_F(BajasTest, FindPanelSearchesTheWholeCodeAndLeavesPrintsOff) {
+    open();
+    chooseUnit(0);
+    screen->openGoTo();
+    EXPECT_FALSE(enabled("Cmd_Del"));
+    EXPECT_TRUE(enabled("cmd_acta")) << "the prints stay as they were";
+    child<QLineEdit>("TxtCno_codigob")->setText(QStringLiteral("b2"));
+    screen->search();
+    EXPECT_EQ(desk.msg.lastShown(), QStringLiteral("Activo no fué encontrado"));
+    EXPECT_EQ(code(), QStringLiteral("A1"));
+    child<QLineEdit>("TxtCno_codigob")->setText(QStringLiteral("  B2 "));
+    screen->search();
+    EXPECT_EQ(code(), QStringLiteral("B2"));
+    EXPECT_TRUE(enabled("Cmd_Del"));
+    EXPECT_TRUE(enabled("cmd_skip"));
+    for (const char* b : {"cmd_acta", "cmd_docalta", "CMD_CodBarra"}) EXPECT_FALSE(enabled(b)) << b;
+    screen->stepNext();
+    EXPECT_TRUE(enabled("cmd_acta"));
+}
+
+TEST_F(BajasTest, DisposalRecordsRemovesAndShowsTheNextAsset) {
+    open();
+    chooseUnit(0);
+    screen->stepNext();   // B2
+
+    // Cancelled dialog: nothing written, no message; the authoriser picker is usable.
+    screen->dispose();
+    EXPECT_TRUE(desk.msg.shown().empty());
+    EXPECT_EQ(additionDates.back(), QDate(2026, 3, 2));
+    EXPECT_TRUE(enabled("Cmd_BrespoA"));
+    EXPECT_TRUE(year.rows("AF_BAJAS").empty());
+
+    // No to the question.
+    choices.push_back(robo());
+    screen->dispose();
+    EXPECT_EQ(desk.msg.lastShown(), QStringLiteral("NO FUE DADO DE BAJA EL ACTIVO FIJO "));
+    EXPECT_TRUE(year.rows("AF_BAJAS").empty());
+
+    // Another authoriser picked, then the disposal confirmed and printed.
+    dialogs->authorisers.push_back(QStringLiteral("5"));
+    screen->pick(Catalog::RespoA);
+    EXPECT_EQ(child<QLineEdit>("TxtNom_respoA")->text(), QStringLiteral("JUAN PEREZ"));
+    choices.push_back(robo());
+    desk.msg.answers = {true, true};
+    screen->dispose();
+    EXPECT_EQ(desk.msg.lastShown(), QStringLiteral("Activo dado de Baja"));
+
+    const auto reg = year.rows("AF_BAJAS");
+    ASSERT_EQ(reg.size(), 1u);
+    EXPECT_EQ(reg[0].str("CNO_CODIGO"), QStringLiteral("B2"));
+    EXPECT_EQ(reg[0].num("NO_BAJA").toLongLong(), 1);
+    EXPECT_EQ(reg[0].str("NOM_RESPOA"), QStringLiteral("JUAN PEREZ"));
+    EXPECT_EQ(reg[0].str("CARGOA"), QStringLiteral("CONTADOR"));
+    EXPECT_EQ(reg[0].str("NOM_UBICA"), QStringLiteral("CONTABILIDAD"));
+    EXPECT_EQ(reg[0].str("NOM_DISTR"), QStringLiteral("OFICINA CENTRAL"));
+    EXPECT_EQ(year.rows("AF_ITEMS").size(), 2u);
+    EXPECT_EQ(year.rows("AF_ITEMM").size(), 1u) << "the closed month's row stays";
+    EXPECT_EQ(year.rows("AF_RECEP").size(), 2u);
+    EXPECT_EQ(year.rows("AF_ALTAS").size(), 3u);
+
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_EQ(printed[0].layout, QStringLiteral("af_docbaja"));
+    const print::Variables& v = printed[0].vars;
+    EXPECT_EQ(v.get("no_bajae").toDecimal().toLongLong(), 1);
+    EXPECT_EQ(v.get("motivoe").toString(), QStringLiteral("ROBO"));
+    EXPECT_EQ(v.get("CNo_CodigoE").toString(), QStringLiteral("B2"));
+    EXPECT_EQ(v.get("Nom_RespoAE").toString(), QStringLiteral("JUAN PEREZ"));
+    EXPECT_EQ(v.get("Val_bsE").toDecimal(), dec("7200.50")) << "the register's opening value, not the purchase value";
+    EXPECT_EQ(v.get("Val_Da_bsE").toDecimal(), dec("6000.25"));
+    EXPECT_EQ(v.get("VidRestm_hE").toDecimal().toLongLong(), 40);
+
+    // The next asset, its own authoriser, and a list without the disposed one.
+    EXPECT_EQ(code(), QStringLiteral("C3"));
+    EXPECT_EQ(child<QLineEdit>("TxtNom_respoA")->text(), QStringLiteral("ANA LOPEZ"));
+    EXPECT_FALSE(enabled("Cmd_BrespoA"));
+    for (const char* b : {"cmd_bof", "cmd_skip_", "cmd_skip", "cmd_eof", "Cmd_Del", "cmd_acta"})
+        EXPECT_TRUE(enabled(b)) << b;
+    screen->stepPrevious();
+    EXPECT_EQ(code(), QStringLiteral("A1"));
+    screen->openGoTo();
+    child<QLineEdit>("TxtCno_codigob")->setText(QStringLiteral("B2"));
+    screen->search();
+    EXPECT_EQ(desk.msg.lastShown(), QStringLiteral("Activo no fué encontrado"));
+
+    // The last asset in code order: the first one comes next.
+    screen->cancelGoTo();
+    screen->stepLast();
+    choices.push_back(robo());
+    desk.msg.answers = {true, false};
+    screen->dispose();
+    EXPECT_EQ(code(), QStringLiteral("A1"));
+    EXPECT_EQ(year.rows("AF_BAJAS").back().num("NO_BAJA").toLongLong(), 2);
+    EXPECT_EQ(printed.size(), 1u) << "No to the document prints nothing";
+}
+
+TEST_F(BajasTest, RefusalsOfTheAction) {
+    open();
+    chooseUnit(1);   // a unit without assets
+    for (const char* b : {"cmd_bof", "cmd_go", "Cmd_Del", "cmd_acta"}) EXPECT_TRUE(enabled(b)) << b;
+    screen->dispose();
+    EXPECT_EQ(desk.msg.lastShown(), QStringLiteral("Error!!! No existen Bienes (Activo) "));
+    screen->stepFirst();
+    EXPECT_EQ(desk.msg.lastShown(), QStringLiteral("Activo no fué encontrado"));
+    EXPECT_EQ(stepping(), (std::vector<bool>{false, false, false, false}));
+    EXPECT_TRUE(enabled("Cmd_Del"));
+    screen->stepNext();   // no correlative shown: everything but Salir and Zoom off
+    EXPECT_EQ(desk.msg.entries.back().text, QStringLiteral("\n No existe ningún activo seleccionado \n"));
+    for (const char* b : {"cmd_bof", "cmd_go", "Cmd_Del", "cmd_acta"}) EXPECT_FALSE(enabled(b)) << b;
+    EXPECT_TRUE(enabled("Cmd_exit"));
+    EXPECT_TRUE(enabled("CMD_Zoom"));
+}
+
+TEST_F(BajasTest, AssetGoneMeanwhileAndClosedYear) {
+    open();
+    chooseUnit(0);
+    {
+        auto items = year.open(kItems);
+        for (int rec : items->scan())
+            if (items->read(rec).str("CNO_CODIGO") == QLatin1String("A1")) items->markDeleted(rec);
+    }
+    screen->dispose();
+    EXPECT_EQ(desk.msg.entries.back().text, QStringLiteral(" No existe ningún activo seleccionado "));
+    EXPECT_TRUE(additionDates.empty()) << "the dialog is not opened";
+
+    {
+        auto ctrlm = year.open(kCtrlm);
+        for (int rec : ctrlm->scan()) ctrlm->replace(rec, {{QStringLiteral("PROCESADO"), QStringLiteral("S")}});
+    }
+    screen->stepNext();
+    screen->dispose();
+    EXPECT_EQ(desk.msg.lastShown(), QStringLiteral("!!!ERROR Todos los meses fueron ya cerrados"));
+    EXPECT_TRUE(year.rows("AF_BAJAS").empty());
+}
