@@ -1842,6 +1842,41 @@ void Table::copyStructure(const QString& folder, const QString& name, const QStr
     create(folder, nd, true);
 }
 
+int Table::appendFrom(Table& source, const std::vector<int>& recnos) {
+    d->checkWritable();
+    Impl& s = *source.d;
+    if (s.lockDepth == 0 && !s.exclusive) s.refreshHeader();
+    for (int recno : recnos) s.checkRecno(recno);
+    if (d->sameRowsAs(s)) {
+        // The same structure: the rows are copied as they are stored.
+        std::vector<char> row(s.recLen);
+        Impl::WriteScope scope(*d);
+        int n = 0;
+        for (int recno : recnos) {
+            const char* src = nullptr;
+            if (s.lockDepth > 0) {
+                src = s.rowPtr(recno);
+            } else {
+                s.readRaw(recno, row.data());
+                src = row.data();
+            }
+            if (src[0] == '*') continue;
+            const int at = d->appendRow(src);
+            d->indexRow(at, src, true);
+            ++n;
+        }
+        scope.commit();
+        return n;
+    }
+    int n = 0;
+    for (int recno : recnos) {
+        if (source.isDeleted(recno)) continue;
+        append(source.read(recno));
+        ++n;
+    }
+    return n;
+}
+
 int Table::appendFrom(Table& source) {
     d->checkWritable();
     if (d->sameRowsAs(*source.d)) {

@@ -135,6 +135,11 @@ public:
     // converted to this table's types and widths. Returns rows appended.
     // A number that does not fit refuses the whole append (nothing written).
     int appendFrom(Table& source);
+    // The same with only the rows of `source` numbered in `recnos`, in that
+    // order (rows marked deleted among them are left out). Between different
+    // structures the rows are appended one by one, so a number that does not
+    // fit stops the append after the rows before it.
+    int appendFrom(Table& source, const std::vector<int>& recnos);
 
     // --- index tags -----------------------------------------------------
     // Keys are ordered by their bytes in the table's code page. A tag whose

@@ -5,6 +5,7 @@
 #include "support/TestSupport.h"
 
 #include <QFile>
+#include <optional>
 #include <gtest/gtest.h>
 
 using namespace data;
@@ -112,4 +113,32 @@ TEST(AppendFromSameStructure, UnderTheCallersLockAndFromATableBeingWritten) {
         EXPECT_EQ(dst->recordCount(), 3);
     }
     EXPECT_EQ(Table::open(dir.path(), "DESTINO")->scan().size(), 3u);
+}
+
+TEST(AppendFromSameStructure, ChosenRowsInTheOrderGiven) {
+    TempFolder dir;
+    Table::create(dir.path(), copyDef("ORIGEN"));
+    Table::create(dir.path(), copyDef("DESTINO"));
+    TableDef other = copyDef("OTRO");
+    std::swap(other.fields[1], other.fields[4]);
+    Table::create(dir.path(), other);
+    auto src = Table::open(dir.path(), "ORIGEN");
+    fill(*src);   // rows 1..4, row 4 deleted
+    const std::vector<int> chosen = {3, 4, 1};
+    for (const char* target : {"DESTINO", "OTRO"}) {
+        auto dst = Table::open(dir.path(), target);
+        for (bool locked : {false, true}) {
+            std::optional<TableLock> lock;
+            if (locked) lock.emplace(*src, sleepingWait());
+            EXPECT_EQ(dst->appendFrom(*src, chosen), 2) << target;
+        }
+        const auto got = live(*dst);
+        ASSERT_EQ(got.size(), 4u) << target;
+        for (int k = 0; k < 4; ++k) {
+            const Record want = src->read(k % 2 == 0 ? 3 : 1);
+            for (const QString f : {"CODIGO", "NOMBRE", "NUMERO", "MONTO", "FECHA", "ACTIVO"})
+                EXPECT_TRUE(got[k].get(f) == want.get(f)) << target << " " << f.toStdString() << " of row " << k;
+        }
+    }
+    EXPECT_THROW(Table::open(dir.path(), "DESTINO")->appendFrom(*src, {9}), TableError);
 }
