@@ -103,18 +103,15 @@ struct MonthClosing::Impl {
     std::vector<int> monthRecnos;       // the month's valuation rows in AF_ITEMM
     int year = 0;                       // ANIO_GEST of the month's first row
     // Written while the register is compared with the month's rows, put in
-    // place after the question: the new register, and the month's rows for
-    // the archive. Complete only when the register's rows came in the
-    // order of the month's rows.
+    // place after the question: the new register. Complete only when the
+    // register's rows came in the order of the month's rows.
     std::unique_ptr<PendingTable> newRegister;
-    std::unique_ptr<data::TempTable> monthArchive;
     bool prebuilt = false;
     std::unique_ptr<RegisterRoll> roll; // a month's row -> the new register's row
 
     Impl(QString f, data::LockWait& w) : folder(std::move(f)), wait(w) {}
     void closeAll() {
         newRegister.reset();
-        monthArchive.reset();
         prebuilt = false;
         items.reset();
         itemsm.reset();
@@ -137,29 +134,43 @@ std::optional<Notice> MonthClosing::Impl::check() {
     // The valuation rows are read under the lock, so that none changes
     // while the register is compared with them.
     TableLock lock(*itemm, wait);
-    // A closing interrupted after its roll leaves "P" rows of a closed month.
-    finishClosedMonthRows(*itemm, *ctrlm);
     auto months = readMonths(*ctrlm);
     int open = openMonthIndex(months);
-    if (open < 0) return noMonth;
-    month = months[open].noMes;
 
     const data::TableDef& mdef = itemm->def();
     const data::TableDef& idef = items->def();
     const int iDistr = idef.fieldIndex("NO_DISTR"), iCode = idef.fieldIndex("CNO_CODIGO");
 
-    // The month's rows: record numbers and keys, in storage order.
+    // The month's rows: record numbers and keys, in storage order. A closing
+    // interrupted after its roll leaves "P" rows of a closed month: they
+    // become "S" on the way.
+    const QString& procName = mdef.fields[mdef.fieldIndex("PROCESADO")].name;
+    const QString& mesName = mdef.fields[mdef.fieldIndex("NO_MES")].name;
+    const QString& anioName = mdef.fields[mdef.fieldIndex("ANIO_GEST")].name;
+    const QString& distrName = mdef.fields[mdef.fieldIndex("NO_DISTR")].name;
+    const QString& codeName = mdef.fields[mdef.fieldIndex("CNO_CODIGO")].name;
     bool run = false;
     monthRecnos.clear();
     year = 0;
+    month = open >= 0 ? months[open].noMes : 0;
     std::vector<Key> keys;
     for (int recno : itemm->scan()) {
-        if (itemm->value(recno, "NO_MES").toInt() != month) continue;
-        if (itemm->value(recno, "PROCESADO").toString().trimmed() == kOpen) run = true;
-        if (monthRecnos.empty()) year = itemm->value(recno, "ANIO_GEST").toInt();
+        const int mes = itemm->value(recno, mesName).toInt();
+        const QString state = itemm->value(recno, procName).toString().trimmed();
+        if (state.toUpper() == kOpen) {
+            const int i = monthIndex(months, mes);
+            if (i >= 0 && months[i].state == kClosed) {
+                itemm->replace(recno, {{procName, Value(kClosed)}});
+                continue;
+            }
+        }
+        if (open < 0 || mes != month) continue;
+        if (state == kOpen) run = true;
+        if (monthRecnos.empty()) year = itemm->value(recno, anioName).toInt();
         monthRecnos.push_back(recno);
-        keys.emplace_back(itemm->value(recno, "NO_DISTR").toInt(), itemm->value(recno, "CNO_CODIGO").toString().trimmed());
+        keys.emplace_back(itemm->value(recno, distrName).toInt(), itemm->value(recno, codeName).toString().trimmed());
     }
+    if (open < 0) return noMonth;
     if (!run) return Notice{"ERROR! Debe Actualizar y Depreciar el mes ", "Error de datos", Icon::None, {}};
 
     // The register the month's rows give.
@@ -220,13 +231,11 @@ std::optional<Notice> MonthClosing::Impl::check() {
         return -1;
     };
 
-    // The new register and the archive rows, built in the same pass.
+    // The new register, built in the same pass.
     newRegister = std::make_unique<PendingTable>(folder, QStringLiteral("AF_ITEMS"), idef);
-    monthArchive = std::make_unique<data::TempTable>(folder, cierr->def());
     prebuilt = true;
     const RegisterRoll into(mdef, newRegister->table().blank());
     TableLock newLock(newRegister->table(), wait);
-    TableLock archiveLock(monthArchive->table(), wait);
 
     // One pass over the register: is it already the rebuilt one (a closing
     // interrupted after the rebuild), or does every asset have its row,
@@ -252,10 +261,7 @@ std::optional<Notice> MonthClosing::Impl::check() {
             for (int j = 0; asRebuilt && j < r.size(); ++j) asRebuilt = r.at(j) == rolled.at(j);
         }
         if (!mismatch && !current(r, row)) mismatch = rerunNotice(k.second, "cambió");
-        if (prebuilt && !mismatch) {
-            newRegister->table().append(into(row));
-            monthArchive->table().append(row);
-        }
+        if (prebuilt && !mismatch) newRegister->table().append(into(row));
         return asRebuilt || !mismatch;
     });
     resumed = asRebuilt && registerCount == monthRecnos.size();
@@ -336,11 +342,11 @@ ClosingOutcome MonthClosing::Impl::run() {
         }
         items.reset();
         if (prebuilt) {
-            // The new register and the archive rows were built with the
-            // check: the archive is appended, the register put in place.
+            // The new register was built with the check: the month's rows
+            // are archived, the register put in place.
             if (!archived) {
-                TableLock lock(*cierr, wait);
-                cierr->appendFrom(monthArchive->table());
+                TableLock lock(std::vector<Table*>{cierr.get(), itemm.get()}, wait);
+                cierr->appendFrom(*itemm, monthRecnos);
             }
             newRegister->commit();
         } else {
