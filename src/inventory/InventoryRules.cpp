@@ -1,0 +1,437 @@
+#include "InventoryRules.h"
+
+#include <algorithm>
+#include <map>
+
+namespace inventory {
+
+using data::Decimal;
+using data::Record;
+using data::Table;
+using data::Value;
+using shell::Icon;
+using shell::Notice;
+
+namespace {
+
+long long num(const Record& r, const char* field) { return r.num(QString::fromLatin1(field)).toLongLong(); }
+
+QString dmy(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(); }
+
+Notice entry(const QString& textValue, const QString& focusOn) {
+    return Notice{textValue, text::kEntryTitle, Icon::None, focusOn};
+}
+
+Notice plainDate(const QString& textValue, const QString& focusOn = {}) {
+    return Notice{textValue, text::kDateTitle, Icon::None, focusOn};
+}
+
+// Fields of the register that the asset register must not fill, whatever
+// it holds: the list's own fields and the month results.
+const QStringList& ownFields() {
+    static const QStringList f = {
+        "NOM_RUBRO", "CONTEO", "FALTANTE", "SOBRANTE", "AA_IFISICO", "NO_IFISICO", "FE_IFISICO",
+        "NO_IFDISTR", "NO_IFNUCLE", "NO_IFUGRAL", "NO_IFUBICA", "NO_IFRESPO", "NO_IFRESPA",
+        "PROCESADO", "NOM_SRUBRO", "AVALORINI", "AVALORINIS", "ADEPACUM", "ADEPACUMS", "DEPACUMA",
+        "DEPACUMAS", "DEPGEST", "DEPGESTS", "RESIDUAL", "RESIDUALS"};
+    return f;
+}
+
+// Copies an asset's row into a blank working-list row, field by field name.
+class AssetCopy {
+public:
+    AssetCopy(Table& working, const data::TableDef& items) : blank_(working.blank()) {
+        const data::TableDef& w = *blank_.def();
+        for (int i = 0; i < static_cast<int>(w.fields.size()); ++i) {
+            const QString& name = w.fields[i].name;
+            if (ownFields().contains(name)) continue;
+            const int from = items.fieldIndex(name);
+            if (from >= 0) pairs_.emplace_back(i, from);
+        }
+    }
+    Record operator()(const Record& asset) const {
+        Record r = blank_;
+        for (const auto& [to, from] : pairs_) r.setAt(to, asset.at(from));
+        return r;
+    }
+
+private:
+    Record blank_;
+    std::vector<std::pair<int, int>> pairs_;
+};
+
+void empty(Table& t) {
+    if (t.isExclusive()) {
+        t.zap();
+    } else {
+        for (int recno : t.scan()) t.markDeleted(recno);
+    }
+}
+
+// First live row whose numeric fields equal `key`; an empty record when none.
+std::optional<Record> findRow(Table& t, const std::vector<std::pair<const char*, long long>>& key) {
+    std::optional<Record> found;
+    t.forEach([&](int, const Record& r) {
+        for (const auto& [field, value] : key)
+            if (num(r, field) != value) return true;
+        found = r;
+        return false;
+    });
+    return found;
+}
+
+QString nameOf(Table& t, const std::vector<std::pair<const char*, long long>>& key, const char* field) {
+    if (auto r = findRow(t, key)) return r->str(QString::fromLatin1(field)).trimmed();
+    return {};
+}
+
+// Trimmed category names by number; the first row of a number in stored order.
+std::map<long long, QString> categoryNames(Table& rubro) {
+    std::map<long long, QString> names;
+    rubro.forEach([&](int, const Record& r) {
+        names.try_emplace(num(r, "NO_RUBRO"), r.str(QStringLiteral("NOM_RUBRO")).trimmed());
+        return true;
+    });
+    return names;
+}
+
+}  // namespace
+
+// --- month and title ---------------------------------------------------------------
+
+std::optional<OpenMonth> openMonth(Table& ctrlm) {
+    std::optional<OpenMonth> open;
+    ctrlm.forEach([&](int, const Record& r) {
+        if (r.str(QStringLiteral("PROCESADO")).trimmed().toUpper() != QLatin1String("P")) return true;
+        open = OpenMonth{static_cast<int>(num(r, "NO_MES")), r.str(QStringLiteral("NOM_MES")).trimmed()};
+        return false;
+    });
+    return open;
+}
+
+QString screenTitle(Table& ctrlm) {
+    QString status = QStringLiteral(" GESTION ---> NO FUE APERTURADA");
+    bool closed = false;
+    std::optional<QString> open;
+    ctrlm.forEach([&](int, const Record& r) {
+        const QString st = r.str(QStringLiteral("PROCESADO")).trimmed().toUpper();
+        if (st == QLatin1String("P")) {
+            open = r.str(QStringLiteral("NOM_MES")).trimmed().toUpper();
+            return false;
+        }
+        if (st == QLatin1String("S")) closed = true;
+        return true;
+    });
+    if (open) status = QStringLiteral(" MES APERTURADO ---> ") + *open;
+    else if (closed) status = QStringLiteral(" GESTION ---> CERRADA");
+    return QStringLiteral("INVENTARIO FISICO DE ACTIVO FIJOS") + QString(20, u' ') + status;
+}
+
+Notice outsidePeriod(const Period& p) {
+    return Notice{QStringLiteral("La fecha no corresponde al periodo   ") + dmy(p.start) + QStringLiteral("  -  ") +
+                      dmy(p.end),
+                  text::kDateTitle, Icon::Stop, {}};
+}
+
+DateCheck checkDateBox(const QDate& d, const std::optional<OpenMonth>& open, const Period& p) {
+    if (!open)
+        return {plainDate(QStringLiteral("!!!ERROR El periodo ") + dmy(p.start) + QStringLiteral("  -  ") + dmy(p.end) +
+                          QStringLiteral(" ya fue cerrado ")),
+                false};
+    if (!p.contains(d)) return {outsidePeriod(p), true};
+    return {};
+}
+
+// --- layouts ---------------------------------------------------------------------
+
+data::TableDef workingListDef() {
+    data::TableDef d = *data::findTableDef(kRegister);
+    d.tags.clear();
+    return d;
+}
+
+data::TableDef printTableDef() {
+    data::TableDef d = workingListDef();
+    d.tags = {data::TagDef{kPrintOrder, QStringLiteral("STR(NO_RUBRO,10)+STR(NO_SRUBRO,10)"), false, false}};
+    return d;
+}
+
+data::TableDef numberListDef() {
+    data::TableDef d;
+    d.name = QStringLiteral("AF_IFISICO1");
+    d.fields = {{QStringLiteral("NO_IFISICO"), 'N', 10, 0}, {QStringLiteral("FE_IFISICO"), 'D', 8, 0},
+                {QStringLiteral("NM_IFRESPO"), 'C', 40, 0}, {QStringLiteral("NM_IFRESPA"), 'C', 40, 0},
+                {QStringLiteral("NO_IFRESPO"), 'N', 10, 0}, {QStringLiteral("NO_IFRESPA"), 'N', 10, 0}};
+    return d;
+}
+
+// --- the register ----------------------------------------------------------------
+
+long long proposedNumber(Table& reg) {
+    long long highest = 0;
+    reg.forEach([&](int, const Record& r) {
+        highest = std::max(highest, num(r, "NO_IFISICO"));
+        return true;
+    });
+    return highest + 1;
+}
+
+void buildNumberList(Table& reg, Table& respo, Table& numberList) {
+    std::map<long long, Record> first;
+    reg.forEach([&](int, const Record& r) {
+        first.try_emplace(num(r, "NO_IFISICO"), r);
+        return true;
+    });
+    std::map<long long, QString> names;
+    respo.forEach([&](int, const Record& r) {
+        names.try_emplace(num(r, "NO_RESPO"), r.str(QStringLiteral("NOM_RESPO")).trimmed());
+        return true;
+    });
+    auto name = [&](long long code) {
+        auto it = names.find(code);
+        return it == names.end() ? QString() : it->second.left(40);
+    };
+    empty(numberList);
+    for (const auto& [number, r] : first) {
+        Record n = numberList.blank();
+        n.set(QStringLiteral("NO_IFISICO"), Value(Decimal(number)));
+        n.set(QStringLiteral("FE_IFISICO"), r.date(QStringLiteral("FE_IFISICO")));
+        n.set(QStringLiteral("NO_IFRESPO"), Value(Decimal(num(r, "NO_IFRESPO"))));
+        n.set(QStringLiteral("NO_IFRESPA"), Value(Decimal(num(r, "NO_IFRESPA"))));
+        n.set(QStringLiteral("NM_IFRESPO"), name(num(r, "NO_IFRESPO")));
+        n.set(QStringLiteral("NM_IFRESPA"), name(num(r, "NO_IFRESPA")));
+        numberList.append(n);
+    }
+}
+
+// --- the working list --------------------------------------------------------------
+
+std::optional<Notice> countRefusal(const Header& h, const Period& p) {
+    if (!p.contains(h.date)) return outsidePeriod(p);
+    if (!h.unit.chosen(true)) return entry(QStringLiteral("Seleccione unidad "), focus::kUnit);
+    if (!h.city.chosen()) return entry(QStringLiteral("Seleccione Ciudad "), focus::kCity);
+    if (!h.building.chosen()) return entry(QStringLiteral("Seleccione Edificio "), focus::kBuilding);
+    if (!h.office.chosen()) return entry(QStringLiteral("Seleccione Ubicacion"), focus::kOffice);
+    if (!h.counter.chosen()) return entry(QStringLiteral("Seleccione Responsable "), focus::kCounter);
+    return std::nullopt;
+}
+
+int buildWorkingList(Table& items, Table& rubro, Table& working, const Header& h) {
+    empty(working);
+    const AssetCopy copy(working, items.def());
+    const std::map<long long, QString> names = categoryNames(rubro);
+    const int conteo = working.def().fieldIndex(QStringLiteral("CONTEO"));
+    const int faltante = working.def().fieldIndex(QStringLiteral("FALTANTE"));
+    const int sobrante = working.def().fieldIndex(QStringLiteral("SOBRANTE"));
+    const int nomRubro = working.def().fieldIndex(QStringLiteral("NOM_RUBRO"));
+    int taken = 0;
+    items.forEach([&](int, const Record& r) {
+        if (num(r, "NO_DISTR") != h.unit.code || num(r, "NO_NUCLEO") != h.city.code ||
+            num(r, "NO_UGRAL") != h.building.code || num(r, "NO_UBICA") != h.office.code)
+            return true;
+        Record w = copy(r);
+        auto it = names.find(num(r, "NO_RUBRO"));
+        w.setAt(nomRubro, it == names.end() ? QString() : it->second);
+        w.setAt(conteo, Value(0));
+        w.setAt(faltante, Value(1));
+        w.setAt(sobrante, Value(0));
+        working.append(w);
+        ++taken;
+        return true;
+    });
+    return taken;
+}
+
+void fillCategoryNames(Table& working, Table& rubro) {
+    const std::map<long long, QString> names = categoryNames(rubro);
+    for (int recno : working.scan()) {
+        auto it = names.find(working.value(recno, QStringLiteral("NO_RUBRO")).toDecimal().toLongLong());
+        working.replace(recno, {{QStringLiteral("NOM_RUBRO"), it == names.end() ? QString() : it->second}});
+    }
+}
+
+ReadResult readCode(Table& working, Table& items, const QString& typed) {
+    const QString code = typed.trimmed();
+    int listed = 0;
+    working.forEach([&](int recno, const Record& r) {
+        if (r.str(QStringLiteral("CNO_CODIGO")).trimmed() != code) return true;
+        listed = recno;
+        return false;
+    });
+    if (listed) {
+        if (working.value(listed, QStringLiteral("FALTANTE")).toDecimal().toLongLong() == 1) {
+            working.replace(listed, {{QStringLiteral("CONTEO"), Value(1)}, {QStringLiteral("FALTANTE"), Value(0)}});
+            return {ReadOutcome::Counted, listed};
+        }
+        return {ReadOutcome::Unchanged, listed};
+    }
+    const AssetCopy copy(working, items.def());
+    int last = 0;
+    items.forEach([&](int, const Record& r) {
+        if (r.str(QStringLiteral("CNO_CODIGO")).trimmed() != code) return true;
+        Record w = copy(r);
+        w.set(QStringLiteral("SOBRANTE"), Value(1));
+        last = working.append(w);
+        return true;
+    });
+    if (!last) return {ReadOutcome::NotFound, 0};
+    return {ReadOutcome::Surplus, last};
+}
+
+Notice notFound() { return Notice{text::kNotFound, text::kNotFoundTitle, Icon::None, {}}; }
+
+// --- storing -------------------------------------------------------------------------
+
+std::optional<Notice> saveRefusal(int mode, const Header& h, const std::optional<OpenMonth>& open, const Period& p,
+                                  const QDate& today) {
+    if (mode == 1) {
+        if (!open) return plainDate(text::kAllClosed);
+        if ((h.date.isValid() ? h.date.month() : 0) != open->month)
+            return plainDate(QStringLiteral("!!!ERROR El Mes Vigente es ") + open->name, focus::kDate);
+        if (!p.contains(h.date)) return outsidePeriod(p);
+    } else if (mode == 2) {
+        if (!open) return plainDate(text::kAllClosed);
+        if (h.date.isValid() && h.date > today)
+            return plainDate(
+                QStringLiteral("!!!ERROR en fecha de Inventariación, no debe ser posterior a la fecha de hoy "));
+    }
+    if (h.number == 0) return entry(QStringLiteral("Error en Número de Inventariación"), {});
+    if (!h.date.isValid()) return entry(QStringLiteral("Ingrese fecha de Inventariación "), focus::kDate);
+    if (!h.counter.chosen()) return entry(QStringLiteral("Seleccione Responsable "), focus::kCounter);
+    if (!h.authoriser.chosen()) return entry(QStringLiteral("Seleccione Autorizado "), focus::kAuthoriser);
+    if (!h.unit.chosen(true)) return entry(QStringLiteral("Seleccione unidad "), focus::kUnit);
+    if (!h.city.chosen()) return entry(QStringLiteral("Seleccione Nucleo "), focus::kCity);
+    if (!h.building.chosen()) return entry(QStringLiteral("Seleccione Ubicación General "), focus::kBuilding);
+    if (!h.office.chosen()) return entry(QStringLiteral("Seleccione Ubicacion"), focus::kOffice);
+    return std::nullopt;
+}
+
+Stored storeInventory(Table& reg, Table& working, const Header& h, long long replaces, data::LockWait& wait) {
+    Stored out;
+    data::TableLock lock(reg, wait);
+    // Read again under the lock: the rows of the number, the highest number.
+    std::vector<int> same;
+    long long highest = 0;
+    reg.forEach([&](int recno, const Record& r) {
+        const long long n = num(r, "NO_IFISICO");
+        highest = std::max(highest, n);
+        if (n == h.number) same.push_back(recno);
+        return true;
+    });
+    out.number = h.number;
+    if (replaces != 0 && replaces == h.number) {
+        for (int recno : same) reg.markDeleted(recno);
+    } else if (!same.empty()) {
+        out.number = highest + 1;
+    }
+    const std::vector<std::pair<QString, Value>> stamp = {
+        {QStringLiteral("AA_IFISICO"), Value(h.date.isValid() ? h.date.year() : 0)},
+        {QStringLiteral("NO_IFISICO"), Value(Decimal(out.number))},
+        {QStringLiteral("FE_IFISICO"), Value(h.date)},
+        {QStringLiteral("NO_IFDISTR"), Value(Decimal(h.unit.code))},
+        {QStringLiteral("NO_IFNUCLE"), Value(Decimal(h.city.code))},
+        {QStringLiteral("NO_IFUGRAL"), Value(Decimal(h.building.code))},
+        {QStringLiteral("NO_IFUBICA"), Value(Decimal(h.office.code))},
+        {QStringLiteral("NO_IFRESPO"), Value(Decimal(h.counter.code))},
+        {QStringLiteral("NO_IFRESPA"), Value(Decimal(h.authoriser.code))},
+    };
+    for (int recno : working.scan()) {
+        working.replace(recno, stamp);
+        reg.append(working.read(recno));
+        ++out.rows;
+    }
+    return out;
+}
+
+// --- reopening -----------------------------------------------------------------------
+
+QString unitName(Table& distr, long long unit) { return nameOf(distr, {{"NO_DISTR", unit}}, "NOM_DISTR"); }
+
+QString cityName(Table& nucleo, long long unit, long long city) {
+    return nameOf(nucleo, {{"NO_DISTR", unit}, {"NO_NUCLEO", city}}, "NOM_NUCLEO");
+}
+
+QString buildingName(Table& ugral, long long unit, long long city, long long building) {
+    return nameOf(ugral, {{"NO_DISTR", unit}, {"NO_NUCLEO", city}, {"NO_UGRAL", building}}, "NOM_UGRAL");
+}
+
+QString officeName(Table& ubica, long long unit, long long city, long long building, long long office) {
+    return nameOf(ubica, {{"NO_DISTR", unit}, {"NO_NUCLEO", city}, {"NO_UGRAL", building}, {"NO_UBICA", office}},
+                  "NOM_UBICA");
+}
+
+QString personName(Table& respo, long long person) { return nameOf(respo, {{"NO_RESPO", person}}, "NOM_RESPO"); }
+
+Reloaded reloadInventory(Table& reg, Table& working, long long number, const Catalogs& c) {
+    Reloaded out;
+    empty(working);
+    std::optional<Record> first;
+    reg.forEach([&](int, const Record& r) {
+        if (num(r, "NO_IFISICO") != number) return true;
+        if (!first) first = r;
+        working.append(r);
+        ++out.rows;
+        return true;
+    });
+    if (!first) return out;
+    Header& h = out.header;
+    h.number = num(*first, "NO_IFISICO");
+    h.date = first->date(QStringLiteral("FE_IFISICO"));
+    h.unit.code = num(*first, "NO_IFDISTR");
+    h.city.code = num(*first, "NO_IFNUCLE");
+    h.building.code = num(*first, "NO_IFUGRAL");
+    h.office.code = num(*first, "NO_IFUBICA");
+    h.counter.code = num(*first, "NO_IFRESPO");
+    h.authoriser.code = num(*first, "NO_IFRESPA");
+    if (c.distr) h.unit.name = unitName(*c.distr, h.unit.code);
+    if (c.nucleo) h.city.name = cityName(*c.nucleo, h.unit.code, h.city.code);
+    if (c.ugral) h.building.name = buildingName(*c.ugral, h.unit.code, h.city.code, h.building.code);
+    if (c.ubica)
+        h.office.name = officeName(*c.ubica, h.unit.code, h.city.code, h.building.code, h.office.code);
+    if (c.respo) {
+        h.counter.name = personName(*c.respo, h.counter.code);
+        h.authoriser.name = personName(*c.respo, h.authoriser.code);
+    }
+    return out;
+}
+
+std::optional<Notice> reloadRefusal(const Header& h, const Period& p) {
+    if (!p.contains(h.date)) return outsidePeriod(p);
+    if (!h.unit.chosen(true)) return entry(QStringLiteral("Seleccione unidad "), focus::kUnit);
+    if (!h.city.chosen()) return entry(QStringLiteral("Seleccione Ciudad "), focus::kCity);
+    if (!h.building.chosen()) return entry(QStringLiteral("Seleccione Edificio "), focus::kBuilding);
+    if (!h.office.chosen()) return entry(QStringLiteral("Seleccione Ubicacion"), focus::kOffice);
+    if (!h.counter.chosen()) return entry(QStringLiteral("Seleccione Responsable "), focus::kCounter);
+    return std::nullopt;
+}
+
+// --- the count sheet ------------------------------------------------------------------
+
+void fillPrintTable(Table& working, Table& printTable, Table& rubro, Table& srubro) {
+    empty(printTable);
+    // Catalog names as stored; the last catalog row of a key decides.
+    std::map<long long, QString> categories;
+    rubro.forEach([&](int, const Record& r) {
+        categories[num(r, "NO_RUBRO")] = r.str(QStringLiteral("NOM_RUBRO"));
+        return true;
+    });
+    std::map<std::pair<long long, long long>, QString> types;
+    srubro.forEach([&](int, const Record& r) {
+        types[{num(r, "NO_RUBRO"), num(r, "NO_SRUBRO")}] = r.str(QStringLiteral("NOM_SRUBRO"));
+        return true;
+    });
+    const int nomRubro = printTable.def().fieldIndex(QStringLiteral("NOM_RUBRO"));
+    const int nomSrubro = printTable.def().fieldIndex(QStringLiteral("NOM_SRUBRO"));
+    working.forEach([&](int, const Record& w) {
+        Record r = printTable.blank();
+        for (int i = 0; i < r.size(); ++i) r.setAt(i, w.at(i));
+        const long long category = num(w, "NO_RUBRO");
+        if (auto it = categories.find(category); it != categories.end()) r.setAt(nomRubro, it->second);
+        auto t = types.find({category, num(w, "NO_SRUBRO")});
+        r.setAt(nomSrubro, t == types.end() ? QString() : t->second);
+        printTable.append(r);
+        return true;
+    });
+}
+
+}  // namespace inventory

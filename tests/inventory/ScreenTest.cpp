@@ -1,0 +1,290 @@
+// The inventory screen driven through its buttons, with scripted dialogs,
+// and the count sheet rendered to PDF.
+#include "Fixture.h"
+
+#include "inventory/CountSheet.h"
+#include "inventory/InventoryScreen.h"
+#include "shell/Diario.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+
+namespace inventory::test {
+namespace {
+
+class ScreenTest : public ::testing::Test {
+protected:
+    ScreenTest() : desk(year) {}
+    void SetUp() override {
+        screen = new InventoryScreen(desk.context());
+        auto d = std::make_unique<ScriptedDialogs>();
+        dialogs = d.get();
+        screen->setDialogs(std::move(d));
+        ASSERT_TRUE(screen->start());
+    }
+    void TearDown() override {
+        desk.msg.answers = {true};
+        if (screen) screen->exit();
+        delete screen;
+    }
+    template <class W = QWidget>
+    W* child(const char* name) {
+        return screen->findChild<W*>(QString::fromLatin1(name));
+    }
+    bool enabled(const char* name) { return child(name)->isEnabled(); }
+    QString text(const char* name) { return child<QLineEdit>(name)->text(); }
+    void click(const char* name) { child<QPushButton>(name)->click(); }
+
+    // Chooses the office of the fixture's header and both persons.
+    void chooseHeader(const char* unit = "1") {
+        dialogs->places = {unit, "1", "1", "1"};
+        for (const char* b : {"Cmd_BDistr", "Cmd_BNucleo", "Cmd_BUgral", "Cmd_Bubica"}) click(b);
+        dialogs->persons = {"5", "7"};
+        click("Cmd_Brespo");
+        click("Cmd_BrespoA");
+        child<QLineEdit>("TxtFe_IFisico")->setText("15/03/2026");
+    }
+    void read(const QString& code) {
+        child<QLineEdit>("TxtCno_codigob")->setText(code);
+        click("Cmd_Acept_go");
+    }
+
+    YearFolder year;
+    Desk desk;
+    InventoryScreen* screen = nullptr;
+    ScriptedDialogs* dialogs = nullptr;
+};
+
+TEST_F(ScreenTest, OpeningStateAndSaveWithoutAMode) {
+    EXPECT_EQ(desk.menu.inputs, 1);
+    EXPECT_EQ(screen->windowTitle(), "KELDORA       MODULO : Activos Fijos");
+    EXPECT_TRUE(screen->findChild<QWidget*>("LBL_TIT_FORM") != nullptr);
+    EXPECT_EQ(text("TxtNo_IFisico"), "1");
+    for (const char* on : {"cmd_add", "Cmd_edit", "Cmd_del", "cmd_save", "cmd_VER", "cmdPsetup", "Cmd_exit"})
+        EXPECT_TRUE(enabled(on)) << on;
+    for (const char* off : {"CMD_MUESTRA", "Cmd_BInventariacion", "TxtFe_IFisico", "Cmd_fecha", "Cmd_Brespo",
+                            "Cmd_BDistr", "TxtCno_codigob", "Cmd_Acept_go"})
+        EXPECT_FALSE(enabled(off)) << off;
+    click("cmd_save");
+    EXPECT_EQ(desk.msg.lastShown(), "Ingrese fecha de Inventariación ");
+    // The empty list prints at once.
+    click("cmd_VER");
+    EXPECT_EQ(dialogs->prints, 1);
+    EXPECT_TRUE(dialogs->printedCodes.isEmpty());
+}
+
+TEST_F(ScreenTest, AddCountReadSaveAndPrint) {
+    click("cmd_add");
+    EXPECT_EQ(screen->mode(), 1);
+    EXPECT_EQ(text("TxtFe_IFisico"), QDate::currentDate().toString("dd/MM/yyyy"));
+    EXPECT_TRUE(enabled("CMD_MUESTRA"));
+    EXPECT_FALSE(enabled("cmd_VER"));
+    EXPECT_FALSE(enabled("Cmd_BInventariacion"));
+    chooseHeader();
+    EXPECT_EQ(text("TxtNom_ubica"), "CONTABILIDAD LA PAZ");
+    EXPECT_EQ(text("TxtNom_respoA"), "ANA LOPEZ");
+    click("CMD_MUESTRA");
+    EXPECT_EQ(screen->contextOffice(), 1);
+    EXPECT_EQ(screen->model()->rowCount(), 3);
+    EXPECT_EQ(screen->model()->data(screen->model()->index(0, 4), Qt::DisplayRole).toString(), "1");
+    EXPECT_EQ(screen->model()->data(screen->model()->index(0, 3), Qt::DisplayRole).toString(), "");
+    read("PC-001");
+    read("ALTO-1");
+    read("NADA");
+    EXPECT_EQ(desk.msg.lastShown(), "Activo no fué encontrado");
+    EXPECT_TRUE(text("TxtCno_codigob").isEmpty());
+    EXPECT_EQ(screen->model()->rowCount(), 4);
+    EXPECT_EQ(screen->grid()->currentIndex().row(), 3);  // the surplus row just added
+    EXPECT_EQ(screen->model()->data(screen->model()->index(0, 0), Qt::BackgroundRole).value<QColor>(),
+              QColor(227, 239, 254));
+    EXPECT_EQ(screen->model()->data(screen->model()->index(1, 0), Qt::BackgroundRole).value<QColor>(),
+              QColor(255, 255, 250));
+
+    desk.msg.answers = {false};
+    click("cmd_save");
+    EXPECT_EQ(desk.msg.entries.back().text, "Está seguro de guardar la Inventariación de Activos Fijos ?");
+    EXPECT_TRUE(year.rows(kRegister).empty());
+    EXPECT_EQ(screen->state(), InventoryScreen::State::Add);
+
+    desk.msg.answers = {true};
+    click("cmd_save");
+    EXPECT_EQ(desk.msg.lastShown(), "Activos inventariados ");
+    const auto stored = year.rows(kRegister);
+    ASSERT_EQ(stored.size(), 4u);
+    EXPECT_EQ(stored[0].num("CONTEO").toLongLong(), 1);
+    EXPECT_EQ(stored[3].num("SOBRANTE").toLongLong(), 1);
+    EXPECT_EQ(stored[3].num("NO_IFUBICA").toLongLong(), 1);
+    EXPECT_EQ(stored[3].num("NO_IFRESPA").toLongLong(), 7);
+    EXPECT_EQ(screen->state(), InventoryScreen::State::Saved);
+    EXPECT_EQ(text("TxtNo_IFisico"), "1");
+    EXPECT_TRUE(text("TxtNom_ubica").isEmpty());
+    for (const char* off : {"cmd_add", "Cmd_edit", "cmd_save", "CMD_MUESTRA", "TxtFe_IFisico", "Cmd_BDistr",
+                            "TxtCno_codigob"})
+        EXPECT_FALSE(enabled(off)) << off;
+    EXPECT_TRUE(enabled("cmd_VER"));
+    click("cmd_VER");
+    EXPECT_EQ(dialogs->printedCodes, QStringList({"ESC-01", "SIL-01", "PC-001", "ALTO-1"}));
+}
+
+TEST_F(ScreenTest, LocationPickersCheckParentsAndClearTheLevelsBelow) {
+    click("cmd_add");
+    click("Cmd_BUgral");
+    EXPECT_EQ(desk.msg.lastShown(), "Seleccione unidad ");
+    EXPECT_TRUE(dialogs->placeCalls.empty());
+    chooseHeader();
+    // Another unit: city, building and office to be chosen again.
+    dialogs->places = {"2"};
+    click("Cmd_BDistr");
+    EXPECT_EQ(text("TxtNom_Distr"), "SUCURSAL EL ALTO");
+    EXPECT_EQ(screen->contextUnit(), 2);
+    EXPECT_TRUE(text("Txtnom_nucleo").isEmpty());
+    EXPECT_TRUE(text("TxtNom_ubica").isEmpty());
+    click("Cmd_BUgral");
+    EXPECT_EQ(desk.msg.lastShown(), "Seleccione Ciudad ");
+    dialogs->places = {"1", "1"};
+    click("Cmd_BNucleo");
+    click("Cmd_BUgral");
+    EXPECT_EQ(text("Txtnom_ugral"), "EDIFICIO EL ALTO");
+    EXPECT_EQ(std::get<0>(dialogs->placeCalls.back()), Level::Building);
+    EXPECT_EQ(std::get<1>(dialogs->placeCalls.back()), 2);
+    EXPECT_EQ(std::get<2>(dialogs->placeCalls.back()), 1);
+    // A cancelled city picker still clears the building.
+    click("Cmd_BNucleo");
+    EXPECT_EQ(text("Txtnom_nucleo"), "EL ALTO");
+    EXPECT_TRUE(text("Txtnom_ugral").isEmpty());
+    // A code the catalog lacks leaves the level unchosen.
+    dialogs->places = {"9"};
+    click("Cmd_BNucleo");
+    EXPECT_TRUE(text("Txtnom_nucleo").isEmpty());
+    // An office without assets.
+    dialogs->places = {"1", "1", "1"};
+    for (const char* b : {"Cmd_BNucleo", "Cmd_BUgral", "Cmd_Bubica"}) click(b);
+    dialogs->places = {"1"};
+    click("Cmd_BDistr");
+    dialogs->places = {"1", "1", "2"};
+    for (const char* b : {"Cmd_BNucleo", "Cmd_BUgral", "Cmd_Bubica"}) click(b);
+    EXPECT_EQ(text("TxtNom_ubica"), "GERENCIA");
+    click("CMD_MUESTRA");
+    EXPECT_EQ(screen->model()->rowCount(), 1);
+}
+
+TEST_F(ScreenTest, EditReopensAStoredInventoryAndReplacesIt) {
+    // Inventory 1 stored first, with everything missing.
+    {
+        auto reg = year.open(kRegister);
+        data::TempTable list(year.path(), workingListDef());
+        auto items = year.open(kItems), rubro = year.open("AF_RUBRO");
+        buildWorkingList(*items, *rubro, list.table(), officeHeader(1, QDate(2026, 3, 10)));
+        storeInventory(*reg, list.table(), officeHeader(1, QDate(2026, 3, 10)), 0, data::sleepingWait());
+    }
+    delete screen;
+    desk.msg.entries.clear();
+    SetUp();
+    EXPECT_EQ(text("TxtNo_IFisico"), "2");
+    click("Cmd_edit");
+    EXPECT_FALSE(enabled("CMD_MUESTRA"));
+    EXPECT_TRUE(enabled("Cmd_BInventariacion"));
+    dialogs->numbers = {"*"};
+    click("Cmd_BInventariacion");
+    EXPECT_EQ(screen->model()->rowCount(), 0);
+    dialogs->numbers = {"1"};
+    click("Cmd_BInventariacion");
+    EXPECT_EQ(screen->model()->rowCount(), 3);
+    EXPECT_EQ(text("TxtNo_IFisico"), "1");
+    EXPECT_EQ(text("TxtFe_IFisico"), "10/03/2026");
+    EXPECT_EQ(text("TxtNom_ubica"), "CONTABILIDAD LA PAZ");
+    EXPECT_EQ(text("TxtNom_respo"), "JUAN PEREZ");
+    EXPECT_TRUE(enabled("cmd_VER"));
+    read("SIL-01");
+    read("GER-01");
+    desk.msg.answers = {true};
+    click("cmd_save");
+    EXPECT_EQ(desk.msg.lastShown(), "Activos inventariados ");
+    const auto stored = year.rows(kRegister);
+    ASSERT_EQ(stored.size(), 4u);
+    for (const auto& r : stored) EXPECT_EQ(r.num("NO_IFISICO").toLongLong(), 1);
+    EXPECT_EQ(stored[2].num("CONTEO").toLongLong(), 1);
+    EXPECT_EQ(stored[3].str("CNO_CODIGO"), "GER-01");
+
+    // A number that has gone: the message, an empty list and the period check.
+    delete screen;
+    SetUp();
+    click("Cmd_edit");
+    dialogs->numbers = {"8"};
+    desk.msg.entries.clear();
+    click("Cmd_BInventariacion");
+    const auto shown = desk.msg.shown();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0], "Inventaración no fué encontrado");
+    EXPECT_TRUE(shown[1].startsWith("La fecha no corresponde al periodo"));
+    EXPECT_EQ(text("TxtNo_IFisico"), "0");
+    EXPECT_FALSE(enabled("cmd_VER"));
+}
+
+TEST_F(ScreenTest, LeavingAsksFirst) {
+    desk.msg.answers = {false};
+    screen->exit();
+    EXPECT_EQ(desk.msg.entries.back().text, "Desea Salir ");
+    EXPECT_EQ(desk.menu.outputs, 0);
+    const QString name = screen->workingListName();
+    EXPECT_TRUE(data::Table::exists(year.path(), name));
+    desk.msg.answers = {true};
+    screen->exit();
+    EXPECT_EQ(desk.menu.outputs, 1);
+    EXPECT_FALSE(data::Table::exists(year.path(), name));
+    delete screen;
+    screen = nullptr;
+}
+
+TEST(CountSheet, RendersToPdf) {
+    YearFolder year;
+    Desk desk(year);
+    shell::writeDiario(year.path(), {{"diario1", data::Value("COMPAÑIA DEL DIARIO S.R.L.")},
+                                     {"diario2", data::Value("La Paz-Bolivia")},
+                                     {"diario3", data::Value("01/01/2026  AL  31/12/2026")},
+                                     {"gestione", data::Value("2026")},
+                                     {"ciudade", data::Value("La Paz")},
+                                     {"fecha_inie", data::Value(QDate(2026, 1, 1))},
+                                     {"fecha_fine", data::Value(QDate(2026, 12, 31))}});
+    data::TempTable list(year.path(), workingListDef());
+    data::TempTable sheet(year.path(), printTableDef());
+    auto items = year.open(kItems), rubro = year.open("AF_RUBRO"), srubro = year.open("AF_SRUBRO");
+    auto reg = year.open(kRegister);
+    buildWorkingList(*items, *rubro, list.table(), officeHeader());
+    readCode(list.table(), *items, "PC-001");
+    readCode(list.table(), *items, "ALTO-1");
+    storeInventory(*reg, list.table(), officeHeader(12), 0, data::sleepingWait());
+    fillPrintTable(list.table(), sheet.table(), *rubro, *srubro);
+
+    print::Report report = countSheetReport(desk.session);
+    ASSERT_TRUE(report.ok()) << report.error().toStdString();
+    testsupport::TempFolder out;
+    const QString pdf = out.file("hoja.pdf");
+    print::TableRows rows(sheet.table(), kPrintOrder);
+    const print::Result r = print::renderPdf(report, rows, pdf);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    QString textOut;
+    ASSERT_EQ(testsupport::run("pdftotext", {"-layout", pdf, "-"}, &textOut), 0);
+    for (const char* expected : {"COMPAÑIA DEL DIARIO S.R.L.", "HOJA DE CONTEO", "INVENTARIO Nº 12",
+                                 "FECHA: 15/03/2026", "RUBRO: 6 - MUEBLES Y ENSERES", "TIPO DE BIEN: 2 - SILLAS",
+                                 "RUBRO: 14 - EQUIPOS DE COMPUTACIÓN", "ALTO-1", "2-1-1-1", "TOTAL GENERAL",
+                                 "Responsable Inventariación", "Autorizado por"})
+        EXPECT_TRUE(textOut.contains(QString::fromUtf8(expected))) << expected << "\n" << textOut.toStdString();
+    // Categories in number order, types within them.
+    EXPECT_LT(textOut.indexOf("ESC-01"), textOut.indexOf("SIL-01"));
+    EXPECT_LT(textOut.indexOf("SIL-01"), textOut.indexOf("PC-001"));
+    // Totals: 1 counted, 2 missing, 1 surplus.
+    const QString total = textOut.mid(textOut.indexOf("TOTAL GENERAL")).section('\n', 0, 0).simplified();
+    EXPECT_TRUE(total.endsWith("1 2 1")) << total.toStdString();
+    if (qEnvironmentVariableIsSet("INVENTORY_SHEET_COPY")) QFile::copy(pdf, qEnvironmentVariable("INVENTORY_SHEET_COPY"));
+
+    // An empty list prints the frame without rows.
+    data::TempTable empty(year.path(), printTableDef());
+    print::TableRows none(empty.table(), kPrintOrder);
+    EXPECT_TRUE(print::renderPdf(report, none, out.file("vacia.pdf")).ok);
+}
+
+}  // namespace
+}  // namespace inventory::test
