@@ -57,7 +57,7 @@ bool CambiosScreen::start() {
 
     // This screen's own handlers behind the frame's buttons.
     for (QObject* o : std::initializer_list<QObject*>{unitBox_, bof_, skipBack_, skip_, eof_, pictureButton_,
-                                                      boxes(Catalog::Srubro).add})
+                                                      boxes(Catalog::Srubro).add, actaButton_, docAltaButton_})
         disconnect(o, nullptr, this, nullptr);
     connect(unitBox_, &QComboBox::activated, this, &CambiosScreen::chooseUnit);
     connect(bof_, &QPushButton::clicked, this, &CambiosScreen::first);
@@ -66,6 +66,8 @@ bool CambiosScreen::start() {
     connect(eof_, &QPushButton::clicked, this, &CambiosScreen::last);
     connect(pictureButton_, &QPushButton::clicked, this, &CambiosScreen::choosePicture);
     connect(boxes(Catalog::Srubro).add, &QPushButton::clicked, this, &CambiosScreen::quickAddType);
+    connect(actaButton_, &QPushButton::clicked, this, &CambiosScreen::printActa);
+    connect(docAltaButton_, &QPushButton::clicked, this, &CambiosScreen::printDocAlta);
     connect(kind_, &QComboBox::activated, this, &CambiosScreen::kindRules);
     if (auto* ok = findChild<QPushButton*>(QStringLiteral("Cmd_Acept_go"))) {
         disconnect(ok, nullptr, this, nullptr);
@@ -295,6 +297,22 @@ PictureChange CambiosScreen::pictureChange() const {
     p.imageFolder = imageFolder();
     p.rutaImage = storedRuta();
     return p;
+}
+
+// --- prints -------------------------------------------------------------------------
+
+// The prints run while the screen browses: the documents show the amounts the
+// register holds (the frame prints those of a shown asset in mode 0).
+void CambiosScreen::printActa() {
+    setMode(0);
+    AssetForm::printActa();
+    setMode(2);
+}
+
+void CambiosScreen::printDocAlta() {
+    setMode(0);
+    AssetForm::printDocAlta();
+    setMode(2);
 }
 
 // --- Guardar -------------------------------------------------------------------------

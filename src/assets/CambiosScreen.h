@@ -33,6 +33,9 @@ public:
     void choosePicture();
     void quickAddType();          // the asset-type quick-add
     void kindRules();             // type of addition changed or left
+    // AcTa and Doc.Alta of the shown asset, with its stored amounts.
+    void printActa();
+    void printDocAlta();
 
     // Screen-wide values.
     int newAlta() const { return newAltaE_; }      // new_altaE_

@@ -412,7 +412,7 @@ TEST_F(CambiosTest, PrintsOfTheShownAssetToPdf) {
                              "En la ciudad de La Paz en fecha 11/03/2026", "ENTREGUE CONFORME", "JUAN PEREZ"})
         EXPECT_TRUE(printed[0].pdfText.contains(QString::fromUtf8(want))) << want << "\n" << printed[0].pdfText.toStdString();
     EXPECT_EQ(printed[1].layout, kDocAltaLayout);
-    for (const char* want : {"DOCUMENTO DE ALTA DE ACTIVO FIJO", "Nro. de Alta: 2", "10,000.00", "GERENTE GENERAL"})
+    for (const char* want : {"DOCUMENTO DE ALTA DE ACTIVO FIJO", "Nro. de Alta: 2", "10,000.00", "1,434.46", "GERENTE GENERAL"})
         EXPECT_TRUE(printed[1].pdfText.contains(QString::fromUtf8(want))) << want << "\n" << printed[1].pdfText.toStdString();
     EXPECT_EQ(printed[2].layout, kLabelLayout);
 
