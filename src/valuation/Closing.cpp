@@ -192,25 +192,38 @@ std::optional<Notice> MonthClosing::Impl::check() {
     if (months[open].swActFe == 1) return std::nullopt;
     const int mProc = mdef.fieldIndex("PROCESADO"), mMes = mdef.fieldIndex("NO_MES");
     const int mAnio = mdef.fieldIndex("ANIO_GEST");
-    // The valuation fields that come from the month's row: all but the
-    // register's copied ones, and the month, year and state in any case.
+    // The valuation fields that come from the register: its copied ones but
+    // the month, year and state. Of those, the ones the valuation writes are
+    // compared through its results; the others must equal the row's.
+    std::vector<bool> written(mdef.fields.size(), false);
+    for (int i : {rf.va, rf.av, rf.da, rf.ad, rf.g, rf.t, rf.res, rf.vas, rf.avs, rf.das, rf.ads, rf.gs, rf.ts,
+                  rf.ress, fm.vidrest, fm.swValLib, rf.coef, rf.tcUfv})
+        written[i] = true;
     std::vector<bool> fromRegister(mdef.fields.size(), false);
     for (auto [j, i] : copied) fromRegister[i] = true;
     for (int i : {mMes, mAnio, mProc}) fromRegister[i] = false;
-    std::vector<int> fromRow;
-    std::vector<std::pair<int, int>> fromReg;
-    for (int i = 0; i < static_cast<int>(fromRegister.size()); ++i)
-        if (!fromRegister[i]) fromRow.push_back(i);
+    std::vector<std::pair<int, int>> carried;   // register field -> valuation field, compared as they are
     for (auto [j, i] : copied)
-        if (fromRegister[i]) fromReg.emplace_back(j, i);
+        if (fromRegister[i] && !written[i]) carried.emplace_back(j, i);
+    // What the valuation reads, each from where the valuation row took it.
+    std::vector<std::pair<int, bool>> inputs;   // valuation field, from the register
+    std::vector<int> regOf(mdef.fields.size(), -1);
+    for (auto [j, i] : copied) regOf[i] = j;
+    for (int i : {rf.valorini, rf.valorinis, rf.depacum, rf.depacums, fm.vidutil, fm.vidrest, fm.swValLib,
+                  fm.depreciar, fm.actualizar, fm.tcIni, fm.tcFin, fm.ufvIni, fm.ufvFin})
+        inputs.emplace_back(i, fromRegister[i]);
+    std::vector<int> results;
+    for (int i = 0; i < static_cast<int>(written.size()); ++i)
+        if (written[i]) results.push_back(i);
     Record w = itemm->blank();
     auto current = [&](const Record& reg, const Record& row) {
         auto c = categories.find(row.at(fm.rubro).toDecimal().toLongLong());
         if (c == categories.end()) return false;
-        for (int i : fromRow) w.setAt(i, row.at(i));
-        for (auto [j, i] : fromReg) w.setAt(i, reg.at(j));
+        for (auto [j, i] : carried)
+            if (!(reg.at(j) == row.at(i))) return false;
+        for (auto [i, fromReg] : inputs) w.setAt(i, fromReg ? reg.at(regOf[i]) : row.at(i));
         detail::valueRow(w, fm, rf, c->second, dPorItem, row.at(rf.tcUfv).toInt(), 0);
-        for (int i = 0; i < w.size(); ++i)
+        for (int i : results)
             if (!(w.at(i) == row.at(i))) return false;
         return true;
     };
