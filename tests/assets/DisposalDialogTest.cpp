@@ -1,0 +1,60 @@
+// The date-and-reason dialog af_baja driven through its controls.
+#include "DisposalFixture.h"
+#include "assets/DisposalDialog.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+
+using namespace assets;
+using namespace assets::test;
+
+TEST(DisposalDialog, ReasonDateAndCancel) {
+    YearFolder y;
+    addReasons(y);
+    Desk desk(y);
+    auto ctrlm = y.open(kCtrlm);
+    auto baja = y.open(kBaja);
+    DisposalDialog d(desk.session, *ctrlm, baja.get(), QDate(2026, 3, 10));
+    auto* reasons = d.findChild<QComboBox*>(QStringLiteral("cmbnom_baja"));
+    auto* date = d.findChild<QLineEdit*>(QStringLiteral("txtfe_baja"));
+    ASSERT_TRUE(reasons && date);
+    EXPECT_EQ(desk.session.cod_cta_, QString(10, u' '));
+    EXPECT_EQ(reasons->count(), 2);
+    EXPECT_EQ(reasons->currentIndex(), -1) << "nothing chosen at first";
+    EXPECT_EQ(date->text(), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+
+    date->setText(QStringLiteral("09/03/2026"));
+    d.accept();
+    EXPECT_EQ(desk.msg.lastShown(),
+              QStringLiteral("!!!ERROR en fecha , La Fecha de baja no debe ser antes de la fecha de alta "));
+    date->setText(QStringLiteral("10/03/2026"));
+    d.accept();
+    EXPECT_EQ(desk.msg.lastShown(), QStringLiteral("Seleccione motivo de la baja "));
+    EXPECT_FALSE(d.choice());
+
+    // Cancelar answered No keeps the entries.
+    reasons->setCurrentIndex(0);
+    d.reject();
+    EXPECT_EQ(desk.msg.entries.back().text, QStringLiteral("Desea Cancelar "));
+    EXPECT_EQ(reasons->currentIndex(), 0);
+    EXPECT_EQ(date->text(), QStringLiteral("10/03/2026"));
+
+    d.accept();
+    ASSERT_TRUE(d.choice());
+    EXPECT_EQ(d.choice()->reason, QStringLiteral("OBSOLESCENCIA"));
+    EXPECT_EQ(d.choice()->reasonNumber, 1);
+    EXPECT_EQ(d.choice()->date, QDate(2026, 3, 10));
+    EXPECT_EQ(desk.session.cod_cta_, QStringLiteral(" "));
+
+    DisposalDialog again(desk.session, *ctrlm, baja.get(), QDate(2026, 3, 10));
+    desk.msg.answers = {true};
+    again.reject();
+    EXPECT_FALSE(again.choice());
+    EXPECT_EQ(desk.session.cod_cta_, QStringLiteral("*"));
+
+    // No reasons list: only Cancelar leaves.
+    DisposalDialog empty(desk.session, *ctrlm, nullptr, QDate(2026, 3, 10));
+    empty.findChild<QLineEdit*>(QStringLiteral("txtfe_baja"))->setText(QStringLiteral("12/03/2026"));
+    empty.accept();
+    EXPECT_EQ(desk.msg.lastShown(), QStringLiteral("Seleccione motivo de la baja "));
+}
