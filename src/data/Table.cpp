@@ -1468,6 +1468,20 @@ Record Table::read(int recno) {
     return d->decodeRecord(row.data());
 }
 
+void Table::readInto(int recno, Record& r) {
+    d->checkRecno(recno);
+    if (r.def() != d->def.get()) r = Record(d->def);
+    const int n = static_cast<int>(d->layout.size());
+    if (d->lockDepth > 0) {
+        const char* row = d->rowPtr(recno);
+        for (int i = 0; i < n; ++i) d->decodeInto(r.valueAt(i), row, i);
+        return;
+    }
+    std::vector<char> row(d->recLen);
+    d->readRaw(recno, row.data());
+    for (int i = 0; i < n; ++i) d->decodeInto(r.valueAt(i), row.data(), i);
+}
+
 Value Table::value(int recno, const QString& field) {
     int i = d->def->fieldIndex(field);
     if (i < 0) throw TableError(QStringLiteral("El campo %1 no existe en la tabla %2").arg(field, d->name));

@@ -106,6 +106,9 @@ public:
     int deletedCount();
     bool isDeleted(int recno);
     Record read(int recno);
+    // The same into `r`, reusing its storage (as forEach does); `r` takes
+    // this table's structure when it has another.
+    void readInto(int recno, Record& r);
     Value value(int recno, const QString& field);
     Record blank() const;    // a row of empty values in this structure
     // Appends a row (fields looked up by name; fields of `r` missing here are

@@ -142,3 +142,22 @@ TEST(AppendFromSameStructure, ChosenRowsInTheOrderGiven) {
     }
     EXPECT_THROW(Table::open(dir.path(), "DESTINO")->appendFrom(*src, {9}), TableError);
 }
+
+TEST(ReadInto, GivesWhatReadGives) {
+    TempFolder dir;
+    Table::create(dir.path(), copyDef("ORIGEN"));
+    auto src = Table::open(dir.path(), "ORIGEN");
+    fill(*src);
+    Record r;   // no structure yet: takes the table's
+    for (bool locked : {false, true}) {
+        std::optional<TableLock> lock;
+        if (locked) lock.emplace(*src, sleepingWait());
+        for (int recno : {2, 1, 3, 4}) {
+            src->readInto(recno, r);
+            const Record want = src->read(recno);
+            ASSERT_EQ(r.size(), want.size());
+            for (int i = 0; i < r.size(); ++i) EXPECT_TRUE(r.at(i) == want.at(i)) << recno << " field " << i;
+        }
+    }
+    EXPECT_THROW(src->readInto(5, r), TableError);
+}
