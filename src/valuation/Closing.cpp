@@ -255,6 +255,7 @@ std::optional<Notice> MonthClosing::Impl::check() {
     // unchanged since the run, and every row its asset?
     bool asRebuilt = true;
     std::optional<Notice> mismatch;
+    Record row;   // the month's row of the register row in hand
     size_t registerCount = 0;
     items->forEach([&](int, const Record& r) {
         ++registerCount;
@@ -268,7 +269,7 @@ std::optional<Notice> MonthClosing::Impl::check() {
             return !mismatch;
         }
         used[i] = true;
-        const Record row = itemm->read(monthRecnos[i]);
+        itemm->readInto(monthRecnos[i], row);
         if (asRebuilt) {
             const Record rolled = (*roll)(row);
             for (int j = 0; asRebuilt && j < r.size(); ++j) asRebuilt = r.at(j) == rolled.at(j);
