@@ -65,7 +65,8 @@ TransferScreen::TransferScreen(const shell::ScreenContext& ctx, Mode mode, QWidg
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(mode == Mode::Transfer ? QStringLiteral("af_trans") : QStringLiteral("af_reptrans"));
     setWindowTitle(QStringLiteral("       MODULO : Activos Fijos"));
-    setStyleSheet(QStringLiteral("QLineEdit:disabled, QLineEdit:read-only { color: #1a1a1a; background: #eef2f7; }"));
+    setStyleSheet(QStringLiteral("QLineEdit:disabled, QLineEdit:read-only, QComboBox:disabled "
+                                 "{ color: #1a1a1a; background: #eef2f7; }"));
     dialogs_ = std::make_unique<QtTransferDialogs>(ctx_.session);
 }
 
@@ -262,7 +263,7 @@ void TransferScreen::build() {
     connect(reportButton_, &QPushButton::clicked, this, &TransferScreen::report);
     connect(findButton_, &QPushButton::clicked, this, &TransferScreen::findNumber);
     auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    esc->setContext(Qt::WidgetWithChildrenShortcut);
+    esc->setContext(Qt::WindowShortcut);
     connect(esc, &QShortcut::activated, this, &TransferScreen::cancel);
 }
 
