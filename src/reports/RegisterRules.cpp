@@ -416,6 +416,10 @@ RegPrepared prepareOffice(const QString& folder, const OfficeSelection& s, const
     p.vars["No_Nucleo_u"] = Value(Decimal(s.city.code));
     p.vars["No_Ugral_u"] = Value(Decimal(s.building.code));
     p.vars["No_Ubica_u"] = Value(Decimal(s.office.code));
+    p.vars["Nom_Distr_u"] = s.unit.name.trimmed();
+    p.vars["Nom_Nucleo_u"] = s.city.name.trimmed();
+    p.vars["Nom_Ugral_u"] = s.building.name.trimmed();
+    p.vars["Nom_Ubica_u"] = s.office.name.trimmed();
     p.layout = QStringLiteral("af_OFIC_RESP");
     return p;
 }
@@ -620,9 +624,18 @@ namespace {
 // A "<<TODO>>" city, building or office stands for every place at that
 // level: the selection falls back to the enclosing scope.
 TypeSelection normalised(TypeSelection s) {
-    if (s.city == kAllPlaces) s.city = s.building = s.office = 0;
-    if (s.building == kAllPlaces) s.building = s.office = 0;
-    if (s.office == kAllPlaces) s.office = 0;
+    if (s.city == kAllPlaces) {
+        s.city = s.building = s.office = 0;
+        s.cityName = QStringLiteral("<<TODO>>");
+    }
+    if (s.building == kAllPlaces) {
+        s.building = s.office = 0;
+        s.buildingName = QStringLiteral("<<TODO>>");
+    }
+    if (s.office == kAllPlaces) {
+        s.office = 0;
+        s.officeName = QStringLiteral("<<TODO>>");
+    }
     return s;
 }
 
@@ -710,6 +723,12 @@ RegPrepared prepareType(const QString& folder, const TypeSelection& sel, const Q
         {"No_rubrox_", s.category},
     };
     for (const auto& [name, value] : context) p.vars[QString::fromLatin1(name)] = Value(Decimal(value));
+    const std::pair<const char*, QString> names[] = {
+        {"Nom_Distr_U", s.unitName},     {"Nom_Nucleo_U", s.cityName},   {"Nom_Ugral_U", s.buildingName},
+        {"Nom_Ubica_U", s.officeName},   {"Nom_Divi_U", s.divisionName}, {"Nom_Finan_U", s.projectName},
+        {"Nom_Respo_U", s.personName},   {"Nom_Rubro_U", s.categoryName}, {"Nom_SRubro_U", s.typeName},
+    };
+    for (const auto& [name, value] : names) p.vars[QString::fromLatin1(name)] = value.trimmed();
     p.layout = QString::fromLatin1(kScopes[scope].layout);
     return p;
 }

@@ -154,6 +154,8 @@ struct TypeSelection {
     long long category = 0, type = 0;
     QString categoryName, typeName;
     long long city = 0, building = 0, office = 0, division = 0, project = 0, person = 0;
+    // The names shown beside the picks, handed to the layouts.
+    QString unitName, cityName, buildingName, officeName, divisionName, projectName, personName;
 };
 // Scope 1..8 of the selection, 0 when no rule holds.
 int typeScope(const TypeSelection& s);

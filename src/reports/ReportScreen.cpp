@@ -1,5 +1,6 @@
 #include "ReportScreen.h"
 
+#include "RegisterScreens.h"
 #include "Sheet.h"
 #include "SideFiles.h"
 #include "shell/Procs.h"
@@ -571,6 +572,7 @@ void registerScreens(shell::ScreenRegistry& registry) {
             else delete screen;
         });
     }
+    registerRegisterReports(registry);
 }
 
 }  // namespace reports

@@ -234,6 +234,7 @@ public:
             }
             dataRow(r);
             for (const QString& f : sums) {
+                if (!r.has(f)) continue;
                 group[f] += r.num(f);
                 overall[f] += r.num(f);
             }

@@ -1,0 +1,970 @@
+#include "RegisterScreens.h"
+
+#include "ReportScreen.h"
+#include "SideFiles.h"
+#include "dialogs/Dialogs.h"
+#include "rates/RateDialogs.h"
+#include "shell/Procs.h"
+
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDir>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace reports {
+
+using data::Decimal;
+using data::Record;
+using data::Value;
+
+namespace {
+
+const char* const kWindowTitle = "       MODULO : Activos Fijos";
+const char* const kMonths[12] = {"Enero", "Febrero", "Marzo",      "Abril",   "Mayo",      "Junio",
+                                 "Julio", "Agosto",  "Septiembre", "Octubre", "Noviembre", "Diciembre"};
+
+Choice choiceOf(const QComboBox* box) {
+    Choice c;
+    if (!box || box->currentIndex() < 0) return c;
+    c.chosen = true;
+    c.code = box->currentData().toLongLong();
+    c.name = box->currentText();
+    return c;
+}
+
+void fillCombo(QComboBox* box, const std::vector<std::pair<long long, QString>>& rows) {
+    box->clear();
+    for (const auto& [code, name] : rows) box->addItem(name, code);
+    box->setCurrentIndex(-1);
+}
+
+QLineEdit* shownName(QWidget* parent, const QString& name) {
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(name);
+    e->setReadOnly(true);
+    e->setFocusPolicy(Qt::NoFocus);
+    e->setMinimumWidth(300);
+    e->setStyleSheet(QStringLiteral("QLineEdit { background: #f0f0f0; color: black; }"
+                                    "QLineEdit:disabled { background: #d8d8d8; color: #808080; }"));
+    return e;
+}
+
+// The name of the first live catalog row whose fields equal `keys`; nullopt when none.
+std::optional<QString> lookup(const QString& folder, const QString& table,
+                              const std::vector<std::pair<QString, long long>>& keys, const QString& nameField) {
+    std::optional<QString> out;
+    auto t = data::Table::open(folder, table);
+    t->forEach([&](int, const Record& r) {
+        for (const auto& [f, v] : keys)
+            if (r.num(f).toLongLong() != v) return true;
+        out = r.str(nameField).trimmed();
+        return false;
+    });
+    return out;
+}
+
+}  // namespace
+
+LabelOutput& labelOutput() {
+    static LabelOutput o{[](const print::Report& r, const print::RowSource& rows) { return print::printDirect(r, rows); }};
+    return o;
+}
+
+// --- the frame ---------------------------------------------------------------
+
+RegScreen::RegScreen(const shell::ScreenContext& ctx, const QString& screen, const QString& title,
+                     const QString& panelTitle)
+    : QWidget(ctx.mainWindow, Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint), ctx_(ctx) {
+    setObjectName(screen);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QString::fromUtf8(kWindowTitle));
+    const shell::Session& s = ctx_.session;
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto* label = new QLabel(title, this);
+    label->setObjectName("LBL_TIT_FORM");
+    label->setAlignment(Qt::AlignCenter);
+    label->setMinimumHeight(40);
+    label->setStyleSheet(QStringLiteral("QLabel { background: %1; color: white; font-weight: bold; font-size: 13pt; }")
+                             .arg(s.af_backcolor_.name()));
+    outer->addWidget(label);
+    auto* body = new QWidget(this);
+    body->setObjectName("cuerpo");
+    body->setAutoFillBackground(true);
+    QPalette pal = body->palette();
+    pal.setColor(QPalette::Window, s.af_backcuerpo_);
+    body->setPalette(pal);
+    auto* bl = new QVBoxLayout(body);
+    bl->setContentsMargins(14, 10, 14, 10);
+    outer->addWidget(body, 1);
+    auto* panel = new QGroupBox(panelTitle, body);
+    panel->setObjectName("LBL_TIT1");
+    grid_ = new QGridLayout(panel);
+    grid_->setColumnStretch(1, 1);
+    bl->addWidget(panel);
+    buttons_ = new QHBoxLayout;
+    bl->addLayout(buttons_);
+}
+
+RegScreen::~RegScreen() = default;
+
+QComboBox* RegScreen::addCombo(const QString& label, const QString& name) {
+    auto* panel = grid_->parentWidget();
+    auto* l = new QLabel(label, panel);
+    auto* c = new QComboBox(panel);
+    c->setObjectName(name);
+    c->setMinimumWidth(340);
+    l->setBuddy(c);
+    grid_->addWidget(l, row_, 0, Qt::AlignRight);
+    grid_->addWidget(c, row_, 1);
+    ++row_;
+    return c;
+}
+
+QPushButton* RegScreen::addButton(const QString& caption, const QString& name) {
+    auto* b = new QPushButton(caption, grid_->parentWidget()->parentWidget());
+    b->setObjectName(name);
+    buttons_->addWidget(b);
+    return b;
+}
+
+void RegScreen::addCancel() {
+    buttons_->addStretch(1);
+    auto* b = addButton(QStringLiteral("&Cancelar"), QStringLiteral("CMD_Salir"));
+    connect(b, &QPushButton::clicked, this, &RegScreen::cancel);
+}
+
+bool RegScreen::start() {
+    if (ctx_.menuLock) ctx_.menuLock->input();
+    started_ = true;
+    const bool ok = shell::reportFailures(msg(), [this] {
+        const QString& folder = ctx_.session.folder;
+        auto repor = data::Table::open(folder, QStringLiteral("AF_REPOR"));
+        data::TableDef def = repor->def();
+        repor.reset();
+        work_ = std::make_unique<data::TempTable>(folder, def);
+        fill();
+    });
+    if (!ok) {
+        work_.reset();
+        if (ctx_.menuLock) ctx_.menuLock->output();
+        started_ = false;
+        return false;
+    }
+    if (ctx_.mainWindow) {
+        adjustSize();
+        const QRect r = ctx_.mainWindow->geometry();
+        move(r.center() - QPoint(width() / 2, height() / 2));
+    }
+    return true;
+}
+
+void RegScreen::cancel() {
+    for (QComboBox* c : findChildren<QComboBox*>()) c->clear();
+    work_.reset();
+    if (started_ && ctx_.menuLock) ctx_.menuLock->output();
+    started_ = false;
+    leaving_ = true;
+    close();
+}
+
+void RegScreen::closeEvent(QCloseEvent* e) {
+    if (leaving_) QWidget::closeEvent(e);
+    else e->ignore();
+}
+
+void RegScreen::focusOn(const QString& objectName) {
+    if (objectName.isEmpty()) return;
+    if (auto* w = findChild<QWidget*>(objectName); w && w->isEnabled()) w->setFocus();
+}
+
+void RegScreen::refuse(const shell::Notice& n) {
+    msg().clearWait();
+    msg().show(n);
+    focusOn(n.focus);
+}
+
+shell::MemoryValues RegScreen::diario() const {
+    const shell::Session& s = ctx_.session;
+    const shell::MemoryValues fallback{
+        {"diario1", s.diario1.isEmpty() ? s.empresa_ : s.diario1},
+        {"diario2", s.diario2.isEmpty() ? s.ciudad_.trimmed() + "-" + s.pais_.trimmed() : s.diario2},
+        {"diario3", s.diario3.isEmpty()
+                        ? s.fecha_inie.toString("dd/MM/yyyy") + "  AL  " + s.fecha_fine.toString("dd/MM/yyyy")
+                        : s.diario3},
+        {"gestione", s.gestione.isEmpty() ? s.gestion : s.gestione},
+        {"ciudade", s.ciudade.isEmpty() ? s.ciudad_ : s.ciudade},
+        {"fecha_inie", s.fecha_inie},
+        {"fecha_fine", s.fecha_fine}};
+    return diarioFor(s.folder, fallback);
+}
+
+std::vector<std::pair<long long, QString>> RegScreen::catalog(const QString& table, const QString& codeField,
+                                                              const QString& nameField,
+                                                              const std::function<bool(const Record&)>& keep) {
+    std::vector<std::pair<long long, QString>> out;
+    auto t = data::Table::open(ctx_.session.folder, table);
+    t->forEach([&](int, const Record& r) {
+        if (!keep || keep(r)) out.emplace_back(r.num(codeField).toLongLong(), r.str(nameField));
+        return true;
+    });
+    return out;
+}
+
+bool RegScreen::run(const std::function<void()>& action) {
+    const bool ok = shell::reportFailures(msg(), [&] {
+        msg().wait(processingText(), 0, true);
+        action();
+        msg().clearWait();
+    });
+    if (!ok) msg().clearWait();
+    return ok;
+}
+
+void RegScreen::printRows(const reg::RegPrepared& p) {
+    store(work_->table(), p.rows);
+    msg().clearWait();
+    print::Report report = print::Report::load(p.layout);
+    if (!report.ok()) {
+        msg().show(report.notice());
+        return;
+    }
+    report.setVariables(p.vars);
+    print::TableRows rows(work_->table());
+    const print::Result r = reportOutputs().print(report, rows, this);
+    if (!r.ok) msg().show(r.notice());
+}
+
+void RegScreen::writeSheet(const SheetSpec& spec, const Rows& rows) {
+    msg().clearWait();
+    shell::waitWindowsCentrado(msg(), QStringLiteral("Espere un momento ...\n\nGENERANDO EL ARCHIVO EN FORMATO EXCEL"),
+                               QStringLiteral("NOWAIT"));
+    const QString dir = reportOutputs().workbookFolder;
+    QDir().mkpath(dir);
+    const QString path = QDir(dir).filePath(
+        spec.sheetName + "_" + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmsszzz")) + ".xlsx");
+    QString error;
+    const bool written = writeWorkbook(spec, rows, path, &error);
+    msg().clearWait();
+    if (!written) {
+        msg().show(QStringLiteral("No se pudo grabar el libro %1\n%2").arg(path, error),
+                   QString::fromLatin1(kNoSpreadsheetTitle), shell::Icon::Stop);
+        return;
+    }
+    lastWorkbook_ = path;
+    msg().wait(QStringLiteral("Abriendo aplicación Excel."), 0, true);
+    const bool opened = reportOutputs().openWorkbook(path);
+    msg().clearWait();
+    if (!opened) {
+        msg().show(noSpreadsheetText(), QString::fromLatin1(kNoSpreadsheetTitle), shell::Icon::Stop);
+        return;
+    }
+    msg().show(sheetClosingText(), QString::fromLatin1(kSheetClosingTitle), shell::Icon::Information);
+}
+
+// --- additions and disposals -------------------------------------------------------
+
+RangeReportScreen::RangeReportScreen(const shell::ScreenContext& ctx, reg::Journal journal)
+    : RegScreen(ctx, journal == reg::Journal::Additions ? "af_ralta" : "af_rbaja",
+                journal == reg::Journal::Additions ? "REPORTE DE ALTAS" : "REPORTE DE BAJAS",
+                QStringLiteral("Opciones para Reporte por Rubros Contables")),
+      journal_(journal) {
+    units_ = addCombo(QStringLiteral("Unidad  Ejecutora :"), reg::focus::kRangeUnit);
+    categories_ = addCombo(QStringLiteral("Rubro Contable  :"), reg::focus::kRangeCategory);
+    currency_ = addCombo(QStringLiteral("Moneda :"), "cmbmoneda");
+    currency_->addItems({QStringLiteral("Bs."), QStringLiteral("$us")});
+    currency_->setCurrentIndex(0);
+    currency_->setEnabled(false);
+    currency_->setMinimumWidth(120);
+    QWidget* panel = grid_->parentWidget();
+    const shell::Session& s = ctx_.session;
+    auto addDate = [&](const QString& label, const QString& name, const QDate& value) {
+        auto* l = new QLabel(label, panel);
+        QLineEdit* e = rates::newDateBox(value, panel);
+        e->setObjectName(name);
+        e->setMaximumWidth(110);
+        l->setBuddy(e);
+        grid_->addWidget(l, row_, 0, Qt::AlignRight);
+        grid_->addWidget(e, row_, 1, Qt::AlignLeft);
+        ++row_;
+        return e;
+    };
+    from_ = addDate(QStringLiteral("Desde Fecha :"), reg::focus::kFromDate, s.fecha_inie);
+    to_ = addDate(QStringLiteral("Hasta Fecha :"), reg::focus::kToDate, s.fecha_fine);
+    auto* box = new QGroupBox(QStringLiteral("Reporte ordenado por :"), panel);
+    box->setObjectName("Op");
+    auto* h = new QHBoxLayout(box);
+    auto* group = new QButtonGroup(box);
+    const char* texts[4] = {"Fecha de Alta", "Fecha de Baja", "Código", "Alfabético"};
+    for (int i = 0; i < 4; ++i) {
+        order_[i] = new QRadioButton(QString::fromUtf8(texts[i]), box);
+        order_[i]->setObjectName(QStringLiteral("Option%1").arg(i + 1));
+        group->addButton(order_[i], i + 1);
+        h->addWidget(order_[i]);
+    }
+    h->addStretch(1);
+    order_[0]->setChecked(true);
+    grid_->addWidget(box, row_++, 0, 1, 2);
+    auto* ok = addButton(QStringLiteral("&Aceptar"), QStringLiteral("CMD_Aceptar"));
+    auto* xls = addButton(QStringLiteral("&Exportar a XLS"), QStringLiteral("CMD_ExpXLS"));
+    addCancel();
+    connect(ok, &QPushButton::clicked, this, &RangeReportScreen::printReport);
+    connect(xls, &QPushButton::clicked, this, &RangeReportScreen::exportSheet);
+    connect(from_, &QLineEdit::editingFinished, this, &RangeReportScreen::checkFrom);
+    connect(to_, &QLineEdit::editingFinished, this, &RangeReportScreen::checkTo);
+}
+
+void RangeReportScreen::fill() {
+    fillCombo(units_, catalog("AF_DISTR", "NO_DISTR", "NOM_DISTR"));
+    // The category list by name, character by character: ">>TODOS<<" comes first.
+    auto rows = catalog("AF_RUBRO", "NO_RUBRO", "NOM_RUBRO");
+    rows.emplace_back(kAll, QStringLiteral(">>TODOS<<"));
+    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    fillCombo(categories_, rows);
+}
+
+reg::RangeSelection RangeReportScreen::selection() const {
+    reg::RangeSelection s;
+    s.unit = choiceOf(units_);
+    s.category = choiceOf(categories_);
+    s.from = rates::dateOfBox(from_);
+    s.to = rates::dateOfBox(to_);
+    for (int i = 0; i < 4; ++i)
+        if (order_[i]->isChecked()) s.order = i + 1;
+    return s;
+}
+
+void RangeReportScreen::checkFrom() {
+    if (checking_) return;
+    checking_ = true;
+    if (auto n = reg::checkFromDate(rates::dateOfBox(from_), ctx_.session.fecha_inie, ctx_.session.fecha_fine))
+        refuse(*n);
+    checking_ = false;
+}
+
+void RangeReportScreen::checkTo() {
+    if (checking_) return;
+    checking_ = true;
+    if (auto n = reg::checkToDate(rates::dateOfBox(from_), rates::dateOfBox(to_))) refuse(*n);
+    checking_ = false;
+}
+
+void RangeReportScreen::printReport() {
+    const reg::RangeSelection s = selection();
+    if (auto n = reg::checkRange(s)) return refuse(*n);
+    run([&] {
+        const reg::RegPrepared p = reg::prepareRange(journal_, ctx_.session.folder, s, diario());
+        if (p.refusal) return refuse(*p.refusal);
+        printRows(p);
+    });
+}
+
+void RangeReportScreen::exportSheet() {
+    const reg::RangeSelection s = selection();
+    if (auto n = reg::checkRange(s)) return refuse(*n);
+    run([&] {
+        const reg::RegPrepared p = reg::prepareRange(journal_, ctx_.session.folder, s);
+        if (p.refusal) return refuse(*p.refusal);
+        store(work_->table(), p.rows);
+        writeSheet(reg::rangeSheet(journal_, p, s), reg::rangeStaging(journal_, p.rows));
+    });
+}
+
+// --- building report -----------------------------------------------------------
+
+BuildingReportScreen::BuildingReportScreen(const shell::ScreenContext& ctx)
+    : RegScreen(ctx, "af_rugral", "REPORTE POR EDIFICIO", "Opciones para Reporte por Edificio") {
+    months_ = addCombo(QStringLiteral("Reporte  Mes:"), reg::focus::kMonth);
+    months_->setMinimumWidth(160);
+    units_ = addCombo(QStringLiteral("U. Ejecutora :"), reg::focus::kUnit);
+    cities_ = addCombo(QStringLiteral("Ciudad:"), reg::focus::kCity);
+    buildings_ = addCombo(QStringLiteral("Edificio:"), reg::focus::kBuilding);
+    categories_ = addCombo(QStringLiteral("Rubro Contable  :"), reg::focus::kCategory);
+    currency_ = addCombo(QStringLiteral("Moneda :"), "cmbmoneda");
+    currency_->addItems({QStringLiteral("Bs."), QStringLiteral("$us")});
+    currency_->setCurrentIndex(0);
+    currency_->setEnabled(false);
+    QWidget* panel = grid_->parentWidget();
+    auto* box = new QGroupBox(QStringLiteral("Reporte ordenado por :"), panel);
+    box->setObjectName("Op");
+    auto* h = new QHBoxLayout(box);
+    auto* group = new QButtonGroup(box);
+    const char* texts[3] = {"Fecha de Alta", "Código", "Alfabético"};
+    for (int i = 0; i < 3; ++i) {
+        order_[i] = new QRadioButton(QString::fromUtf8(texts[i]), box);
+        order_[i]->setObjectName(QStringLiteral("Option%1").arg(i + 1));
+        group->addButton(order_[i], i + 1);
+        h->addWidget(order_[i]);
+    }
+    h->addStretch(1);
+    order_[0]->setChecked(true);
+    grid_->addWidget(box, row_++, 0, 1, 2);
+    auto* ok = addButton(QStringLiteral("&Aceptar"), QStringLiteral("CMD_Aceptar"));
+    addCancel();
+    connect(ok, &QPushButton::clicked, this, &BuildingReportScreen::printReport);
+    connect(units_, qOverload<int>(&QComboBox::activated), this, [this] {
+        shell::reportFailures(msg(), [this] {
+            const long long unit = units_->currentData().toLongLong();
+            std::vector<std::pair<long long, QString>> none;
+            fillCombo(buildings_, none);
+            auto rows = catalog("AF_NUCLEO", "NO_NUCLEO", "NOM_NUCLEO",
+                                [&](const Record& r) { return r.num("NO_DISTR").toLongLong() == unit; });
+            std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+            fillCombo(cities_, rows);
+        });
+    });
+    connect(cities_, qOverload<int>(&QComboBox::activated), this, [this] {
+        shell::reportFailures(msg(), [this] {
+            const long long unit = units_->currentData().toLongLong(), city = cities_->currentData().toLongLong();
+            auto rows = catalog("AF_UGRAL", "NO_UGRAL", "NOM_UGRAL", [&](const Record& r) {
+                return r.num("NO_DISTR").toLongLong() == unit && r.num("NO_NUCLEO").toLongLong() == city;
+            });
+            std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+            fillCombo(buildings_, rows);
+        });
+    });
+}
+
+void BuildingReportScreen::fill() {
+    for (int m = 0; m < 12; ++m) months_->addItem(QString::fromUtf8(kMonths[m]), m + 1);
+    months_->setCurrentIndex(0);
+    fillCombo(units_, catalog("AF_DISTR", "NO_DISTR", "NOM_DISTR"));
+    auto rows = catalog("AF_RUBRO", "NO_RUBRO", "NOM_RUBRO");
+    rows.emplace_back(kAll, QStringLiteral(">>TODOS<<"));
+    fillCombo(categories_, rows);
+}
+
+reg::BuildingSelection BuildingReportScreen::selection() const {
+    reg::BuildingSelection s;
+    s.month = months_->currentIndex() + 1;
+    s.unit = choiceOf(units_);
+    s.city = choiceOf(cities_);
+    s.building = choiceOf(buildings_);
+    s.category = choiceOf(categories_);
+    for (int i = 0; i < 3; ++i)
+        if (order_[i]->isChecked()) s.order = i + 1;
+    return s;
+}
+
+void BuildingReportScreen::printReport() {
+    const reg::BuildingSelection s = selection();
+    if (auto n = reg::checkBuilding(s)) return refuse(*n);
+    run([&] {
+        const QString& folder = ctx_.session.folder;
+        const reg::RegPrepared p = reg::prepareBuilding(folder, s, diario());
+        if (p.refusal) return refuse(*p.refusal);
+        printRows(p);
+        // The side file of the listing, regrouped by category; the work
+        // table keeps the side-file rows.
+        std::vector<DeprecRow> listing;
+        QString error;
+        const bool ok = ExportDeprecListing(p.rows, folder, ctx_.session.rootFolder, &listing, &error);
+        Rows rows;
+        for (const auto& d : listing) rows.push_back(d.row);
+        store(work_->table(), rows);
+        if (!ok && !error.isEmpty())
+            msg().show(QStringLiteral("No se pudo grabar el archivo %1\n%2").arg(QString::fromLatin1(kDeprecFile), error),
+                       QStringLiteral("Archivos XLS"), shell::Icon::Exclamation);
+    });
+}
+
+// --- office report ---------------------------------------------------------------
+
+OfficeReportScreen::OfficeReportScreen(const shell::ScreenContext& ctx)
+    : RegScreen(ctx, "af_ofic_resp", "REPORTE POR OFICINA", "Opciones para Reporte por Oficina") {
+    units_ = addCombo(QStringLiteral("U. Ejecutora :"), reg::focus::kOfficeUnit);
+    cities_ = addCombo(QStringLiteral("Ciudad:"), reg::focus::kCity);
+    buildings_ = addCombo(QStringLiteral("Edificio:"), reg::focus::kBuilding);
+    offices_ = addCombo(QStringLiteral("Oficina:"), reg::focus::kOffice);
+    auto* ok = addButton(QStringLiteral("&Aceptar"), QStringLiteral("CMD_Aceptar"));
+    auto* xls = addButton(QStringLiteral("&Exportar a XLS"), QStringLiteral("CMD_ExpXLS"));
+    auto* labels = addButton(QStringLiteral("Código de Barras"), QStringLiteral("Command1"));
+    addCancel();
+    connect(ok, &QPushButton::clicked, this, &OfficeReportScreen::printReport);
+    connect(xls, &QPushButton::clicked, this, &OfficeReportScreen::exportSheet);
+    connect(labels, &QPushButton::clicked, this, &OfficeReportScreen::printLabels);
+    auto byCode = [](std::vector<std::pair<long long, QString>> rows) {
+        std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        return rows;
+    };
+    const std::vector<std::pair<long long, QString>> none;
+    connect(units_, qOverload<int>(&QComboBox::activated), this, [this, byCode, none] {
+        shell::reportFailures(msg(), [&] {
+            const long long unit = units_->currentData().toLongLong();
+            fillCombo(cities_, byCode(catalog("AF_NUCLEO", "NO_NUCLEO", "NOM_NUCLEO", [&](const Record& r) {
+                          return r.num("NO_DISTR").toLongLong() == unit;
+                      })));
+            fillCombo(buildings_, none);
+            fillCombo(offices_, none);
+        });
+    });
+    connect(cities_, qOverload<int>(&QComboBox::activated), this, [this, byCode, none] {
+        shell::reportFailures(msg(), [&] {
+            const long long unit = units_->currentData().toLongLong(), city = cities_->currentData().toLongLong();
+            fillCombo(buildings_, byCode(catalog("AF_UGRAL", "NO_UGRAL", "NOM_UGRAL", [&](const Record& r) {
+                          return r.num("NO_DISTR").toLongLong() == unit && r.num("NO_NUCLEO").toLongLong() == city;
+                      })));
+            fillCombo(offices_, none);
+        });
+    });
+    connect(buildings_, qOverload<int>(&QComboBox::activated), this, [this, byCode] {
+        shell::reportFailures(msg(), [&] {
+            const long long unit = units_->currentData().toLongLong(), city = cities_->currentData().toLongLong(),
+                            building = buildings_->currentData().toLongLong();
+            fillCombo(offices_, byCode(catalog("AF_UBICA", "NO_UBICA", "NOM_UBICA", [&](const Record& r) {
+                          return r.num("NO_DISTR").toLongLong() == unit &&
+                                 r.num("NO_NUCLEO").toLongLong() == city &&
+                                 r.num("NO_UGRAL").toLongLong() == building;
+                      })));
+        });
+    });
+}
+
+void OfficeReportScreen::fill() { fillCombo(units_, catalog("AF_DISTR", "NO_DISTR", "NOM_DISTR")); }
+
+reg::OfficeSelection OfficeReportScreen::selection() const {
+    return {choiceOf(units_), choiceOf(cities_), choiceOf(buildings_), choiceOf(offices_)};
+}
+
+void OfficeReportScreen::printReport() {
+    const reg::OfficeSelection s = selection();
+    if (auto n = reg::checkOffice(s)) return refuse(*n);
+    run([&] {
+        const reg::RegPrepared p =
+            reg::prepareOffice(ctx_.session.folder, s, QDate::currentDate(), diario());
+        if (p.refusal) return refuse(*p.refusal);
+        ordered_ = true;
+        printRows(p);
+    });
+}
+
+void OfficeReportScreen::exportSheet() {
+    const reg::OfficeSelection s = selection();
+    if (auto n = reg::checkOffice(s)) return refuse(*n);
+    run([&] {
+        reg::RegPrepared p = reg::officeRows(ctx_.session.folder, s);
+        if (p.refusal) return refuse(*p.refusal);
+        const Rows staged = reg::officeStaging(p.rows);
+        store(work_->table(), p.rows);
+        writeSheet(reg::officeSheet(s, QDate::currentDate()), staged);
+    });
+}
+
+void OfficeReportScreen::printLabels() {
+    const reg::OfficeSelection s = selection();
+    if (auto n = reg::checkOffice(s)) return refuse(*n);
+    run([&] {
+        reg::RegPrepared p = reg::officeRows(ctx_.session.folder, s);
+        if (p.refusal) return refuse(*p.refusal);
+        // The rows come in the work table's current order: the register's,
+        // or category and type after a report in this screen.
+        if (ordered_) reg::orderByCategoryType(p.rows);
+        const std::vector<reg::Label> labels = reg::officeLabels(ctx_.session.folder, p.rows);
+        store(work_->table(), p.rows);
+        const shell::MemoryValues header = diario();
+        msg().clearWait();
+        print::Report report = print::Report::load(QStringLiteral("AF_LABEL_N"));
+        if (!report.ok()) return msg().show(report.notice());
+        report.setVariables(header);
+        for (const reg::Label& l : labels) {
+            const QString picture = barcodes_.make(l.code, true);
+            if (picture.isEmpty()) continue;
+            report.setVariable(QStringLiteral("cNo_CodigoE"), l.code);
+            report.setVariable(QStringLiteral("Nom_RubroE"), l.category);
+            report.setVariable(QStringLiteral("Nom_SRubroE"), l.type);
+            report.setVariable(QStringLiteral("Nom_FinanE"), l.project);
+            report.setVariable(QStringLiteral("lcImage_"), picture);
+            print::MemoryRows row(QStringList{QStringLiteral("CNO_CODIGO")});
+            row.add({l.code});
+            const print::Result r = labelOutput().print(report, row);
+            if (!r.ok) return msg().show(r.notice());
+        }
+    });
+}
+
+// --- responsible-person report ---------------------------------------------------
+
+RespReportScreen::RespReportScreen(const shell::ScreenContext& ctx)
+    : RegScreen(ctx, "af_rresp", "REPORTE POR RESPONSABLE", "Opciones para Reporte por Responsable") {
+    units_ = addCombo(QStringLiteral("Unidad  Ejecutora :"), reg::focus::kRespUnit);
+    categories_ = addCombo(QStringLiteral("Rubro Contable :"), reg::focus::kCategory);
+    QWidget* panel = grid_->parentWidget();
+    auto addSearch = [&](const QString& label, const QString& nameBox, const QString& button, const QString& tip,
+                         QLineEdit*& box, QPushButton*& b) {
+        auto* l = new QLabel(label, panel);
+        box = shownName(panel, nameBox);
+        b = new QPushButton(QStringLiteral("..."), panel);
+        b->setObjectName(button);
+        b->setToolTip(tip);
+        b->setMaximumWidth(36);
+        auto* h = new QHBoxLayout;
+        h->addWidget(box, 1);
+        h->addWidget(b);
+        grid_->addWidget(l, row_, 0, Qt::AlignRight);
+        grid_->addLayout(h, row_, 1);
+        ++row_;
+    };
+    addSearch(QStringLiteral("Tipo de Bien :"), "TxtNom_srubro", reg::focus::kTypeButton,
+              QStringLiteral("Busca Tipo de Bien"), typeName_, typeButton_);
+    addSearch(QStringLiteral("Responsable :"), "TxtNom_respo", reg::focus::kRespButton,
+              QStringLiteral("Busca Responsable"), personName_, personButton_);
+    typeButton_->setEnabled(false);
+    auto* ok = addButton(QStringLiteral("&Aceptar"), QStringLiteral("CMD_Aceptar"));
+    auto* xls = addButton(QStringLiteral("&Exportar a XLS"), QStringLiteral("CMD_ExpXLS"));
+    addCancel();
+    connect(ok, &QPushButton::clicked, this, &RespReportScreen::printReport);
+    connect(xls, &QPushButton::clicked, this, &RespReportScreen::exportSheet);
+    connect(typeButton_, &QPushButton::clicked, this, &RespReportScreen::searchType);
+    connect(personButton_, &QPushButton::clicked, this, &RespReportScreen::searchPerson);
+    connect(categories_, qOverload<int>(&QComboBox::activated), this, &RespReportScreen::categoryChosen);
+}
+
+void RespReportScreen::fill() {
+    fillCombo(units_, catalog("AF_DISTR", "NO_DISTR", "NOM_DISTR"));
+    auto rows = catalog("AF_RUBRO", "NO_RUBRO", "NOM_RUBRO");
+    rows.emplace_back(kAll, QStringLiteral(">>TODOS<<"));
+    fillCombo(categories_, rows);
+    types_ = std::make_unique<data::TempTable>(ctx_.session.folder, *data::findTableDef(QStringLiteral("AF_SRUBRO")));
+}
+
+void RespReportScreen::categoryChosen() {
+    if (units_->currentIndex() < 0) {
+        categories_->setCurrentIndex(-1);
+        refuse({QStringLiteral("Seleccione unidad "), QStringLiteral("Selección de datos"), shell::Icon::None,
+                QString::fromLatin1(reg::focus::kRespUnit)});
+        return;
+    }
+    if (categories_->currentIndex() < 0) {
+        refuse({QStringLiteral("Seleccione rubro contable "), QStringLiteral("Selección de datos"), shell::Icon::None,
+                QString::fromLatin1(reg::focus::kCategory)});
+        return;
+    }
+    type_ = 0;
+    typeName_->clear();
+    const bool all = categories_->currentData().toLongLong() == kAll;
+    typeButton_->setEnabled(!all);
+    typeName_->setEnabled(!all);
+}
+
+reg::RespSelection RespReportScreen::selection() const {
+    reg::RespSelection s;
+    s.unit = choiceOf(units_);
+    s.category = choiceOf(categories_);
+    s.type = type_;
+    s.typeName = typeName_->text();
+    s.person = person_;
+    s.personName = personName_->text();
+    return s;
+}
+
+void RespReportScreen::pickType(const QString& result) {
+    if (dialogs::isCancelled(result)) return;
+    shell::reportFailures(msg(), [&] {
+        const long long category = categories_->currentData().toLongLong();
+        const long long number = dialogs::resultNumber(result);
+        auto name = lookup(ctx_.session.folder, "AF_SRUBRO", {{"NO_RUBRO", category}, {"NO_SRUBRO", number}},
+                           "NOM_SRUBRO");
+        type_ = name ? number : 0;
+        typeName_->setText(name.value_or(QString()));
+    });
+}
+
+void RespReportScreen::pickPerson(const QString& result) {
+    if (dialogs::isCancelled(result)) return;
+    shell::reportFailures(msg(), [&] {
+        const long long number = dialogs::resultNumber(result);
+        auto name = lookup(ctx_.session.folder, "AF_RESPO", {{"NO_RESPO", number}}, "NOM_RESPO");
+        person_ = name ? number : 0;
+        personName_->setText(name.value_or(QString()));
+    });
+}
+
+void RespReportScreen::searchType() {
+    if (categories_->currentIndex() < 0)
+        return refuse({QStringLiteral("Seleccione rubro contable "), QStringLiteral("Selección de datos"),
+                       shell::Icon::None, QString::fromLatin1(reg::focus::kCategory)});
+    const QString r = dialogs::af_bsrubror(ctx_.session, types_->table(), categories_->currentData().toLongLong(), this);
+    pickType(r);
+    typeButton_->setFocus();
+}
+
+void RespReportScreen::searchPerson() {
+    if (auto n = reg::checkRespSearch(selection())) return refuse(*n);
+    pickPerson(dialogs::af_bresporpoo(ctx_.session, this));
+    personButton_->setFocus();
+}
+
+void RespReportScreen::printReport() {
+    const reg::RespSelection s = selection();
+    if (auto n = reg::checkResp(s)) return refuse(*n);
+    run([&] {
+        const reg::RegPrepared p = reg::prepareResp(ctx_.session.folder, s, QDate::currentDate(), diario());
+        if (p.refusal) return refuse(*p.refusal);
+        printRows(p);
+    });
+}
+
+void RespReportScreen::exportSheet() {
+    const reg::RespSelection s = selection();
+    if (auto n = reg::checkResp(s)) return refuse(*n);
+    run([&] {
+        const reg::RegPrepared p = reg::prepareRespSheet(ctx_.session.folder, s);
+        if (p.refusal) return refuse(*p.refusal);
+        store(work_->table(), p.rows);
+        writeSheet(reg::respSheet(p, s, QDate::currentDate()), reg::respStaging(p.rows));
+    });
+}
+
+// --- asset-type report -------------------------------------------------------------
+
+namespace {
+
+struct PickSpec {
+    const char* label;
+    const char* nameBox;
+    const char* button;
+    const char* tip;
+};
+const PickSpec kPicks[8] = {
+    {"Grupo de activo", "Txtnom_rubro", "Cmd_Brubro", "Busca Rubro Contable"},
+    {"Tipo de activo", "TxtNom_srubro", "Cmd_Bsrubro", "Busca Tipo de Bien"},
+    {"Ciudad ", "Txtnom_nucleo", "Cmd_BNucleo", "Busca Ciudad"},
+    {"Edificio", "Txtnom_ugral", "Cmd_BUgral", "Busca Edificio"},
+    {"Oficina", "TxtNom_ubica", "Cmd_Bubica", "Busca oficina"},
+    {"Division", "TxtNom_Divi", "Cmd_BDivi", "Busca Division (o Departamento)"},
+    {"Proyecto", "TxtNom_Finan", "Cmd_BFinan", "Busca proyecto"},
+    {"Responsable del activo", "TxtNom_respo", "Cmd_Brespo", "Busca Responsable"},
+};
+
+}  // namespace
+
+TypeReportScreen::TypeReportScreen(const shell::ScreenContext& ctx)
+    : RegScreen(ctx, "af_tipo_bien", "REPORTE POR TIPO DE BIEN", "Opciones para Reporte por Tipo de Bien") {
+    units_ = addCombo(QStringLiteral("Unidad (Departamento)"), reg::focus::kTypeUnit);
+    QWidget* panel = grid_->parentWidget();
+    for (int i = 0; i < 8; ++i) {
+        auto* l = new QLabel(QString::fromUtf8(kPicks[i].label), panel);
+        names_[i] = shownName(panel, QString::fromLatin1(kPicks[i].nameBox));
+        buttons_[i] = new QPushButton(QStringLiteral("..."), panel);
+        buttons_[i]->setObjectName(QString::fromLatin1(kPicks[i].button));
+        buttons_[i]->setToolTip(QString::fromUtf8(kPicks[i].tip));
+        buttons_[i]->setMaximumWidth(36);
+        auto* h = new QHBoxLayout;
+        h->addWidget(names_[i], 1);
+        h->addWidget(buttons_[i]);
+        grid_->addWidget(l, row_, 0, Qt::AlignRight);
+        grid_->addLayout(h, row_, 1);
+        ++row_;
+        connect(buttons_[i], &QPushButton::clicked, this, [this, i] { search(Pick(i)); });
+    }
+    auto* ok = addButton(QStringLiteral("&Aceptar"), QStringLiteral("CMD_Aceptar"));
+    addCancel();
+    connect(ok, &QPushButton::clicked, this, &TypeReportScreen::printReport);
+    connect(units_, qOverload<int>(&QComboBox::activated), this, &TypeReportScreen::unitChosen);
+}
+
+void TypeReportScreen::fill() {
+    const QString& folder = ctx_.session.folder;
+    auto rows = catalog("AF_DISTR", "NO_DISTR", "NOM_DISTR");
+    rows.insert(rows.begin(), {kAll, QStringLiteral("<<TODO>>")});
+    for (auto& r : rows) r.second = r.second.left(40);
+    fillCombo(units_, rows);
+    types_ = std::make_unique<data::TempTable>(folder, *data::findTableDef(QStringLiteral("AF_SRUBRO")));
+    // The location copies: the "<<TODO>>" row first, then every catalog row.
+    auto copy = [&](const char* table, const char* codeField, const char* nameField) {
+        auto t = std::make_unique<data::TempTable>(folder, *data::findTableDef(QString::fromLatin1(table)));
+        Record all = t->table().blank();
+        all.set(QString::fromLatin1(codeField), Value(Decimal(reg::kAllPlaces)));
+        all.set(QString::fromLatin1(nameField), QStringLiteral("<<TODO>>"));
+        t->table().append(all);
+        auto source = data::Table::open(folder, QString::fromLatin1(table));
+        source->forEach([&](int, const Record& r) {
+            t->table().append(r);
+            return true;
+        });
+        return t;
+    };
+    cities_ = copy("AF_NUCLEO", "NO_NUCLEO", "NOM_NUCLEO");
+    buildings_ = copy("AF_UGRAL", "NO_UGRAL", "NOM_UGRAL");
+    offices_ = copy("AF_UBICA", "NO_UBICA", "NOM_UBICA");
+}
+
+void TypeReportScreen::clearPick(Pick which) {
+    codes_[which] = 0;
+    names_[which]->clear();
+}
+
+void TypeReportScreen::setPick(Pick which, long long code, const QString& name) {
+    codes_[which] = code;
+    names_[which]->setText(name);
+}
+
+void TypeReportScreen::unitChosen() {
+    for (int i = 0; i < 8; ++i) clearPick(Pick(i));
+    if (units_->currentIndex() < 0) {
+        msg().show(QStringLiteral("Seleccione Unidad "), QStringLiteral("Dato vacio"), shell::Icon::Information);
+        return;
+    }
+    const bool all = units_->currentData().toLongLong() == kAll;
+    for (int i = City; i <= Person; ++i) buttons_[i]->setEnabled(!all);
+}
+
+reg::TypeSelection TypeReportScreen::selection() const {
+    reg::TypeSelection s;
+    s.unitChosen = units_->currentIndex() >= 0;
+    s.unit = s.unitChosen ? units_->currentData().toLongLong() : 0;
+    s.unitName = s.unitChosen ? units_->currentText() : QString();
+    s.category = codes_[Category];
+    s.categoryName = names_[Category]->text();
+    s.type = codes_[Type];
+    s.typeName = names_[Type]->text();
+    s.city = codes_[City];
+    s.cityName = names_[City]->text();
+    s.building = codes_[Building];
+    s.buildingName = names_[Building]->text();
+    s.office = codes_[Office];
+    s.officeName = names_[Office]->text();
+    s.division = codes_[Division];
+    s.divisionName = names_[Division]->text();
+    s.project = codes_[Project];
+    s.projectName = names_[Project]->text();
+    s.person = codes_[Person];
+    s.personName = names_[Person]->text();
+    return s;
+}
+
+void TypeReportScreen::search(Pick which, const QString* given) {
+    shell::Session& session = ctx_.session;
+    const QString& folder = session.folder;
+    const long long unit = units_->currentIndex() >= 0 ? units_->currentData().toLongLong() : 0;
+    const bool hasUnit = units_->currentIndex() >= 0;
+    if (which == City) clearPick(Building), clearPick(Office);
+    if (which == Building) clearPick(Office);
+    auto refuseWith = [&](const char* text, const char* title, const char* focusOn) {
+        refuse({QString::fromUtf8(text), QString::fromUtf8(title), shell::Icon::None, QString::fromLatin1(focusOn)});
+    };
+    if (which == Type && (codes_[Category] == 0 || names_[Category]->text().trimmed().isEmpty()))
+        return refuse({QStringLiteral("ERROR!!! Debe Seleccionar el Rubro Contable "), QStringLiteral("Entrada de Datos"),
+                       shell::Icon::Information, QString::fromLatin1(reg::focus::kCategoryButton)});
+    if (which >= City && !hasUnit) return refuseWith("Seleccione unidad ", "Ingreso de datos", reg::focus::kTypeUnit);
+    if (which == Building && codes_[City] == 0)
+        return refuseWith("Seleccione Ciudad ", "Ingreso de datos", reg::focus::kCityButton);
+    if (which == Office && (codes_[City] == 0 || codes_[Building] == 0))
+        return refuseWith("Seleccione Edificio ", "Ingreso de datos", reg::focus::kBuildingButton);
+    shell::reportFailures(msg(), [&] {
+        // The "<<TODO>>" row of a location copy carries the current parents.
+        auto stamp = [&](data::Table& t, const char* codeField,
+                         const std::vector<std::pair<QString, Value>>& parents) {
+            for (int recno : t.scan())
+                if (t.value(recno, QString::fromLatin1(codeField)).toDecimal() == Decimal(reg::kAllPlaces)) {
+                    t.replace(recno, parents);
+                    break;
+                }
+        };
+        const Value u{Decimal(unit)}, c{Decimal(codes_[City])}, b{Decimal(codes_[Building])};
+        QString result;
+        if (given) {
+            result = *given;
+        } else {
+            switch (which) {
+            case Category: result = dialogs::af_brubro_tb(session, this); break;
+            case Type: result = dialogs::af_bsrubro_tb(session, types_->table(), codes_[Category], this); break;
+            case City:
+                stamp(cities_->table(), "NO_NUCLEO", {{"NO_DISTR", u}});
+                result = dialogs::af_bnucleopoo_tb(session, cities_->table(), unit, this);
+                break;
+            case Building:
+                stamp(buildings_->table(), "NO_UGRAL", {{"NO_DISTR", u}, {"NO_NUCLEO", c}});
+                result = dialogs::af_bugralpoo_tb(session, buildings_->table(), unit, codes_[City], this);
+                break;
+            case Office:
+                stamp(offices_->table(), "NO_UBICA", {{"NO_DISTR", u}, {"NO_NUCLEO", c}, {"NO_UGRAL", b}});
+                result = dialogs::af_bubicapoo_tb(session, offices_->table(), unit, codes_[City], codes_[Building],
+                                                  this);
+                break;
+            case Division: result = dialogs::af_bdivipoo_tb(session, this); break;
+            case Project: result = dialogs::af_bfinanpoo_tb(session, this); break;
+            case Person: result = dialogs::af_brespopoo_tb(session, this); break;
+            }
+        }
+        if (dialogs::isCancelled(result)) return;
+        const long long number = dialogs::resultNumber(result);
+        if ((which == City || which == Building || which == Office) && number == reg::kAllPlaces) {
+            setPick(which, number, QStringLiteral("<<TODO>>"));
+            return;
+        }
+        std::optional<QString> name;
+        switch (which) {
+        case Category: name = lookup(folder, "AF_RUBRO", {{"NO_RUBRO", number}}, "NOM_RUBRO"); break;
+        case Type:
+            name = lookup(folder, "AF_SRUBRO", {{"NO_RUBRO", codes_[Category]}, {"NO_SRUBRO", number}}, "NOM_SRUBRO");
+            break;
+        case City: name = lookup(folder, "AF_NUCLEO", {{"NO_DISTR", unit}, {"NO_NUCLEO", number}}, "NOM_NUCLEO"); break;
+        case Building:
+            name = lookup(folder, "AF_UGRAL", {{"NO_DISTR", unit}, {"NO_NUCLEO", codes_[City]}, {"NO_UGRAL", number}},
+                          "NOM_UGRAL");
+            break;
+        case Office:
+            name = lookup(folder, "AF_UBICA",
+                          {{"NO_DISTR", unit}, {"NO_NUCLEO", codes_[City]}, {"NO_UGRAL", codes_[Building]},
+                           {"NO_UBICA", number}},
+                          "NOM_UBICA");
+            break;
+        case Division: name = lookup(folder, "AF_DIVI", {{"NO_DIVI", number}}, "NOM_DIVI"); break;
+        case Project: name = lookup(folder, "AF_FINAN", {{"NO_FINAN", number}}, "NOM_FINAN"); break;
+        case Person: name = lookup(folder, "AF_RESPO", {{"NO_RESPO", number}}, "NOM_RESPO"); break;
+        }
+        if (name) setPick(which, number, *name);
+        else clearPick(which);
+        if (which == Category) clearPick(Type);
+    });
+    buttons_[which]->setFocus();
+}
+
+void TypeReportScreen::printReport() {
+    const reg::TypeSelection s = selection();
+    if (auto n = reg::checkType(s)) return refuse(*n);
+    run([&] {
+        const reg::RegPrepared p = reg::prepareType(ctx_.session.folder, s, QDate::currentDate(), diario());
+        if (p.refusal) return refuse(*p.refusal);
+        printRows(p);
+    });
+}
+
+// --- registration --------------------------------------------------------------
+
+namespace {
+
+template <class Screen, class... Args>
+shell::ScreenFactory factory(Args... args) {
+    return [=](shell::ScreenContext& ctx) {
+        auto* screen = new Screen(ctx, args...);
+        if (screen->start()) screen->show();
+        else delete screen;
+    };
+}
+
+}  // namespace
+
+void registerRegisterReports(shell::ScreenRegistry& registry) {
+    registry.add(QStringLiteral("af_ralta"), factory<RangeReportScreen>(reg::Journal::Additions));
+    registry.add(QStringLiteral("af_rbaja"), factory<RangeReportScreen>(reg::Journal::Disposals));
+    registry.add(QStringLiteral("af_rugral"), factory<BuildingReportScreen>());
+    registry.add(QStringLiteral("af_ofic_resp"), factory<OfficeReportScreen>());
+    registry.add(QStringLiteral("af_rresp"), factory<RespReportScreen>());
+    registry.add(QStringLiteral("af_tipo_bien"), factory<TypeReportScreen>());
+}
+
+}  // namespace reports
