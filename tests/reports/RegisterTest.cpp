@@ -324,6 +324,21 @@ TEST(RegOffice, RowsOrderHolderLabelsAndSheet) {
     EXPECT_EQ(labels[4].code, "A-1");
     EXPECT_EQ(labels[4].project, "BID");
     EXPECT_EQ(labels[2].type, "COMPUTADORAS");
+    {
+        // One label as the printer gets it: the barcode picture and the three names.
+        assets::BarcodePicture pictures;
+        RegPrepared label;
+        label.layout = "AF_LABEL_N";
+        label.vars = y.diario();
+        label.vars["Nom_RubroE"] = labels[4].category;
+        label.vars["Nom_SRubroE"] = labels[4].type;
+        label.vars["Nom_FinanE"] = labels[4].project;
+        label.vars["lcImage_"] = pictures.make(labels[4].code, true);
+        label.rows = {rows.rows.front()};
+        const QString text = render(y, label, "label");
+        for (const char* t : {"EMPRESA MINERA DEMO S.A.", "MUEBLES Y ENSERES", "ESCRITORIOS", "BID"})
+            EXPECT_TRUE(text.contains(t)) << t << "\n" << text.toStdString();
+    }
 
     const Rows staged = officeStaging(rows.rows);
     const QString xlsx = y.tmp.file("oficina.xlsx");
