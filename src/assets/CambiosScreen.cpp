@@ -81,6 +81,10 @@ bool CambiosScreen::start() {
     code_->setEnabled(false);
     zoomButton_->setEnabled(true);
     barcodeImage_->setEnabled(false);
+    // Hidden until an asset is shown; its place is kept so the panel does not move.
+    QSizePolicy keep = barcodeImage_->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    barcodeImage_->setSizePolicy(keep);
     barcodeImage_->hide();
     return true;
 }

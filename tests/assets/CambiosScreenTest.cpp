@@ -5,6 +5,7 @@
 #include "assets/CambiosScreen.h"
 #include "assets/Documents.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -217,6 +218,17 @@ TEST_F(CambiosTest, OpensThenShowsTheUnitsAssetsReadOnly) {
     EXPECT_EQ(text("TxtCno_codigo"), QStringLiteral("B-2"));
     EXPECT_TRUE(child<QWidget>("Shp_go")->isHidden());
     expectBrowsing();
+    // Leaving the panel's code box looks the code up at once.
+    screen->show();
+    screen->activateWindow();
+    screen->openGoTo();
+    child<QLineEdit>("TxtCno_codigob")->setText(QStringLiteral("A-1"));
+    child<QLineEdit>("TxtCno_codigob")->setFocus();
+    QApplication::processEvents();
+    button("Cmd_Cancel_go")->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    EXPECT_EQ(text("TxtCno_codigo"), QStringLiteral("A-1"));
+    EXPECT_TRUE(child<QWidget>("Shp_go")->isHidden());
     screen->openGoTo();
     screen->cancelGoTo();
     EXPECT_TRUE(enabled("Cmd_edit"));
