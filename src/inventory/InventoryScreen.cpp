@@ -448,6 +448,13 @@ void InventoryScreen::focusControl(const QString& objectName) {
     if (auto* w = findChild<QWidget*>(objectName); w && w->isEnabled()) w->setFocus();
 }
 
+void InventoryScreen::takeKeyboardBack() {
+    if (isVisible()) {
+        raise();
+        activateWindow();
+    }
+}
+
 void InventoryScreen::gridColor(int currentRecno) {
     // Without a row to show, the current row stays where it was.
     if (!currentRecno) {
@@ -509,6 +516,7 @@ void InventoryScreen::count() {
         taken = buildWorkingList(*items_, *rubro_, working_->table(), h);
     });
     msg.clearWait();
+    takeKeyboardBack();
     reloaded_ = 0;
     gridColor();
     if (!ran) return;
@@ -544,6 +552,7 @@ void InventoryScreen::save() {
         stored = storeInventory(*reg_, working_->table(), h, mode_ == 2 ? reloaded_ : 0, s.msg());
     });
     s.msg().clearWait();
+    takeKeyboardBack();
     if (!ran) {
         gridColor();
         return;
@@ -764,12 +773,14 @@ void InventoryScreen::reopen() {
     s.msg().wait(text::kProcessing, 0, true);
     if (loaded.rows == 0) {
         s.msg().clearWait();
+        takeKeyboardBack();
         gridColor();
         showNotice(Notice{text::kNoAssets, text::kScreenTitle, Icon::None, focus::kUnit});
         return;
     }
     shell::reportFailures(s.msg(), [&] { fillCategoryNames(working_->table(), *rubro_); });
     s.msg().clearWait();
+    takeKeyboardBack();
     gridColor();
     if (model_->rowCount() > 0) grid_->setCurrentIndex(model_->index(0, 0));
     grid_->scrollToTop();

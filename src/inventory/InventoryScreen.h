@@ -106,6 +106,8 @@ private:
     void showNotice(const shell::Notice& n);
     void focusControl(const QString& objectName);
     void gridColor(int currentRecno = 0);
+    // After a wait message: the screen takes the keyboard again.
+    void takeKeyboardBack();
     Period period() const;
     Catalogs catalogs();
 

@@ -91,7 +91,9 @@ TEST_F(ScreenTest, AddCountReadSaveAndPrint) {
     EXPECT_EQ(screen->model()->data(screen->model()->index(0, 4), Qt::DisplayRole).toString(), "1");
     EXPECT_EQ(screen->model()->data(screen->model()->index(0, 3), Qt::DisplayRole).toString(), "");
     read("PC-001");
-    read("ALTO-1");
+    // A barcode reader ends the code with Enter.
+    child<QLineEdit>("TxtCno_codigob")->setText("ALTO-1");
+    QMetaObject::invokeMethod(child<QLineEdit>("TxtCno_codigob"), "returnPressed");
     read("NADA");
     EXPECT_EQ(desk.msg.lastShown(), "Activo no fué encontrado");
     EXPECT_TRUE(text("TxtCno_codigob").isEmpty());
