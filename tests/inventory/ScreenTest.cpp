@@ -225,6 +225,24 @@ TEST_F(ScreenTest, EditReopensAStoredInventoryAndReplacesIt) {
     EXPECT_FALSE(enabled("cmd_VER"));
 }
 
+TEST_F(ScreenTest, DateBoxAndCalendar) {
+    click("cmd_add");
+    auto* date = child<QLineEdit>("TxtFe_IFisico");
+    date->setText("02/01/2027");
+    EXPECT_FALSE(screen->leaveDate());
+    EXPECT_EQ(desk.msg.lastShown(), "La fecha no corresponde al periodo   01/01/2026  -  31/12/2026");
+    EXPECT_EQ(desk.msg.entries.back().icon, shell::Icon::Stop);
+    date->setText("20/03/2026");
+    EXPECT_TRUE(screen->leaveDate());
+    // The calendar's exit leaves the box; a chosen day lands in it.
+    click("Cmd_fecha");
+    EXPECT_EQ(date->text(), "20/03/2026");
+    dialogs->calendarChoice = true;
+    dialogs->calendarDate = QDate(2026, 3, 4);
+    click("Cmd_fecha");
+    EXPECT_EQ(date->text(), "04/03/2026");
+}
+
 TEST_F(ScreenTest, LeavingAsksFirst) {
     desk.msg.answers = {false};
     screen->exit();
