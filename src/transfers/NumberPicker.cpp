@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace transfers {
 
@@ -21,7 +22,8 @@ NumberPicker::NumberPicker(shell::Session& session, data::Table& list, QWidget* 
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->verticalHeader()->hide();
-    grid_->setColumnWidth(0, 120);
+    // The number column at least as wide as its heading.
+    grid_->setColumnWidth(0, std::max(120, grid_->horizontalHeader()->sectionSizeHint(0) + 8));
     grid_->setColumnWidth(1, 100);
     grid_->setColumnWidth(2, 70);
     for (int i = 0; i < static_cast<int>(rows_.size()); ++i) {
