@@ -195,3 +195,46 @@ TEST(RecordedTransfers, ListOnePerYearAndNumberAndLookupByNumber) {
 
 }  // namespace
 }  // namespace transfers::test
+
+#include "transfers/NumberPicker.h"
+
+#include <QTableWidget>
+
+namespace transfers::test {
+namespace {
+
+TEST(NumberPicker, ListsByNumberAndReturnsDigitsOnly) {
+    YearFolder y(false);
+    Desk desk(y);
+    data::TempTable list(y.path(), *data::findTableDef("AF_TRANS"));
+    auto add = [&](long long n, int year) {
+        data::Record r = list->blank();
+        r.set("NO_TRANS", data::Decimal(n));
+        r.set("ANIO", year);
+        r.set("FE_TRANS", QDate(year, 2, 3));
+        list->append(r);
+    };
+    add(9999999999LL, 2026);
+    add(3, 2025);
+    add(3, 2026);
+    NumberPicker picker(desk.session, list.table());
+    EXPECT_EQ(desk.session.cod_cta_, QString(10, ' '));
+    QTableWidget* g = picker.grid();
+    ASSERT_EQ(g->rowCount(), 3);
+    EXPECT_EQ(g->item(0, 0)->text(), "3");
+    EXPECT_EQ(g->item(1, 2)->text(), "2026");
+    EXPECT_EQ(g->item(2, 1)->text(), "03/02/2026");
+    picker.choose(2, 1);  // the date column chooses nothing
+    EXPECT_EQ(picker.result(), QString(10, ' '));
+    picker.choose(2, 0);
+    EXPECT_EQ(picker.result(), "9999999999");
+    EXPECT_EQ(desk.session.cod_cta_, "9999999999");
+
+    NumberPicker left(desk.session, list.table());  // "Salir"
+    left.cancel();
+    EXPECT_EQ(left.result(), "*");
+
+}
+
+}  // namespace
+}  // namespace transfers::test
