@@ -83,6 +83,9 @@ bool BajasScreen::start() {
     // and the barcode picture waits for the first asset.
     readOnly();
     unitBox_->setEnabled(true);
+    QSizePolicy keep = barcodeImage_->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    barcodeImage_->setSizePolicy(keep);
     barcodeImage_->hide();
     return true;
 }
@@ -307,10 +310,13 @@ void BajasScreen::dispose() {
     if (s.msg().ask(QStringLiteral("DESEA VISUALIZAR EL DOCUMENTO DE BAJA ? "),
                     QStringLiteral("Impresión del Documento de Baja")))
         printDocument(doc);
+    raise();
+    activateWindow();
 
     readOnly();
     reloadUnitList();
-    showAsset(following);
+    // The unit's last asset gone: nothing is left to show.
+    if (!showAsset(following)) cereaCampos();
     browseButtons();
 }
 

@@ -6,6 +6,8 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPainter>
+#include <QStyleOptionHeader>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTableWidget>
@@ -28,6 +30,32 @@ QString masked(const data::Decimal& d, int intDigits) {
     for (int i = whole.size() - 3; i > 0; i -= 3) whole.insert(i, u',');
     return (neg ? QStringLiteral("-") : QString()) + whole + digits.mid(point);
 }
+
+// Column headers whose captions wrap onto several lines inside their width.
+class WrappingHeader : public QHeaderView {
+public:
+    explicit WrappingHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override {
+        const QString caption = model() ? model()->headerData(logicalIndex, orientation()).toString() : QString();
+        QStyleOptionHeader opt;
+        initStyleOption(&opt);
+        opt.rect = rect;
+        opt.section = logicalIndex;
+        opt.text.clear();
+        style()->drawControl(QStyle::CE_Header, &opt, painter, this);
+        painter->save();
+        QFont f = painter->font();
+        f.setBold(true);
+        if (f.pointSizeF() > 0) f.setPointSizeF(f.pointSizeF() - 1.5);
+        painter->setFont(f);
+        painter->setPen(palette().color(QPalette::ButtonText));
+        painter->setClipRect(rect);
+        painter->drawText(rect.adjusted(3, 2, -3, -2), Qt::AlignCenter | Qt::TextWordWrap, caption);
+        painter->restore();
+    }
+};
 
 }  // namespace
 
@@ -64,6 +92,8 @@ void ReprintScreen::build() {
 
     grid_ = new QTableWidget(0, 8, this);
     grid_->setObjectName("Grid1");
+    grid_->setHorizontalHeader(new WrappingHeader(grid_));
+    grid_->setWordWrap(false);
     grid_->setHorizontalHeaderLabels({QStringLiteral("CÓDIGO"), QStringLiteral("DESCRIPCIÓN"),
                                       QStringLiteral("VALOR INICIAL ACTUALIZADO (Bs)"),
                                       QStringLiteral("DEP.  ACUM. ACTUALIZADO (Bs)"),
@@ -72,9 +102,9 @@ void ReprintScreen::build() {
                                       QStringLiteral("TIPO DE BIEN")});
     const int widths[] = {100, 370, 90, 90, 70, 52, 80, 80};
     for (int c = 0; c < 8; ++c) grid_->setColumnWidth(c, widths[c]);
-    grid_->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
-    grid_->horizontalHeader()->setMinimumHeight(44);
+    grid_->horizontalHeader()->setMinimumHeight(66);
     grid_->horizontalHeader()->setSectionsClickable(true);
+    grid_->horizontalHeader()->setStretchLastSection(true);
     grid_->verticalHeader()->hide();
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
