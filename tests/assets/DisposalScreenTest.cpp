@@ -288,3 +288,18 @@ TEST_F(BajasTest, AssetGoneMeanwhileAndClosedYear) {
     EXPECT_EQ(desk.msg.lastShown(), QStringLiteral("!!!ERROR Todos los meses fueron ya cerrados"));
     EXPECT_TRUE(year.rows("AF_BAJAS").empty());
 }
+
+TEST_F(BajasTest, TheUnitsOnlyAssetLeavesTheFieldsCleared) {
+    addAsset(year, 2, "SOLO", 9);
+    open();
+    chooseUnit(1);
+    EXPECT_EQ(code(), QStringLiteral("SOLO"));
+    choices.push_back(robo());
+    desk.msg.answers = {true, false};
+    screen->dispose();
+    EXPECT_EQ(code(), QString());
+    EXPECT_EQ(child<QLineEdit>("txtno_rece")->text(), QStringLiteral("0"));
+    screen->dispose();
+    EXPECT_EQ(desk.msg.lastShown(), QStringLiteral("Error!!! No existen Bienes (Activo) "));
+    EXPECT_EQ(year.rows("AF_BAJAS").size(), 1u);
+}
