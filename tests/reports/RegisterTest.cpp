@@ -629,3 +629,62 @@ TEST_F(RegScreens, TypeScreenPicksAndScopes) {
     EXPECT_EQ(layouts.last(), "AF_TIPO_BIEN_N3");
     click(s, "CMD_Salir");
 }
+
+TEST_F(RegScreens, BuildingScreenPrintsAndLeavesTheSideFile) {
+    auto* s = open<BuildingReportScreen>();
+    EXPECT_EQ(child<QComboBox>(s, "cmbnom_mes")->currentText(), "Enero");
+    pick(s, "cmbnom_mes", "Marzo");
+    pick(s, "cmbnom_distr", "CENTRAL");
+    click(s, "CMD_Aceptar");
+    EXPECT_EQ(msg.lastShown(), "Seleccione Nucleo ");
+    pick(s, "cmbnom_Nucleo", "LA PAZ");
+    pick(s, "cmbnom_Ugral", "EDIFICIO CENTRAL");
+    pick(s, "cmbnom_rubro", ">>TODOS<<");
+    // Choosing the unit again empties the city and the building.
+    pick(s, "cmbnom_distr", "CENTRAL");
+    EXPECT_EQ(child<QComboBox>(s, "cmbnom_Ugral")->count(), 0);
+    click(s, "CMD_Aceptar");
+    EXPECT_EQ(msg.lastShown(), "Seleccione Nucleo ");
+    pick(s, "cmbnom_Nucleo", "LA PAZ");
+    pick(s, "cmbnom_Ugral", "EDIFICIO CENTRAL");
+    click(s, "CMD_Aceptar");
+    ASSERT_EQ(layouts, QStringList{"AF_RUGRALN"});
+    EXPECT_EQ(printed.front(), "A-10,A-9,C-1,X-1");
+    EXPECT_TRUE(QFile::exists(QDir(y.root).filePath("xls/ACT_DEPREC.xls")));
+    // The work table holds the side-file listing afterwards.
+    EXPECT_EQ(s->workTable().read(s->workTable().scan().front()).str("DESCRIP"), "*****MUEBLES Y ENSERES*****");
+    click(s, "CMD_Salir");
+    EXPECT_EQ(lock.out, 1);
+}
+
+TEST_F(RegScreens, ResponsibleScreenChecksPicksAndSheet) {
+    auto* s = open<RespReportScreen>();
+    EXPECT_FALSE(child<QPushButton>(s, "Cmd_Bsrubro")->isEnabled());
+    pick(s, "cmbnom_rubro", "MUEBLES Y ENSERES");  // before a unit: refused and cleared
+    EXPECT_EQ(msg.lastShown(), "Seleccione unidad ");
+    EXPECT_EQ(child<QComboBox>(s, "cmbnom_rubro")->currentIndex(), -1);
+    pick(s, "cmbnom_disty", "CENTRAL");
+    pick(s, "cmbnom_rubro", "MUEBLES Y ENSERES");
+    EXPECT_TRUE(child<QPushButton>(s, "Cmd_Bsrubro")->isEnabled());
+    click(s, "Cmd_Brespo");
+    EXPECT_EQ(msg.lastShown(), "Seleccione sub-rubro contable ");
+    s->pickType("1");
+    EXPECT_EQ(child<QLineEdit>(s, "TxtNom_srubro")->text(), "ESCRITORIOS");
+    click(s, "CMD_Aceptar");
+    EXPECT_EQ(msg.lastShown(), "Seleccione Responsable ");
+    s->pickPerson("8");
+    click(s, "CMD_Aceptar");
+    ASSERT_EQ(layouts, QStringList{"af_resp2"});
+    EXPECT_EQ(printed.front(), "A-1,O-5");
+    // Another category clears the type; ">>TODOS<<" needs none.
+    pick(s, "cmbnom_rubro", ">>TODOS<<");
+    EXPECT_TRUE(child<QLineEdit>(s, "TxtNom_srubro")->text().isEmpty());
+    EXPECT_FALSE(child<QPushButton>(s, "Cmd_Bsrubro")->isEnabled());
+    click(s, "CMD_ExpXLS");
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(cells(opened.front()).contains("B1=RESPONSABLE :ANA ROJAS"));
+    s->pickPerson("12345");  // not in the catalog: the choice is emptied
+    click(s, "CMD_Aceptar");
+    EXPECT_EQ(msg.lastShown(), "Seleccione Responsable ");
+    click(s, "CMD_Salir");
+}
