@@ -791,11 +791,8 @@ void InventoryScreen::reopen() {
 // --- registration ------------------------------------------------------------------------------------
 
 void registerScreens(shell::ScreenRegistry& registry) {
-    registry.add(QStringLiteral("af_ifisico"), [](shell::ScreenContext& ctx) {
-        auto* screen = new InventoryScreen(ctx);
-        if (screen->start()) screen->show();
-        else delete screen;
-    });
+    registry.add(QStringLiteral("af_ifisico"),
+                 shell::startingScreen([](shell::ScreenContext& ctx) { return new InventoryScreen(ctx); }));
 }
 
 }  // namespace inventory
