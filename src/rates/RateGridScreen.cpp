@@ -131,7 +131,7 @@ RateGridScreen::RateGridScreen(Series series, const shell::ScreenContext& ctx, Q
         setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                        Qt::WindowCloseButtonHint);
 
-    if (ctx_.menuLock) ctx_.menuLock->input();
+    menu_.take(ctx_.menuLock);
     shell::Messenger& msg = ctx_.session.msg();
     msg.wait(kProcessing, 0, true);
     try {
@@ -152,8 +152,7 @@ RateGridScreen::RateGridScreen(Series series, const shell::ScreenContext& ctx, Q
 
 RateGridScreen::~RateGridScreen() {
     table_.reset();
-    if (!released_ && ctx_.menuLock) ctx_.menuLock->output();
-    released_ = true;
+    menu_.release();
 }
 
 void RateGridScreen::buildUi() {
@@ -284,8 +283,7 @@ void RateGridScreen::reloadFromTable() {
 
 void RateGridScreen::finish() {
     table_.reset();
-    if (!released_ && ctx_.menuLock) ctx_.menuLock->output();
-    released_ = true;
+    menu_.release();
     close();
 }
 
@@ -402,8 +400,7 @@ void RateGridScreen::importText() {
 
 void RateGridScreen::closeEvent(QCloseEvent* e) {
     table_.reset();
-    if (!released_ && ctx_.menuLock) ctx_.menuLock->output();
-    released_ = true;
+    menu_.release();
     e->accept();
 }
 

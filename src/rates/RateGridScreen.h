@@ -77,7 +77,7 @@ private:
     QLineEdit* prevYearBox_ = nullptr;
     QLineEdit* pathBox_ = nullptr;
     QLineEdit* textPathBox_ = nullptr;
-    bool released_ = false;
+    shell::MenuHold menu_;
 };
 
 }  // namespace rates

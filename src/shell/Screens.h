@@ -32,6 +32,30 @@ public:
     virtual void output() = 0;  // it closes
 };
 
+// Holds the menu lock while a screen is open: taken with take(), given back
+// exactly once, at release() or when the holder goes away.
+class MenuHold {
+public:
+    MenuHold() = default;
+    ~MenuHold() { release(); }
+    MenuHold(const MenuHold&) = delete;
+    MenuHold& operator=(const MenuHold&) = delete;
+    void take(MenuLock* lock) {
+        release();
+        lock_ = lock;
+        if (lock_) lock_->input();
+    }
+    void release() {
+        if (MenuLock* l = lock_) {
+            lock_ = nullptr;
+            l->output();
+        }
+    }
+
+private:
+    MenuLock* lock_ = nullptr;
+};
+
 struct ScreenContext {
     Session& session;
     QWidget* mainWindow = nullptr;

@@ -26,13 +26,12 @@ ClosingScreen::ClosingScreen(const shell::ScreenContext& ctx, QWidget* parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("af_cierr"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    if (ctx_.menuLock) ctx_.menuLock->input();
+    menu_.take(ctx_.menuLock);
     buildUi();
 }
 
 ClosingScreen::~ClosingScreen() {
-    if (!released_ && ctx_.menuLock) ctx_.menuLock->output();
-    released_ = true;
+    menu_.release();
 }
 
 void ClosingScreen::buildUi() {
@@ -206,14 +205,12 @@ void ClosingScreen::accept() {
 void ClosingScreen::cancel() { finish(); }
 
 void ClosingScreen::finish() {
-    if (!released_ && ctx_.menuLock) ctx_.menuLock->output();
-    released_ = true;
+    menu_.release();
     close();
 }
 
 void ClosingScreen::closeEvent(QCloseEvent* e) {
-    if (!released_ && ctx_.menuLock) ctx_.menuLock->output();
-    released_ = true;
+    menu_.release();
     e->accept();
 }
 

@@ -35,7 +35,7 @@ private:
     void showPair(int kind);
 
     shell::ScreenContext ctx_;
-    bool released_ = false;
+    shell::MenuHold menu_;
     QLabel* month_ = nullptr;
     QLineEdit* feIni_ = nullptr;
     QLineEdit* feFin_ = nullptr;

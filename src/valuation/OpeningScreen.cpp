@@ -38,7 +38,7 @@ OpeningScreen::OpeningScreen(const shell::ScreenContext& ctx, QWidget* parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("af_inic"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    if (ctx_.menuLock) ctx_.menuLock->input();
+    menu_.take(ctx_.menuLock);
 
     shell::Session& s = ctx_.session;
     FiscalYearRow fy;
@@ -64,8 +64,7 @@ OpeningScreen::OpeningScreen(const shell::ScreenContext& ctx, QWidget* parent)
 }
 
 OpeningScreen::~OpeningScreen() {
-    if (!released_ && ctx_.menuLock) ctx_.menuLock->output();
-    released_ = true;
+    menu_.release();
 }
 
 void OpeningScreen::buildUi() {
@@ -244,14 +243,12 @@ void OpeningScreen::accept() {
 void OpeningScreen::cancel() { finish(); }
 
 void OpeningScreen::finish() {
-    if (!released_ && ctx_.menuLock) ctx_.menuLock->output();
-    released_ = true;
+    menu_.release();
     close();
 }
 
 void OpeningScreen::closeEvent(QCloseEvent* e) {
-    if (!released_ && ctx_.menuLock) ctx_.menuLock->output();
-    released_ = true;
+    menu_.release();
     e->accept();
 }
 

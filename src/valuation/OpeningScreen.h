@@ -39,7 +39,7 @@ private:
     void finish();
 
     shell::ScreenContext ctx_;
-    bool released_ = false;
+    shell::MenuHold menu_;
     QDate fiscalStart_, fiscalEnd_;
     QString previousYear_;
     QString sourceDisk_;

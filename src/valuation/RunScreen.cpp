@@ -44,7 +44,7 @@ RunScreen::RunScreen(const shell::ScreenContext& ctx, QWidget* parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("af_proc"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    if (ctx_.menuLock) ctx_.menuLock->input();
+    menu_.take(ctx_.menuLock);
     buildUi();
     ready_ = shell::reportFailures(ctx_.session.msg(), [&] { ready_ = load(); }) && ready_;
 }
@@ -53,8 +53,7 @@ RunScreen::~RunScreen() {
     // The end date's focus-out must not reach a screen being destroyed.
     disconnect(feFin_, nullptr, this, nullptr);
     disconnect(group_, nullptr, this, nullptr);
-    if (!released_ && ctx_.menuLock) ctx_.menuLock->output();
-    released_ = true;
+    menu_.release();
 }
 
 void RunScreen::buildUi() {
@@ -379,14 +378,12 @@ void RunScreen::accept() {
 void RunScreen::cancel() { finish(); }
 
 void RunScreen::finish() {
-    if (!released_ && ctx_.menuLock) ctx_.menuLock->output();
-    released_ = true;
+    menu_.release();
     close();
 }
 
 void RunScreen::closeEvent(QCloseEvent* e) {
-    if (!released_ && ctx_.menuLock) ctx_.menuLock->output();
-    released_ = true;
+    menu_.release();
     e->accept();
 }
 

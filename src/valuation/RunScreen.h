@@ -47,7 +47,7 @@ private:
 
     shell::ScreenContext ctx_;
     bool ready_ = false;
-    bool released_ = false;
+    shell::MenuHold menu_;
     QDate fiscalStart_, fiscalEnd_;
 
     // What the run takes from the screen.
