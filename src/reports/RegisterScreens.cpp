@@ -159,6 +159,7 @@ bool RegScreen::start() {
     });
     if (!ok) {
         work_.reset();
+        dropTables();
         if (ctx_.menuLock) ctx_.menuLock->output();
         started_ = false;
         return false;
@@ -174,6 +175,7 @@ bool RegScreen::start() {
 void RegScreen::cancel() {
     for (QComboBox* c : findChildren<QComboBox*>()) c->clear();
     work_.reset();
+    dropTables();
     if (started_ && ctx_.menuLock) ctx_.menuLock->output();
     started_ = false;
     leaving_ = true;
@@ -327,7 +329,9 @@ RangeReportScreen::RangeReportScreen(const shell::ScreenContext& ctx, reg::Journ
 }
 
 void RangeReportScreen::fill() {
-    fillCombo(units_, catalog("AF_DISTR", "NO_DISTR", "NOM_DISTR"));
+    auto units = catalog("AF_DISTR", "NO_DISTR", "NOM_DISTR");
+    std::stable_sort(units.begin(), units.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    fillCombo(units_, units);
     // The category list by name, character by character: ">>TODOS<<" comes first.
     auto rows = catalog("AF_RUBRO", "NO_RUBRO", "NOM_RUBRO");
     rows.emplace_back(kAll, QStringLiteral(">>TODOS<<"));

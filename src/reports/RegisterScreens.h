@@ -47,6 +47,8 @@ public:
 
 protected:
     virtual void fill() = 0;
+    // Discards the screen's own temporary tables (the way out).
+    virtual void dropTables() {}
     void closeEvent(QCloseEvent* e) override;
 
     QComboBox* addCombo(const QString& label, const QString& name);
@@ -154,6 +156,7 @@ protected:
 
 private:
     void categoryChosen();
+    void dropTables() override { types_.reset(); }
     QComboBox *units_, *categories_;
     QLineEdit *typeName_, *personName_;
     QPushButton *typeButton_, *personButton_;
@@ -177,6 +180,12 @@ protected:
 
 private:
     void unitChosen();
+    void dropTables() override {
+        types_.reset();
+        cities_.reset();
+        buildings_.reset();
+        offices_.reset();
+    }
     void clearPick(Pick which);
     void setPick(Pick which, long long code, const QString& name);
     QComboBox* units_;

@@ -627,7 +627,10 @@ TEST_F(RegScreens, TypeScreenPicksAndScopes) {
     EXPECT_TRUE(child<QLineEdit>(s, "TxtNom_ubica")->text().isEmpty());
     click(s, "CMD_Aceptar");
     EXPECT_EQ(layouts.last(), "AF_TIPO_BIEN_N3");
+    EXPECT_FALSE(QDir(y.year).entryList({"_*"}, QDir::Files).isEmpty());
     click(s, "CMD_Salir");
+    // The temporary tables go with the screen.
+    EXPECT_EQ(QDir(y.year).entryList({"_*"}, QDir::Files), QStringList{});
 }
 
 TEST_F(RegScreens, BuildingScreenPrintsAndLeavesTheSideFile) {
