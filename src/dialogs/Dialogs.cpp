@@ -42,12 +42,12 @@ QString runDialog(Session& s, Make make) {
     return result;
 }
 
-QString pick(Session& s, PickerSpec spec, const QString& name, QWidget* parent,
+QString pick(Session& s, PickerSpec setup, const QString& name, QWidget* parent,
              Table* source = nullptr) {
-    spec.name = name;
+    setup.name = name;
     return runDialog(s, [&] {
-        return source ? std::make_unique<Picker>(s, spec, *source, parent)
-                      : std::make_unique<Picker>(s, spec, parent);
+        return source ? std::make_unique<Picker>(s, setup, *source, parent)
+                      : std::make_unique<Picker>(s, setup, parent);
     });
 }
 
@@ -56,33 +56,33 @@ QString typePick(Session& s, Table& typeList, long long category, const QString&
     return runDialog(s, [&] {
         auto srubro = Table::open(s.folder, QStringLiteral("AF_SRUBRO"));
         refillTypeList(typeList, *srubro, category);
-        PickerSpec spec = typePicker();
-        spec.name = name;
-        return std::make_unique<Picker>(s, spec, typeList, parent);
+        PickerSpec setup = typePicker();
+        setup.name = name;
+        return std::make_unique<Picker>(s, setup, typeList, parent);
     });
 }
 
 // The location pickers of the transfer and inventory screens: plain forms
 // with their own frame and caption.
-PickerSpec screenPlace(PickerSpec spec, const QString& title, bool closeBox, bool focusGrid) {
-    spec.caption = kCaptionK;
-    spec.title = title;
-    spec.closeBox = closeBox;
-    spec.focusGrid = focusGrid;
-    spec.formBase = false;
-    return spec;
+PickerSpec screenPlace(PickerSpec setup, const QString& title, bool closeBox, bool focusGrid) {
+    setup.caption = kCaptionK;
+    setup.title = title;
+    setup.closeBox = closeBox;
+    setup.focusGrid = focusGrid;
+    setup.formBase = false;
+    return setup;
 }
 
 QString personPick(Session& s, int swBperso, Table* holders, const QString& name,
                    QWidget* parent) {
-    PickerSpec spec = personPicker();
-    spec.caption = kCaptionK;
-    spec.formBase = false;
-    if (swBperso != 2) return pick(s, spec, name, parent);
-    if (holders) return pick(s, spec, name, parent, holders);
+    PickerSpec setup = personPicker();
+    setup.caption = kCaptionK;
+    setup.formBase = false;
+    if (swBperso != 2) return pick(s, setup, name, parent);
+    if (holders) return pick(s, setup, name, parent, holders);
     // Without a holders table nobody can be listed.
-    spec.filter = {{QStringLiteral("NO_RESPO"), -1}};
-    return pick(s, spec, name, parent);
+    setup.filter = {{QStringLiteral("NO_RESPO"), -1}};
+    return pick(s, setup, name, parent);
 }
 
 QString quickAdd(Session& s, Table& catalog, QuickAddCatalog which, std::vector<Parent> parents,

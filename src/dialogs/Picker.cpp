@@ -14,17 +14,17 @@
 
 namespace dialogs {
 
-Picker::Picker(shell::Session& session, PickerSpec spec, QWidget* parent)
-    : Frame(session, spec.name, spec.caption, spec.title, spec.closeBox, parent),
-      spec_(std::move(spec)) {
+Picker::Picker(shell::Session& session, PickerSpec setup, QWidget* parent)
+    : Frame(session, setup.name, setup.caption, setup.title, setup.closeBox, parent),
+      spec_(std::move(setup)) {
     owned_ = data::Table::open(session.folder, spec_.table);
     source_ = owned_.get();
     build();
 }
 
-Picker::Picker(shell::Session& session, PickerSpec spec, data::Table& source, QWidget* parent)
-    : Frame(session, spec.name, spec.caption, spec.title, spec.closeBox, parent),
-      spec_(std::move(spec)), source_(&source) {
+Picker::Picker(shell::Session& session, PickerSpec setup, data::Table& source, QWidget* parent)
+    : Frame(session, setup.name, setup.caption, setup.title, setup.closeBox, parent),
+      spec_(std::move(setup)), source_(&source) {
     build();
 }
 

@@ -18,11 +18,11 @@ namespace dialogs {
 class Picker : public Frame {
     Q_OBJECT
 public:
-    // Reads the catalog `spec.table` by name from the session's folder.
-    Picker(shell::Session& session, PickerSpec spec, QWidget* parent = nullptr);
+    // Reads the catalog `setup.table` by name from the session's folder.
+    Picker(shell::Session& session, PickerSpec setup, QWidget* parent = nullptr);
     // Reads a table the caller holds open (a type list, a report's copy of
     // a catalog, the transfer screen's holders).
-    Picker(shell::Session& session, PickerSpec spec, data::Table& source,
+    Picker(shell::Session& session, PickerSpec setup, data::Table& source,
            QWidget* parent = nullptr);
     ~Picker() override;
 
@@ -39,7 +39,7 @@ protected:
     virtual std::vector<data::Record> rowsFor(const QString& text);
     void fill(const std::vector<data::Record>& rows);
     data::Table& source() { return *source_; }
-    const PickerSpec& spec() const { return spec_; }
+    const PickerSpec& setup() const { return spec_; }
 
 private:
     void build();

@@ -15,20 +15,20 @@ QString folded(const QString& s) { return s.trimmed().toUpper(); }
 
 }  // namespace
 
-std::vector<Record> pickerRows(Table& source, const PickerSpec& spec, const QString& search) {
+std::vector<Record> pickerRows(Table& source, const PickerSpec& setup, const QString& search) {
     const QString term = folded(search);
-    const QString& code = spec.codeField();
+    const QString& code = setup.codeField();
     std::vector<Record> rows;
     source.forEach([&](int, const Record& r) {
-        for (const auto& [field, value] : spec.filter)
+        for (const auto& [field, value] : setup.filter)
             if (number(r, field) != value) return true;
-        if (!term.isEmpty() && !folded(r.str(spec.nameField)).contains(term)) return true;
+        if (!term.isEmpty() && !folded(r.str(setup.nameField)).contains(term)) return true;
         rows.push_back(r);
         return true;
     });
-    if (!term.isEmpty() && spec.searchByName) {
+    if (!term.isEmpty() && setup.searchByName) {
         std::stable_sort(rows.begin(), rows.end(), [&](const Record& a, const Record& b) {
-            const QString na = folded(a.str(spec.nameField)), nb = folded(b.str(spec.nameField));
+            const QString na = folded(a.str(setup.nameField)), nb = folded(b.str(setup.nameField));
             if (na != nb) return na < nb;
             return number(a, code) < number(b, code);
         });

@@ -46,7 +46,7 @@ struct PickerSpec {
 // filter; with a search text (trimmed, upper-cased) only those whose trimmed,
 // upper-cased name holds it anywhere. Ordered by code, a searched list of a
 // `searchByName` picker by name (ties by code). Blank text: the full list.
-std::vector<data::Record> pickerRows(data::Table& source, const PickerSpec& spec,
+std::vector<data::Record> pickerRows(data::Table& source, const PickerSpec& setup,
                                      const QString& search = {});
 
 // A code as the dialogs return it: the whole number without blanks.

@@ -48,19 +48,19 @@ void QtInventoryDialogs::printerSetup(QWidget* parent) {
 }
 
 QString af_bnumero_if(shell::Session& s, data::Table& numberList, QWidget* parent) {
-    dialogs::PickerSpec spec;
-    spec.name = QStringLiteral("af_bnumero_if");
-    spec.caption = dialogs::kCaptionK;
-    spec.title = QStringLiteral("Número de Inventariacíon de Activos Fijos");
-    spec.columns = {{QStringLiteral("Número"), QStringLiteral("NO_IFISICO"), QStringLiteral("99999")},
+    dialogs::PickerSpec setup;
+    setup.name = QStringLiteral("af_bnumero_if");
+    setup.caption = dialogs::kCaptionK;
+    setup.title = QStringLiteral("Número de Inventariacíon de Activos Fijos");
+    setup.columns = {{QStringLiteral("Número"), QStringLiteral("NO_IFISICO"), QStringLiteral("99999")},
                     {QStringLiteral("Fecha"), QStringLiteral("FE_IFISICO"), {}},
                     {QStringLiteral("Nombre inventariador(a)"), QStringLiteral("NM_IFRESPO"), {}},
                     {QStringLiteral("Autorizado por"), QStringLiteral("NM_IFRESPA"), {}}};
-    spec.nameField = QStringLiteral("NM_IFRESPO");
+    setup.nameField = QStringLiteral("NM_IFRESPO");
     s.cod_cta_ = QString(10, u' ');
     QString result = dialogs::kCancelled;
     const bool ran = shell::reportFailures(s.msg(), [&] {
-        dialogs::Picker picker(s, spec, numberList, parent);
+        dialogs::Picker picker(s, setup, numberList, parent);
         // The date column as wide as a date; the names share the rest.
         QHeaderView* header = picker.grid()->horizontalHeader();
         header->setSectionResizeMode(1, QHeaderView::ResizeToContents);

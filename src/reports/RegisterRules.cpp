@@ -270,11 +270,11 @@ Rows rangeStaging(Journal j, const Rows& work) {
 SheetSpec rangeSheet(Journal j, const RegPrepared& p, const RangeSelection& s) {
     using Col = SheetColumn;
     const bool additions = j == Journal::Additions;
-    SheetSpec spec;
-    spec.sheetName = additions ? QStringLiteral("ALTAS") : QStringLiteral("BAJAS");
-    spec.mergeFirst = 1;
-    spec.mergeLast = additions ? 5 : 6;
-    spec.titles = {{additions ? QStringLiteral("ALTA DE ACTIVOS FIJOS POR RUBROS CONTABLES")
+    SheetSpec setup;
+    setup.sheetName = additions ? QStringLiteral("ALTAS") : QStringLiteral("BAJAS");
+    setup.mergeFirst = 1;
+    setup.mergeLast = additions ? 5 : 6;
+    setup.titles = {{additions ? QStringLiteral("ALTA DE ACTIVOS FIJOS POR RUBROS CONTABLES")
                               : QStringLiteral("BAJA DE  ACTIVOS FIJOS POR RUBROS CONTABLES"),
                     11},
                    {var(p, "NOM_RUBROER").trimmed(), 11},
@@ -283,7 +283,7 @@ SheetSpec rangeSheet(Journal j, const RegPrepared& p, const RangeSelection& s) {
                    {QStringLiteral("(Expresado en Bolivianos)"), 12}};
     const QString money = QStringLiteral("#,##0.00");
     if (additions) {
-        spec.columns = {
+        setup.columns = {
             {"CNO_CODIGO", "CODIGO", Col::Text, 16.14, "@", 20},
             {"DESCRIP", "DESCRIPCION", Col::Text, 97.86, "@", 250},
             {"CFE_HIS", "FECHA COMPRA Ó REVALUO", Col::Text, 8.57, "@", 10},
@@ -295,9 +295,9 @@ SheetSpec rangeSheet(Journal j, const RegPrepared& p, const RangeSelection& s) {
             {"VIDUTILIZM", "MESES DE VIDA CONSUMIDA", Col::Amount, 10.14, "###"},
             {"VIDRESTM", "VIDA UTIL RESTANTE(MES)", Col::Amount, 8.57, "###"},
         };
-        spec.groupSums = {QStringLiteral("VAL_BS"), QStringLiteral("VAL_SUS")};
+        setup.groupSums = {QStringLiteral("VAL_BS"), QStringLiteral("VAL_SUS")};
     } else {
-        spec.columns = {
+        setup.columns = {
             {"CNO_CODIGO", "CODIGO", Col::Text, 16.14, "@", 20},
             {"DESCRIP", "DESCRIPCION", Col::Text, 79.14, "@", 250},
             {"CFE_BAJA", "FECHA DE BAJA", Col::Text, 8.57, "@", 10},
@@ -311,14 +311,14 @@ SheetSpec rangeSheet(Journal j, const RegPrepared& p, const RangeSelection& s) {
             {"VIDUTILIZM", "MESES DE VIDA CONSUMIDA", Col::Amount, 10.14, "###"},
             {"VIDRESTM", "VIDA UTIL RESTANTE(MES)", Col::Amount, 8.57, "###"},
         };
-        spec.groupSums = {QStringLiteral("VALORINIA"), QStringLiteral("TDEPACUM"), QStringLiteral("RESIDUAL")};
+        setup.groupSums = {QStringLiteral("VALORINIA"), QStringLiteral("TDEPACUM"), QStringLiteral("RESIDUAL")};
     }
-    spec.groupKey = QStringLiteral("NO_RUBRO");
-    spec.groupName = QStringLiteral("NOM_RUBRO");
-    spec.groupWord = QStringLiteral("RUBRO ");
-    spec.groupCut = 50;
-    spec.groupClose = SheetSpec::GroupClose::Total;
-    return spec;
+    setup.groupKey = QStringLiteral("NO_RUBRO");
+    setup.groupName = QStringLiteral("NOM_RUBRO");
+    setup.groupWord = QStringLiteral("RUBRO ");
+    setup.groupCut = 50;
+    setup.groupClose = SheetSpec::GroupClose::Total;
+    return setup;
 }
 
 // --- building report ---------------------------------------------------------
@@ -471,30 +471,30 @@ std::vector<SheetColumn> registerColumns(double descripWidth) {
     };
 }
 
-void countGroups(SheetSpec& spec) {
-    spec.groupKey = QStringLiteral("NO_RUBRO");
-    spec.groupName = QStringLiteral("NOM_RUBRO");
-    spec.groupWord = QStringLiteral("RUBRO ");
-    spec.groupCut = 100;
-    spec.groupClose = SheetSpec::GroupClose::Items;
-    spec.plainTitles = true;
-    spec.mergeFirst = 1;
-    spec.mergeLast = 1;
+void countGroups(SheetSpec& setup) {
+    setup.groupKey = QStringLiteral("NO_RUBRO");
+    setup.groupName = QStringLiteral("NOM_RUBRO");
+    setup.groupWord = QStringLiteral("RUBRO ");
+    setup.groupCut = 100;
+    setup.groupClose = SheetSpec::GroupClose::Items;
+    setup.plainTitles = true;
+    setup.mergeFirst = 1;
+    setup.mergeLast = 1;
 }
 
 }  // namespace
 
 SheetSpec officeSheet(const OfficeSelection& s, const QDate& today) {
-    SheetSpec spec;
-    spec.sheetName = QStringLiteral("Reporte_por_Oficina");
-    spec.titles = {{QStringLiteral("OFICINA : ") + s.office.name.trimmed()},
+    SheetSpec setup;
+    setup.sheetName = QStringLiteral("Reporte_por_Oficina");
+    setup.titles = {{QStringLiteral("OFICINA : ") + s.office.name.trimmed()},
                    {QStringLiteral("EDIFICIO : ") + s.building.name.trimmed()},
                    {QStringLiteral("CIUDAD : ") + s.city.name.trimmed()},
                    {QStringLiteral("UNIDAD : ") + s.unit.name.trimmed()},
                    {QStringLiteral("AL  ") + dmy(today)}};
-    spec.columns = registerColumns(52.29);
-    countGroups(spec);
-    return spec;
+    setup.columns = registerColumns(52.29);
+    countGroups(setup);
+    return setup;
 }
 
 // --- responsible-person report -------------------------------------------------
@@ -603,18 +603,18 @@ Rows respStaging(const Rows& work) {
 }
 
 SheetSpec respSheet(const RegPrepared& p, const RespSelection& s, const QDate& today) {
-    SheetSpec spec;
-    spec.sheetName = QStringLiteral("Reporte_por_Responsable");
-    spec.titles = {{QStringLiteral("RESPONSABLE :") + s.personName.trimmed()},
+    SheetSpec setup;
+    setup.sheetName = QStringLiteral("Reporte_por_Responsable");
+    setup.titles = {{QStringLiteral("RESPONSABLE :") + s.personName.trimmed()},
                    {QStringLiteral("OFICINA  : ") + var(p, "Nom_OficinaE")},
                    {QStringLiteral("EDIFICIO : ") + var(p, "Nom_EdificioE")},
                    {QStringLiteral("CIUDAD   : ") + var(p, "Nom_CiudadE")},
                    {QStringLiteral("UNIDAD   : ") + var(p, "Nom_UnidadE")},
                    {QStringLiteral("AL  ") + dmy(today)}};
-    spec.columns = registerColumns(70.71);
-    spec.columns[5].numberFormat = QStringLiteral("###,###,###,##0.00");
-    countGroups(spec);
-    return spec;
+    setup.columns = registerColumns(70.71);
+    setup.columns[5].numberFormat = QStringLiteral("###,###,###,##0.00");
+    countGroups(setup);
+    return setup;
 }
 
 // --- asset-type report ---------------------------------------------------------

@@ -249,16 +249,16 @@ void RegScreen::printRows(const reg::RegPrepared& p) {
     if (!r.ok) msg().show(r.notice());
 }
 
-void RegScreen::writeSheet(const SheetSpec& spec, const Rows& rows) {
+void RegScreen::writeSheet(const SheetSpec& setup, const Rows& rows) {
     msg().clearWait();
     shell::waitWindowsCentrado(msg(), QStringLiteral("Espere un momento ...\n\nGENERANDO EL ARCHIVO EN FORMATO EXCEL"),
                                QStringLiteral("NOWAIT"));
     const QString dir = reportOutputs().workbookFolder;
     QDir().mkpath(dir);
     const QString path = QDir(dir).filePath(
-        spec.sheetName + "_" + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmsszzz")) + ".xlsx");
+        setup.sheetName + "_" + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmsszzz")) + ".xlsx");
     QString error;
-    const bool written = writeWorkbook(spec, rows, path, &error);
+    const bool written = writeWorkbook(setup, rows, path, &error);
     msg().clearWait();
     if (!written) {
         msg().show(QStringLiteral("No se pudo grabar el libro %1\n%2").arg(path, error),

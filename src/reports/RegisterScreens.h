@@ -67,7 +67,7 @@ protected:
     // Stores the rows into the work table and previews, then prints, the layout.
     void printRows(const reg::RegPrepared& p);
     // Writes the sheet of `rows` and opens it, with the closing message.
-    void writeSheet(const SheetSpec& spec, const Rows& rows);
+    void writeSheet(const SheetSpec& setup, const Rows& rows);
 
     shell::ScreenContext ctx_;
     QGridLayout* grid_ = nullptr;

@@ -140,9 +140,9 @@ ReportOutputs& reportOutputs() {
     return o;
 }
 
-ReportScreen::ReportScreen(const shell::ScreenContext& ctx, const ScreenSpec& spec)
-    : QWidget(ctx.mainWindow, Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint), ctx_(ctx), spec_(spec) {
-    setObjectName(spec.screen);
+ReportScreen::ReportScreen(const shell::ScreenContext& ctx, const ScreenSpec& setup)
+    : QWidget(ctx.mainWindow, Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint), ctx_(ctx), spec_(setup) {
+    setObjectName(setup.screen);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QString::fromUtf8(kWindowTitle));
     build();
@@ -488,11 +488,11 @@ void ReportScreen::exportSheet() {
                                    QStringLiteral("Espere un momento ...\n\nGENERANDO EL ARCHIVO EN FORMATO EXCEL"),
                                    QStringLiteral("NOWAIT"));
         const ReportSheetWriter writer(spec_.id, p, sel);
-        const SheetSpec& spec = writer.spec();
+        const SheetSpec& setup = writer.setup();
         const QString dir = reportOutputs().workbookFolder;
         QDir().mkpath(dir);
         const QString path = QDir(dir).filePath(
-            spec.sheetName + "_" + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmsszzz")) +
+            setup.sheetName + "_" + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmsszzz")) +
             ".xlsx");
         QString error;
         const bool written = writer.write(path, &error);
@@ -565,9 +565,9 @@ void ReportScreen::closeEvent(QCloseEvent* e) {
 
 void registerScreens(shell::ScreenRegistry& registry) {
     for (ReportId id : allReports()) {
-        const ScreenSpec& spec = screenSpec(id);
-        registry.add(spec.screen, [&spec](shell::ScreenContext& ctx) {
-            auto* screen = new ReportScreen(ctx, spec);
+        const ScreenSpec& setup = screenSpec(id);
+        registry.add(setup.screen, [&setup](shell::ScreenContext& ctx) {
+            auto* screen = new ReportScreen(ctx, setup);
             if (screen->start()) screen->show();
             else delete screen;
         });

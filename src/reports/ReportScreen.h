@@ -59,7 +59,7 @@ ReportOutputs& reportOutputs();
 class ReportScreen : public QWidget {
     Q_OBJECT
 public:
-    ReportScreen(const shell::ScreenContext& ctx, const ScreenSpec& spec);
+    ReportScreen(const shell::ScreenContext& ctx, const ScreenSpec& setup);
     ~ReportScreen() override;
 
     // Makes the temporary tables and fills the lists; false (screen not

@@ -112,7 +112,7 @@ private:
 
 class Writer {
 public:
-    Writer(const SheetSpec& spec, lxw_workbook* wb, lxw_worksheet* ws) : s_(spec), ws_(ws), fmt_(wb) {}
+    Writer(const SheetSpec& setup, lxw_workbook* wb, lxw_worksheet* ws) : s_(setup), ws_(ws), fmt_(wb) {}
 
     void title() {
         for (std::size_t i = 0; i < s_.titles.size(); ++i) {
@@ -279,8 +279,8 @@ QString noSpreadsheetText() {
 }
 
 SheetSpec sheetSpecFor(ReportId id, const Prepared& p, const Selection& s) {
-    SheetSpec spec;
-    spec.sheetName = sheetName(p.header);
+    SheetSpec setup;
+    setup.sheetName = sheetName(p.header);
     const QString al = QStringLiteral("AL  ") + dmy(p.header.feFin);
     const QString expressed = QStringLiteral("(Expresado en Bolivianos)");
     const QString unit = s.unit.name.trimmed();
@@ -288,65 +288,65 @@ SheetSpec sheetSpecFor(ReportId id, const Prepared& p, const Selection& s) {
     case ReportId::Category:
     case ReportId::Division:
     case ReportId::Project: {
-        spec.columns = detailColumns(p.header, id == ReportId::Division);
-        spec.groupKey = id == ReportId::Division ? "NO_DIVI" : "NO_RUBRO";
-        spec.groupName = id == ReportId::Division ? "NOM_DIVI" : "NOM_RUBRO";
-        spec.groupWord = id == ReportId::Division ? "DIVISION " : "RUBRO ";
+        setup.columns = detailColumns(p.header, id == ReportId::Division);
+        setup.groupKey = id == ReportId::Division ? "NO_DIVI" : "NO_RUBRO";
+        setup.groupName = id == ReportId::Division ? "NOM_DIVI" : "NOM_RUBRO";
+        setup.groupWord = id == ReportId::Division ? "DIVISION " : "RUBRO ";
         QString first, second = var(p, "NOM_RUBROER").trimmed();
         if (id == ReportId::Category) {
             first = QStringLiteral("ACTUALIZACION Y DEPRECIACION DE ACTIVOS FIJOS POR RUBROS CONTABLES");
-            if (s.second.code == kAll) spec.overallText = QStringLiteral("TOTAL  ") + unit;
+            if (s.second.code == kAll) setup.overallText = QStringLiteral("TOTAL  ") + unit;
         } else if (id == ReportId::Division) {
             first = QStringLiteral("ACTUALIZACION Y DEPRECIACION DE ACTIVOS FIJOS POR DIVISION (ó Departamento)");
             second = var(p, "NOM_DIVIER").trimmed();
         } else {
             first = var(p, "NOM_FINANER");
-            if (s.second.code == kAll) spec.overallText = QStringLiteral("TOTAL  ") + var(p, "NOM_FINANER");
+            if (s.second.code == kAll) setup.overallText = QStringLiteral("TOTAL  ") + var(p, "NOM_FINANER");
         }
-        spec.titles = {{first, 11}, {second, 11}, {al, 11}, {unit, 12}, {expressed, 12}};
+        setup.titles = {{first, 11}, {second, 11}, {al, 11}, {unit, 12}, {expressed, 12}};
         break;
     }
     case ReportId::CategorySummary:
-        spec.detail = false;
-        spec.mergeFirst = 2;
-        spec.mergeLast = 6;
-        spec.titles = {{QStringLiteral("RESUMEN DE LA  ACTUALIZACION Y DEPRECIACION DE ACTIVOS FIJOS"), 11},
+        setup.detail = false;
+        setup.mergeFirst = 2;
+        setup.mergeLast = 6;
+        setup.titles = {{QStringLiteral("RESUMEN DE LA  ACTUALIZACION Y DEPRECIACION DE ACTIVOS FIJOS"), 11},
                        {al, 11},
                        {var(p, "NOM_FINANER").trimmed(), 11},
                        {var(p, "NOM_DISTRER").trimmed(), 11},
                        {expressed, 12}};
-        spec.columns = summaryColumns(p.header, "NO_RUBRO", "##########", "NOM_RUBRO", "RUBRO CONTABLE");
+        setup.columns = summaryColumns(p.header, "NO_RUBRO", "##########", "NOM_RUBRO", "RUBRO CONTABLE");
         break;
     case ReportId::DivisionSummary:
-        spec.detail = false;
-        spec.mergeFirst = 1;
-        spec.mergeLast = 7;
-        spec.titles = {
+        setup.detail = false;
+        setup.mergeFirst = 1;
+        setup.mergeLast = 7;
+        setup.titles = {
             {QStringLiteral("RESUMEN DE LA ACTUALIZACION Y DEPRECIACION DE ACTIVOS FIJOS POR DIVISION (o Departamento)"),
              11},
             {al, 11},
             {var(p, "NOM_DISTRER").trimmed(), 12},
             {expressed, 12}};
-        spec.columns = summaryColumns(p.header, "NO_DIVI", "##", "NOM_DIVI", "DIVISION (o Departamento)");
+        setup.columns = summaryColumns(p.header, "NO_DIVI", "##", "NOM_DIVI", "DIVISION (o Departamento)");
         break;
     case ReportId::SpendingGroup:
         break;
     }
-    return spec;
+    return setup;
 }
 
-bool writeWorkbook(const SheetSpec& spec, const Rows& rows, const QString& path, QString* error) {
+bool writeWorkbook(const SheetSpec& setup, const Rows& rows, const QString& path, QString* error) {
     const QByteArray file = path.toUtf8();
     lxw_workbook* wb = workbook_new(file.constData());
     if (!wb) {
         if (error) *error = QStringLiteral("No se pudo crear el libro %1").arg(path);
         return false;
     }
-    lxw_worksheet* ws = workbook_add_worksheet(wb, spec.sheetName.left(31).toUtf8().constData());
+    lxw_worksheet* ws = workbook_add_worksheet(wb, setup.sheetName.left(31).toUtf8().constData());
     if (!ws) ws = workbook_add_worksheet(wb, nullptr);
-    Writer w(spec, wb, ws);
+    Writer w(setup, wb, ws);
     w.title();
-    if (spec.detail) w.detail(rows);
+    if (setup.detail) w.detail(rows);
     else w.summary(rows);
     w.widths();
     const lxw_error e = workbook_close(wb);

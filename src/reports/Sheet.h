@@ -60,7 +60,7 @@ SheetSpec sheetSpecFor(ReportId id, const Prepared& p, const Selection& s);
 QString sheetName(const MonthHeader& h);
 
 // Writes the workbook file. False and `error` set when it cannot be written.
-bool writeWorkbook(const SheetSpec& spec, const Rows& rows, const QString& path, QString* error = nullptr);
+bool writeWorkbook(const SheetSpec& setup, const Rows& rows, const QString& path, QString* error = nullptr);
 
 // The sheet export of one report screen: the sheet of its sheet run,
 // written into a new workbook file.
@@ -68,7 +68,7 @@ class ReportSheetWriter {
 public:
     ReportSheetWriter(ReportId id, const Prepared& prepared, const Selection& selection)
         : spec_(sheetSpecFor(id, prepared, selection)), rows_(prepared.rows) {}
-    const SheetSpec& spec() const { return spec_; }
+    const SheetSpec& setup() const { return spec_; }
     bool write(const QString& path, QString* error = nullptr) const { return writeWorkbook(spec_, rows_, path, error); }
 
 private:

@@ -38,7 +38,7 @@ protected:
 TEST_F(Pickers, SearchNarrowsTheListWithinTheFixedFilter) {
     struct Case {
         const char* what;
-        PickerSpec spec;
+        PickerSpec setup;
         const char* typed;
         std::vector<long long> listed;
     };
@@ -55,7 +55,7 @@ TEST_F(Pickers, SearchNarrowsTheListWithinTheFixedFilter) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Picker p(session, c.spec);
+        Picker p(session, c.setup);
         p.show();
         const std::vector<long long> opening = p.codes();
         QTest::keyClicks(p.searchBox(), QString::fromUtf8(c.typed));

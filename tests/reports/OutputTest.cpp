@@ -390,9 +390,9 @@ TEST(Workbook, DetailSheetGroupsTotalsAndOverallRow) {
     Selection s = march(1, "CENTRAL");
     s.second = choice(kAll, ">>TODOS<<");
     Prepared p = prepareSheet(ReportId::Category, y.year, s);
-    const SheetSpec spec = sheetSpecFor(ReportId::Category, p, s);
-    EXPECT_EQ(spec.sheetName, "Dep._y_Act._Marzo_2024");
-    ASSERT_TRUE(writeWorkbook(spec, p.rows, out.file("cat.xlsx")));
+    const SheetSpec setup = sheetSpecFor(ReportId::Category, p, s);
+    EXPECT_EQ(setup.sheetName, "Dep._y_Act._Marzo_2024");
+    ASSERT_TRUE(writeWorkbook(setup, p.rows, out.file("cat.xlsx")));
     const QString strings = unzip(out.file("cat.xlsx"), "xl/sharedStrings.xml");
     for (const char* t : {"ACTUALIZACION Y DEPRECIACION DE ACTIVOS FIJOS POR RUBROS CONTABLES",
                           "TODOS LOS RUBROS CONTABLES", "AL  31/03/2024", "(Expresado en Bolivianos)",
