@@ -90,25 +90,7 @@ RegScreen::RegScreen(const shell::ScreenContext& ctx, const QString& screen, con
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QString::fromUtf8(kWindowTitle));
     const shell::Session& s = ctx_.session;
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    auto* label = new QLabel(title, this);
-    label->setObjectName("LBL_TIT_FORM");
-    label->setAlignment(Qt::AlignCenter);
-    label->setMinimumHeight(40);
-    label->setStyleSheet(QStringLiteral("QLabel { background: %1; color: white; font-weight: bold; font-size: 13pt; }")
-                             .arg(s.af_backcolor_.name()));
-    outer->addWidget(label);
-    auto* body = new QWidget(this);
-    body->setObjectName("cuerpo");
-    body->setAutoFillBackground(true);
-    QPalette pal = body->palette();
-    pal.setColor(QPalette::Window, s.af_backcuerpo_);
-    body->setPalette(pal);
-    auto* bl = new QVBoxLayout(body);
-    bl->setContentsMargins(14, 10, 14, 10);
-    outer->addWidget(body, 1);
+    auto [body, bl] = buildReportFrame(this, s, title, QStringLiteral("LBL_TIT_FORM"));
     auto* panel = new QGroupBox(panelTitle, body);
     panel->setObjectName("LBL_TIT1");
     grid_ = new QGridLayout(panel);

@@ -150,21 +150,21 @@ ReportScreen::ReportScreen(const shell::ScreenContext& ctx, const ScreenSpec& se
 
 ReportScreen::~ReportScreen() = default;
 
-void ReportScreen::build() {
-    const shell::Session& s = ctx_.session;
-    auto* outer = new QVBoxLayout(this);
+ReportFrame buildReportFrame(QWidget* screen, const shell::Session& s, const QString& title,
+                             const QString& titleName) {
+    auto* outer = new QVBoxLayout(screen);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
-    auto* title = new QLabel(spec_.title, this);
-    title->setObjectName("LBL_TITULO");
-    title->setAlignment(Qt::AlignCenter);
-    title->setMinimumHeight(40);
-    title->setStyleSheet(QStringLiteral("QLabel { background: %1; color: white; font-weight: bold; font-size: 13pt; }")
+    auto* label = new QLabel(title, screen);
+    label->setObjectName(titleName);
+    label->setAlignment(Qt::AlignCenter);
+    label->setMinimumHeight(40);
+    label->setStyleSheet(QStringLiteral("QLabel { background: %1; color: white; font-weight: bold; font-size: 13pt; }")
                              .arg(s.af_backcolor_.name()));
-    outer->addWidget(title);
+    outer->addWidget(label);
 
-    auto* body = new QWidget(this);
+    auto* body = new QWidget(screen);
     body->setObjectName("cuerpo");
     body->setAutoFillBackground(true);
     QPalette pal = body->palette();
@@ -173,6 +173,12 @@ void ReportScreen::build() {
     auto* bl = new QVBoxLayout(body);
     bl->setContentsMargins(14, 10, 14, 10);
     outer->addWidget(body, 1);
+    return {body, bl};
+}
+
+void ReportScreen::build() {
+    const shell::Session& s = ctx_.session;
+    auto [body, bl] = buildReportFrame(this, s, spec_.title, QStringLiteral("LBL_TITULO"));
 
     auto* panel = new QGroupBox(spec_.panel, body);
     panel->setObjectName("Opciones");

@@ -12,6 +12,7 @@
 #include "print/Print.h"
 #include "shell/Screens.h"
 
+#include <QVBoxLayout>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -107,6 +108,16 @@ private:
 };
 
 // Registers the six screens under their names.
+// The frame every report screen shares: no margins, a title band in the
+// module's colour (object name `titleName`) and a body in the body colour.
+// Returns the body and its layout.
+struct ReportFrame {
+    QWidget* body;
+    QVBoxLayout* layout;
+};
+ReportFrame buildReportFrame(QWidget* screen, const shell::Session& s, const QString& title,
+                             const QString& titleName);
+
 void registerScreens(shell::ScreenRegistry& registry);
 
 }  // namespace reports

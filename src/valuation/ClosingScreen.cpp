@@ -1,4 +1,5 @@
 #include "ClosingScreen.h"
+#include "ValuationScreens.h"
 
 #include "Closing.h"
 #include "ScreenRules.h"
@@ -112,23 +113,13 @@ void ClosingScreen::buildUi() {
     }
     grid->setColumnStretch(1, 1);
 
-    ok_ = new QPushButton(QStringLiteral("&Aceptar"), this);
-    ok_->setObjectName(QStringLiteral("cmd_aceptar"));
-    ok_->setAutoDefault(false);
-    cancel_ = new QPushButton(QStringLiteral("&Cancelar"), this);
-    cancel_->setObjectName(QStringLiteral("cmd_cancelar"));
-    cancel_->setAutoDefault(false);
+    QHBoxLayout* buttons = acceptCancelRow(this, ok_, cancel_);
     connect(ok_, &QPushButton::clicked, this, &ClosingScreen::accept);
     connect(cancel_, &QPushButton::clicked, this, &ClosingScreen::cancel);
 
     auto* middle = new QHBoxLayout;
     middle->addWidget(monthsBox);
     middle->addWidget(dataBox, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok_);
-    buttons->addWidget(cancel_);
-    buttons->addStretch();
     auto* top = new QVBoxLayout(this);
     top->addWidget(title);
     top->addWidget(month_);

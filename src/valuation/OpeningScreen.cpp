@@ -1,4 +1,5 @@
 #include "OpeningScreen.h"
+#include "ValuationScreens.h"
 
 #include "Opening.h"
 #include "ScreenRules.h"
@@ -169,19 +170,9 @@ void OpeningScreen::buildUi() {
     sl->addWidget(browse_, 2, 2);
     sl->setColumnStretch(1, 1);
 
-    ok_ = new QPushButton(QStringLiteral("&Aceptar"), this);
-    ok_->setObjectName(QStringLiteral("cmd_aceptar"));
-    ok_->setAutoDefault(false);
-    cancel_ = new QPushButton(QStringLiteral("&Cancelar"), this);
-    cancel_->setObjectName(QStringLiteral("cmd_cancelar"));
-    cancel_->setAutoDefault(false);
+    QHBoxLayout* buttons = acceptCancelRow(this, ok_, cancel_);
     connect(ok_, &QPushButton::clicked, this, &OpeningScreen::accept);
     connect(cancel_, &QPushButton::clicked, this, &OpeningScreen::cancel);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok_);
-    buttons->addWidget(cancel_);
-    buttons->addStretch();
 
     auto* top = new QVBoxLayout(this);
     top->addWidget(title);

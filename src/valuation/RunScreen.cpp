@@ -1,4 +1,5 @@
 #include "RunScreen.h"
+#include "ValuationScreens.h"
 
 #include "MonthControl.h"
 #include "MonthlyRun.h"
@@ -155,23 +156,13 @@ void RunScreen::buildUi() {
     progress_->setSizePolicy(keep);
     progress_->setVisible(false);
 
-    ok_ = new QPushButton(QStringLiteral("&Aceptar"), this);
-    ok_->setObjectName(QStringLiteral("cmd_aceptar"));
-    ok_->setAutoDefault(false);
-    cancel_ = new QPushButton(QStringLiteral("&Cancelar"), this);
-    cancel_->setObjectName(QStringLiteral("cmd_cancelar"));
-    cancel_->setAutoDefault(false);
+    QHBoxLayout* buttons = acceptCancelRow(this, ok_, cancel_);
     connect(ok_, &QPushButton::clicked, this, &RunScreen::accept);
     connect(cancel_, &QPushButton::clicked, this, &RunScreen::cancel);
 
     auto* middle = new QHBoxLayout;
     middle->addWidget(monthsBox);
     middle->addWidget(dataBox, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok_);
-    buttons->addWidget(cancel_);
-    buttons->addStretch();
 
     auto* top = new QVBoxLayout(this);
     top->addWidget(title);

@@ -1,5 +1,8 @@
 #include "ValuationScreens.h"
 
+#include <QHBoxLayout>
+#include <QPushButton>
+
 #include "ClosingScreen.h"
 #include "OpeningScreen.h"
 #include "RunScreen.h"
@@ -24,6 +27,21 @@ void registerScreens(shell::ScreenRegistry& registry) {
         auto* w = new OpeningScreen(ctx, ctx.mainWindow);
         w->show();
     });
+}
+
+QHBoxLayout* acceptCancelRow(QWidget* screen, QPushButton*& ok, QPushButton*& cancel) {
+    ok = new QPushButton(QStringLiteral("&Aceptar"), screen);
+    ok->setObjectName(QStringLiteral("cmd_aceptar"));
+    ok->setAutoDefault(false);
+    cancel = new QPushButton(QStringLiteral("&Cancelar"), screen);
+    cancel->setObjectName(QStringLiteral("cmd_cancelar"));
+    cancel->setAutoDefault(false);
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    row->addStretch();
+    return row;
 }
 
 }  // namespace valuation

@@ -6,8 +6,16 @@
 
 #include "shell/Screens.h"
 
+class QHBoxLayout;
+class QPushButton;
+class QWidget;
+
 namespace valuation {
 
 void registerScreens(shell::ScreenRegistry& registry);
+
+// The "Aceptar" / "Cancelar" pair of the month-cycle screens, centred in a
+// row; neither is a default button.
+QHBoxLayout* acceptCancelRow(QWidget* screen, QPushButton*& ok, QPushButton*& cancel);
 
 }  // namespace valuation
