@@ -2,6 +2,7 @@
 // A small year folder with every table the asset form opens, a demo set of
 // catalogs, rates for March 2026 and an open month, and a session on it.
 
+#include "support/Desk.h"
 #include "assets/AssetRules.h"
 #include "data/Table.h"
 #include "shell/Messages.h"
@@ -89,30 +90,8 @@ private:
     testsupport::TempFolder dir_;
 };
 
-struct NoMenu : shell::MenuLock {
-    int inputs = 0, outputs = 0;
-    void input() override { ++inputs; }
-    void output() override { ++outputs; }
-};
-
-struct Desk {
-    explicit Desk(const YearFolder& y) {
-        session.folder = y.path();
-        session.rootFolder = y.root();
-        session.messenger = &msg;
-        session.empresa_ = QStringLiteral("EMPRESA DEMO S.A.");
-        session.diario1 = QStringLiteral("EMPRESA DEMO S.A.");
-        session.diario2 = QStringLiteral("La Paz-Bolivia");
-        session.fecha_inie = QDate(2026, 1, 1);
-        session.fecha_fine = QDate(2026, 12, 31);
-    }
-    shell::ScreenContext context() {
-        return shell::ScreenContext{.session = session, .mainWindow = nullptr, .menuLock = &menu,
-                                    .quit = {}, .endProcess = {}, .bars = nullptr};
-    }
-    shell::Session session;
-    shell::RecordingMessenger msg;
-    NoMenu menu;
+struct Desk : testsupport::Desk {
+    explicit Desk(const YearFolder& y) : testsupport::Desk(y.path(), y.root()) {}
 };
 
 // An entry that passes every test of the save (March 2026, unit 1).

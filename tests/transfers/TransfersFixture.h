@@ -3,6 +3,7 @@
 // one city with two buildings and three offices, four people, March 2026
 // open, and five assets of unit 1 in office 1/1/1 held by three holders.
 
+#include "support/Desk.h"
 #include "data/Table.h"
 #include "shell/Messages.h"
 #include "shell/Screens.h"
@@ -101,12 +102,6 @@ private:
     testsupport::TempFolder dir_;
 };
 
-struct NoMenu : shell::MenuLock {
-    int inputs = 0, outputs = 0;
-    void input() override { ++inputs; }
-    void output() override { ++outputs; }
-};
-
 // The pickers' answers in order, and what they were asked.
 struct ScriptedDialogs : TransferDialogs {
     std::deque<QString> answers;
@@ -148,24 +143,8 @@ struct ScriptedDialogs : TransferDialogs {
     }
 };
 
-struct Desk {
-    explicit Desk(const YearFolder& y) {
-        session.folder = y.path();
-        session.rootFolder = y.root();
-        session.messenger = &msg;
-        session.empresa_ = QStringLiteral("EMPRESA DEMO S.A.");
-        session.diario1 = QStringLiteral("EMPRESA DEMO S.A.");
-        session.diario2 = QStringLiteral("La Paz-Bolivia");
-        session.fecha_inie = QDate(2026, 1, 1);
-        session.fecha_fine = QDate(2026, 12, 31);
-    }
-    shell::ScreenContext context() {
-        return shell::ScreenContext{.session = session, .mainWindow = nullptr, .menuLock = &menu,
-                                    .quit = {}, .endProcess = {}, .bars = nullptr};
-    }
-    shell::Session session;
-    shell::RecordingMessenger msg;
-    NoMenu menu;
+struct Desk : testsupport::Desk {
+    explicit Desk(const YearFolder& y) : testsupport::Desk(y.path(), y.root()) {}
 };
 
 // A screen on the folder with scripted dialogs and a recording printer.
