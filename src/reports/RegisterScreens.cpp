@@ -349,7 +349,7 @@ void RangeReportScreen::checkTo() {
 
 void RangeReportScreen::printReport() {
     const reg::RangeSelection s = selection();
-    if (auto n = reg::checkRange(s)) return refuse(*n);
+    if (auto n = reg::checkRange(s, ctx_.session.fecha_inie, ctx_.session.fecha_fine)) return refuse(*n);
     run([&] {
         const reg::RegPrepared p = reg::prepareRange(journal_, ctx_.session.folder, s, diario());
         if (p.refusal) return refuse(*p.refusal);
@@ -359,7 +359,7 @@ void RangeReportScreen::printReport() {
 
 void RangeReportScreen::exportSheet() {
     const reg::RangeSelection s = selection();
-    if (auto n = reg::checkRange(s)) return refuse(*n);
+    if (auto n = reg::checkRange(s, ctx_.session.fecha_inie, ctx_.session.fecha_fine)) return refuse(*n);
     run([&] {
         const reg::RegPrepared p = reg::prepareRange(journal_, ctx_.session.folder, s);
         if (p.refusal) return refuse(*p.refusal);

@@ -154,14 +154,49 @@ TEST(RegRange, ChecksOfTheDatesAndTheChoices) {
     EXPECT_FALSE(checkToDate(QDate(2024, 5, 2), QDate(2024, 5, 2)));
     EXPECT_FALSE(checkToDate(QDate(2024, 5, 2), QDate(2026, 1, 1)));  // not held to the fiscal year
 
-    RangeSelection s;
-    s.from = s.to = QDate(2024, 5, 1);
-    EXPECT_EQ(checkRange(s)->text, "Seleccione unidad ");
-    EXPECT_EQ(checkRange(s)->focus, reg::focus::kRangeUnit);
-    s.unit = choice(1, "CENTRAL");
-    EXPECT_EQ(checkRange(s)->text, "Seleccione rubro contable ");
-    s.to = QDate(2024, 4, 1);
-    EXPECT_EQ(checkRange(s)->text, "La fecha inicial del rango, no debe ser mayor a la fecha final  ");
+}
+
+TEST(RegRange, ButtonsRepeatEveryCheck) {
+    // Whatever the boxes said when they were left, both buttons check the
+    // dates again before the choices; a text that is no date is empty.
+    const QDate a(2024, 1, 1), b(2024, 12, 31);
+    const QString period = "La fecha no corresponde al periodo   01/01/2024  -  31/12/2024";
+    const QString order = "La fecha inicial del rango, no debe ser mayor a la fecha final  ";
+    struct Case {
+        const char* from;
+        const char* to;
+        bool unit, category;
+        QString text;
+        const char* focus;
+    } cases[] = {
+        {"31/02/2026", "31/12/2024", true, true, period, reg::focus::kFromDate},
+        {"  /  /    ", "31/12/2024", true, true, period, reg::focus::kFromDate},
+        {"31/12/2023", "31/12/2024", true, true, period, reg::focus::kFromDate},
+        {"01/01/2025", "31/12/2025", true, true, period, reg::focus::kFromDate},
+        {"31/12/2023", "31/12/2024", false, false, period, reg::focus::kFromDate},
+        {"01/05/2024", "30/04/2024", true, true, order, reg::focus::kToDate},
+        {"01/05/2024", "31/02/2024", true, true, order, reg::focus::kToDate},
+        {"01/05/2024", "", false, true, order, reg::focus::kToDate},
+        {"01/05/2024", "01/05/2024", false, true, "Seleccione unidad ", reg::focus::kRangeUnit},
+        {"01/05/2024", "01/05/2024", true, false, "Seleccione rubro contable ", reg::focus::kRangeCategory},
+        {"01/01/2024", "31/12/2024", true, true, QString(), nullptr},
+        {"31/12/2024", "01/01/2026", true, true, QString(), nullptr},  // the to date is not held to the year
+    };
+    for (const Case& c : cases) {
+        RangeSelection s;
+        s.from = QDate::fromString(QString::fromLatin1(c.from), "dd/MM/yyyy");
+        s.to = QDate::fromString(QString::fromLatin1(c.to), "dd/MM/yyyy");
+        if (c.unit) s.unit = choice(1, "CENTRAL");
+        if (c.category) s.category = choice(kAll, ">>TODOS<<");
+        const auto n = checkRange(s, a, b);
+        if (c.text.isEmpty()) {
+            EXPECT_FALSE(n) << c.from << " " << c.to;
+            continue;
+        }
+        ASSERT_TRUE(n) << c.from << " " << c.to;
+        EXPECT_EQ(n->text, c.text) << c.from << " " << c.to;
+        EXPECT_EQ(n->focus, c.focus) << c.from << " " << c.to;
+    }
 }
 
 TEST(RegRange, AdditionsRowsGroupsOrdersAndNames) {
@@ -559,6 +594,17 @@ TEST_F(RegScreens, AdditionsScreenChecksPrintsAndWritesTheSheet) {
     from->setText("01/01/2023");
     emit from->editingFinished();
     EXPECT_EQ(msg.lastShown(), "La fecha no corresponde al periodo   01/01/2024  -  31/12/2024");
+    // A second wrong date that the box let pass never reaches a report.
+    for (const char* bad : {"31/02/2024", "01/01/2023"}) {
+        from->setText(bad);
+        msg.entries.clear();
+        for (const char* button : {"CMD_Aceptar", "CMD_ExpXLS"}) {
+            click(s, button);
+            EXPECT_EQ(msg.lastShown(), "La fecha no corresponde al periodo   01/01/2024  -  31/12/2024") << bad;
+        }
+    }
+    EXPECT_EQ(layouts.size(), 1);
+    EXPECT_EQ(opened.size(), 1);
     click(s, "CMD_Salir");
     EXPECT_EQ(lock.out, 1);
 }
