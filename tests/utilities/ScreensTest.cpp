@@ -169,7 +169,8 @@ TEST(UtilityScreens, ImportScreen) {
     desk.msg.answers = {true};
     click(s, "Cmd_Ok");
     QApplication::processEvents();
-    EXPECT_EQ(desk.msg.lastShown(), QStringLiteral("COPIA CONCLUIDA "));
+    EXPECT_TRUE(desk.msg.lastShown().startsWith(QStringLiteral("COPIA CONCLUIDA \n\nTablas reemplazadas: AF_RUBRO")))
+        << desk.msg.lastShown().toStdString();
     EXPECT_EQ(column(y.path(), "AF_RUBRO", "NOM_RUBRO"), QStringList{"MUEBLES"});
     EXPECT_EQ(desk.menu.outputs, 1);
     EXPECT_TRUE(!s || !s->isVisible());
