@@ -16,6 +16,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -77,7 +80,14 @@ std::optional<QString> lookup(const QString& folder, const QString& table,
 }  // namespace
 
 LabelOutput& labelOutput() {
-    static LabelOutput o{[](const print::Report& r, const print::RowSource& rows) { return print::printDirect(r, rows); }};
+    static LabelOutput o{
+        [](const print::Report& r, const print::RowSource& rows) { return print::printDirect(r, rows); },
+        [] { return print::hasDirectPrinter(); },
+        [](QPrinter& printer, QWidget* parent) {
+            QPrintDialog dlg(&printer, parent);
+            dlg.setWindowTitle(QStringLiteral("Imprimir etiquetas"));
+            return dlg.exec() == QDialog::Accepted;
+        }};
     return o;
 }
 
@@ -564,6 +574,19 @@ void OfficeReportScreen::printLabels() {
         print::Report report = print::Report::load(QStringLiteral("AF_LABEL_N"));
         if (!report.ok()) return msg().show(report.notice());
         report.setVariables(header);
+        // No printer to go to: the print dialog, once, for every label.
+        std::unique_ptr<QPrinter> chosen;
+        QPainter file;  // a PDF file takes every label as one page
+        if (!labelOutput().hasPrinter()) {
+            chosen = std::make_unique<QPrinter>(QPrinter::HighResolution);
+            chosen->setDocName(report.name());
+            if (!labelOutput().choose(*chosen, this)) return;
+            chosen->setFullPage(true);
+            chosen->setPageSize(report.layout()->pageSize);
+            chosen->setPageOrientation(report.layout()->orientation);
+            chosen->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+        }
+        const QString cannotPrint = QStringLiteral("No se puede imprimir en \"%1\"");
         for (const reg::Label& l : labels) {
             const QString picture = barcodes_.make(l.code, true);
             if (picture.isEmpty()) continue;
@@ -574,9 +597,27 @@ void OfficeReportScreen::printLabels() {
             report.setVariable(QStringLiteral("lcImage_"), picture);
             print::MemoryRows row(QStringList{QStringLiteral("CNO_CODIGO")});
             row.add({l.code});
-            const print::Result r = labelOutput().print(report, row);
+            print::Result r;
+            if (!chosen) {
+                r = labelOutput().print(report, row);
+            } else if (chosen->outputFormat() == QPrinter::PdfFormat) {
+                if (file.isActive()) chosen->newPage();
+                else if (!file.begin(chosen.get()))
+                    return msg().show(cannotPrint.arg(chosen->outputFileName()), QStringLiteral("Etiquetas"),
+                                      shell::Icon::Stop);
+                r = print::paint(report, row, file, *chosen);
+            } else {
+                QPainter job;  // one print job per label
+                if (!job.begin(chosen.get()))
+                    return msg().show(cannotPrint.arg(chosen->printerName()), QStringLiteral("Etiquetas"),
+                                      shell::Icon::Stop);
+                r = print::paint(report, row, job, *chosen);
+                job.end();
+            }
             if (!r.ok) return msg().show(r.notice());
         }
+        if (file.isActive() && !file.end())
+            msg().show(cannotPrint.arg(chosen->outputFileName()), QStringLiteral("Etiquetas"), shell::Icon::Stop);
     });
 }
 

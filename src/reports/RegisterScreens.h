@@ -16,6 +16,7 @@
 #include <memory>
 
 class QComboBox;
+class QPrinter;
 class QGridLayout;
 class QHBoxLayout;
 class QLineEdit;
@@ -24,9 +25,13 @@ class QRadioButton;
 
 namespace reports {
 
-// Where the barcode labels go; replaced by tests.
+// Where the barcode labels go; replaced by tests. With a printer to go to,
+// `print` sends each label as its own job; without one, `choose` offers the
+// print dialog once (a printer, or a PDF file that then holds every label).
 struct LabelOutput {
     std::function<print::Result(const print::Report&, const print::RowSource&)> print;
+    std::function<bool()> hasPrinter;
+    std::function<bool(QPrinter&, QWidget*)> choose;  // false: cancelled
 };
 LabelOutput& labelOutput();
 

@@ -13,8 +13,10 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 
 using namespace reports;
 using namespace reports::reg;
@@ -530,6 +532,11 @@ protected:
             EXPECT_TRUE(r.check(rows).ok) << r.check(rows).error.toStdString();
             return print::Result{};
         };
+        labelOutput().hasPrinter = [] { return true; };
+        labelOutput().choose = [](QPrinter&, QWidget*) {
+            ADD_FAILURE() << "print dialog offered with a printer at hand";
+            return false;
+        };
     }
     void TearDown() override {
         reportOutputs() = saved;
@@ -639,6 +646,43 @@ TEST_F(RegScreens, OfficeScreenCascadeReportAndLabels) {
     EXPECT_EQ(labels.first(), "A-10|TESORO GENERAL");
     EXPECT_EQ(labels.last(), "X-1|TESORO GENERAL");
     EXPECT_EQ(labels[2], "A-1|BID");
+    click(s, "CMD_Salir");
+}
+
+TEST_F(RegScreens, LabelsWithoutADefaultPrinterOfferThePrintDialog) {
+    labelOutput().hasPrinter = [] { return false; };
+    int offered = 0;
+    QString pdf;
+    labelOutput().choose = [&](QPrinter& printer, QWidget*) {
+        ++offered;
+        if (pdf.isEmpty()) return false;  // cancelled
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    };
+    auto* s = open<OfficeReportScreen>();
+    pick(s, "cmbnom_Distr", "CENTRAL");
+    pick(s, "cmbnom_Nucleo", "LA PAZ");
+    pick(s, "cmbnom_Ugral", "EDIFICIO CENTRAL");
+    pick(s, "CmbNom_Ubica", "OFICINA DE CONTABILIDAD Y FINANZAS DEL PRIMER PISO ALA NORTE");
+    // Cancelled: nothing printed, nothing said.
+    msg.entries.clear();
+    click(s, "Command1");
+    EXPECT_EQ(offered, 1);
+    EXPECT_TRUE(labels.isEmpty());
+    EXPECT_TRUE(msg.shown().empty());
+    // A PDF file: one page per label (the codes are in the barcode
+    // pictures, the projects in text); the dialog once.
+    pdf = y.tmp.file("etiquetas.pdf");
+    click(s, "Command1");
+    EXPECT_EQ(offered, 2);
+    EXPECT_TRUE(labels.isEmpty());
+    QString info;
+    testsupport::run("pdfinfo", {pdf}, &info);
+    EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+5\\b"))) << info.toStdString();
+    const QString text = pdfText(pdf);
+    EXPECT_EQ(text.count("TESORO GENERAL"), 3) << text.toStdString();
+    EXPECT_EQ(text.count("BID"), 2) << text.toStdString();
     click(s, "CMD_Salir");
 }
 
