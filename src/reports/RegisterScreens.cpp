@@ -464,13 +464,19 @@ void BuildingReportScreen::printReport() {
         printRows(p);
         // The side file of the listing, regrouped by category; the work
         // table keeps the side-file rows.
+        // A missing xls folder is made; a side file that still cannot be
+        // written is said.
         std::vector<DeprecRow> listing;
         QString error;
-        const bool ok = ExportDeprecListing(p.rows, folder, ctx_.session.rootFolder, &listing, &error);
+        const QString& root = ctx_.session.rootFolder;
+        if (!root.isEmpty() && sideFolder(root).isEmpty()) QDir(root).mkdir(QStringLiteral("xls"));
+        const bool ok = ExportDeprecListing(p.rows, folder, root, &listing, &error);
         Rows rows;
         for (const auto& d : listing) rows.push_back(d.row);
         store(work_->table(), rows);
-        if (!ok && !error.isEmpty())
+        if (!ok && error.isEmpty())
+            error = QStringLiteral("No existe la carpeta ") + QDir::toNativeSeparators(QDir(root).filePath(QStringLiteral("xls")));
+        if (!ok)
             msg().show(QStringLiteral("No se pudo grabar el archivo %1\n%2").arg(QString::fromLatin1(kDeprecFile), error),
                        QStringLiteral("Archivos XLS"), shell::Icon::Exclamation);
     });

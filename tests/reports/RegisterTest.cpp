@@ -724,6 +724,8 @@ TEST_F(RegScreens, TypeScreenPicksAndScopes) {
 }
 
 TEST_F(RegScreens, BuildingScreenPrintsAndLeavesTheSideFile) {
+    // A missing xls folder is made for the side file.
+    ASSERT_TRUE(QDir(QDir(y.root).filePath("xls")).removeRecursively());
     auto* s = open<BuildingReportScreen>();
     EXPECT_EQ(child<QComboBox>(s, "cmbnom_mes")->currentText(), "Enero");
     pick(s, "cmbnom_mes", "Marzo");
@@ -746,6 +748,13 @@ TEST_F(RegScreens, BuildingScreenPrintsAndLeavesTheSideFile) {
     EXPECT_TRUE(QFile::exists(QDir(y.root).filePath("xls/ACT_DEPREC.xls")));
     // The work table holds the side-file listing afterwards.
     EXPECT_EQ(s->workTable().read(s->workTable().scan().front()).str("DESCRIP"), "*****MUEBLES Y ENSERES*****");
+    EXPECT_TRUE(msg.shown().empty() || !msg.shown().back().startsWith("No se pudo grabar"));
+    // A side file that cannot be written is said, and the report stays done.
+    ASSERT_TRUE(QFile::remove(QDir(y.root).filePath("xls/ACT_DEPREC.xls")));
+    ASSERT_TRUE(QDir(y.root).mkpath("xls/ACT_DEPREC.xls"));  // a folder in its place
+    click(s, "CMD_Aceptar");
+    EXPECT_EQ(layouts.size(), 2);
+    EXPECT_TRUE(msg.lastShown().startsWith("No se pudo grabar el archivo ACT_DEPREC.xls")) << msg.lastShown().toStdString();
     click(s, "CMD_Salir");
     EXPECT_EQ(lock.out, 1);
 }
