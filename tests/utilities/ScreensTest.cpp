@@ -257,3 +257,22 @@ TEST(UtilityScreens, IndexScreenCancelChangesNothingAcceptRuns) {
     EXPECT_EQ(data::Table::open(y.path(), "CN_UFV")->recordCount(), 0);
     EXPECT_TRUE(desk.msg.shown().empty());
 }
+
+TEST(UtilityScreens, BackupScreenOpensCentredOnTheMainWindow) {
+    YearFolder y;
+    Desk desk(y.path());
+    QWidget main;
+    main.setGeometry(100, 80, 1000, 800);
+    main.show();
+    shell::ScreenContext ctx = desk.context();
+    ctx.mainWindow = &main;
+    for (auto mode : {BackupScreen::Mode::Exit, BackupScreen::Mode::Backup}) {
+        QPointer<BackupScreen> s = new BackupScreen(ctx, mode);
+        ASSERT_TRUE(s->start());
+        s->show();
+        QApplication::processEvents();
+        const QPoint off = s->frameGeometry().center() - main.geometry().center();
+        EXPECT_LE(off.manhattanLength(), 4) << off.x() << "," << off.y();
+        click(s, "CMDMas_tarde");
+    }
+}
