@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QDir>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -316,8 +317,24 @@ RangeReportScreen::RangeReportScreen(const shell::ScreenContext& ctx, reg::Journ
     addCancel();
     connect(ok, &QPushButton::clicked, this, &RangeReportScreen::printReport);
     connect(xls, &QPushButton::clicked, this, &RangeReportScreen::exportSheet);
-    connect(from_, &QLineEdit::editingFinished, this, &RangeReportScreen::checkFrom);
-    connect(to_, &QLineEdit::editingFinished, this, &RangeReportScreen::checkTo);
+    // Return in a box checks it; so does leaving it (a masked box that
+    // does not hold a whole date gives no editingFinished of its own).
+    connect(from_, &QLineEdit::returnPressed, this, &RangeReportScreen::checkFrom);
+    connect(to_, &QLineEdit::returnPressed, this, &RangeReportScreen::checkTo);
+    from_->installEventFilter(this);
+    to_->installEventFilter(this);
+}
+
+bool RangeReportScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusOut && (watched == from_ || watched == to_)) {
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        // Not when another window (a message, another screen) takes the focus.
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            if (watched == from_) checkFrom();
+            else checkTo();
+        }
+    }
+    return RegScreen::eventFilter(watched, event);
 }
 
 void RangeReportScreen::fill() {

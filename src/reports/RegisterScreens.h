@@ -96,6 +96,8 @@ public:
 
 protected:
     void fill() override;
+    // Leaving a date box checks it, whether or not its text is a whole date.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void checkFrom();

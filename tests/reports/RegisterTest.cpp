@@ -11,7 +11,9 @@
 #include "reports/ReportScreen.h"
 #include "reports/SideFiles.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QPushButton>
@@ -596,11 +598,21 @@ TEST_F(RegScreens, AdditionsScreenChecksPrintsAndWritesTheSheet) {
     ASSERT_EQ(opened.size(), 1);
     EXPECT_TRUE(cells(opened.front()).contains("A7=RUBRO  - MUEBLES Y ENSERES"));
     EXPECT_EQ(msg.lastShown(), sheetClosingText());
-    // A from date outside the fiscal year is refused when leaving the box.
+    // A from date outside the fiscal year, or not a whole date, is refused
+    // at every leave of the box, the first and the next.
     auto* from = child<QLineEdit>(s, "txtFe_m_ini");
-    from->setText("01/01/2023");
-    emit from->editingFinished();
-    EXPECT_EQ(msg.lastShown(), "La fecha no corresponde al periodo   01/01/2024  -  31/12/2024");
+    for (const char* bad : {"01/01/2023", "31/02/2024", "01/01/20"}) {
+        from->setText(bad);
+        msg.entries.clear();
+        QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(from, &leave);
+        EXPECT_EQ(msg.lastShown(), "La fecha no corresponde al periodo   01/01/2024  -  31/12/2024") << bad;
+    }
+    // Another window taking the focus is no leave.
+    msg.entries.clear();
+    QFocusEvent away(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(from, &away);
+    EXPECT_TRUE(msg.shown().empty());
     // A second wrong date that the box let pass never reaches a report.
     for (const char* bad : {"31/02/2024", "01/01/2023"}) {
         from->setText(bad);
