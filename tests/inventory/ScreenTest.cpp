@@ -328,6 +328,9 @@ TEST(CountSheet, RendersToPdf) {
     print::TableRows rows(sheet.table(), kPrintOrder);
     const print::Result r = print::renderPdf(report, rows, pdf);
     ASSERT_TRUE(r.ok) << r.error.toStdString();
+    // With INVENTORY_LOOK set, the first page is left as a picture to look at.
+    if (qEnvironmentVariableIsSet("INVENTORY_LOOK"))
+        testsupport::run("pdftoppm", {"-png", "-r", "60", "-singlefile", pdf, "/tmp/inventory-countsheet"});
     QString textOut;
     ASSERT_EQ(testsupport::run("pdftotext", {"-layout", pdf, "-"}, &textOut), 0);
     for (const char* expected : {"COMPAÑIA DEL DIARIO S.R.L.", "HOJA DE CONTEO", "INVENTARIO Nº 12",
