@@ -115,7 +115,8 @@ TEST(SingleAssetRun, EveryKindOfAsset) {
           {"TDEPACUMS", "1.20"}, {"RESIDUALS", "142.48"}, {"FE_FIN", "2024-01-15"}, {"VIDRESTM", "59"}},
          2, "2.300000", "2.311500", 0, 15},
         {"a missing category", {{"NO_RUBRO", 99}}, {}, 2, "2.300000", "2.311500", 0, 0,
-         "ERROR!!! RUBRO NO FUE ENCONTRADO...OPCION CANCELADA  "},
+         "ERROR!!! RUBRO NO FUE ENCONTRADO...OPCION CANCELADA  \n\nEl activo con código ACT-0001 tiene el rubro 99, "
+         "que no existe en los Rubros Contables"},
     };
 
     for (const auto& c : cases) {
@@ -131,7 +132,7 @@ TEST(SingleAssetRun, EveryKindOfAsset) {
         RunOutcome out = runYes(y, in);
         if (c.refusal) {
             EXPECT_EQ(out.status, RunOutcome::Status::Refused) << c.name;
-            EXPECT_EQ(out.notice.text, QString::fromLatin1(c.refusal)) << c.name;
+            EXPECT_EQ(out.notice.text, QString::fromUtf8(c.refusal)) << c.name;
             EXPECT_EQ(y.count("AF_ITEMM"), 0) << c.name;
             continue;
         }
@@ -224,6 +225,12 @@ TEST(SingleAssetRun, RefusalsBeforeAnyWrite) {
          "EL ACTIVO CON CODIGO --->SINVIDA TIENE VIDA RESTANTE PERO NO TIENE VIDA UTIL, corrija la vida útil del "
          "activo",
          "VIDA UTIL", Icon::Information},
+        // A category missing from AF_RUBRO is found before anything is stamped.
+        {"an asset without its category",
+         [](YearFolder& y, valuation::RunInput&) { y.add("SINRUBRO", {{"NO_RUBRO", 77}}); },
+         "ERROR!!! RUBRO NO FUE ENCONTRADO...OPCION CANCELADA  \n\nEl activo con código SINRUBRO tiene el rubro 77, "
+         "que no existe en los Rubros Contables",
+         "Rubro Contable ", Icon::Information},
     };
     for (const auto& c : cases) {
         YearFolder y(1, 2);
