@@ -252,11 +252,12 @@ TEST_F(CambiosTest, FullChangeInTheOpenMonthRewritesTheTables) {
     EXPECT_TRUE(screen->editing());
     EXPECT_EQ(screen->newAlta(), 1) << "a run of the open month does not close the asset";
     for (const char* w : {"cmbtipo_alta", "txtfe_rece", "Cmd_fecha", "Cmd_ufv", "Cmd_tc", "cmbmoneda", "txtval_bs",
-                          "txtda_bs", "Cmd_Bsrubro", "Cmd_Asrubro", "Cmb_estado", "TxtCNo_placa", "Cmd_BNucleo",
+                          "Cmd_Bsrubro", "Cmd_Asrubro", "Cmb_estado", "TxtCNo_placa", "Cmd_BNucleo",
                           "Cmd_Aubica", "Cmd_BrespoA", "txtDescrip", "Cmd_Bimagen", "CMD_Zoom", "cmd_save", "Cmd_exit"})
         EXPECT_TRUE(enabled(w)) << w;
+    // New goods: the lives and the accumulated depreciation are locked from the start.
     for (const char* w : {"TxtCno_codigo", "cmbunidad", "txtno_rece", "Cmd_Brubro", "Cmd_Arubro", "txtvidutilm",
-                          "txtUFV", "cmd_bof", "cmd_go", "Cmd_edit", "cmd_acta", "cmd_docalta", "CMD_CodBarra"})
+                          "txtda_bs", "txtUFV", "cmd_bof", "cmd_go", "Cmd_edit", "cmd_acta", "cmd_docalta", "CMD_CodBarra"})
         EXPECT_FALSE(enabled(w)) << w;
     EXPECT_EQ(text("TxtCno_codigo"), QStringLiteral("B-2")) << "the code stays, locked";
 

@@ -232,7 +232,8 @@ TEST(ModifySave, FullChangeRewritesTheThreeTablesInPlace) {
     auto items = y.open(kItems), altas = y.open(kAltas), recep = y.open(kRecep);
     PictureChange none;
     none.imageFolder = y.images();
-    auto r = saveModification(ModifyTables{*items, *altas, *recep}, m, none, data::sleepingWait());
+    auto r = saveModification(ModifyTables{*items, *altas, *recep}, m, none,
+                         loadRows(ModifyTables{*items, *altas, *recep}, m.code), data::sleepingWait());
     ASSERT_TRUE(std::holds_alternative<SavedModification>(r)) << std::get<shell::Notice>(r).text.toStdString();
     const auto saved = std::get<SavedModification>(r);
     EXPECT_EQ(saved.itemsRows, 1);
@@ -297,7 +298,8 @@ TEST(ModifySave, FullChangeRewritesTheThreeTablesInPlace) {
     altas = y.open(kAltas);
     recep = y.open(kRecep);
     ASSERT_TRUE(std::holds_alternative<SavedModification>(
-        saveModification(ModifyTables{*items, *altas, *recep}, m, none, data::sleepingWait())));
+        saveModification(ModifyTables{*items, *altas, *recep}, m, none,
+                         loadRows(ModifyTables{*items, *altas, *recep}, m.code), data::sleepingWait())));
     EXPECT_EQ(items->read(items->scan().front()).num("DA_SUS"), Decimal(0));
     EXPECT_EQ(items->read(items->scan().front()).num("DEPACUMS"), Decimal(0));
 }
@@ -357,7 +359,9 @@ TEST(ModifySave, PictureStep) {
 
         auto items = y.open(kItems), altas = y.open(kAltas), recep = y.open(kRecep);
         auto r = saveDescription(ModifyTables{*items, *altas, *recep}, QStringLiteral("PC-001"),
-                                 QStringLiteral("Nueva"), p, data::sleepingWait());
+                                 QStringLiteral("Nueva"), p,
+                                 loadRows(ModifyTables{*items, *altas, *recep}, QStringLiteral("PC-001")),
+                                 data::sleepingWait());
         ASSERT_TRUE(std::holds_alternative<SavedModification>(r)) << c.what;
         const auto saved = std::get<SavedModification>(r);
         EXPECT_EQ(saved.pictureNotSaved, c.notSaved) << c.what;
@@ -392,7 +396,8 @@ TEST(ModifySave, DescriptionOnlyTouchesDescriptionAndPicture) {
     PictureChange none;
     none.imageFolder = y.images();
     auto r = saveDescription(ModifyTables{*items, *altas, *recep}, QStringLiteral("PC-001"), QStringLiteral("   "),
-                             none, data::sleepingWait());
+                             none, loadRows(ModifyTables{*items, *altas, *recep}, QStringLiteral("PC-001")),
+                             data::sleepingWait());
     ASSERT_TRUE(std::holds_alternative<SavedModification>(r));
     const data::Record a = items->read(1);
     EXPECT_TRUE(a.str("DESCRIP").isEmpty()) << "a blank description is written blank";
@@ -408,7 +413,7 @@ TEST(ModifySave, DescriptionOnlyTouchesDescriptionAndPicture) {
     bad.chosen = true;
     bad.chosenFile = bad.shown;
     auto refused = saveDescription(ModifyTables{*items, *altas, *recep}, QStringLiteral("../PC-001"),
-                                   QStringLiteral("X"), bad, data::sleepingWait());
+                                   QStringLiteral("X"), bad, LoadedRows{}, data::sleepingWait());
     ASSERT_TRUE(std::holds_alternative<shell::Notice>(refused));
     EXPECT_TRUE(QDir(y.images()).entryList(QDir::Files).isEmpty());
 

@@ -124,17 +124,22 @@ TEST(PrintChecks, DivisionOnlyForTheCertificate) {
     EXPECT_EQ(printRefusal(order, false)->text, QStringLiteral("Seleccione Autorizado "));
 }
 
-TEST(Numbering, ReceiptFollowsYearThenNumber) {
+TEST(Numbering, ReceiptIsOneAboveTheHighestOfReceptionsAndJournal) {
     YearFolder y;
-    auto recep = y.open(kRecep);
-    EXPECT_EQ(nextReceiptNumber(*recep), 1);
+    auto recep = y.open(kRecep), altas = y.open(kAltas);
+    EXPECT_EQ(nextReceiptNumber(*recep, *altas), 1);
     y.add(kRecep, {{"ANIO", 2026}, {"NO_RECE", 3}});
     y.add(kRecep, {{"ANIO", 2025}, {"NO_RECE", 9}});
     const int deleted = y.add(kRecep, {{"ANIO", 2026}, {"NO_RECE", 4}});
+    y.add(kAltas, {{"CNO_CODIGO", "B"}, {"NO_RECE", 4}});
     recep = y.open(kRecep);
-    EXPECT_EQ(nextReceiptNumber(*recep), 5);
+    altas = y.open(kAltas);
+    EXPECT_EQ(nextReceiptNumber(*recep, *altas), 10) << "numbers run on across the years";
+    // The disposal of receipt 12 deleted its reception record; the journal keeps it.
+    y.add(kAltas, {{"CNO_CODIGO", "C"}, {"NO_RECE", 12}});
+    altas = y.open(kAltas);
     recep->markDeleted(deleted);
-    EXPECT_EQ(nextReceiptNumber(*recep), 4) << "the number of a deleted reception record is given again";
+    EXPECT_EQ(nextReceiptNumber(*recep, *altas), 13) << "a disposed asset's receipt number is not given again";
 }
 
 TEST(Numbering, CorrelativePerUnitAndCategoryAcrossDisposals) {
@@ -170,7 +175,7 @@ TEST(Numbering, CorrelativePerUnitAndCategoryAcrossDisposals) {
     }
 }
 
-TEST(CodeChecks, BoxIgnoresCaseSaveComparesExactly) {
+TEST(CodeChecks, BoxAndSaveIgnoreCase) {
     YearFolder y;
     y.add(kAltas, {{"CNO_CODIGO", "A-01"}});   // a disposed asset's addition record
     y.add(kItems, {{"CNO_CODIGO", "B-02"}});
@@ -184,8 +189,11 @@ TEST(CodeChecks, BoxIgnoresCaseSaveComparesExactly) {
     EXPECT_EQ(codeBoxCheck(QString(), *items, *altas, *recep)->text, QStringLiteral("Ingrese el Codigo"));
     EXPECT_FALSE(codeBoxCheck(QStringLiteral("C-03"), *items, *altas, *recep));
 
-    EXPECT_FALSE(codeInUse(QStringLiteral("a-01"), *items, *altas, *recep)) << "the save counts letter case";
-    EXPECT_TRUE(codeInUse(QStringLiteral(" B-02 "), *items, *altas, *recep));
+    const auto save = codeInUse(QStringLiteral("a-01"), *items, *altas, *recep);
+    ASSERT_TRUE(save) << "the save refuses a code that differs only in letter case";
+    EXPECT_EQ(save->text, QStringLiteral("El Codigo  a-01  ya existe "));
+    EXPECT_TRUE(codeInUse(QStringLiteral(" b-02 "), *items, *altas, *recep));
+    EXPECT_FALSE(codeInUse(QStringLiteral("C-03"), *items, *altas, *recep));
     EXPECT_TRUE(codeInUse(QStringLiteral("A-01"), *items, *altas, *recep));
 }
 
