@@ -219,11 +219,13 @@ void ReprintScreen::printCurrent() {
     const int row = grid_->currentRow();
     const int recno = row >= 0 && grid_->item(row, 0) ? grid_->item(row, 0)->data(Qt::UserRole).toInt() : 0;
     const QString code = row >= 0 && grid_->item(row, 0) ? grid_->item(row, 0)->text() : QString();
+    const int registerRow =
+        recno > 0 ? static_cast<int>(list_->table().read(recno).num(QStringLiteral("REG_ROW")).toLongLong()) : 0;
     const CatalogTables c{distr_.get(), nucleo_.get(), ugral_.get(), ubica_.get(), rubro_.get(),
                           srubro_.get(), finan_.get(), divi_.get(), respo_.get()};
     std::variant<DisposalDocument, shell::Notice> doc = shell::Notice{};
     try {
-        doc = reprintDocument(*bajas_, code, c);
+        doc = reprintDocument(*bajas_, code, c, registerRow);
     } catch (const data::TableError& e) {
         m.clearWait();
         m.show(e.message(), QStringLiteral("Error"), Icon::Stop);

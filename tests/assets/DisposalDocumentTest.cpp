@@ -131,11 +131,18 @@ TEST(DisposalReprint, ListOrdersAndPrint) {
     screen->printCurrent();
     ASSERT_EQ(printed.size(), 1u);
     EXPECT_EQ(printed[0].layout, QStringLiteral("af_docbaja"));
-    EXPECT_EQ(printed[0].vars.get("no_bajae").toDecimal().toLongLong(), 3) << "the first stored row of the code";
-    EXPECT_EQ(printed[0].vars.get("Nom_OficinaE").toString(), QStringLiteral("OFICINA X"));
+    // A code disposed of twice: each list row prints its own disposal.
+    EXPECT_EQ(printed[0].vars.get("no_bajae").toDecimal().toLongLong(), 5) << "the row chosen";
+    EXPECT_EQ(printed[0].vars.get("Nom_OficinaE").toString(), QStringLiteral("OTRA"));
+    EXPECT_EQ(printed[0].vars.get("DescripE").toString(), QStringLiteral("duplicado"));
     EXPECT_EQ(screen->currentOrder(), 0) << "back in code order";
     EXPECT_EQ(column(0), (QStringList{"A5", "B7", "B7"}));
     EXPECT_EQ(grid->currentRow(), 2) << "the printed row stays current";
+    grid->setCurrentCell(1, 0);   // the first B7
+    screen->printCurrent();
+    ASSERT_EQ(printed.size(), 2u);
+    EXPECT_EQ(printed[1].vars.get("no_bajae").toDecimal().toLongLong(), 3);
+    EXPECT_EQ(printed[1].vars.get("Nom_OficinaE").toString(), QStringLiteral("OFICINA X"));
 
     desk.msg.answers = {false};
     screen->escape();
