@@ -178,17 +178,23 @@ TEST(RecordedTransfers, ListOnePerYearAndNumberAndLookupByNumber) {
     EXPECT_EQ(got, (QStringList{"2/2026", "3/2025", "3/2026", "4/2026"}));
 
     data::TempTable doc(y.path(), *data::findTableDef("AF_TRANS"));
-    // Number 3 leads to the earlier year's transfer, of unit 2: nothing of unit 1.
-    Lookup l = loadTransfer(*trans, doc.table(), 1, 3);
+    // Number and year name one transfer; the earlier year's 3 is unit 2's.
+    Lookup l = loadTransfer(*trans, doc.table(), 1, 3, 2025);
     EXPECT_TRUE(l.found);
     EXPECT_EQ(l.date, QDate(2025, 5, 1));
     EXPECT_EQ(l.rows, 0);
-    l = loadTransfer(*trans, doc.table(), 2, 3);
+    l = loadTransfer(*trans, doc.table(), 1, 3, 2026);
+    EXPECT_EQ(l.date, QDate(2026, 3, 2));
+    EXPECT_EQ(l.rows, 2);
+    l = loadTransfer(*trans, doc.table(), 2, 3, 2025);
     EXPECT_EQ(l.rows, 1);
     EXPECT_EQ(l.header.origin.city.name, "La Paz");
     EXPECT_EQ(l.header.authoriser.name, "MARIA QUISPE");
-    l = loadTransfer(*trans, doc.table(), 1, 4);
+    // Without a year the unit's own transfer of that number comes first.
+    EXPECT_EQ(loadTransfer(*trans, doc.table(), 1, 3).rows, 2);
+    l = loadTransfer(*trans, doc.table(), 1, 4, 2026);
     EXPECT_EQ(l.rows, 1);
+    EXPECT_FALSE(loadTransfer(*trans, doc.table(), 1, 4, 2025).found);
     EXPECT_FALSE(loadTransfer(*trans, doc.table(), 1, 77).found);
     EXPECT_EQ(doc->scan().size(), 1u);  // a failed lookup leaves the table as it was
 }
