@@ -92,6 +92,25 @@ TEST(DisposalDocument, ReprintInputsAndPdf) {
                              "14,000.00", "Computadora de escritorio", "ELABORADO POR", "CONTADOR",
                              "EMPRESA DEMO S.A."})
         EXPECT_TRUE(t.contains(QString::fromUtf8(want))) << want << "\n" << t.toStdString();
+    // Under the first and the fourth signature caption: the responsible
+    // person and the authoriser, each with the position.
+    QString raw;
+    testsupport::run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")}, &raw);
+    const QStringList lines = raw.split(u'\n');
+    int captions = -1, names = -1;
+    for (int i = 0; i < lines.size(); ++i) {
+        if (captions < 0 && lines[i].contains(QStringLiteral("ELABORADO POR")) &&
+            lines[i].contains(QStringLiteral("CONTABILIDAD")))
+            captions = i;
+        else if (captions >= 0 && names < 0 && lines[i].contains(QStringLiteral("JUAN PEREZ")) &&
+                 lines[i].contains(QStringLiteral("ANA LOPEZ")))
+            names = i;
+    }
+    EXPECT_GE(captions, 0) << raw.toStdString();
+    EXPECT_GT(names, captions) << raw.toStdString();
+    bool cargoA = false;
+    for (int i = names + 1; names >= 0 && i < lines.size(); ++i) cargoA = cargoA || lines[i].contains("GERENTE");
+    EXPECT_TRUE(cargoA) << raw.toStdString();
     if (qEnvironmentVariableIsSet("ASSETS_KEEP_PDF"))
         QFile::copy(pdf, qEnvironmentVariable("ASSETS_KEEP_PDF") + QStringLiteral("/docbaja.pdf"));
 }
