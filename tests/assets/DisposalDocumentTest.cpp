@@ -5,6 +5,7 @@
 #include "assets/ReprintScreen.h"
 
 #include <QFile>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -142,6 +143,9 @@ TEST(DisposalReprint, ListOrdersAndPrint) {
     EXPECT_EQ(column(4), (QStringList{"8,000.00", "-500.00", "-900.00"}));
     EXPECT_EQ(column(6), (QStringList{"EQUIPOS DE COMPUTACIÓN", "EQUIPOS DE COMPUTACIÓN", "EQUIPOS DE COMPUTACIÓN"}))
         << "the catalog's present name";
+    // Neither the category names nor a word of a heading are cut.
+    EXPECT_GE(grid->columnWidth(6), grid->fontMetrics().horizontalAdvance(QStringLiteral("EQUIPOS DE COMPUTACIÓN")));
+    EXPECT_GE(grid->columnWidth(5), grid->horizontalHeader()->fontMetrics().horizontalAdvance(QStringLiteral("RESTANTE")));
     screen->order(1);
     EXPECT_EQ(column(1), (QStringList{"Alfa silla", "duplicado", "zeta mesa"})) << "case ignored";
     screen->order(2);
