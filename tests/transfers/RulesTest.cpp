@@ -295,6 +295,13 @@ TEST(NumberPicker, ListsByNumberAndReturnsDigitsOnly) {
     picker.choose(2, 0);
     EXPECT_EQ(picker.result(), "9999999999");
     EXPECT_EQ(desk.session.cod_cta_, "9999999999");
+    EXPECT_EQ(picker.chosenYear(), 2026);
+
+    // Number 3 is listed once per year; the row chosen tells its year.
+    NumberPicker byYear(desk.session, list.table());
+    byYear.choose(0, 0);
+    EXPECT_EQ(byYear.result(), "3");
+    EXPECT_EQ(byYear.chosenYear(), 2025);
 
     NumberPicker left(desk.session, list.table());  // "Salir"
     left.cancel();
