@@ -247,10 +247,14 @@ void RegScreen::writeSheet(const SheetSpec& setup, const Rows& rows) {
     shell::waitWindowsCentrado(msg(), QStringLiteral("Espere un momento ...\n\nGENERANDO EL ARCHIVO EN FORMATO EXCEL"),
                                QStringLiteral("NOWAIT"));
     const QString dir = reportOutputs().workbookFolder;
-    QDir().mkpath(dir);
+    QString error;
+    if (!prepareWorkbookFolder(dir, &error)) {
+        msg().clearWait();
+        msg().show(error, QString::fromLatin1(kNoSpreadsheetTitle), shell::Icon::Stop);
+        return;
+    }
     const QString path = QDir(dir).filePath(
         setup.sheetName + "_" + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmsszzz")) + ".xlsx");
-    QString error;
     const bool written = writeWorkbook(setup, rows, path, &error);
     msg().clearWait();
     if (!written) {
@@ -266,7 +270,7 @@ void RegScreen::writeSheet(const SheetSpec& setup, const Rows& rows) {
         msg().show(noSpreadsheetText(), QString::fromLatin1(kNoSpreadsheetTitle), shell::Icon::Stop);
         return;
     }
-    msg().show(sheetClosingText(), QString::fromLatin1(kSheetClosingTitle), shell::Icon::Information);
+    msg().show(sheetClosingText(path), QString::fromLatin1(kSheetClosingTitle), shell::Icon::Information);
 }
 
 // --- additions and disposals -------------------------------------------------------
@@ -481,21 +485,13 @@ void BuildingReportScreen::printReport() {
         printRows(p);
         // The side file of the listing, regrouped by category; the work
         // table keeps the side-file rows.
-        // A missing xls folder is made; a side file that still cannot be
-        // written is said.
         std::vector<DeprecRow> listing;
-        QString error;
-        const QString& root = ctx_.session.rootFolder;
-        if (!root.isEmpty() && sideFolder(root).isEmpty()) QDir(root).mkdir(QStringLiteral("xls"));
-        const bool ok = ExportDeprecListing(p.rows, folder, root, &listing, &error);
+        const SideFileResult written =
+            ExportDeprecListing(p.rows, monthIndexKind(folder, s.month), ctx_.session.rootFolder, &listing);
         Rows rows;
         for (const auto& d : listing) rows.push_back(d.row);
         store(work_->table(), rows);
-        if (!ok && error.isEmpty())
-            error = QStringLiteral("No existe la carpeta ") + QDir::toNativeSeparators(QDir(root).filePath(QStringLiteral("xls")));
-        if (!ok)
-            msg().show(QStringLiteral("No se pudo grabar el archivo %1\n%2").arg(QString::fromLatin1(kDeprecFile), error),
-                       QStringLiteral("Archivos XLS"), shell::Icon::Exclamation);
+        if (!written.ok) msg().show(written.notice());
     });
 }
 
