@@ -2,103 +2,18 @@
 
 #include "rates/RateDialogs.h"
 #include "shell/Calendar.h"
-#ifdef VOLMINAR_HAVE_DIALOGS
 #include "dialogs/Dialogs.h"
-#endif
 
 #include <QDialog>
 #include <QFileDialog>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QPixmap>
-#include <QPushButton>
-#include <QScrollArea>
-#include <QVBoxLayout>
 
 namespace assets {
 
-namespace {
-
-struct CatalogShape {
-    data::Table* table;
-    QString code, name;
-    QStringList parents;   // parent key fields, matched against the context
-};
-
-CatalogShape shape(Catalog c, FormTables& t) {
-    switch (c) {
-    case Catalog::Rubro: return {t.rubro, "NO_RUBRO", "NOM_RUBRO", {}};
-    case Catalog::Srubro: return {t.srubro, "NO_SRUBRO", "NOM_SRUBRO", {"NO_RUBRO"}};
-    case Catalog::Nucleo: return {t.nucleo, "NO_NUCLEO", "NOM_NUCLEO", {"NO_DISTR"}};
-    case Catalog::Ugral: return {t.ugral, "NO_UGRAL", "NOM_UGRAL", {"NO_DISTR", "NO_NUCLEO"}};
-    case Catalog::Ubica: return {t.ubica, "NO_UBICA", "NOM_UBICA", {"NO_DISTR", "NO_NUCLEO", "NO_UGRAL"}};
-    case Catalog::Divi: return {t.divi, "NO_DIVI", "NOM_DIVI", {}};
-    case Catalog::Finan: return {t.finan, "NO_FINAN", "NOM_FINAN", {}};
-    case Catalog::Respo:
-    case Catalog::RespoA: return {t.respo, "NO_RESPO", "NOM_RESPO", {}};
-    }
-    return {};
-}
-
-long long parentValue(const QString& field, const DialogContext& ctx) {
-    if (field == QLatin1String("NO_RUBRO")) return ctx.rubrox;
-    if (field == QLatin1String("NO_DISTR")) return ctx.unit;
-    if (field == QLatin1String("NO_NUCLEO")) return ctx.nucleo;
-    if (field == QLatin1String("NO_UGRAL")) return ctx.ugral;
-    return 0;
-}
-
-// A plain list of the catalog's rows under the context's keys, searched by
-// part of a name.
-QString listPicker(Catalog c, const DialogContext& ctx, FormTables& t, QWidget* parent) {
-    const CatalogShape s = shape(c, t);
-    if (!s.table) return QStringLiteral("*");
-    QDialog d(parent);
-    d.setWindowTitle(QStringLiteral("Buscar"));
-    auto* v = new QVBoxLayout(&d);
-    auto* filter = new QLineEdit(&d);
-    filter->setPlaceholderText(QStringLiteral("Buscar por nombre"));
-    auto* list = new QListWidget(&d);
-    list->setMinimumSize(420, 320);
-    v->addWidget(filter);
-    v->addWidget(list);
-    auto* row = new QHBoxLayout;
-    auto* ok = new QPushButton(QStringLiteral("&Aceptar"), &d);
-    auto* out = new QPushButton(QStringLiteral("&Salir"), &d);
-    row->addStretch(1);
-    row->addWidget(ok);
-    row->addWidget(out);
-    v->addLayout(row);
-    s.table->forEach([&](int, const data::Record& r) {
-        for (const QString& p : s.parents)
-            if (r.num(p).toLongLong() != parentValue(p, ctx)) return true;
-        auto* item = new QListWidgetItem(QStringLiteral("%1  %2").arg(r.num(s.code).toLongLong(), 6)
-                                             .arg(r.str(s.name).trimmed()),
-                                         list);
-        item->setData(Qt::UserRole, QString::number(r.num(s.code).toLongLong()));
-        return true;
-    });
-    QObject::connect(filter, &QLineEdit::textChanged, &d, [list](const QString& text) {
-        for (int i = 0; i < list->count(); ++i)
-            list->item(i)->setHidden(!list->item(i)->text().contains(text, Qt::CaseInsensitive));
-    });
-    QObject::connect(ok, &QPushButton::clicked, &d, &QDialog::accept);
-    QObject::connect(list, &QListWidget::itemDoubleClicked, &d, &QDialog::accept);
-    QObject::connect(out, &QPushButton::clicked, &d, &QDialog::reject);
-    if (d.exec() != QDialog::Accepted || !list->currentItem()) return QStringLiteral("*");
-    return list->currentItem()->data(Qt::UserRole).toString();
-}
-
-}  // namespace
-
-#ifdef VOLMINAR_HAVE_DIALOGS
 QString QtFormDialogs::pick(Catalog c, const DialogContext& ctx, FormTables& t, QWidget* parent) {
     switch (c) {
     case Catalog::Rubro: return dialogs::af_brubro(s_, parent);
     case Catalog::Srubro:
-        if (!t.typeList) return listPicker(c, ctx, t, parent);
+        if (!t.typeList) return dialogs::kCancelled;
         return dialogs::af_bsrubro(s_, *t.typeList, ctx.rubrox, parent);
     case Catalog::Nucleo: return dialogs::af_bnucleopoo(s_, ctx.unit, parent);
     case Catalog::Ugral: return dialogs::af_bugralpoo(s_, ctx.unit, ctx.nucleo, parent);
@@ -146,15 +61,6 @@ QString QtFormDialogs::quickAdd(Catalog c, const DialogContext& ctx, FormTables&
     }
     return dialogs::kCancelled;
 }
-#else
-QString QtFormDialogs::pick(Catalog c, const DialogContext& ctx, FormTables& t, QWidget* parent) {
-    return listPicker(c, ctx, t, parent);
-}
-
-QString QtFormDialogs::quickAdd(Catalog, const DialogContext&, FormTables&, QWidget*) {
-    return QStringLiteral("*");
-}
-#endif
 
 bool QtFormDialogs::calendar(int left, int top, QDate& chosen, QWidget* parent) {
     shell::CalendarDialog cal(s_, left, top, parent);
@@ -179,23 +85,7 @@ QString QtFormDialogs::pictureFile(const QString& folder, QWidget* parent) {
 }
 
 void QtFormDialogs::showPicture(const QString& path, QWidget* parent) {
-#ifdef VOLMINAR_HAVE_DIALOGS
     dialogs::af_muestra_img(s_, path, parent);
-#else
-    QDialog d(parent);
-    d.setWindowTitle(QStringLiteral("Imagen"));
-    auto* v = new QVBoxLayout(&d);
-    auto* area = new QScrollArea(&d);
-    auto* label = new QLabel;
-    label->setPixmap(QPixmap(path));
-    area->setWidget(label);
-    area->setMinimumSize(640, 480);
-    v->addWidget(area);
-    auto* out = new QPushButton(QStringLiteral("&Salir"), &d);
-    QObject::connect(out, &QPushButton::clicked, &d, &QDialog::accept);
-    v->addWidget(out, 0, Qt::AlignRight);
-    d.exec();
-#endif
 }
 
 }  // namespace assets
