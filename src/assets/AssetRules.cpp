@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <algorithm>
+#include <map>
 
 namespace assets {
 
@@ -137,6 +138,94 @@ std::optional<Notice> codeInUse(const QString& code, Table& items, Table& altas,
 
 // --- the entry's tests -------------------------------------------------------------
 
+namespace {
+
+// One check: what fails it, and its refusal.
+struct CheckRule {
+    bool (*fails)(const AssetEntry&);
+    QString text;
+    QString focus;
+    QString title = text::kEntryTitle;
+};
+
+bool noName(long long number, const QString& name) { return number == 0 || blank(name); }
+
+const CheckRule& rule(EntryCheck c) {
+    using C = EntryCheck;
+    static const std::map<EntryCheck, CheckRule> rules = {
+        {C::Unit, {[](const AssetEntry& e) { return e.unit == 0; }, text::kNoUnit, ctl::kUnit}},
+        {C::Receipt, {[](const AssetEntry& e) { return e.receipt == 0; },
+                      QStringLiteral("Error!!! en número de recepción"), ctl::kReceipt}},
+        {C::Kind, {[](const AssetEntry& e) { return e.kind == 0; }, QStringLiteral("Seleccione el tipo de alta "),
+                   ctl::kKind}},
+        {C::Date, {[](const AssetEntry& e) { return !e.date.isValid(); },
+                   QStringLiteral("Ingrese fecha de recepción "), ctl::kDate}},
+        {C::Ufv, {[](const AssetEntry& e) { return e.ufv.isZero(); }, QStringLiteral("Ingrese el indice UFV "),
+                  ctl::kUfv}},
+        {C::Rate, {[](const AssetEntry& e) { return e.rate.isZero(); }, QStringLiteral("Ingrese tipo de cambio "),
+                   ctl::kRate}},
+        {C::Currency, {[](const AssetEntry& e) { return e.currency == 0; }, QStringLiteral("Seleccione moneda "),
+                       ctl::kCurrency, QStringLiteral("Tipo de moneda")}},
+        {C::Value, {[](const AssetEntry& e) { return e.value.isZero(); },
+                    QStringLiteral("Ingrese valor inicial(unitario) "), ctl::kValue}},
+        {C::NotAboveValue, {[](const AssetEntry& e) { return e.depreciation - e.value > Decimal(0); },
+                            QStringLiteral("ERROR !!! La depreciacion no debe ser mayor que el valor inicial "),
+                            ctl::kValue}},
+        {C::Rubro, {[](const AssetEntry& e) { return noName(e.rubro, e.rubroName); },
+                    QStringLiteral("Seleccione rubro contable "), ctl::kPickRubro}},
+        {C::Srubro, {[](const AssetEntry& e) { return noName(e.srubro, e.srubroName); },
+                     QStringLiteral("Seleccione sub-rubro contable "), ctl::kPickSrubro}},
+        {C::Quantity, {[](const AssetEntry& e) { return e.quantity == 0; }, QStringLiteral("Ingrese Cantidad "),
+                       ctl::kQuantity}},
+        {C::Correlative, {[](const AssetEntry& e) { return blank(e.corre1) || blank(e.corre2); },
+                          QStringLiteral("Error en correlativo "), ctl::kQuantity}},
+        {C::CategoryFlags, {[](const AssetEntry& e) { return blank(e.actualizar) || blank(e.depreciar); },
+                            QStringLiteral("Seleccione rubro contable "), ctl::kPickRubro}},
+        {C::RemainingWithinLife,
+         {[](const AssetEntry& e) { return e.remaining > e.life; },
+          QStringLiteral("La VIDA UTIL RESTANTE no debe ser mayor que la VIDA UTIL TOTAL"), ctl::kLife}},
+        {C::Nucleo, {[](const AssetEntry& e) { return noName(e.nucleo, e.nucleoName); },
+                     QStringLiteral("Seleccione Nucleo "), ctl::kPickNucleo}},
+        {C::Ugral, {[](const AssetEntry& e) { return noName(e.ugral, e.ugralName); },
+                    QStringLiteral("Seleccione Ubicación General "), ctl::kPickUgral}},
+        {C::Ubica, {[](const AssetEntry& e) { return noName(e.ubica, e.ubicaName); },
+                    QStringLiteral("Seleccione Ubicacion"), ctl::kPickUbica}},
+        {C::Divi, {[](const AssetEntry& e) { return noName(e.divi, e.diviName); },
+                   QStringLiteral("Seleccione Division o Depto."), ctl::kPickDivi}},
+        {C::Finan, {[](const AssetEntry& e) { return noName(e.finan, e.finanName); },
+                    QStringLiteral("Seleccione financiador "), ctl::kPickFinan}},
+        {C::Description, {[](const AssetEntry& e) { return blank(e.description); },
+                          QStringLiteral("Ingrese descripción "), ctl::kDescription}},
+        {C::Respo, {[](const AssetEntry& e) { return noName(e.respo, e.respoName); },
+                    QStringLiteral("Seleccione Responsable "), ctl::kPickRespo}},
+        {C::RespoA, {[](const AssetEntry& e) { return noName(e.respoA, e.respoAName); },
+                     QStringLiteral("Seleccione Autorizado "), ctl::kPickRespoA}},
+        {C::Code, {[](const AssetEntry& e) { return blank(e.code); }, QStringLiteral("Ingrese el Codigo"),
+                   ctl::kCode}},
+    };
+    return rules.at(c);
+}
+
+}  // namespace
+
+std::optional<Notice> firstRefusal(const AssetEntry& e, const std::vector<CheckStep>& steps) {
+    for (const CheckStep& s : steps) {
+        // The checks with refusals of their own.
+        if (s.check == EntryCheck::NotNegative) {
+            if (auto n = negativeAmountRefusal(e)) return n;
+            continue;
+        }
+        if (s.check == EntryCheck::LifeAndCondition) {
+            if (auto n = lifeAndConditionRefusal(e)) return n;
+            continue;
+        }
+        const CheckRule& r = rule(s.check);
+        if (!r.fails(e)) continue;
+        return entryNotice(s.text.isEmpty() ? r.text : s.text, s.focus ? *s.focus : r.focus, r.title);
+    }
+    return std::nullopt;
+}
+
 std::optional<Notice> additionRefusal(const AssetEntry& e, const Period& p) {
     const QString range = dmy(p.first) + QStringLiteral("  -  ") + dmy(p.last);
     const int month = e.date.isValid() ? e.date.month() : 0;
@@ -147,42 +236,15 @@ std::optional<Notice> additionRefusal(const AssetEntry& e, const Period& p) {
     if (!e.date.isValid() || e.date < p.first || e.date > p.last)
         return Notice{QStringLiteral("La fecha no corresponde al periodo   ") + range, text::kAdditionDateTitle,
                       Icon::Stop, {}};
-    if (e.unit == 0) return entryNotice(text::kNoUnit, ctl::kUnit);
-    if (e.receipt == 0) return entryNotice(QStringLiteral("Error!!! en número de recepción"), ctl::kReceipt);
-    if (e.kind == 0) return entryNotice(QStringLiteral("Seleccione el tipo de alta "), ctl::kKind);
-    if (!e.date.isValid()) return entryNotice(QStringLiteral("Ingrese fecha de recepción "), ctl::kDate);
-    if (e.ufv.isZero()) return entryNotice(QStringLiteral("Ingrese el indice UFV "), ctl::kUfv);
-    if (e.rate.isZero()) return entryNotice(QStringLiteral("Ingrese tipo de cambio "), ctl::kRate);
-    if (e.currency == 0)
-        return entryNotice(QStringLiteral("Seleccione moneda "), ctl::kCurrency, QStringLiteral("Tipo de moneda"));
-    if (e.value.isZero()) return entryNotice(QStringLiteral("Ingrese valor inicial(unitario) "), ctl::kValue);
-    if (auto n = negativeAmountRefusal(e)) return n;
-    if (e.depreciation - e.value > Decimal(0))
-        return entryNotice(QStringLiteral("ERROR !!! La depreciacion no debe ser mayor que el valor inicial "),
-                           ctl::kValue);
-    if (e.rubro == 0 || blank(e.rubroName)) return entryNotice(QStringLiteral("Seleccione rubro contable "), ctl::kPickRubro);
-    if (e.srubro == 0 || blank(e.srubroName))
-        return entryNotice(QStringLiteral("Seleccione sub-rubro contable "), ctl::kPickSrubro);
-    if (e.quantity == 0) return entryNotice(QStringLiteral("Ingrese Cantidad "), ctl::kQuantity);
-    if (blank(e.corre1) || blank(e.corre2)) return entryNotice(QStringLiteral("Error en correlativo "), ctl::kQuantity);
-    if (blank(e.actualizar) || blank(e.depreciar))
-        return entryNotice(QStringLiteral("Seleccione rubro contable "), ctl::kPickRubro);
-    if (e.remaining > e.life)
-        return entryNotice(QStringLiteral("La VIDA UTIL RESTANTE no debe ser mayor que la VIDA UTIL TOTAL"), ctl::kLife);
-    if (auto n = lifeAndConditionRefusal(e)) return n;
-    if (e.nucleo == 0 || blank(e.nucleoName)) return entryNotice(QStringLiteral("Seleccione Nucleo "), ctl::kPickNucleo);
-    if (e.ugral == 0 || blank(e.ugralName))
-        return entryNotice(QStringLiteral("Seleccione Ubicación General "), ctl::kPickUgral);
-    if (e.ubica == 0 || blank(e.ubicaName)) return entryNotice(QStringLiteral("Seleccione Ubicacion"), ctl::kPickUbica);
-    if (e.divi == 0 || blank(e.diviName))
-        return entryNotice(QStringLiteral("Seleccione Division o Depto."), ctl::kPickDivi);
-    if (e.finan == 0 || blank(e.finanName)) return entryNotice(QStringLiteral("Seleccione financiador "), ctl::kPickFinan);
-    if (blank(e.description)) return entryNotice(QStringLiteral("Ingrese descripción "), ctl::kDescription);
-    if (e.respo == 0 || blank(e.respoName)) return entryNotice(QStringLiteral("Seleccione Responsable "), ctl::kPickRespo);
-    if (e.respoA == 0 || blank(e.respoAName))
-        return entryNotice(QStringLiteral("Seleccione Autorizado "), ctl::kPickRespoA);
-    if (blank(e.code)) return entryNotice(QStringLiteral("Ingrese el Codigo"), ctl::kCode);
-    return std::nullopt;
+    return firstRefusal(e, saveChecks());
+}
+
+std::vector<CheckStep> saveChecks() {
+    using C = EntryCheck;
+    return {{C::Unit}, {C::Receipt}, {C::Kind}, {C::Date}, {C::Ufv}, {C::Rate}, {C::Currency}, {C::Value},
+            {C::NotNegative}, {C::NotAboveValue}, {C::Rubro}, {C::Srubro}, {C::Quantity}, {C::Correlative},
+            {C::CategoryFlags}, {C::RemainingWithinLife}, {C::LifeAndCondition}, {C::Nucleo}, {C::Ugral},
+            {C::Ubica}, {C::Divi}, {C::Finan}, {C::Description}, {C::Respo}, {C::RespoA}, {C::Code}};
 }
 
 std::optional<Notice> negativeAmountRefusal(const AssetEntry& e) {
@@ -225,37 +287,16 @@ std::optional<Notice> categoryLifeRefusal(long long years) {
 }
 
 std::optional<Notice> printRefusal(const AssetEntry& e, bool withDivision) {
-    if (e.unit == 0) return entryNotice(text::kNoUnit, ctl::kUnit);
-    if (e.receipt == 0) return entryNotice(QStringLiteral("Error en Número de recepción"), ctl::kReceipt);
-    if (e.kind == 0) return entryNotice(QStringLiteral("Seleccione el tipo de alta "), ctl::kKind);
-    if (!e.date.isValid()) return entryNotice(QStringLiteral("Ingrese fecha de recepción "), ctl::kDate);
-    if (e.ufv.isZero()) return entryNotice(QStringLiteral("Ingrese el indice UFV "), ctl::kUfv);
-    if (e.rate.isZero()) return entryNotice(QStringLiteral("Ingrese tipo de cambio "), ctl::kRate);
-    if (e.currency == 0)
-        return entryNotice(QStringLiteral("Seleccione moneda "), ctl::kCurrency, QStringLiteral("Tipo de moneda"));
-    if (e.finan == 0 || blank(e.finanName)) return entryNotice(QStringLiteral("Seleccione financiador "), ctl::kPickFinan);
-    if (e.rubro == 0 || blank(e.rubroName)) return entryNotice(QStringLiteral("Seleccione rubro contable "), ctl::kPickRubro);
-    if (e.srubro == 0 || blank(e.srubroName))
-        return entryNotice(QStringLiteral("Seleccione sub-rubro contable "), ctl::kPickSrubro);
-    if (e.ubica == 0 || blank(e.ubicaName)) return entryNotice(QStringLiteral("Seleccione Ubicacion"), ctl::kPickUbica);
-    if (withDivision && (e.divi == 0 || blank(e.diviName)))
-        return entryNotice(QStringLiteral("Seleccione Division o Departamento"), ctl::kPickDivi);
-    if (e.respo == 0 || blank(e.respoName)) return entryNotice(QStringLiteral("Seleccione Responsable "), ctl::kPickRespo);
-    if (e.respoA == 0 || blank(e.respoAName))
-        return entryNotice(QStringLiteral("Seleccione Autorizado "), ctl::kPickRespoA);
-    if (e.ugral == 0 || blank(e.ugralName))
-        return entryNotice(QStringLiteral("Seleccione Ubicación General "), ctl::kPickUgral);
-    if (e.nucleo == 0 || blank(e.nucleoName)) return entryNotice(QStringLiteral("Seleccione Nucleo "), ctl::kPickNucleo);
-    if (blank(e.depreciar) || blank(e.actualizar))
-        return entryNotice(QStringLiteral("Seleccione rubro contable "), ctl::kPickRubro);
-    if (e.quantity == 0) return entryNotice(QStringLiteral("Ingrese Cantidad "), ctl::kQuantity);
-    if (blank(e.corre1) || blank(e.corre2)) return entryNotice(QStringLiteral("Error en correlativo "), ctl::kQuantity);
-    if (e.value.isZero()) return entryNotice(QStringLiteral("Ingrese valor inicial(unitario) "), ctl::kValue);
-    if (e.depreciation - e.value > Decimal(0))
-        return entryNotice(QStringLiteral("ERROR !!! La depreciacion no debe ser mayor que el valor inicial "),
-                           ctl::kValue);
-    if (blank(e.description)) return entryNotice(QStringLiteral("Ingrese descripción "), ctl::kDescription);
-    return std::nullopt;
+    using C = EntryCheck;
+    std::vector<CheckStep> checks = {
+        {C::Unit}, {C::Receipt, QStringLiteral("Error en Número de recepción")}, {C::Kind}, {C::Date}, {C::Ufv},
+        {C::Rate}, {C::Currency}, {C::Finan}, {C::Rubro}, {C::Srubro}, {C::Ubica},
+        {C::Divi, QStringLiteral("Seleccione Division o Departamento")}, {C::Respo}, {C::RespoA}, {C::Ugral},
+        {C::Nucleo}, {C::CategoryFlags}, {C::Quantity}, {C::Correlative}, {C::Value}, {C::NotAboveValue},
+        {C::Description}};
+    if (!withDivision)
+        std::erase_if(checks, [](const CheckStep& c) { return c.check == EntryCheck::Divi; });
+    return firstRefusal(e, checks);
 }
 
 // --- pictures ---------------------------------------------------------------------

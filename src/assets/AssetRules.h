@@ -13,6 +13,7 @@
 #include <QString>
 #include <optional>
 #include <variant>
+#include <vector>
 
 namespace assets {
 
@@ -128,6 +129,25 @@ struct Period {
     QDate first, last;                 // fecha_inie, fecha_fine
     std::optional<OpenMonth> open;
 };
+
+// The checks of an entry's values that the saves and the prints run: one
+// rule each, with its refusal. A use lists the checks that apply in its own
+// order, and may word a refusal or place its focus its own way.
+enum class EntryCheck {
+    Unit, Receipt, Kind, Date, Ufv, Rate, Currency, Value, NotNegative, NotAboveValue, Rubro, Srubro,
+    Quantity, Correlative, CategoryFlags, RemainingWithinLife, LifeAndCondition, Nucleo, Ugral, Ubica,
+    Divi, Finan, Description, Respo, RespoA, Code
+};
+struct CheckStep {
+    EntryCheck check;
+    QString text = {};                    // empty: the check's own text
+    std::optional<QString> focus = {};    // unset: the check's own control
+};
+// The first refusal of the steps, in their order.
+std::optional<shell::Notice> firstRefusal(const AssetEntry& e, const std::vector<CheckStep>& steps);
+// The checks of Guardar after its date tests, in their order, worded as the
+// addition words them.
+std::vector<CheckStep> saveChecks();
 
 // The tests of Guardar before the code's uniqueness (tests 1 to 29), in
 // order; the first failure. Besides them: a negative value or accumulated

@@ -23,10 +23,6 @@ const QString kGoTo = QStringLiteral("cmd_go");
 QString dmy(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(); }
 bool blank(const QString& s) { return s.trimmed().isEmpty(); }
 
-Notice entryNotice(const QString& text, const QString& focus, const QString& title = text::kEntryTitle) {
-    return Notice{text, title, Icon::None, focus};
-}
-
 // Record numbers of the live rows whose trimmed code equals `code`.
 std::vector<int> rowsOfCode(Table& t, const QString& code) {
     std::vector<int> out;
@@ -178,46 +174,13 @@ std::optional<Notice> modificationRefusal(const AssetEntry& e, const Period& p, 
         return Notice{QStringLiteral("La fecha no corresponde al periodo   ") + dmy(p.first) + QStringLiteral("  -  ") +
                           dmy(p.last),
                       QStringLiteral("Fecha de Compra"), Icon::Stop, {}};
-    if (e.unit == 0) return entryNotice(text::kNoUnit, ctl::kUnit);
-    if (e.receipt == 0) return entryNotice(QStringLiteral("Error!!! en número de recepción"), ctl::kReceipt);
-    if (e.kind == 0) return entryNotice(QStringLiteral("Seleccione el tipo de alta "), ctl::kKind);
-    if (!e.date.isValid()) return entryNotice(QStringLiteral("Ingrese fecha de recepción "), ctl::kDate);
-    if (e.ufv.isZero()) return entryNotice(QStringLiteral("Ingrese el indice UFV "), ctl::kUfv);
-    if (e.rate.isZero()) return entryNotice(QStringLiteral("Ingrese tipo de cambio "), ctl::kRate);
-    if (e.currency == 0)
-        return entryNotice(QStringLiteral("Seleccione moneda "), ctl::kCurrency, QStringLiteral("Tipo de moneda"));
-    if (e.value.isZero()) return entryNotice(QStringLiteral("Ingrese valor inicial(unitario) "), ctl::kValue);
-    if (auto n = negativeAmountRefusal(e)) return n;
-    if (e.depreciation > e.value)
-        return entryNotice(QStringLiteral("ERROR !!! La depreciacion no debe ser mayor que el valor inicial "),
-                           ctl::kValue);
-    if (e.rubro == 0 || blank(e.rubroName))
-        return entryNotice(QStringLiteral("Seleccione rubro contable "), ctl::kPickRubro);
-    if (e.srubro == 0 || blank(e.srubroName))
-        return entryNotice(QStringLiteral("Seleccione sub-rubro contable "), ctl::kPickSrubro);
-    if (e.quantity == 0) return entryNotice(QStringLiteral("Ingrese Cantidad "), ctl::kQuantity);
-    if (blank(e.corre1)) return entryNotice(QStringLiteral("Error en correlativo "), ctl::kQuantity);
-    if (blank(e.corre2)) return entryNotice(QStringLiteral("Error en correlativo "), ctl::kQuantity);
-    if (blank(e.actualizar)) return entryNotice(QStringLiteral("Seleccione rubro contable "), ctl::kPickRubro);
-    if (blank(e.depreciar)) return entryNotice(QStringLiteral("Seleccione rubro contable "), ctl::kPickRubro);
-    if (e.remaining > e.life)
-        return entryNotice(QStringLiteral("La VIDA UTIL RESTANTE no debe ser mayor que la VIDA UTIL TOTAL"), {});
-    if (auto n = lifeAndConditionRefusal(e)) return n;
-    if (e.nucleo == 0 || blank(e.nucleoName)) return entryNotice(QStringLiteral("Seleccione Nucleo "), ctl::kPickNucleo);
-    if (e.ugral == 0 || blank(e.ugralName))
-        return entryNotice(QStringLiteral("Seleccione Ubicación General "), ctl::kPickUgral);
-    if (e.ubica == 0 || blank(e.ubicaName)) return entryNotice(QStringLiteral("Seleccione Ubicacion"), ctl::kPickUbica);
-    if (e.divi == 0 || blank(e.diviName))
-        return entryNotice(QStringLiteral("Seleccione Division o Depto."), ctl::kPickDivi);
-    if (e.finan == 0 || blank(e.finanName))
-        return entryNotice(QStringLiteral("Seleccione financiador "), ctl::kPickFinan);
-    if (blank(e.description)) return entryNotice(QStringLiteral("Ingrese descripción "), ctl::kDescription);
-    if (e.respo == 0 || blank(e.respoName))
-        return entryNotice(QStringLiteral("Seleccione Responsable "), ctl::kPickRespo);
-    if (e.respoA == 0 || blank(e.respoAName))
-        return entryNotice(QStringLiteral("Seleccione Autorizado "), ctl::kPickRespoA);
-    if (blank(e.code)) return entryNotice(QStringLiteral("ERROR!! en código "), ctl::kCode);
-    return std::nullopt;
+    // The addition's checks; the lives' refusal leaves the focus where it is.
+    std::vector<CheckStep> checks = saveChecks();
+    for (CheckStep& c : checks) {
+        if (c.check == EntryCheck::RemainingWithinLife) c.focus = QString();
+        if (c.check == EntryCheck::Code) c.text = QStringLiteral("ERROR!! en código ");
+    }
+    return firstRefusal(e, checks);
 }
 
 QString shownPictureName(const QString& shown) {
