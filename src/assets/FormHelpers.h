@@ -1,0 +1,47 @@
+#pragma once
+// Small helpers that the asset form's files share: the display of dates and
+// amounts, the values of boxes, and the first row of a table that matches.
+
+#include "data/Decimal.h"
+#include "data/Table.h"
+
+#include <QDate>
+#include <QLineEdit>
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace assets::form {
+
+inline const QString kFormTitle = QStringLiteral("Registro y Edición de Activos Fijos");
+inline const QString kAddTitle = QStringLiteral("Alta de activos fijos");
+
+inline QString dmy(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(); }
+
+// 999,999,999.99
+inline QString money(const data::Decimal& d) {
+    const QString plain = data::round2(d).toString(2);
+    const bool neg = plain.startsWith(u'-');
+    QString digits = neg ? plain.mid(1) : plain;
+    const int point = digits.indexOf(u'.');
+    QString whole = digits.left(point);
+    for (int i = whole.size() - 3; i > 0; i -= 3) whole.insert(i, u',');
+    return (neg ? QStringLiteral("-") : QString()) + whole + digits.mid(point);
+}
+
+inline data::Decimal numberOf(const QLineEdit* box) { return data::Decimal::fromString(box->text()); }
+inline long long integerOf(const QLineEdit* box) { return data::Decimal::fromString(box->text()).toLongLong(); }
+
+inline std::optional<data::Record> firstRow(data::Table& t, const std::function<bool(const data::Record&)>& match) {
+    std::optional<data::Record> out;
+    t.forEach([&](int, const data::Record& r) {
+        if (!match(r)) return true;
+        out = r;
+        return false;
+    });
+    return out;
+}
+
+inline long long n(const data::Record& r, const char* f) { return r.num(QString::fromLatin1(f)).toLongLong(); }
+
+}  // namespace assets::form
