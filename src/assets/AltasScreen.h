@@ -23,7 +23,6 @@ public:
 protected:
     void addCommandButtons(QHBoxLayout* footer) override;
     void setCommandsEnabled(bool on) override;
-    bool isAddition() const override { return true; }
     void afterCategory() override;
     bool afterTypeQuickAdd() override;
 

@@ -9,6 +9,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
+#include <QFocusEvent>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -135,7 +136,15 @@ bool AssetForm::start() {
     unitBox_->setEnabled(true);
     resize(1220, 720);
     if (ctx_.mainWindow) move(ctx_.mainWindow->geometry().center() - QPoint(width() / 2, height() / 2));
+    startScreen();
     return true;
+}
+
+void AssetForm::hideBarcodeUntilShown() {
+    QSizePolicy keep = barcodeImage_->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    barcodeImage_->setSizePolicy(keep);
+    barcodeImage_->hide();
 }
 
 QString AssetForm::titleText() { return additionTitle(*ctrlm_); }
@@ -172,6 +181,11 @@ void AssetForm::cereaCampos() {
 }
 
 void AssetForm::enabledF() {
+    disableAll();
+    readOnlyState();
+}
+
+void AssetForm::disableAll() {
     const QList<QWidget*> entries = {unitBox_, code_, receipt_, kind_, date_, dateButton_, ufvBox_, ufvButton_,
                                      rateBox_, rateButton_, currency_, value_, depreciation_, residual_,
                                      actualizar_, depreciar_, coef_, life_, remaining_, estado_box_, estadoList_,
@@ -189,7 +203,7 @@ void AssetForm::enabledF() {
 }
 
 void AssetForm::enabledT() {
-    enabledF();
+    disableAll();
     code_->clear();
     prefix_->clear();
     code_->setEnabled(true);
@@ -308,6 +322,22 @@ bool AssetForm::eventFilter(QObject* watched, QEvent* e) {
         const int key = static_cast<QKeyEvent*>(e)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) return true;
     }
+    // Enter in the find panel's box searches, as leaving it does; the key
+    // goes no further, so that a message it brings up stays.
+    if (watched == goCode_ && e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (!goPanel_->isHidden()) acceptGoTo();
+            return true;
+        }
+    }
+    if (watched == goCode_ && e->type() == QEvent::FocusOut) {
+        const auto reason = static_cast<QFocusEvent*>(e)->reason();
+        if (goPanel_->isVisible() && !leaving_ && reason != Qt::ActiveWindowFocusReason &&
+            reason != Qt::PopupFocusReason)
+            acceptGoTo();
+        return false;
+    }
     if (watched == unitBox_ && e->type() == QEvent::FocusIn && unitBox_->isEnabled() && unit_ == 0) cereaCampos();
     if (e->type() != QEvent::FocusOut || checking_ || leaving_) return QWidget::eventFilter(watched, e);
     const auto reason = static_cast<QFocusEvent*>(e)->reason();
@@ -325,13 +355,19 @@ bool AssetForm::eventFilter(QObject* watched, QEvent* e) {
     bool ok = true;
     if (watched == date_) ok = leaveDate();
     else if (watched == currency_) ok = leaveCurrency();
-    else if (watched == kind_) ok = mode_ == 1 ? leaveKind() : true;
+    else if (watched == kind_) ok = kindRulesApply() ? leaveKind() : true;
     else if (watched == code_) ok = leaveCode();
     else if (watched == life_ || watched == remaining_) leaveLife();
     else if (watched == value_ || watched == depreciation_) ok = leaveAmount();
-    else if (watched == unitBox_ && unitBox_->currentIndex() < 0 && unit_ == 0) {
-        ctx_.session.msg().show(QStringLiteral("Seleccione Unidad "), QStringLiteral("Dato vacio"), Icon::Information);
-        ok = false;
+    else if (watched == unitBox_ && unit_ == 0) {
+        if (unitBox_->currentIndex() < 0) {
+            ctx_.session.msg().show(QStringLiteral("Seleccione Unidad "), QStringLiteral("Dato vacio"),
+                                    Icon::Information);
+            ok = false;
+        } else {
+            // A unit shown in the list but not yet taken is taken on leaving it.
+            chooseUnit(unitBox_->currentIndex());
+        }
     }
     checking_ = false;
     if (!ok) QTimer::singleShot(0, w, [w] { w->setFocus(); });

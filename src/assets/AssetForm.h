@@ -6,7 +6,8 @@
 // runs the field handlers (date and rates, currency, type of addition,
 // catalog pickers and quick-adds, code, picture, life boxes), prints the
 // reception certificate, the addition document and the barcode label, and
-// closes everything with Salir.
+// closes everything with Salir. A screen adds its command buttons and its
+// own start, and overrides only the points below where it differs.
 
 #include "AssetRules.h"
 #include "Barcode.h"
@@ -34,8 +35,9 @@ public:
     explicit AssetForm(const shell::ScreenContext& ctx, QWidget* parent = nullptr);
     ~AssetForm() override;
 
-    // Builds the controls, opens the tables and enters the start state.
-    // False (after the message) when a table cannot be opened.
+    // Builds the controls, opens the tables, enters the start state and
+    // runs the screen's own start. False (after the message) when a table
+    // cannot be opened.
     bool start();
 
     // Dialogs and printing, replaceable for tests.
@@ -56,7 +58,7 @@ public:
     void next();
     void previous();
     void openGoTo();
-    void acceptGoTo();
+    void acceptGoTo();        // the find panel's Aceptar, Enter in its box, or leaving it
     void cancelGoTo();
     void exit();              // Salir
     void printActa();         // AcTa
@@ -96,15 +98,36 @@ protected:
     void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
-    // The screen's own parts.
+    // --- where a screen differs ------------------------------------------
     virtual QString titleText();
     virtual void addCommandButtons(QHBoxLayout* footer) { (void)footer; }
     virtual void setCommandsEnabled(bool on) { (void)on; }
-    virtual bool isAddition() const { return false; }
+    // The screen's own start, after the frame's start state.
+    virtual void startScreen() {}
+    // What the read-only state leaves usable besides Salir, after the frame
+    // disabled the rest.
+    virtual void readOnlyState() {}
+    // After an asset was shown; `kindBefore` is the type of addition shown before.
+    virtual void assetShown(int kindBefore) { (void)kindBefore; }
+    // Whether another unit can be chosen now.
+    virtual bool unitChoiceOpen() const { return true; }
+    // Whether the find panel's choice leaves the prints usable.
+    virtual bool printsAfterFind() const { return true; }
+    // Whether leaving the type of addition runs its rules.
+    virtual bool kindRulesApply() const { return mode_ == 1; }
+    // Before a catalog's quick-add opens.
+    virtual void beforeQuickAdd(Catalog c) { (void)c; }
+    // After a picture file was accepted.
+    virtual void pictureTaken() {}
+    // The amounts the documents of the print buttons show.
+    virtual Amounts documentAmounts(const AssetEntry& e) const;
     // After a category was picked or quick-added (the correlative).
     virtual void afterCategory() {}
     // After a type was quick-added (the correlative); false stops its focus step.
     virtual bool afterTypeQuickAdd() { return true; }
+
+    // The barcode picture hidden until an asset is shown, its place kept.
+    void hideBarcodeUntilShown();
 
     void showNotice(const shell::Notice& n);
     void focusControl(const QString& objectName);
@@ -120,7 +143,6 @@ protected:
     void setShownAmounts(const Amounts& a) { shownAmounts_ = a; }
     // Prints a document of the shown entry.
     print::Result runPrint(const QString& layout, const print::Variables& vars, print::Output out);
-    Amounts documentAmounts(const AssetEntry& e) const;
 
     const shell::ScreenContext ctx_;
     std::unique_ptr<FormDialogs> dialogs_;
@@ -152,7 +174,7 @@ protected:
     int storedCurrency_ = 1;   // MONEDA of the shown asset
     int kindApplied_ = 0;      // the type of addition whose condition rule the form holds
     QString drive_;            // the current drive ("C:"), empty where there is none
-    bool started_ = false, leaving_ = false, checking_ = false;
+    bool started_ = false, leaving_ = false, checking_ = false, inGoTo_ = false;
 
     // Controls.
     QLabel* title_ = nullptr;
@@ -185,9 +207,15 @@ protected:
 
 private:
     void build();
+    void disableAll();
     bool openTables();
     void closeTables();
-    void moveTo(int pos);
+    enum class Step { First, Last, Next, Previous };
+    void step(Step s);
+    void setStepping(bool on);
+    void afterStep(bool prints);   // go-to, Salir, the commands and (if `prints`) the prints usable
+    void setCurrencyLabels(int currency);
+    std::optional<shell::Notice> placeRefusal(Catalog c) const;   // a catalog that needs its parents
     void emptyCatalog(Catalog c);
     void homeCursors();   // every box shows the start of its text
     void lookUp(Catalog c, long long code);

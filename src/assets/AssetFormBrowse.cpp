@@ -45,12 +45,17 @@ void AssetForm::chooseUnit(int index) {
         unitBox_->setFocus();
         return;
     }
-    enabledF();
+    if (!unitChoiceOpen()) return;
     unit_ = static_cast<int>(unitBox_->itemData(index).toLongLong());
     ctx_.session.msg().wait(QStringLiteral(" \n  PROCESANDO...Espere por favor  \n"), 0, true);
     reloadUnitList();
+    enabledF();
     const std::vector<QString> codes = unitCodes();
-    if (!codes.empty()) {
+    if (codes.empty()) {
+        // Nothing of another unit stays shown.
+        cereaCampos();
+        swFind_ = false;
+    } else {
         listPos_ = 0;
         if (muestra(codes.front())) focusControl(ctl::kDescription);
     }
@@ -60,15 +65,75 @@ void AssetForm::chooseUnit(int index) {
 
 // --- navigation -------------------------------------------------------------------
 
-void AssetForm::moveTo(int pos) {
+namespace {
+const QString kChooseUnit = QStringLiteral("\n Seleccione Unidad Ejecutora\n");
+const QString kNoneShown = QStringLiteral("\n No existe ningún activo seleccionado \n");
+
+std::vector<QString>::const_iterator findCode(const std::vector<QString>& codes, const QString& code) {
+    const QString want = code.trimmed();
+    return std::find_if(codes.begin(), codes.end(), [&](const QString& c) { return c.trimmed() == want; });
+}
+}  // namespace
+
+void AssetForm::first() { step(Step::First); }
+void AssetForm::last() { step(Step::Last); }
+void AssetForm::next() { step(Step::Next); }
+void AssetForm::previous() { step(Step::Previous); }
+
+void AssetForm::setStepping(bool on) {
+    for (QPushButton* b : {bof_, skipBack_, skip_, eof_}) b->setEnabled(on);
+}
+
+void AssetForm::afterStep(bool prints) {
+    for (QPushButton* b : {go_, exitButton_}) b->setEnabled(true);
+    if (prints)
+        for (QPushButton* b : {actaButton_, docAltaButton_, labelButton_}) b->setEnabled(true);
+    setCommandsEnabled(true);
+}
+
+void AssetForm::step(Step s) {
+    // A refused step leaves the screen as it was.
     const std::vector<QString> codes = unitCodes();
-    if (codes.empty() || pos < 0 || pos >= static_cast<int>(codes.size())) {
-        ctx_.session.msg().show(text::kNotFound, text::kNotFoundTitle, Icon::None);
-        unitBox_->setFocus();
-        return;
+    const int count = static_cast<int>(codes.size());
+    int pos = -1;
+    if (s == Step::First || s == Step::Last) {
+        if (unit_ == 0) {
+            ctx_.session.msg().transient(kChooseUnit);
+            unitBox_->setFocus();
+            return;
+        }
+        pos = s == Step::First ? (count > 0 ? 0 : -1) : count - 1;
+    } else {
+        if (unit_ == 0 || correA_->text().trimmed().isEmpty()) {
+            ctx_.session.msg().transient(kNoneShown);
+            return;
+        }
+        const auto it = findCode(codes, code_->text());
+        if (it == codes.end()) {
+            ctx_.session.msg().transient(kNoneShown);
+            return;
+        }
+        pos = static_cast<int>(it - codes.begin()) + (s == Step::Next ? 1 : -1);
+    }
+
+    enabledF();
+    if (count > 0) setStepping(true);
+    // Past either end of the list the step stays on its last asset, and the
+    // buttons towards that end are off.
+    if (s == Step::First || (s == Step::Previous && pos < 0)) {
+        bof_->setEnabled(false);
+        skipBack_->setEnabled(false);
+        pos = std::max(pos, s == Step::First ? -1 : 0);
+    }
+    if (s == Step::Last || (s == Step::Next && pos >= count)) {
+        skip_->setEnabled(false);
+        eof_->setEnabled(false);
+        pos = std::min(pos, count - 1);
     }
     listPos_ = pos;
-    if (!muestra(codes[static_cast<std::size_t>(pos)])) {
+    const bool shown = pos >= 0 && muestra(codes[static_cast<std::size_t>(pos)]);
+    afterStep(true);
+    if (!shown) {
         ctx_.session.msg().show(text::kNotFound, text::kNotFoundTitle, Icon::None);
         unitBox_->setFocus();
         return;
@@ -76,81 +141,11 @@ void AssetForm::moveTo(int pos) {
     focusControl(ctl::kDescription);
 }
 
-void AssetForm::first() {
-    if (unit_ == 0) {
-        ctx_.session.msg().transient(QStringLiteral("\n Seleccione Unidad Ejecutora\n"));
-        unitBox_->setFocus();
-        return;
-    }
-    skip_->setEnabled(true);
-    eof_->setEnabled(true);
-    bof_->setEnabled(false);
-    skipBack_->setEnabled(false);
-    moveTo(0);
-}
-
-void AssetForm::last() {
-    if (unit_ == 0) {
-        ctx_.session.msg().transient(QStringLiteral("\n Seleccione Unidad Ejecutora\n"));
-        unitBox_->setFocus();
-        return;
-    }
-    bof_->setEnabled(true);
-    skipBack_->setEnabled(true);
-    skip_->setEnabled(false);
-    eof_->setEnabled(false);
-    moveTo(static_cast<int>(unitCodes().size()) - 1);
-}
-
-void AssetForm::next() {
-    const QString none = QStringLiteral("\n No existe ningún activo seleccionado \n");
-    if (unit_ == 0 || correA_->text().trimmed().isEmpty()) {
-        ctx_.session.msg().transient(none);
-        return;
-    }
-    for (QPushButton* b : {bof_, skipBack_, skip_, eof_}) b->setEnabled(true);
-    const std::vector<QString> codes = unitCodes();
-    const auto it = std::find_if(codes.begin(), codes.end(),
-                                 [&](const QString& c) { return c.trimmed() == code_->text().trimmed(); });
-    if (it == codes.end()) {
-        ctx_.session.msg().transient(none);
-        return;
-    }
-    int pos = static_cast<int>(it - codes.begin()) + 1;
-    if (pos >= static_cast<int>(codes.size())) {
-        skip_->setEnabled(false);
-        eof_->setEnabled(false);
-        pos = static_cast<int>(codes.size()) - 1;
-    }
-    moveTo(pos);
-}
-
-void AssetForm::previous() {
-    const QString none = QStringLiteral("\n No existe ningún activo seleccionado \n");
-    if (unit_ == 0 || correA_->text().trimmed().isEmpty()) {
-        ctx_.session.msg().transient(none);
-        return;
-    }
-    for (QPushButton* b : {bof_, skipBack_, skip_, eof_}) b->setEnabled(true);
-    const std::vector<QString> codes = unitCodes();
-    const auto it = std::find_if(codes.begin(), codes.end(),
-                                 [&](const QString& c) { return c.trimmed() == code_->text().trimmed(); });
-    if (it == codes.end()) {
-        ctx_.session.msg().transient(none);
-        return;
-    }
-    int pos = static_cast<int>(it - codes.begin()) - 1;
-    if (pos < 0) {
-        bof_->setEnabled(false);
-        skipBack_->setEnabled(false);
-        pos = 0;
-    }
-    moveTo(pos);
-}
+// --- the find panel ------------------------------------------------------------------
 
 void AssetForm::openGoTo() {
     if (unit_ == 0) {
-        ctx_.session.msg().transient(QStringLiteral("\n Seleccione Unidad Ejecutora\n"));
+        ctx_.session.msg().transient(kChooseUnit);
         unitBox_->setFocus();
         return;
     }
@@ -163,31 +158,38 @@ void AssetForm::openGoTo() {
 }
 
 void AssetForm::acceptGoTo() {
+    // Leaving the box while its search runs does not search again.
+    if (inGoTo_) return;
+    inGoTo_ = true;
+    struct Reset {
+        bool& f;
+        ~Reset() { f = false; }
+    } reset{inGoTo_};
     if (unit_ == 0) {
-        ctx_.session.msg().transient(QStringLiteral("\n Seleccione Unidad Ejecutora\n"));
+        ctx_.session.msg().transient(kChooseUnit);
         return;
     }
-    const QString want = goCode_->text().trimmed();
-    if (want.isEmpty()) {
+    if (goCode_->text().trimmed().isEmpty()) {
         ctx_.session.msg().transient(QStringLiteral("Ingrese el Código"));
         return;
     }
+    // A code not in the unit keeps the panel open.
     const std::vector<QString> codes = unitCodes();
-    const auto it = std::find_if(codes.begin(), codes.end(), [&](const QString& c) { return c.trimmed() == want; });
+    const auto it = findCode(codes, goCode_->text());
     if (it == codes.end()) {
         ctx_.session.msg().show(text::kNotFound, text::kNotFoundTitle, Icon::None);
         return;
     }
     listPos_ = static_cast<int>(it - codes.begin());
-    if (!muestra(*it)) {
+    enabledF();
+    const bool shown = muestra(*it);
+    setStepping(true);
+    afterStep(printsAfterFind());
+    if (!shown) {
         ctx_.session.msg().show(text::kNotFound, text::kNotFoundTitle, Icon::None);
         unitBox_->setFocus();
         return;
     }
-    goPanel_->hide();
-    for (QPushButton* b : {bof_, skipBack_, go_, skip_, eof_}) b->setEnabled(true);
-    setCommandsEnabled(true);
-    exitButton_->setEnabled(true);
     focusControl(ctl::kDescription);
 }
 

@@ -107,6 +107,13 @@ void AssetForm::oneDate(bool ufv) {
     }
 }
 
+void AssetForm::setCurrencyLabels(int currency) {
+    const QString unitText = currency == 1 ? QStringLiteral("  (Bs)") : QStringLiteral("  (USD)");
+    lblVi_->setText(QStringLiteral("Valor Inicial") + unitText);
+    lblDa_->setText(QStringLiteral("Dep. Acumulada") + unitText);
+    lblVr_->setText(QStringLiteral("Valor Residual") + unitText);
+}
+
 bool AssetForm::chooseCurrency() {
     const int chosen = currency_->currentIndex() + 1;
     const BoxAmounts boxes{numberOf(value_), numberOf(depreciation_), boxCurrency_};
@@ -125,10 +132,7 @@ bool AssetForm::chooseCurrency() {
             setAmountBox(residual_, now.value - now.depreciation);
         }
     }
-    const QString unitText = boxCurrency_ == 1 ? QStringLiteral("  (Bs)") : QStringLiteral("  (USD)");
-    lblVi_->setText(QStringLiteral("Valor Inicial") + unitText);
-    lblDa_->setText(QStringLiteral("Dep. Acumulada") + unitText);
-    lblVr_->setText(QStringLiteral("Valor Residual") + unitText);
+    setCurrencyLabels(boxCurrency_);
     return ok;
 }
 
@@ -147,10 +151,7 @@ bool AssetForm::leaveCurrency() {
         s.msg().show(QStringLiteral("Debe seleccionar moneda bolivianos"), kAddTitle, Icon::Stop);
         ok = false;
     }
-    const QString unitText = v == 1 ? QStringLiteral("  (Bs)") : QStringLiteral("  (USD)");
-    lblVi_->setText(QStringLiteral("Valor Inicial") + unitText);
-    lblDa_->setText(QStringLiteral("Dep. Acumulada") + unitText);
-    lblVr_->setText(QStringLiteral("Valor Residual") + unitText);
+    setCurrencyLabels(v == 1 ? 1 : 2);
     return ok;
 }
 
@@ -305,8 +306,28 @@ void AssetForm::typeFocusStep(bool quickAdded) {
     }
 }
 
+// A catalog under the unit, the city or the building waits for them; the
+// type of asset waits for its category.
+std::optional<Notice> AssetForm::placeRefusal(Catalog c) const {
+    if (c == Catalog::Rubro) return std::nullopt;
+    if (c == Catalog::Srubro) {
+        if (boxes(Catalog::Rubro).name->text().trimmed().isEmpty() || rubrox_ == 0)
+            return Notice{QStringLiteral("ERROR!!! Debe Seleccionar el Rubro Contable "),
+                          QStringLiteral("Entrada de Datos"), Icon::Information, ctl::kPickRubro};
+        return std::nullopt;
+    }
+    auto chosen = [this](Catalog p) {
+        return integerOf(boxes(p).number) != 0 && !boxes(p).name->text().trimmed().isEmpty();
+    };
+    if (unit_ == 0 || unitBox_->currentIndex() < 0) return Notice{text::kNoUnit, text::kEntryTitle, Icon::None, ctl::kUnit};
+    if ((c == Catalog::Ugral || c == Catalog::Ubica) && !chosen(Catalog::Nucleo))
+        return Notice{QStringLiteral("Seleccione Ciudad "), text::kEntryTitle, Icon::None, ctl::kPickNucleo};
+    if (c == Catalog::Ubica && !chosen(Catalog::Ugral))
+        return Notice{QStringLiteral("Seleccione Edificio "), text::kEntryTitle, Icon::None, ctl::kPickUgral};
+    return std::nullopt;
+}
+
 void AssetForm::pick(Catalog c) {
-    const Session& s = ctx_.session;
     ctx_.session.cod_cta_ = QString(10, u' ');
     auto followUp = [this, c] {
         if (c == Catalog::Nucleo) {
@@ -318,24 +339,7 @@ void AssetForm::pick(Catalog c) {
             typeFocusStep(false);
         }
     };
-    const Notice noUnit{text::kNoUnit, text::kEntryTitle, Icon::None, ctl::kUnit};
-    const Notice noCity{QStringLiteral("Seleccione Ciudad "), text::kEntryTitle, Icon::None, ctl::kPickNucleo};
-    const Notice noBuilding{QStringLiteral("Seleccione Edificio "), text::kEntryTitle, Icon::None, ctl::kPickUgral};
-    const bool hasCity = integerOf(boxes(Catalog::Nucleo).number) != 0 &&
-                         !boxes(Catalog::Nucleo).name->text().trimmed().isEmpty();
-    const bool hasBuilding = integerOf(boxes(Catalog::Ugral).number) != 0 &&
-                             !boxes(Catalog::Ugral).name->text().trimmed().isEmpty();
-    std::optional<Notice> refusal;
-    if (c == Catalog::Srubro) {
-        if (boxes(Catalog::Rubro).name->text().trimmed().isEmpty() || rubrox_ == 0)
-            refusal = Notice{QStringLiteral("ERROR!!! Debe Seleccionar el Rubro Contable "),
-                             QStringLiteral("Entrada de Datos"), Icon::Information, ctl::kPickRubro};
-    } else if (c != Catalog::Rubro) {
-        if (unit_ == 0 || unitBox_->currentIndex() < 0) refusal = noUnit;
-        else if ((c == Catalog::Ugral || c == Catalog::Ubica) && !hasCity) refusal = noCity;
-        else if (c == Catalog::Ubica && !hasBuilding) refusal = noBuilding;
-    }
-    if (refusal) {
+    if (const auto refusal = placeRefusal(c)) {
         showNotice(*refusal);
         followUp();
         return;
@@ -347,65 +351,40 @@ void AssetForm::pick(Catalog c) {
         boxes(c).pick->setFocus();
         if (c == Catalog::Rubro) afterCategory();
     }
-    (void)s;
     followUp();
 }
 
 void AssetForm::quickAdd(Catalog c) {
     const Session& s = ctx_.session;
     ctx_.session.cod_cta_ = QString(10, u' ');
-    auto afterUse = [this, c] {
-        if (c == Catalog::Nucleo) {
-            emptyCatalog(Catalog::Ugral);
-            emptyCatalog(Catalog::Ubica);
-        } else if (c == Catalog::Ugral) {
-            emptyCatalog(Catalog::Ubica);
-        }
-    };
+    beforeQuickAdd(c);
+    const auto refusal = placeRefusal(c);
+    if (refusal) showNotice(*refusal);
+    if (refusal && c == Catalog::Srubro) return;
+    QString r = QStringLiteral("*");
+    if (!refusal) {
+        r = dialogs_->quickAdd(c, dialogContext(), tables_, this);
+        ctx_.session.cod_cta_ = r;
+    }
+    const bool added = r.trimmed() != QLatin1String("*");
+    if (added) {
+        const long long code = Decimal::fromString(r.trimmed()).toLongLong();
+        if (c == Catalog::Rubro) fillCategory(code);
+        else lookUp(c, code);
+        boxes(c).pick->setFocus();
+    }
     if (c == Catalog::Rubro) {
-        const QString r = dialogs_->quickAdd(c, dialogContext(), tables_, this);
-        ctx_.session.cod_cta_ = r;
-        if (r.trimmed() == QLatin1String("*")) return;
-        fillCategory(Decimal::fromString(r.trimmed()).toLongLong());
-        boxes(c).pick->setFocus();
-        afterCategory();
-        return;
-    }
-    if (c == Catalog::Srubro) {
-        if (boxes(Catalog::Rubro).name->text().trimmed().isEmpty() || rubrox_ == 0) {
-            showNotice(Notice{QStringLiteral("ERROR!!! Debe Seleccionar el Rubro Contable "),
-                              QStringLiteral("Entrada de Datos"), Icon::Information, ctl::kPickRubro});
-            return;
-        }
-        const QString r = dialogs_->quickAdd(c, dialogContext(), tables_, this);
-        ctx_.session.cod_cta_ = r;
-        if (r.trimmed() == QLatin1String("*")) return;
-        lookUp(c, Decimal::fromString(r.trimmed()).toLongLong());
-        boxes(c).pick->setFocus();
+        if (added) afterCategory();
+    } else if (c == Catalog::Srubro) {
+        if (!added) return;
         s.msg().waitForKey(QStringLiteral("  "), 0);
-        if (!afterTypeQuickAdd()) return;
-        typeFocusStep(true);
-        return;
+        if (afterTypeQuickAdd()) typeFocusStep(true);
+    } else if (c == Catalog::Nucleo) {
+        emptyCatalog(Catalog::Ugral);
+        emptyCatalog(Catalog::Ubica);
+    } else if (c == Catalog::Ugral) {
+        emptyCatalog(Catalog::Ubica);
     }
-    const bool hasCity = integerOf(boxes(Catalog::Nucleo).number) != 0 &&
-                         !boxes(Catalog::Nucleo).name->text().trimmed().isEmpty();
-    const bool hasBuilding = integerOf(boxes(Catalog::Ugral).number) != 0 &&
-                             !boxes(Catalog::Ugral).name->text().trimmed().isEmpty();
-    if (unit_ == 0 || unitBox_->currentIndex() < 0) {
-        showNotice(Notice{text::kNoUnit, text::kEntryTitle, Icon::None, ctl::kUnit});
-    } else if ((c == Catalog::Ugral || c == Catalog::Ubica) && !hasCity) {
-        showNotice(Notice{QStringLiteral("Seleccione Ciudad "), text::kEntryTitle, Icon::None, ctl::kPickNucleo});
-    } else if (c == Catalog::Ubica && !hasBuilding) {
-        showNotice(Notice{QStringLiteral("Seleccione Edificio "), text::kEntryTitle, Icon::None, ctl::kPickUgral});
-    } else {
-        const QString r = dialogs_->quickAdd(c, dialogContext(), tables_, this);
-        ctx_.session.cod_cta_ = r;
-        if (r.trimmed() != QLatin1String("*")) {
-            lookUp(c, Decimal::fromString(r.trimmed()).toLongLong());
-            boxes(c).pick->setFocus();
-        }
-    }
-    afterUse();
 }
 
 // --- picture --------------------------------------------------------------------------------
@@ -438,6 +417,7 @@ void AssetForm::choosePicture() {
     }
     origen_ = file;
     setPictureShown(file);
+    pictureTaken();
 }
 
 void AssetForm::zoom() {

@@ -95,6 +95,11 @@ void AssetForm::build() {
     connect(skipBack_, &QPushButton::clicked, this, &AssetForm::previous);
     connect(go_, &QPushButton::clicked, this, &AssetForm::openGoTo);
     connect(goOk, &QPushButton::clicked, this, &AssetForm::acceptGoTo);
+    // A click on Aceptar would first leave the code box, which already searches.
+    goOk->setFocusPolicy(Qt::NoFocus);
+    connect(goCode_, &QLineEdit::returnPressed, this, [this] {
+        if (!goPanel_->isHidden()) acceptGoTo();
+    });
     connect(goCancel, &QPushButton::clicked, this, &AssetForm::cancelGoTo);
 
     auto* body = new QGridLayout;
@@ -372,7 +377,7 @@ void AssetForm::build() {
     });
 
     for (QWidget* w : std::initializer_list<QWidget*>{unitBox_, code_, kind_, date_, currency_, value_, depreciation_,
-                                                      life_, remaining_, descrip_})
+                                                      life_, remaining_, descrip_, goCode_})
         w->installEventFilter(this);
 }
 

@@ -24,6 +24,7 @@ using namespace form;
 // --- showing an asset ------------------------------------------------------------------
 
 bool AssetForm::muestra(const QString& code) {
+    const int kindBefore = kind_->currentIndex();
     const QString want = code.trimmed();
     const auto row = firstRow(*items_, [&](const Record& r) {
         return n(r, "NO_DISTR") == unit_ && r.str("CNO_CODIGO").trimmed() == want;
@@ -61,10 +62,7 @@ bool AssetForm::muestra(const QString& code) {
     const bool usd = n(a, "MONEDA") == 2;
     currency_->setCurrentIndex(usd ? 1 : 0);
     boxCurrency_ = storedCurrency_ = usd ? 2 : 1;
-    const QString unitText = usd ? QStringLiteral("  (USD)") : QStringLiteral("  (Bs)");
-    lblVi_->setText(QStringLiteral("Valor Inicial") + unitText);
-    lblDa_->setText(QStringLiteral("Dep. Acumulada") + unitText);
-    lblVr_->setText(QStringLiteral("Valor Residual") + unitText);
+    setCurrencyLabels(usd ? 2 : 1);
     const Decimal v = usd ? a.num("VAL_SUS") : a.num("VAL_BS");
     const Decimal d = usd ? a.num("DA_SUS") : a.num("DA_BS");
     setAmountBox(value_, v);
@@ -140,6 +138,7 @@ bool AssetForm::muestra(const QString& code) {
             barcodeImage_->clear();
         }
     }
+    assetShown(kindBefore);
     return true;
 }
 

@@ -3,10 +3,7 @@
 #include "DisposalDialog.h"
 #include "Documents.h"
 
-#include <QApplication>
 #include <QComboBox>
-#include <QFocusEvent>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,11 +15,6 @@ namespace assets {
 
 using shell::Icon;
 using shell::Notice;
-
-namespace {
-const QString kSeleccioneUnidad = QStringLiteral("\n Seleccione Unidad Ejecutora\n");
-const QString kNoneSelectedWait = QStringLiteral("\n No existe ningún activo seleccionado \n");
-}  // namespace
 
 BajasScreen::BajasScreen(const shell::ScreenContext& ctx, QWidget* parent) : AssetForm(ctx, parent) {
     setObjectName("af_bajas");
@@ -43,76 +35,39 @@ void BajasScreen::setCommandsEnabled(bool on) {
     if (bajaButton_) bajaButton_->setEnabled(on);
 }
 
-bool BajasScreen::start() {
-    if (!AssetForm::start()) return false;
+void BajasScreen::startScreen() {
     try {
         if (data::Table::exists(ctx_.session.folder, kBaja)) baja_ = data::Table::open(ctx_.session.folder, kBaja);
     } catch (const data::TableError& e) {
         ctx_.session.msg().show(e.message(), QStringLiteral("Error"), Icon::Stop);
     }
     month_ = monthState(*ctrlm_);
-
-    // This screen's own handlers in place of the frame's entry handlers.
-    for (QPushButton* b : {bof_, eof_, skip_, skipBack_}) disconnect(b, &QPushButton::clicked, this, nullptr);
-    connect(bof_, &QPushButton::clicked, this, &BajasScreen::stepFirst);
-    connect(eof_, &QPushButton::clicked, this, &BajasScreen::stepLast);
-    connect(skip_, &QPushButton::clicked, this, &BajasScreen::stepNext);
-    connect(skipBack_, &QPushButton::clicked, this, &BajasScreen::stepPrevious);
-    goAccept_ = findChild<QPushButton*>(QStringLiteral("Cmd_Acept_go"));
-    goCancel_ = findChild<QPushButton*>(QStringLiteral("Cmd_Cancel_go"));
-    if (goAccept_) {
-        disconnect(goAccept_, &QPushButton::clicked, this, nullptr);
-        connect(goAccept_, &QPushButton::clicked, this, [this] {
-            if (skipAccept_) {
-                skipAccept_ = false;
-                return;
-            }
-            search();
-        });
-    }
-    disconnect(unitBox_, &QComboBox::activated, this, nullptr);
-    connect(unitBox_, &QComboBox::activated, this, &BajasScreen::chooseUnit);
-    goCode_->installEventFilter(this);
-    // Enter in the search box searches, as leaving it does.
-    connect(goCode_, &QLineEdit::returnPressed, this, [this] {
-        if (!goPanel_->isHidden()) search();
-    });
     auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     esc->setContext(Qt::WindowShortcut);
     connect(esc, &QShortcut::activated, this, [this] {
         if (exitButton_->isEnabled()) exit();
     });
-
-    // The read-only state; only the unit combo, Salir and Zoom are usable,
-    // and the barcode picture waits for the first asset.
-    readOnly();
-    unitBox_->setEnabled(true);
-    QSizePolicy keep = barcodeImage_->sizePolicy();
-    keep.setRetainSizeWhenHidden(true);
-    barcodeImage_->setSizePolicy(keep);
-    barcodeImage_->hide();
-    return true;
+    // Only the unit combo, Salir and Zoom are usable, and the barcode
+    // picture waits for the first asset.
+    hideBarcodeUntilShown();
 }
 
 // --- states ---------------------------------------------------------------------------
 
-void BajasScreen::readOnly() {
-    enabledF();
+void BajasScreen::readOnlyState() {
     zoomButton_->setEnabled(true);
     barcodeImage_->show();
     // While the chosen unit holds no asset (none from the start, or its last
     // one disposed of) another unit can be chosen: nothing else is left to
     // do on this one.
-    unitBox_->setEnabled(unit_ == 0 || unitCodes().empty());
+    unitBox_->setEnabled(unitChoiceOpen());
 }
 
-void BajasScreen::enableStepping(bool on) {
-    for (QPushButton* b : {bof_, skipBack_, skip_, eof_}) b->setEnabled(on);
+bool BajasScreen::unitChoiceOpen() const {
+    return unit_ == 0 || const_cast<BajasScreen*>(this)->unitCodes().empty();
 }
 
-bool BajasScreen::showAsset(const QString& code) {
-    const int kindBefore = kind_->currentIndex();
-    if (!AssetForm::muestra(code)) return false;
+void BajasScreen::assetShown(int kindBefore) {
     // A type of addition other than 1 or 2 leaves the type shown before.
     if (kind_->currentIndex() < 0) kind_->setCurrentIndex(kindBefore);
     // No barcode picture for this code: none shown, none kept.
@@ -120,155 +75,6 @@ bool BajasScreen::showAsset(const QString& code) {
         barcodeImage_->clear();
         lcImage_.clear();
     }
-    return true;
-}
-
-// --- the unit --------------------------------------------------------------------------
-
-void BajasScreen::chooseUnit(int index) {
-    if (index < 0) {
-        ctx_.session.msg().show(QStringLiteral("Seleccione Unidad "), QStringLiteral("Dato vacio"), Icon::Information);
-        unitBox_->setFocus();
-        return;
-    }
-    // One unit per opening, unless the one chosen has no asset left.
-    if (unit_ != 0 && !unitCodes().empty()) return;
-    unit_ = static_cast<int>(unitBox_->itemData(index).toLongLong());
-    ctx_.session.msg().wait(QStringLiteral(" \n  PROCESANDO...Espere por favor  \n"), 0, true);
-    reloadUnitList();
-    readOnly();
-    const std::vector<QString> codes = unitCodes();
-    if (codes.empty()) cereaCampos();   // nothing of another unit stays shown
-    showAsset(codes.empty() ? QString() : codes.front().trimmed());
-    browseButtons();
-    ctx_.session.msg().clearWait();
-}
-
-// --- navigation ---------------------------------------------------------------------------
-
-void BajasScreen::stepFirst() { step(Step::First); }
-void BajasScreen::stepLast() { step(Step::Last); }
-void BajasScreen::stepNext() { step(Step::Next); }
-void BajasScreen::stepPrevious() { step(Step::Previous); }
-
-void BajasScreen::step(Step s) {
-    // A refused step leaves the buttons as they were: the user can still
-    // step, search, dispose of or print what is shown.
-    QPushButton* const kept[] = {bof_, skipBack_, go_, skip_, eof_, actaButton_, docAltaButton_, labelButton_,
-                                 bajaButton_};
-    std::vector<bool> before;
-    for (QPushButton* b : kept) before.push_back(b && b->isEnabled());
-    auto refuse = [&](const QString& text) {
-        for (std::size_t i = 0; i < std::size(kept); ++i)
-            if (kept[i]) kept[i]->setEnabled(before[i]);
-        ctx_.session.msg().transient(text);
-    };
-    readOnly();
-    if (s == Step::First || s == Step::Last) {
-        if (unit_ == 0) {
-            refuse(kSeleccioneUnidad);
-            return;
-        }
-    } else if (unit_ == 0 || correA_->text().trimmed().isEmpty()) {
-        refuse(kNoneSelectedWait);
-        return;
-    }
-    const std::vector<QString> codes = unitCodes();
-    const int count = static_cast<int>(codes.size());
-    if (count > 0) enableStepping(true);
-    int pos = -1;
-    switch (s) {
-    case Step::First:
-        bof_->setEnabled(false);
-        skipBack_->setEnabled(false);
-        pos = count > 0 ? 0 : -1;
-        break;
-    case Step::Last:
-        skip_->setEnabled(false);
-        eof_->setEnabled(false);
-        pos = count - 1;
-        break;
-    case Step::Next:
-    case Step::Previous: {
-        const QString shown = code_->text();
-        const auto it = std::find(codes.begin(), codes.end(), shown);
-        if (it == codes.end()) {
-            ctx_.session.msg().transient(kNoneSelectedWait);
-            return;
-        }
-        pos = static_cast<int>(it - codes.begin()) + (s == Step::Next ? 1 : -1);
-        if (pos >= count) {
-            skip_->setEnabled(false);
-            eof_->setEnabled(false);
-            pos = count - 1;
-        } else if (pos < 0) {
-            bof_->setEnabled(false);
-            skipBack_->setEnabled(false);
-            pos = 0;
-        }
-        break;
-    }
-    }
-    listPos_ = pos;
-    showAsset(pos >= 0 ? codes[static_cast<std::size_t>(pos)].trimmed() : QString());
-    for (QPushButton* b : {go_, actaButton_, docAltaButton_, labelButton_, exitButton_}) b->setEnabled(true);
-    setCommandsEnabled(true);
-    if (!swFind_) ctx_.session.msg().show(text::kNotFound, text::kNotFoundTitle, Icon::None);
-}
-
-// --- the find panel --------------------------------------------------------------------------
-
-void BajasScreen::search() {
-    if (searching_) return;
-    searching_ = true;
-    struct Done {
-        bool& f;
-        ~Done() { f = false; }
-    } done{searching_};
-    if (unit_ == 0) {
-        ctx_.session.msg().transient(kSeleccioneUnidad);
-        return;
-    }
-    if (code_->text().trimmed().isEmpty()) {
-        ctx_.session.msg().transient(QStringLiteral("Ingrese el Código"));
-        return;
-    }
-    const QString want = goCode_->text().trimmed();
-    const std::vector<QString> codes = unitCodes();
-    const auto it = std::find_if(codes.begin(), codes.end(), [&](const QString& c) { return c.trimmed() == want; });
-    if (it == codes.end()) {
-        ctx_.session.msg().show(text::kNotFound, text::kNotFoundTitle, Icon::None);
-        return;
-    }
-    readOnly();
-    listPos_ = static_cast<int>(it - codes.begin());
-    const bool found = showAsset(it->trimmed());
-    // The print buttons stay off until the next step; after a display that
-    // found nothing the navigation still lets the user go on.
-    for (QPushButton* b : {bof_, skipBack_, go_, skip_, eof_, exitButton_}) b->setEnabled(true);
-    setCommandsEnabled(true);
-    if (!found) ctx_.session.msg().show(text::kNotFound, text::kNotFoundTitle, Icon::None);
-}
-
-bool BajasScreen::eventFilter(QObject* watched, QEvent* e) {
-    if (watched == goCode_ && e->type() == QEvent::FocusIn) skipAccept_ = false;
-    if (watched == goCode_ && e->type() == QEvent::FocusOut && goPanel_->isVisible() && !leaving_) {
-        const auto reason = static_cast<QFocusEvent*>(e)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
-            if (QApplication::focusWidget() == goAccept_) skipAccept_ = true;
-            search();
-        }
-        return false;
-    }
-    if (watched == unitBox_ && e->type() == QEvent::FocusOut && unit_ == 0 && unitBox_->currentIndex() >= 0 &&
-        unitBox_->isEnabled()) {
-        const auto reason = static_cast<QFocusEvent*>(e)->reason();
-        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::MouseFocusReason) {
-            if (QApplication::focusWidget() != exitButton_) chooseUnit(unitBox_->currentIndex());
-            return false;
-        }
-    }
-    return AssetForm::eventFilter(watched, e);
 }
 
 // --- the disposal -----------------------------------------------------------------------------------
@@ -337,9 +143,9 @@ void BajasScreen::dispose() {
     activateWindow();
 
     reloadUnitList();
-    readOnly();
+    enabledF();
     // The unit's last asset gone: nothing is left to show.
-    if (!showAsset(following)) cereaCampos();
+    if (!muestra(following)) cereaCampos();
     browseButtons();
 }
 

@@ -18,45 +18,33 @@ class BajasScreen : public AssetForm {
 public:
     explicit BajasScreen(const shell::ScreenContext& ctx, QWidget* parent = nullptr);
 
-    // The frame's start, then the disposal screen's own start state.
-    bool start();
-
     // The date-and-reason dialog, replaceable for tests: gets the asset's
     // addition date, returns the choice or nothing when cancelled.
     using DisposalAsker = std::function<std::optional<DisposalChoice>(const QDate& additionDate)>;
     void setDisposalAsker(DisposalAsker a) { asker_ = std::move(a); }
 
     void dispose();                 // Baja
-    void readOnly();                // enabled_f of this screen
-    void chooseUnit(int index);     // the unit choice
-    void stepFirst();
-    void stepLast();
-    void stepNext();
-    void stepPrevious();
-    void search();                  // the find panel's Aceptar
-    bool showAsset(const QString& code);   // muestra
 
 protected:
     QString titleText() override;
     void addCommandButtons(QHBoxLayout* footer) override;
     void setCommandsEnabled(bool on) override;
-    bool eventFilter(QObject* watched, QEvent* e) override;
+    void startScreen() override;
+    void readOnlyState() override;
+    void assetShown(int kindBefore) override;
+    // One unit per opening, unless the one chosen has no asset left.
+    bool unitChoiceOpen() const override;
+    // The prints stay off after the find panel until the next step.
+    bool printsAfterFind() const override { return false; }
 
 private:
-    enum class Step { First, Last, Next, Previous };
-    void step(Step s);
-    void enableStepping(bool on);
     std::optional<DisposalChoice> askInDialog(const QDate& additionDate);
     void printDocument(const DisposalDocument& d);
 
     QPushButton* bajaButton_ = nullptr;
-    QPushButton* goAccept_ = nullptr;
-    QPushButton* goCancel_ = nullptr;
     std::unique_ptr<data::Table> baja_;   // AF_BAJA, the reasons
     DisposalAsker asker_;
     MonthState month_;                    // read at the start
-    bool skipAccept_ = false;             // the search already ran on leaving its box
-    bool searching_ = false;
 };
 
 }  // namespace assets

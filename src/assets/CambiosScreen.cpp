@@ -47,52 +47,20 @@ void CambiosScreen::setCommandsEnabled(bool on) {
     if (saveButton_) saveButton_->setEnabled(false);
 }
 
-bool CambiosScreen::start() {
-    if (!AssetForm::start()) return false;
+void CambiosScreen::startScreen() {
     setMode(2);
     copyImagen_ = false;
     txtOrigen_ = new QLineEdit(this);
     txtOrigen_->setObjectName("TxtOrigen_");
     txtOrigen_->hide();
     txtOrigen_->setEnabled(false);
-
-    // This screen's own handlers behind the frame's buttons.
-    for (QObject* o : std::initializer_list<QObject*>{unitBox_, bof_, skipBack_, skip_, eof_, pictureButton_,
-                                                      boxes(Catalog::Srubro).add, actaButton_, docAltaButton_})
-        disconnect(o, nullptr, this, nullptr);
-    connect(unitBox_, &QComboBox::activated, this, &CambiosScreen::chooseUnit);
-    connect(bof_, &QPushButton::clicked, this, &CambiosScreen::first);
-    connect(skipBack_, &QPushButton::clicked, this, &CambiosScreen::previous);
-    connect(skip_, &QPushButton::clicked, this, &CambiosScreen::next);
-    connect(eof_, &QPushButton::clicked, this, &CambiosScreen::last);
-    connect(pictureButton_, &QPushButton::clicked, this, &CambiosScreen::choosePicture);
-    connect(boxes(Catalog::Srubro).add, &QPushButton::clicked, this, &CambiosScreen::quickAddType);
-    connect(actaButton_, &QPushButton::clicked, this, &CambiosScreen::printActa);
-    connect(docAltaButton_, &QPushButton::clicked, this, &CambiosScreen::printDocAlta);
     connect(kind_, &QComboBox::activated, this, &CambiosScreen::kindRules);
-    if (auto* ok = findChild<QPushButton*>(QStringLiteral("Cmd_Acept_go"))) {
-        disconnect(ok, nullptr, this, nullptr);
-        // A click on it would first leave the code box, which already looks the code up.
-        ok->setFocusPolicy(Qt::NoFocus);
-        connect(ok, &QPushButton::clicked, this, &CambiosScreen::acceptGoTo);
-    }
-    goCode_->installEventFilter(this);
-
-    code_->setEnabled(false);
-    zoomButton_->setEnabled(true);
-    barcodeImage_->setEnabled(false);
-    // Hidden until an asset is shown; its place is kept so the panel does not move.
-    QSizePolicy keep = barcodeImage_->sizePolicy();
-    keep.setRetainSizeWhenHidden(true);
-    barcodeImage_->setSizePolicy(keep);
-    barcodeImage_->hide();
-    return true;
+    hideBarcodeUntilShown();
 }
 
 // --- states -------------------------------------------------------------------------
 
-void CambiosScreen::readOnly() {
-    AssetForm::enabledF();
+void CambiosScreen::readOnlyState() {
     zoomButton_->setEnabled(true);
     barcodeImage_->setEnabled(false);
     barcodeImage_->show();
@@ -105,7 +73,7 @@ void CambiosScreen::readOnly() {
 
 void CambiosScreen::entryState() {
     const QString code = code_->text(), prefix = prefix_->text();
-    AssetForm::enabledT();
+    enabledT();
     code_->setText(code);
     prefix_->setText(prefix);
     code_->setEnabled(false);
@@ -115,8 +83,9 @@ void CambiosScreen::entryState() {
 
 QString CambiosScreen::storedPictureText() const { return txtOrigen_ ? txtOrigen_->text() : QString(); }
 
-void CambiosScreen::afterDisplay() {
-    if (!swFind_) return;
+// What the frame's display leaves out: NEW_ALTA, GRUPO, the stored picture,
+// the category for the type picker, the rows as shown.
+void CambiosScreen::assetShown(int) {
     const QString want = code_->text().trimmed();
     std::optional<data::Record> row;
     items_->forEach([&](int, const data::Record& r) {
@@ -140,95 +109,6 @@ void CambiosScreen::afterDisplay() {
     loaded_ = loadRows(ModifyTables{*items_, *altas_, *recep_}, want);
 }
 
-void CambiosScreen::afterMove() {
-    for (QPushButton* b : {go_, editButton_, actaButton_, docAltaButton_, labelButton_, exitButton_})
-        b->setEnabled(true);
-    saveButton_->setEnabled(false);
-    afterDisplay();
-}
-
-// --- unit and navigation ------------------------------------------------------------------
-
-void CambiosScreen::chooseUnit(int index) {
-    if (index < 0) {
-        AssetForm::chooseUnit(index);
-        return;
-    }
-    readOnly();
-    AssetForm::chooseUnit(index);
-    zoomButton_->setEnabled(true);
-    barcodeImage_->show();
-    afterDisplay();
-}
-
-bool CambiosScreen::canStep() const {
-    if (unit_ == 0 || correA_->text().trimmed().isEmpty()) return false;
-    auto* self = const_cast<CambiosScreen*>(this);
-    for (const QString& c : self->unitCodes())
-        if (c.trimmed() == code_->text().trimmed()) return true;
-    return false;
-}
-
-void CambiosScreen::first() {
-    readOnly();
-    AssetForm::first();
-    if (unit_ != 0) afterMove();
-}
-
-void CambiosScreen::last() {
-    readOnly();
-    AssetForm::last();
-    if (unit_ != 0) afterMove();
-}
-
-void CambiosScreen::next() {
-    const bool ok = canStep();
-    readOnly();
-    AssetForm::next();
-    if (ok) afterMove();
-}
-
-void CambiosScreen::previous() {
-    const bool ok = canStep();
-    readOnly();
-    AssetForm::previous();
-    if (ok) afterMove();
-}
-
-void CambiosScreen::acceptGoTo() {
-    if (inGoTo_) return;
-    inGoTo_ = true;
-    struct Reset {
-        bool& f;
-        ~Reset() { f = false; }
-    } reset{inGoTo_};
-    shell::Session& s = session();
-    if (unit_ == 0) {
-        s.msg().transient(QStringLiteral("\n Seleccione Unidad Ejecutora\n"));
-        return;
-    }
-    const QString want = goCode_->text().trimmed();
-    if (want.isEmpty()) {
-        s.msg().transient(QStringLiteral("Ingrese el Código"));
-        return;
-    }
-    const std::vector<QString> codes = unitCodes();
-    const auto it = std::find_if(codes.begin(), codes.end(), [&](const QString& c) { return c.trimmed() == want; });
-    if (it == codes.end()) {
-        s.msg().show(text::kNotFound, text::kNotFoundTitle, Icon::None);
-        return;
-    }
-    listPos_ = static_cast<int>(it - codes.begin());
-    readOnly();
-    if (!muestra(*it)) {
-        s.msg().show(text::kNotFound, text::kNotFoundTitle, Icon::None);
-        return;
-    }
-    for (QPushButton* b : {bof_, skipBack_, skip_, eof_}) b->setEnabled(true);
-    afterMove();
-    focusControl(ctl::kDescription);
-}
-
 // --- Editar ------------------------------------------------------------------------
 
 void CambiosScreen::edit() {
@@ -250,7 +130,7 @@ void CambiosScreen::edit() {
         // its condition kept.
         AssetForm::leaveKind();
     } else {
-        readOnly();
+        enabledF();
         for (QWidget* w : std::initializer_list<QWidget*>{descrip_, pictureButton_, zoomButton_}) w->setEnabled(true);
     }
     editing_ = true;
@@ -262,32 +142,25 @@ void CambiosScreen::edit() {
 }
 
 void CambiosScreen::kindRules() {
-    if (!editing_ || newAltaE_ != 1 || !kind_->isEnabled()) return;
+    if (!kindRulesApply()) return;
     AssetForm::leaveKind();
 }
 
-// --- pictures and the type quick-add -------------------------------------------------------------
+bool CambiosScreen::kindRulesApply() const { return editing_ && newAltaE_ == 1 && kind_->isEnabled(); }
 
-void CambiosScreen::choosePicture() {
-    const QString folder = imageFolder();
-    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
-        AssetForm::choosePicture();   // its message; an earlier choice stays pending
-        return;
-    }
-    // A press that accepts no file keeps the file accepted earlier in the edit.
-    const QString before = origen_;
-    origen_.clear();
-    AssetForm::choosePicture();
-    if (!origen_.isEmpty()) copyImagen_ = true;
-    else origen_ = before;
-}
+// --- pictures, the type quick-add and the prints ------------------------------------------------
 
-void CambiosScreen::quickAddType() {
-    // The new type is filed under the shown asset's category.
+void CambiosScreen::beforeQuickAdd(Catalog c) {
+    // A new type is filed under the shown asset's category.
+    if (c != Catalog::Srubro) return;
     rubroU_ = integerOf(boxes(Catalog::Rubro).number);
     rubroUName_ = boxes(Catalog::Rubro).name->text().trimmed();
-    AssetForm::quickAdd(Catalog::Srubro);
 }
+
+// The print buttons run while the screen browses: the documents show the
+// amounts the register holds; the certificate after a full change shows
+// the new ones.
+Amounts CambiosScreen::documentAmounts(const AssetEntry& e) const { return editing_ ? amounts(e) : shownAmounts_; }
 
 QString CambiosScreen::storedRuta() const {
     QString ruta;
@@ -305,22 +178,6 @@ PictureChange CambiosScreen::pictureChange() const {
     p.imageFolder = imageFolder();
     p.rutaImage = storedRuta();
     return p;
-}
-
-// --- prints -------------------------------------------------------------------------
-
-// The prints run while the screen browses: the documents show the amounts the
-// register holds (the frame prints those of a shown asset in mode 0).
-void CambiosScreen::printActa() {
-    setMode(0);
-    AssetForm::printActa();
-    setMode(2);
-}
-
-void CambiosScreen::printDocAlta() {
-    setMode(0);
-    AssetForm::printDocAlta();
-    setMode(2);
 }
 
 // --- Guardar -------------------------------------------------------------------------
@@ -368,10 +225,9 @@ void CambiosScreen::save() {
 
     if (!full) {
         s.msg().show(text::kModifiedDescription, text::kSavedTitle, Icon::None);
-        readOnly();
+        enabledF();
         muestra(code);
         browseButtons();
-        afterDisplay();
         return;
     }
 
@@ -386,17 +242,16 @@ void CambiosScreen::save() {
     const std::vector<QString> codes = unitCodes();
     s.msg().clearWait();
     s.msg().show(text::kModified, text::kSavedTitle, Icon::None);
-    readOnly();
+    enabledF();
     if (!codes.empty()) {
         listPos_ = 0;
         muestra(codes.front());
     }
     browseButtons();
-    afterDisplay();
 }
 
 void CambiosScreen::reloadAfterConflict(const QString& code) {
-    readOnly();
+    enabledF();
     reloadUnitList();
     const std::vector<QString> codes = unitCodes();
     auto it = std::find_if(codes.begin(), codes.end(), [&](const QString& c) { return c.trimmed() == code; });
@@ -410,29 +265,6 @@ void CambiosScreen::reloadAfterConflict(const QString& code) {
         muestra(codes.front());
     }
     browseButtons();
-    afterDisplay();
-}
-
-// --- leaving controls -------------------------------------------------------------------
-
-bool CambiosScreen::eventFilter(QObject* watched, QEvent* e) {
-    // Enter in the go-to box looks the code up as leaving it does; the key
-    // goes no further, so that a message it brings up stays.
-    if (watched == goCode_ && e->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(e)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            if (goPanel_->isVisible()) acceptGoTo();
-            return true;
-        }
-    }
-    if (e->type() == QEvent::FocusOut) {
-        const auto reason = static_cast<QFocusEvent*>(e)->reason();
-        const bool byUser = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
-                            reason == Qt::MouseFocusReason;
-        if (watched == kind_ && byUser) kindRules();
-        if (watched == goCode_ && byUser && goPanel_->isVisible() && !inGoTo_) acceptGoTo();
-    }
-    return AssetForm::eventFilter(watched, e);
 }
 
 }  // namespace assets

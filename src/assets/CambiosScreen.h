@@ -16,26 +16,9 @@ class CambiosScreen : public AssetForm {
 public:
     explicit CambiosScreen(const shell::ScreenContext& ctx, QWidget* parent = nullptr);
 
-    bool start();
-
     void edit();    // Editar
     void save();    // Guardar
-
-    // The frame's steps with this screen's states around them.
-    void readOnly();              // enabled_f of this screen
-    void entryState();            // enabled_t of this screen
-    void chooseUnit(int index);
-    void first();
-    void last();
-    void next();
-    void previous();
-    void acceptGoTo();
-    void choosePicture();
-    void quickAddType();          // the asset-type quick-add
     void kindRules();             // type of addition changed or left
-    // AcTa and Doc.Alta of the shown asset, with its stored amounts.
-    void printActa();
-    void printDocAlta();
 
     // Screen-wide values.
     int newAlta() const { return newAltaE_; }      // new_altaE_
@@ -49,14 +32,16 @@ protected:
     QString titleText() override;
     void addCommandButtons(QHBoxLayout* footer) override;
     void setCommandsEnabled(bool on) override;
-    bool eventFilter(QObject* watched, QEvent* e) override;
+    void startScreen() override;
+    void readOnlyState() override;
+    void assetShown(int kindBefore) override;
+    bool kindRulesApply() const override;
+    void beforeQuickAdd(Catalog c) override;
+    void pictureTaken() override { copyImagen_ = true; }
+    Amounts documentAmounts(const AssetEntry& e) const override;
 
 private:
-    // Reads what the display of the frame leaves out: NEW_ALTA, GRUPO, the
-    // stored picture, the category for the type picker.
-    void afterDisplay();
-    void afterMove();            // go-to, Editar, prints enabled; Guardar disabled
-    bool canStep() const;        // next/previous have a shown asset of the list
+    void entryState();           // the entry state of a full change
     PictureChange pictureChange() const;
     QString storedRuta() const;  // RUTA_IMAGE of AF_CODIG
     // After a save refused because another workstation removed or changed
@@ -70,7 +55,6 @@ private:
     int grupoE_ = 0;
     bool copyImagen_ = false;
     bool editing_ = false;
-    bool inGoTo_ = false;
     QString storedFile_;               // the stored picture on disk
     LoadedRows loaded_;                // the asset's rows as shown
 };

@@ -291,7 +291,7 @@ TEST_F(CambiosTest, FullChangeInTheOpenMonthRewritesTheTables) {
     child<QPlainTextEdit>("txtDescrip")->setPlainText(QStringLiteral("  Portátil usada  "));
     // A type quick-added is filed under the shown category; no correlative changes.
     dialogs->adds[Catalog::Srubro] = {QStringLiteral("2")};
-    screen->quickAddType();
+    screen->quickAdd(Catalog::Srubro);
     EXPECT_EQ(dialogs->contexts.back().rubro, 14);
     EXPECT_EQ(dialogs->contexts.back().rubroName, QStringLiteral("EQUIPOS DE COMPUTACIÓN"));
     EXPECT_EQ(text("TxtNom_srubro"), QStringLiteral("LAPTOPS"));

@@ -139,13 +139,13 @@ TEST_F(BajasTest, UnitChoiceAndSteppingInCodeOrder) {
         std::vector<bool> buttons;
     };
     const Step steps[] = {
-        {&BajasScreen::stepNext, "B2", {true, true, true, true}},
-        {&BajasScreen::stepNext, "C3", {true, true, true, true}},
-        {&BajasScreen::stepNext, "C3", {true, true, false, false}},
-        {&BajasScreen::stepFirst, "A1", {false, false, true, true}},
-        {&BajasScreen::stepPrevious, "A1", {false, false, true, true}},
-        {&BajasScreen::stepLast, "C3", {true, true, false, false}},
-        {&BajasScreen::stepPrevious, "B2", {true, true, true, true}},
+        {&BajasScreen::next, "B2", {true, true, true, true}},
+        {&BajasScreen::next, "C3", {true, true, true, true}},
+        {&BajasScreen::next, "C3", {true, true, false, false}},
+        {&BajasScreen::first, "A1", {false, false, true, true}},
+        {&BajasScreen::previous, "A1", {false, false, true, true}},
+        {&BajasScreen::last, "C3", {true, true, false, false}},
+        {&BajasScreen::previous, "B2", {true, true, true, true}},
     };
     for (const Step& s : steps) {
         (screen->*s.press)();
@@ -162,23 +162,23 @@ TEST_F(BajasTest, FindPanelSearchesTheWholeCodeAndLeavesPrintsOff) {
     EXPECT_FALSE(enabled("Cmd_Del"));
     EXPECT_TRUE(enabled("cmd_acta")) << "the prints stay as they were";
     child<QLineEdit>("TxtCno_codigob")->setText(QStringLiteral("b2"));
-    screen->search();
+    screen->acceptGoTo();
     EXPECT_EQ(desk.msg.lastShown(), QStringLiteral("Activo no fué encontrado"));
     EXPECT_EQ(code(), QStringLiteral("A1"));
     child<QLineEdit>("TxtCno_codigob")->setText(QStringLiteral("  B2 "));
-    screen->search();
+    screen->acceptGoTo();
     EXPECT_EQ(code(), QStringLiteral("B2"));
     EXPECT_TRUE(enabled("Cmd_Del"));
     EXPECT_TRUE(enabled("cmd_skip"));
     for (const char* b : {"cmd_acta", "cmd_docalta", "CMD_CodBarra"}) EXPECT_FALSE(enabled(b)) << b;
-    screen->stepNext();
+    screen->next();
     EXPECT_TRUE(enabled("cmd_acta"));
 }
 
 TEST_F(BajasTest, DisposalRecordsRemovesAndShowsTheNextAsset) {
     open();
     chooseUnit(0);
-    screen->stepNext();   // B2
+    screen->next();   // B2
 
     // Cancelled dialog: nothing written, no message; the authoriser picker is usable.
     screen->dispose();
@@ -233,16 +233,16 @@ TEST_F(BajasTest, DisposalRecordsRemovesAndShowsTheNextAsset) {
     EXPECT_FALSE(enabled("Cmd_BrespoA"));
     for (const char* b : {"cmd_bof", "cmd_skip_", "cmd_skip", "cmd_eof", "Cmd_Del", "cmd_acta"})
         EXPECT_TRUE(enabled(b)) << b;
-    screen->stepPrevious();
+    screen->previous();
     EXPECT_EQ(code(), QStringLiteral("A1"));
     screen->openGoTo();
     child<QLineEdit>("TxtCno_codigob")->setText(QStringLiteral("B2"));
-    screen->search();
+    screen->acceptGoTo();
     EXPECT_EQ(desk.msg.lastShown(), QStringLiteral("Activo no fué encontrado"));
 
     // The last asset in code order: the first one comes next.
     screen->cancelGoTo();
-    screen->stepLast();
+    screen->last();
     choices.push_back(robo());
     desk.msg.answers = {true, false};
     screen->dispose();
@@ -257,13 +257,13 @@ TEST_F(BajasTest, RefusalsOfTheAction) {
     for (const char* b : {"cmd_bof", "cmd_go", "Cmd_Del", "cmd_acta"}) EXPECT_TRUE(enabled(b)) << b;
     screen->dispose();
     EXPECT_EQ(desk.msg.lastShown(), QStringLiteral("Error!!! No existen Bienes (Activo) "));
-    screen->stepFirst();
+    screen->first();
     EXPECT_EQ(desk.msg.lastShown(), QStringLiteral("Activo no fué encontrado"));
     EXPECT_EQ(stepping(), (std::vector<bool>{false, false, false, false}));
     EXPECT_TRUE(enabled("Cmd_Del"));
     // No correlative shown: the step is refused and the buttons stay as
     // they were; the unit combo lets the user choose another unit.
-    for (auto step : {&BajasScreen::stepNext, &BajasScreen::stepPrevious}) {
+    for (auto step : {&BajasScreen::next, &BajasScreen::previous}) {
         (screen->*step)();
         EXPECT_EQ(desk.msg.entries.back().text, QStringLiteral("\n No existe ningún activo seleccionado \n"));
         for (const char* b : {"cmd_go", "Cmd_Del", "cmd_acta", "Cmd_exit", "CMD_Zoom", "cmbunidad"})
@@ -328,7 +328,7 @@ TEST_F(BajasTest, AssetGoneMeanwhileAndClosedYear) {
         auto ctrlm = year.open(kCtrlm);
         for (int rec : ctrlm->scan()) ctrlm->replace(rec, {{QStringLiteral("PROCESADO"), QStringLiteral("S")}});
     }
-    screen->stepNext();
+    screen->next();
     screen->dispose();
     EXPECT_EQ(desk.msg.lastShown(), QStringLiteral("!!!ERROR Todos los meses fueron ya cerrados"));
     EXPECT_TRUE(year.rows("AF_BAJAS").empty());
