@@ -91,9 +91,7 @@ void AltasScreen::save() {
     }
     SavedAddition saved;
     try {
-        QString ruta;
-        if (auto rows = codig_->scan(); !rows.empty()) ruta = codig_->read(rows.front()).str("RUTA_IMAGE").trimmed();
-        auto r = saveAddition(SaveTables{*items_, *altas_, *recep_, *bajas_}, e, imageFolder(), ruta, s.msg());
+        auto r = saveAddition(SaveTables{*items_, *altas_, *recep_, *bajas_}, e, imageFolder(), storedRuta(), s.msg());
         if (auto* n = std::get_if<Notice>(&r)) {
             showNotice(*n);
             return;
@@ -107,24 +105,9 @@ void AltasScreen::save() {
     setCorrelatives(saved.corre);
     rutaImage_ = saved.picturePath;
 
-    if (s.msg().ask(QStringLiteral("DESEA VISUALIZAR EL ACTA DE RECEPCION ? "),
-                    QStringLiteral("Impresión del Acta de Recepción"))) {
-        if (const QString p = barcode_.make(e.code, true); !p.isEmpty()) lcImage_ = p;
-        runPrint(kActaLayout, actaVariables(entry(), *codig_, lcImage_, rutaImage_), print::Output::PreviewOnly);
-    }
-
-    s.msg().wait(QStringLiteral("  Actualizando Datos...Espere por favor  "), 0, true);
-    reloadUnitList();
-    const std::vector<QString> codes = unitCodes();
-    s.msg().clearWait();
-    s.msg().show(text::kSaved, text::kSavedTitle, Icon::None);
+    offerActaAfterSave(e.code);
     setMode(0);
-    enabledF();
-    if (!codes.empty()) {
-        listPos_ = 0;
-        muestra(codes.front());
-    }
-    browseButtons();
+    showUnitAfterSave(QStringLiteral("  Actualizando Datos...Espere por favor  "), text::kSaved);
     saveButton_->setEnabled(false);
 }
 

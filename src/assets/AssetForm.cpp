@@ -21,12 +21,6 @@
 
 namespace assets {
 
-using data::Decimal;
-using data::Record;
-using data::Table;
-using shell::Icon;
-using shell::Notice;
-using shell::Session;
 using namespace form;
 
 AssetForm::AssetForm(const shell::ScreenContext& ctx, QWidget* parent)
@@ -71,9 +65,7 @@ bool AssetForm::openTables() {
         ctrlm_ = Table::open(f, kCtrlm);
         title_->setText(titleText());
         codig_ = Table::open(f, kCodig);
-        QString ruta;
-        if (auto rows = codig_->scan(); !rows.empty()) ruta = codig_->read(rows.front()).str("RUTA_IMAGE").trimmed();
-        rutaBox_->setText(drive_ + ruta);
+        rutaBox_->setText(drive_ + storedRuta());
         cnTc_ = Table::open(f, rates::kTcTable);
         cnUfv_ = Table::open(f, rates::kUfvTable);
         if (Table::exists(f, kEstado)) estado_ = Table::open(f, kEstado);
@@ -114,6 +106,12 @@ void AssetForm::closeTables() {
                     &local_, &estado_})
         t->reset();
     tables_ = FormTables{};
+}
+
+QString AssetForm::storedRuta() const {
+    QString ruta;
+    if (auto rows = codig_->scan(); !rows.empty()) ruta = codig_->read(rows.front()).str("RUTA_IMAGE").trimmed();
+    return ruta;
 }
 
 QString AssetForm::unitListName() const { return unitList_ ? unitList_->name() : QString(); }

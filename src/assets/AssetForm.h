@@ -143,6 +143,12 @@ protected:
     void setShownAmounts(const Amounts& a) { shownAmounts_ = a; }
     // Prints a document of the shown entry.
     print::Result runPrint(const QString& layout, const print::Variables& vars, print::Output out);
+    // After a save: the reception certificate of the saved entry offered.
+    void offerActaAfterSave(const QString& code);
+    // After a save: the unit's list read again and its first asset shown
+    // read-only, after the message `saved`.
+    void showUnitAfterSave(const QString& waitText, const QString& saved);
+    QString storedRuta() const;   // RUTA_IMAGE of AF_CODIG
 
     const shell::ScreenContext ctx_;
     std::unique_ptr<FormDialogs> dialogs_;

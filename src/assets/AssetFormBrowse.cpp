@@ -11,12 +11,6 @@
 
 namespace assets {
 
-using data::Decimal;
-using data::Record;
-using data::Table;
-using shell::Icon;
-using shell::Notice;
-using shell::Session;
 using namespace form;
 
 // --- the unit's asset list ---------------------------------------------------------
@@ -37,6 +31,20 @@ std::vector<QString> AssetForm::unitCodes() {
     Table& list = unitList_->table();
     for (int rec : list.ordered(QStringLiteral("CNO_CODIGO"))) out.push_back(list.read(rec).str("CNO_CODIGO"));
     return out;
+}
+
+void AssetForm::showUnitAfterSave(const QString& waitText, const QString& saved) {
+    ctx_.session.msg().wait(waitText, 0, true);
+    reloadUnitList();
+    const std::vector<QString> codes = unitCodes();
+    ctx_.session.msg().clearWait();
+    ctx_.session.msg().show(saved, text::kSavedTitle, Icon::None);
+    enabledF();
+    if (!codes.empty()) {
+        listPos_ = 0;
+        muestra(codes.front());
+    }
+    browseButtons();
 }
 
 void AssetForm::chooseUnit(int index) {

@@ -9,12 +9,6 @@
 
 namespace assets {
 
-using data::Decimal;
-using data::Record;
-using data::Table;
-using shell::Icon;
-using shell::Notice;
-using shell::Session;
 using namespace form;
 
 // --- prints -----------------------------------------------------------------------------------
@@ -53,6 +47,15 @@ void AssetForm::printDocAlta() {
                                 QStringLiteral("Impresión del Documento de Alta")))
         return;
     runPrint(kDocAltaLayout, docAltaVariables(*codig_), print::Output::PreviewThenPrint);
+}
+
+void AssetForm::offerActaAfterSave(const QString& code) {
+    if (!ctx_.session.msg().ask(QStringLiteral("DESEA VISUALIZAR EL ACTA DE RECEPCION ? "),
+                                QStringLiteral("Impresión del Acta de Recepción")))
+        return;
+    if (!code.trimmed().isEmpty())
+        if (const QString p = barcode_.make(code, true); !p.isEmpty()) lcImage_ = p;
+    runPrint(kActaLayout, actaVariables(entry(), *codig_, lcImage_, rutaImage_), print::Output::PreviewOnly);
 }
 
 void AssetForm::printLabel() {

@@ -13,12 +13,6 @@
 
 namespace assets {
 
-using data::Decimal;
-using data::Record;
-using data::Table;
-using shell::Icon;
-using shell::Notice;
-using shell::Session;
 using namespace form;
 
 // --- showing an asset ------------------------------------------------------------------

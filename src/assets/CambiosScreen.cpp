@@ -162,12 +162,6 @@ void CambiosScreen::beforeQuickAdd(Catalog c) {
 // the new ones.
 Amounts CambiosScreen::documentAmounts(const AssetEntry& e) const { return editing_ ? amounts(e) : shownAmounts_; }
 
-QString CambiosScreen::storedRuta() const {
-    QString ruta;
-    if (auto rows = codig_->scan(); !rows.empty()) ruta = codig_->read(rows.front()).str("RUTA_IMAGE").trimmed();
-    return ruta;
-}
-
 PictureChange CambiosScreen::pictureChange() const {
     PictureChange p;
     p.shown = picture_->property("path").toString();
@@ -231,23 +225,8 @@ void CambiosScreen::save() {
         return;
     }
 
-    if (s.msg().ask(QStringLiteral("DESEA VISUALIZAR EL ACTA DE RECEPCION ? "),
-                    QStringLiteral("Impresión del Acta de Recepción"))) {
-        if (!code.isEmpty())
-            if (const QString p = barcode_.make(code, true); !p.isEmpty()) lcImage_ = p;
-        runPrint(kActaLayout, actaVariables(entry(), *codig_, lcImage_, rutaImage_), print::Output::PreviewOnly);
-    }
-    s.msg().wait(QStringLiteral(" \n  Actualizando Datos...Espere por favor  \n"), 0, true);
-    reloadUnitList();
-    const std::vector<QString> codes = unitCodes();
-    s.msg().clearWait();
-    s.msg().show(text::kModified, text::kSavedTitle, Icon::None);
-    enabledF();
-    if (!codes.empty()) {
-        listPos_ = 0;
-        muestra(codes.front());
-    }
-    browseButtons();
+    offerActaAfterSave(code);
+    showUnitAfterSave(QStringLiteral(" \n  Actualizando Datos...Espere por favor  \n"), text::kModified);
 }
 
 void CambiosScreen::reloadAfterConflict(const QString& code) {

@@ -43,7 +43,6 @@ protected:
 private:
     void entryState();           // the entry state of a full change
     PictureChange pictureChange() const;
-    QString storedRuta() const;  // RUTA_IMAGE of AF_CODIG
     // After a save refused because another workstation removed or changed
     // the asset: the list reloaded and the asset shown from the register.
     void reloadAfterConflict(const QString& code);

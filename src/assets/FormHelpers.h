@@ -4,6 +4,8 @@
 
 #include "data/Decimal.h"
 #include "data/Table.h"
+#include "shell/Messages.h"
+#include "shell/Session.h"
 
 #include <QDate>
 #include <QLineEdit>
@@ -12,6 +14,13 @@
 #include <optional>
 
 namespace assets::form {
+
+using data::Decimal;
+using data::Record;
+using data::Table;
+using shell::Icon;
+using shell::Notice;
+using shell::Session;
 
 inline const QString kFormTitle = QStringLiteral("Registro y Edición de Activos Fijos");
 inline const QString kAddTitle = QStringLiteral("Alta de activos fijos");
