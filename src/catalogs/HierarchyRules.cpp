@@ -1,5 +1,7 @@
 #include "HierarchyRules.h"
 
+#include "data/FieldLimits.h"
+
 #include <algorithm>
 
 namespace catalogs {
@@ -120,8 +122,9 @@ SaveResult Hierarchy::add(Table& own, const std::vector<Choice>& parents, long l
     if (number <= 0) return SaveResult::refused({text::kNoCode, text::kEntry, info, {}});
     if (isBlank(name))
         return SaveResult::refused({text::kNoName, text::kEntry, info, focus::kName});
-    if (number > kMaxNumber)
-        return SaveResult::refused(codeTooWide(number, kMaxNumber, text::kEntry));
+    const long long maxNumber = data::fieldMaxInteger(QStringLiteral("AF_ITEMS"), numberField(depth_));
+    if (number > maxNumber)
+        return SaveResult::refused(codeTooWide(number, maxNumber, text::kEntry));
 
     std::vector<long long> key;
     for (int level = 0; level < depth_; ++level) key.push_back(parents[level].number);

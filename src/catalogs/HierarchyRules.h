@@ -19,7 +19,6 @@ struct Place {
 class Hierarchy {
 public:
     static constexpr int kCity = 1, kBuilding = 2, kOffice = 3;
-    static constexpr long long kMaxNumber = 9999;  // 4 digits in the asset register
 
     explicit Hierarchy(int depth);
 

@@ -1,4 +1,5 @@
 #include "CategoryQuickAdds.h"
+#include "shell/FieldBoxes.h"
 
 #include "Dialogs.h"
 #include "PickerRules.h"
@@ -63,7 +64,7 @@ CategoryQuickAdd::CategoryQuickAdd(shell::Session& session, data::Table& rubro,
     code_ = numberBox(category, categoryadd::kCodeBox, 10);
     name_ = new QLineEdit(category);
     name_->setObjectName(categoryadd::kNameBox);
-    name_->setMaxLength(60);
+    shell::limitToField(name_, rubro_.def().name, QStringLiteral("NOM_RUBRO"));
     name_->setMinimumWidth(name_->fontMetrics().horizontalAdvance(QLatin1Char('M')) * 30);
     life_ = numberBox(category, categoryadd::kLifeBox, 2, true);
     rate_ = numberBox(category, categoryadd::kRateBox, 3);
@@ -239,7 +240,7 @@ AssetTypeQuickAdd::AssetTypeQuickAdd(shell::Session& session, data::Table& srubr
     code->setMaximumWidth(code->fontMetrics().horizontalAdvance(QLatin1Char('9')) * 12 + 12);
     name_ = new QLineEdit(type);
     name_->setObjectName(QStringLiteral("txtnom_CCAMPO"));
-    name_->setMaxLength(40);
+    shell::limitToField(name_, QStringLiteral("AF_SRUBRO"), QStringLiteral("NOM_SRUBRO"));
     name_->setMinimumWidth(name_->fontMetrics().horizontalAdvance(QLatin1Char('M')) * 24);
     categoryBox_ = new QLineEdit(categoryName.trimmed(), type);
     categoryBox_->setObjectName(QStringLiteral("txtnom_CCAMPO1"));
