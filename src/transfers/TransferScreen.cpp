@@ -283,7 +283,7 @@ bool TransferScreen::openTables() {
         ctrlm_ = Table::open(f, assets::kCtrlm);
         const data::TableDef& transDef = *data::findTableDef(kTrans);
         const data::TableDef& respoDef = *data::findTableDef(QStringLiteral("AF_RESPO"));
-        doc_ = std::make_unique<data::TempTable>(f, transDef);
+        doc_ = std::make_unique<data::TempTable>(f, documentDef());
         list_ = std::make_unique<data::TempTable>(f, transDef);
         holdersO_ = std::make_unique<data::TempTable>(f, respoDef);
         holdersD_ = std::make_unique<data::TempTable>(f, respoDef);
@@ -659,6 +659,9 @@ void TransferScreen::transfer() {
             showNotice(noAssetsNotice(ctl::kCity));
             return;
         }
+        // Names the register keeps only in part are said before the question.
+        if (const auto cut = valuesTheRegisterCuts(in, doc_->table()); !cut.empty())
+            s.msg().show(cutValuesNotice(cut));
         if (!s.msg().ask(QStringLiteral("Está seguro de efectuar la trasferencia de ORIGEN y DESTINO Seleccionado ?"),
                          QStringLiteral("Trasferencia")))
             return;

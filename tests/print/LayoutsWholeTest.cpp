@@ -29,13 +29,15 @@ struct Width {
 };
 
 // The table each layout is printed from (its fields take that table's widths);
-// a name the table lacks takes the widest same-named field of any table.
+// a name the table lacks, and every name of a layout not listed, takes the
+// widest same-named field of any table (the transfer document's names are
+// the catalogs', wider than the transfer register's).
 const std::map<QString, QString>& sourceTables() {
     static const std::map<QString, QString> m = {
         {"AF_DISTR", "AF_DISTR"},   {"AF_DIVI", "AF_DIVI"},     {"AF_FINAN", "AF_FINAN"},
         {"AF_NUCLEO", "AF_NUCLEO"}, {"AF_UGRAL", "AF_UGRAL"},   {"AF_UBICA", "AF_UBICA"},
         {"AF_RESPO", "AF_RESPO"},   {"AF_RUBRO", "AF_RUBRO"},   {"AF_SRUBRO", "AF_SRUBRO"},
-        {"AF_TRANS", "AF_TRANS"},   {"AF_DOCBAJA", "AF_BAJAS"}, {"AF_OFIC_INVENTARIACION", "AF_IFISICO"},
+        {"AF_DOCBAJA", "AF_BAJAS"}, {"AF_OFIC_INVENTARIACION", "AF_IFISICO"},
         {"CN_TC", "CN_TC"},         {"CN_UFV", "CN_UFV"},       {"AF_DOCALTA", "AF_ITEMS"},
         {"AF_ACTA", "AF_ITEMS"},    {"AF_RALTB", "AF_ALTAS"},   {"AF_RBAJB", "AF_BAJAS"},
     };
