@@ -292,6 +292,15 @@ TEST(PrintLayouts, EveryLayoutPrintsEveryValueWholeAndTotalsFit) {
             QFile::copy(pdf, qEnvironmentVariable("KEEP_LAYOUT_PDFS") + "/" + QFileInfo(file).baseName() + ".pdf");
         const QString text = pdfText(pdf).simplified();
         EXPECT_FALSE(text.contains('*')) << "a number printed as asterisks";
+        // Amounts of over a billion each: their totals print whole.
+        bool sums = false;
+        for (const print::Band* b : bands(l))
+            for (const print::Element& e : b->elements)
+                sums |= e.kind == print::Element::Sum && e.format.contains('.');
+        if (sums) {
+            EXPECT_TRUE(QRegularExpression(QStringLiteral("\\b[1-9]\\d?,\\d{3},\\d{3},\\d{3}\\.\\d\\d\\b")).match(text).hasMatch())
+                << "no total over a billion";
+        }
         for (const auto& [name, value] : f.texts) {
             QStringList missing;
             for (const QString& word : value.split(' ', Qt::SkipEmptyParts))
