@@ -1,4 +1,5 @@
 #include "CategoryQuickAdds.h"
+#include "data/FieldLimits.h"
 #include "shell/FieldBoxes.h"
 
 #include "Dialogs.h"
@@ -61,12 +62,12 @@ CategoryQuickAdd::CategoryQuickAdd(shell::Session& session, data::Table& rubro,
     // The category.
     auto* category = section(this, QStringLiteral("RUBRO CONTABLE"));
     auto* cform = new QFormLayout(category);
-    code_ = numberBox(category, categoryadd::kCodeBox, 10);
+    code_ = numberBox(category, categoryadd::kCodeBox, data::integerDigits(rubro_.def().name, QStringLiteral("NO_RUBRO")));
     name_ = new QLineEdit(category);
     name_->setObjectName(categoryadd::kNameBox);
     shell::limitToField(name_, rubro_.def().name, QStringLiteral("NOM_RUBRO"));
     name_->setMinimumWidth(name_->fontMetrics().horizontalAdvance(QLatin1Char('M')) * 30);
-    life_ = numberBox(category, categoryadd::kLifeBox, 2, true);
+    life_ = numberBox(category, categoryadd::kLifeBox, data::integerDigits(rubro_.def().name, QStringLiteral("VIDAUTIL")), true);
     rate_ = numberBox(category, categoryadd::kRateBox, 3);
     rate_->setValidator(nullptr);
     displayOnly(rate_);
