@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <map>
 #include <memory>
 
 namespace print {
@@ -221,6 +222,12 @@ private:
         return f;
     }
 
+    double maxWidth(int font) const {
+        if (maxWidths_.empty())
+            for (size_t f = 0; f < fonts_.size(); ++f) maxWidths_.push_back(metrics(int(f)).maxWidth());
+        return maxWidths_[size_t(font)];
+    }
+
     const QFontMetricsF& metrics(int font) const {
         if (metrics_.empty())
             for (const QFont& f : fonts_) metrics_.push_back(std::make_unique<QFontMetricsF>(f, &ref_));
@@ -247,6 +254,8 @@ private:
         PlacedText p{*t, textFlags(e, number), e.h};
         const QFontMetricsF& fm = metrics(e.font);
         const double width = e.w * kRefPerMm;
+        // Short enough to fit whatever its letters: nothing to measure.
+        if (p.text.size() * maxWidth(e.font) <= width && !p.text.contains(QLatin1Char('\n'))) return p;
         if (e.shrink) return shrunk(e, std::move(p));
         const double advance = fm.horizontalAdvance(p.text);
         // Room for a text drawn smaller: a little less than the box, so that
@@ -256,7 +265,8 @@ private:
             // A number or a one-word value (a code) is drawn smaller until it
             // fits, down to two thirds of its size; a code still too wide and
             // any text of several words go over lines.
-            if (number || !p.text.contains(QRegularExpression(QStringLiteral("\\s")))) {
+            static const QRegularExpression blank(QStringLiteral("\\s"));
+            if (number || !p.text.contains(blank)) {
                 p.scale = qMax(kMinScale, room / advance);
                 if (number || advance * p.scale <= room) return p;
                 p.scale = 1.0;
@@ -267,7 +277,8 @@ private:
             // A word wider than the box: the whole text smaller, down to two
             // thirds; past that the word is broken.
             double widest = 0;
-            for (const QString& word : p.text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+            static const QRegularExpression blanks(QStringLiteral("\\s+"));
+            for (const QString& word : p.text.split(blanks, Qt::SkipEmptyParts))
                 widest = qMax(widest, fm.horizontalAdvance(word));
             if (widest > width) {
                 if (widest * kMinScale <= room) p.scale = room / widest;
@@ -328,11 +339,15 @@ private:
         std::vector<Growth> growths;
         auto top = [](const Element& e) { return e.kind == Element::Line ? qMin(e.y, e.y2) : e.y; };
         auto bottom = [](const Element& e) { return e.kind == Element::Line ? qMax(e.y, e.y2) : e.y + e.h; };
-        std::vector<size_t> order(n);
-        for (size_t i = 0; i < n; ++i) order[i] = i;
-        std::stable_sort(order.begin(), order.end(),
-                         [&](size_t a, size_t c) { return top(b.elements[a]) < top(b.elements[c]); });
-        for (size_t i : order) {
+        auto cached = orders_.find(&b);
+        if (cached == orders_.end()) {
+            std::vector<size_t> order(n);
+            for (size_t i = 0; i < n; ++i) order[i] = i;
+            std::stable_sort(order.begin(), order.end(),
+                             [&](size_t a, size_t c) { return top(b.elements[a]) < top(b.elements[c]); });
+            cached = orders_.emplace(&b, std::move(order)).first;
+        }
+        for (size_t i : cached->second) {
             const Element& e = b.elements[i];
             double shift = 0;
             for (const Growth& g : growths)
@@ -444,13 +459,14 @@ private:
             before();
             return;
         }
-        double h = layOutBand(b).height;
-        if (y_ + h + keep > bodyBottom_ + 1e-6 && !bodyEmpty_) {
+        PlacedBand placed = layOutBand(b);
+        if (y_ + placed.height + keep > bodyBottom_ + 1e-6 && !bodyEmpty_) {
             closePage();
             openPage(false);
         }
         before();
-        PlacedBand placed = layOutBand(b);  // after `before`: a running total shows this row
+        // A running total shows this row: laid out again once it is added.
+        if (hasTotals(b)) placed = layOutBand(b);
         size_t first = out_.pages.back().size();
         emitBand(b, y_, placed);
         double end = y_ + placed.height;
@@ -489,6 +505,12 @@ private:
             moved_on = true;
         }
         return moved_on;
+    }
+
+    static bool hasTotals(const Band& b) {
+        for (const Element& e : b.elements)
+            if (e.kind == Element::Sum || e.kind == Element::Count) return true;
+        return false;
     }
 
     static double topOf(const DrawItem& it) {
@@ -543,6 +565,8 @@ private:
     QImage ref_;
     std::vector<QFont> fonts_;
     mutable std::vector<std::unique_ptr<QFontMetricsF>> metrics_;
+    mutable std::map<const Band*, std::vector<size_t>> orders_;
+    mutable std::vector<double> maxWidths_;  // elements from top to bottom
     std::vector<data::Decimal> totals_;
     Pages out_;
     QSizeF paper_;
