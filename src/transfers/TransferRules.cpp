@@ -228,6 +228,56 @@ Notice cutValuesNotice(const std::vector<CutValue>& cut) {
     return Notice{text, kGoods, Icon::Information, {}};
 }
 
+namespace {
+
+// The catalog's value when `stored` is that value cut at the register's
+// field `field`; `stored` otherwise.
+QString whole(const QString& stored, const QString& catalog, const char* field) {
+    const int kept = data::fieldWidth(kTrans, QString::fromLatin1(field));
+    const QString c = catalog.trimmed();
+    return c.size() > kept && c.left(kept).trimmed() == stored.trimmed() ? c : stored;
+}
+
+}  // namespace
+
+void restoreCutNames(Header& h, Table& doc, int unit, const NameCatalogs& c) {
+    auto side = [&](Side& s, bool d) {
+        const long long city = s.city.code, building = s.building.code, office = s.office.code;
+        s.city.name = whole(s.city.name,
+                            findPlace(c.nucleo, {{"NO_DISTR", unit}, {"NO_NUCLEO", city}}, "NO_NUCLEO", "NOM_NUCLEO").name,
+                            d ? "NOM_NUCLED" : "NOM_NUCLEO");
+        s.building.name = whole(s.building.name,
+                                findPlace(c.ugral, {{"NO_DISTR", unit}, {"NO_NUCLEO", city}, {"NO_UGRAL", building}},
+                                          "NO_UGRAL", "NOM_UGRAL").name,
+                                d ? "NOM_UGRALD" : "NOM_UGRAL");
+        s.office.name = whole(s.office.name,
+                              findPlace(c.ubica, {{"NO_DISTR", unit}, {"NO_NUCLEO", city}, {"NO_UGRAL", building},
+                                                  {"NO_UBICA", office}},
+                                        "NO_UBICA", "NOM_UBICA").name,
+                              d ? "NOM_UBICAD" : "NOM_UBICA");
+        const Person p = findPerson(c.respo, s.holder.code);
+        s.holder.name = whole(s.holder.name, p.name, d ? "NOM_RESPOD" : "NOM_RESPO");
+        s.cargo = whole(s.cargo, p.cargo, d ? "CARGOD" : "CARGO");
+    };
+    side(h.origin, false);
+    side(h.destination, true);
+    const Person a = findPerson(c.respo, h.authoriser.code);
+    h.authoriser.name = whole(h.authoriser.name, a.name, "NOM_RESPOA");
+    h.cargoA = whole(h.cargoA, a.cargo, "CARGOA");
+    std::map<long long, QString> categories;
+    c.rubro.forEach([&](int, const Record& r) {
+        categories.try_emplace(num(r, "NO_RUBRO"), r.str(QStringLiteral("NOM_RUBRO")).trimmed());
+        return true;
+    });
+    for (int rec : doc.scan()) {
+        const auto it = categories.find(doc.value(rec, QStringLiteral("NO_RUBRO")).toDecimal().toLongLong());
+        if (it == categories.end()) continue;
+        const QString stored = doc.value(rec, QStringLiteral("NOM_RUBRO")).toString();
+        const QString w = whole(stored, it->second, "NOM_RUBRO");
+        if (w != stored) doc.replace(rec, {{QStringLiteral("NOM_RUBRO"), w}});
+    }
+}
+
 // --- the document table ------------------------------------------------------------
 
 int listAssets(Table& items, Table& rubro, Table& doc, int unit, const Side& origin) {

@@ -96,6 +96,15 @@ std::vector<CutValue> valuesTheRegisterCuts(const TransferInput& in, data::Table
 // The notice that says so before the transfer is recorded.
 shell::Notice cutValuesNotice(const std::vector<CutValue>& cut);
 
+// The catalogs a reprint takes whole names from.
+struct NameCatalogs {
+    data::Table &nucleo, &ugral, &ubica, &respo, &rubro;
+};
+// A reprinted transfer of `unit`: where the register holds a catalog's name
+// (or position) cut at the register's width, the header and the document
+// rows take the catalog's whole value again.
+void restoreCutNames(Header& h, data::Table& doc, int unit, const NameCatalogs& c);
+
 // --- the register ------------------------------------------------------------
 
 // One more than the highest NO_TRANS of the register (1 when it is empty).

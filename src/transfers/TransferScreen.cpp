@@ -751,6 +751,8 @@ void TransferScreen::findNumber() {
             return;
         }
         header_ = l.header;
+        restoreCutNames(header_, doc_->table(), unit, {*nucleo_, *ugral_, *ubica_, *respo_, *rubro_});
+        refreshGrid();
         showHeader(header_);
         loaded(true);
         grid_->setFocus();

@@ -186,7 +186,7 @@ TEST(TransferScreen, NamesWiderThanTheRegisterAreSaidAndPrintWhole) {
     Desk desk(y);
     Screen s(desk, Mode::Transfer);
     QString printed;
-    s->setPrinter([&](const QString& layout, const print::RowSource& rows, const print::Variables& vars) {
+    const auto render = [&](const QString& layout, const print::RowSource& rows, const print::Variables& vars) {
         print::Report report = print::Report::load(layout);
         report.setVariables(vars);
         const QString pdf = y.scratch(QStringLiteral("doc.pdf"));
@@ -195,7 +195,8 @@ TEST(TransferScreen, NamesWiderThanTheRegisterAreSaidAndPrintWhole) {
         testsupport::run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}, &out);
         printed = out.simplified();
         return r;
-    });
+    };
+    s->setPrinter(render);
     s->chooseUnit(0);
     chooseAll(s);
     setDate(s, QDate(2026, 3, 20));
@@ -217,6 +218,18 @@ TEST(TransferScreen, NamesWiderThanTheRegisterAreSaidAndPrintWhole) {
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].str("NOM_RESPOD"), holder.left(50).trimmed());
     EXPECT_EQ(rows[0].str("NOM_RUBRO"), category.left(50).trimmed());
+    EXPECT_TRUE(printed.contains(holder)) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(category)) << printed.toStdString();
+
+    // The reprint takes the catalogs' whole names where the register holds them cut.
+    Screen r(desk, Mode::Reprint);
+    r->setPrinter(render);
+    r->chooseUnit(0);
+    r.dialogs->answers = {"1/2026"};
+    r->findNumber();
+    printed.clear();
+    desk.msg.answers = {true};
+    r->report();
     EXPECT_TRUE(printed.contains(holder)) << printed.toStdString();
     EXPECT_TRUE(printed.contains(category)) << printed.toStdString();
 }
