@@ -265,7 +265,7 @@ void CatalogScreen::accept() {
     if (mode_ == Mode::Browse) return;
     SaveResult r;
     if (!guarded([&] { r = save(); })) return;
-    showNotice(r.notice);
+    if (!r.notice.text.isEmpty()) showNotice(r.notice);  // empty: the user declined
     if (!r.saved) {
         focusField(r.notice.focus);
         return;

@@ -8,6 +8,7 @@
 #include "catalogs/HierarchyScreen.h"
 
 #include <QApplication>
+#include <deque>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -309,6 +310,66 @@ TEST_F(Screens, CategoryEditorRateAndDepreciateBox) {
     ASSERT_NE(picture, nullptr);
     EXPECT_FALSE(picture->pixmap().isNull()) << Anexo22Window::picturePath().toStdString();
     click(s.get(), "cmd_nok");
+}
+
+TEST_F(Screens, CategoryInUseChangesOnlyWhenConfirmed) {
+    YearFolder year;
+    data::Table::create(year.path(), *data::findTableDef("AF_ITEMS"));
+    for (long long category : {1, 1, 2})
+        year.add("AF_ITEMS", {{"CNO_CODIGO", "A"}, {"NO_RUBRO", data::Decimal(category)}});
+    struct Case {
+        const char* what;
+        QString life;      // typed into the life box
+        bool revalue;      // "Actualiza:" afterwards
+        QString name;
+        std::deque<bool> answers;
+        bool asked, saved;
+        QStringList said;  // parts of the question
+    };
+    const Case cases[] = {
+        {"a new name asks nothing", "10", false, "MUEBLES", {}, false, true, {}},
+        {"a new life declined", "5", false, "EQUIPOS", {false}, true, false,
+         {"usado por 2 activo(s)", "solo se aplica a los activos que tomen este rubro despues",
+          "20.00 %", "proximo calculo mensual"}},
+        {"a new life confirmed", "5", false, "EQUIPOS", {true}, true, true, {}},
+        {"the revalue mark reaches every asset", "10", true, "EQUIPOS", {true}, true, true,
+         {"Actualiza (SI) se aplican a los 2 activos en el proximo calculo mensual"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            auto t = year.open("AF_RUBRO");
+            for (int recno : t->scan()) t->markDeleted(recno);
+        }
+        year.add("AF_RUBRO", {{"NO_RUBRO", data::Decimal(1)}, {"NOM_RUBRO", "EQUIPOS"},
+                              {"VIDAUTIL", data::Decimal(10)}, {"COEFICIENT", data::Decimal(10)},
+                              {"DEPRECIAR", true}, {"ACTUALIZAR", false}});
+        Desk desk(year.path());
+        auto ctx = desk.context();
+        std::unique_ptr<CategoryScreen> s(new CategoryScreen(ctx));
+        s->setAttribute(Qt::WA_DeleteOnClose, false);
+        ASSERT_TRUE(s->start());
+        s->grid()->setCurrentCell(0, 0);
+        click(s.get(), "cmd_mod");
+        type(s.get(), "txtnom_CCAMPO", c.name);
+        s->lifeBox()->setText(c.life);
+        s->lifeLeft();
+        s->revalueBox()->setChecked(c.revalue);
+        desk.msg.answers = c.answers;
+        click(s.get(), "cmd_ok");
+        QString question;
+        for (const auto& e : desk.msg.entries)
+            if (e.kind == shell::RecordingMessenger::Entry::Ask) question = e.text;
+        EXPECT_EQ(!question.isEmpty(), c.asked);
+        for (const QString& part : c.said)
+            EXPECT_TRUE(question.contains(part)) << question.toStdString();
+        auto t = year.open("AF_RUBRO");
+        const data::Record r = t->read(t->scan().front());
+        EXPECT_EQ(r.num("VIDAUTIL"), data::Decimal(c.saved ? c.life.toInt() : 10));
+        EXPECT_EQ(r.str("NOM_RUBRO"), c.saved ? c.name : QStringLiteral("EQUIPOS"));
+        EXPECT_EQ(s->mode(), c.saved ? CatalogScreen::Mode::Browse : CatalogScreen::Mode::Edit);
+        EXPECT_EQ(desk.msg.lastShown(), c.saved ? QStringLiteral("Datos modificados  ") : QString());
+    }
 }
 
 TEST_F(Screens, AssetTypeEditorProposesPerCategory) {
