@@ -221,7 +221,7 @@ int generateRange(Table& cnTc, const QDate& start, const QDate& end, const Decim
     if (!start.isValid() || !end.isValid() || end < start) return 0;
     int n = 0;
     for (QDate d = start;; d = d.addDays(1)) {
-        storeOnDate(cnTc, kTcField, d, rate, wait);
+        storeOnEveryRow(cnTc, kTcField, d, rate, wait);
         ++n;
         if (d == end) break;
     }

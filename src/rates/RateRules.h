@@ -124,7 +124,7 @@ std::optional<shell::Notice> checkRangeSave(const QDate& start, const QDate& end
                                             const data::Decimal& rate, const QDate& fechaInie,
                                             const QDate& fechaFine);
 // Writes the rate on every day from start to end, each day under its own
-// hold of the lock, on the first row of the day or a new row. Returns days.
+// hold of the lock, on every row of the day or a new row. Returns days.
 int generateRange(data::Table& cnTc, const QDate& start, const QDate& end,
                   const data::Decimal& rate, data::LockWait& wait);
 
