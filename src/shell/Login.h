@@ -59,6 +59,10 @@ struct Outcome {
 // "fecha", "usuario", "clave".
 Outcome check(Session& s, data::Table& usuario, const Attempt& a, data::LockWait& wait);
 
+// The question before a rate proposed from another date is stored as the
+// working date's own.
+QString carryRateQuestion(const data::Decimal& rate, const QDate& date);
+
 // Stores the day's values for the working date, each only when greater than
 // 0: CN_TC first (its lock released before CN_UFV is locked).
 void storeDayValues(data::Table& cnTc, data::Table& cnUfv, const QDate& date,
