@@ -250,8 +250,10 @@ LoginScreen::LoginScreen(ScreenContext& ctx, QWidget* parent)
     if (ctx.menuLock) ctx.menuLock->input();
     std::optional<QDate> date = login::proposeDate(s.fecha_inie, s.fecha_fine, QDate::currentDate());
     if (!date) {
+        // The run ends (the caller sees yearRefused()); a launcher that
+        // started this run takes over again.
         ctx.session.msg().show(login::gestionError());
-        ctx.terminate(1);
+        yearRefused_ = true;
         return;
     }
     fecha_->setText(date->toString(QStringLiteral("dd/MM/yyyy")));

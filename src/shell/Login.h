@@ -73,14 +73,16 @@ void storeDayValues(data::Table& cnTc, data::Table& cnUfv, const QDate& date,
 class LoginScreen : public QWidget {
     Q_OBJECT
 public:
-    // Runs the opening: may end the whole process (ctx.terminate) when the
-    // fiscal year is unusable; throws data::TableError when a table is
-    // missing. The screen is shown by the caller.
+    // Runs the opening: refuses an unusable fiscal year (yearRefused(), the
+    // run must end); throws data::TableError when a table is missing. The
+    // screen is shown by the caller.
     explicit LoginScreen(ScreenContext& ctx, QWidget* parent = nullptr);
     ~LoginScreen() override;
 
     // Whether the opening went through (false after an unusable fiscal year).
     bool opened() const { return opened_; }
+    // The opening refused the fiscal year ("ERROR!!! En Gestion  " shown).
+    bool yearRefused() const { return yearRefused_; }
 
     QLineEdit* dateBox() const { return fecha_; }
     QLineEdit* rateBox() const { return tc_; }
@@ -109,6 +111,7 @@ private:
 
     ScreenContext& ctx_;
     bool opened_ = false;
+    bool yearRefused_ = false;
     bool closing_ = false;
     std::unique_ptr<data::Table> cnTc_, cnUfv_, usuario_t, cnOpcio_;
 

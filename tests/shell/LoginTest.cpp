@@ -88,14 +88,15 @@ TEST(LoginDate, Proposal) {
         EXPECT_EQ(login::proposeDate(c.ini, c.fin, c.today), c.expected) << dmy(c.today).toStdString();
 }
 
-TEST(LoginScreenTest, UnusableFiscalYearEndsTheProcess) {
+TEST(LoginScreenTest, UnusableFiscalYearIsRefused) {
     const QDate today = QDate::currentDate();
     QDate ini(today.year(), 2, 1);
     if (ini > today) ini = ini.addYears(-1);
     LoginRig rig(ini, ini.addYears(1).addDays(-1));
     LoginScreen& l = rig.open();
     EXPECT_FALSE(l.opened());
-    EXPECT_EQ(rig.ended, 1);
+    EXPECT_TRUE(l.yearRefused());
+    EXPECT_EQ(rig.ended, -1);  // the run ends, not the process
     ASSERT_EQ(rig.msg.shown().size(), 1u);
     EXPECT_EQ(rig.msg.entries[0].text, QStringLiteral("ERROR!!! En Gestion  "));
     EXPECT_EQ(rig.msg.entries[0].title, QStringLiteral("Gestion"));

@@ -162,6 +162,29 @@ TEST(StartupTest, MissingTableAtTheLoginGoesToTheErrorHandler) {
     EXPECT_TRUE(m.entries[0].text.endsWith(QStringLiteral("Programa con error: cn_pwytc3")));
 }
 
+TEST(StartupTest, RefusedFiscalYearEndsTheRunOnly) {
+    // Today inside a fiscal year that starts in February.
+    const QDate today = QDate::currentDate();
+    QDate ini(today.year(), 2, 1);
+    if (ini > today) ini = ini.addYears(-1);
+    YearFolder y(ini, ini.addYears(1).addDays(-1));
+    ScreenRegistry registry;
+    for (int run = 0; run < 2; ++run) {  // a second run in the same process
+        RecordingMessenger m;
+        RunOptions o;
+        o.folder = y.folder();
+        o.messenger = &m;
+        o.registry = &registry;
+        o.endProcess = [](int) { FAIL() << "process ended"; };
+        bool started = false;
+        o.started = [&](RunningProgram&) { started = true; };
+        EXPECT_EQ(runVolminar(o), 1);
+        EXPECT_FALSE(started);
+        ASSERT_EQ(m.shown().size(), 1u);
+        EXPECT_EQ(m.shown()[0], QStringLiteral("ERROR!!! En Gestion  "));
+    }
+}
+
 TEST(StartupTest, FolderWithoutItsTablesIsReported) {
     testsupport::TempFolder empty;
     shelltest::app();
