@@ -431,6 +431,24 @@ TEST_F(Screens, FooterEditorStoresTrimmedAndCancelAsks) {
     EXPECT_EQ(t->read(1).str("NOMPPTR4"), QStringLiteral("JEFE"));
 }
 
+TEST_F(Screens, FooterEditorWithoutTheSettingsRowRefuses) {
+    YearFolder year;  // AF_CODIG without a row
+    Desk desk(year.path());
+    auto ctx = desk.context();
+    auto* s = new FooterScreen(ctx);
+    s->setAttribute(Qt::WA_DeleteOnClose, false);
+    ASSERT_TRUE(s->start());
+    s->show();
+    s->box("txtnomppSF1")->setText("CONTADOR");
+    s->accept();
+    EXPECT_EQ(desk.msg.lastShown(), kNoSettingsRow);
+    EXPECT_TRUE(s->isVisible());  // what was typed stays
+    EXPECT_EQ(s->box("txtnomppSF1")->text(), QStringLiteral("CONTADOR"));
+    EXPECT_EQ(desk.menu.outputs, 0);
+    EXPECT_TRUE(year.open("AF_CODIG")->scan().empty());
+    delete s;
+}
+
 TEST_F(Screens, EveryScreenOpensFromTheRegistry) {
     YearFolder year;
     year.add("AF_CODIG", {});
