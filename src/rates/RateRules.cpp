@@ -110,9 +110,12 @@ int YearGrid::store(Table& table, data::LockWait& wait) {
         storeOnEveryRow(table, field, c.date, c.value, wait);
         loaded_[c.date] = c.value;
     }
+    prevYearUnstored_ = false;
     if (series_ == Series::Ufv) {
-        setPreviousYearUfv(table, prevYear_, wait);
-        prevYearLoaded_ = prevYear_;
+        if (setPreviousYearUfv(table, prevYear_, wait) > 0 || prevYear_.sign() == 0)
+            prevYearLoaded_ = prevYear_;
+        else
+            prevYearUnstored_ = true;  // no row to carry it
     }
     return static_cast<int>(todo.size());
 }
