@@ -244,6 +244,12 @@ void CatalogScreen::setBrowse() { setPanelMode(Mode::Browse); }
 
 void CatalogScreen::add() {
     if (mode_ != Mode::Browse) return;
+    std::optional<shell::Notice> refusal;
+    if (!guarded([&] { refusal = addRefusal(); })) return;
+    if (refusal) {
+        showNotice(*refusal);
+        return;
+    }
     clearPanel();
     setPanelMode(Mode::Add);
     guarded([this] { beginAdd(); });

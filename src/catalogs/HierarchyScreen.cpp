@@ -156,7 +156,18 @@ void HierarchyScreen::choose(int level, int index) {
             fillCombo(level + 1, Hierarchy::choices(*parents_[level + 1], level + 1, numbers));
             for (int lower = level + 2; lower < h_.depth(); ++lower) fillCombo(lower, {});
         } else {
-            setCodeValue(h_.propose(*own_, numbers));
+            // A parent whose numbers are used up is refused at once, before
+            // the name is typed.
+            const long long proposed = h_.propose(*own_, numbers);
+            if (proposed > Hierarchy::kMaxNumber) {
+                showNotice(codeTooWide(proposed, Hierarchy::kMaxNumber, text::kEntry));
+                chosen_[level] = {};
+                combos_[level]->setCurrentIndex(-1);
+                setCodeValue(0);
+                combos_[level]->setFocus();
+                return;
+            }
+            setCodeValue(proposed);
         }
     });
 }

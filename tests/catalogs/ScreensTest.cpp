@@ -151,6 +151,70 @@ struct Locations : YearFolder {
     }
 };
 
+TEST_F(Screens, UsedUpCodesAreRefusedBeforeTheNameIsTyped) {
+    const QString tail = QStringLiteral(" que admite el registro de activos. No se puede adicionar ");
+    // Flat catalogs: "Adicionar" itself is refused and the panel stays shut.
+    struct Flat {
+        const FlatCatalog& (*catalog)();
+        long long last;
+        QString text;
+    } const flats[] = {
+        {unitCatalog, 99, "El Código 100 excede el máximo de 99" + tail},
+        {projectCatalog, 999, "El Código 1000 excede el máximo de 999" + tail},
+        {divisionCatalog, 9999, "El Código 10000 excede el máximo de 9999" + tail},
+    };
+    for (const Flat& f : flats) {
+        SCOPED_TRACE(f.text.toStdString());
+        YearFolder year;
+        const FlatCatalog& c = f.catalog();
+        year.add(c.table, {{c.codeField.toLatin1().constData(), data::Decimal(f.last)}});
+        Desk desk(year.path());
+        auto ctx = desk.context();
+        std::unique_ptr<FlatScreen> s(new FlatScreen(ctx, c));
+        s->setAttribute(Qt::WA_DeleteOnClose, false);
+        ASSERT_TRUE(s->start());
+        click(s.get(), "cmd_add");
+        EXPECT_EQ(desk.msg.lastShown(), f.text);
+        EXPECT_EQ(s->mode(), CatalogScreen::Mode::Browse);
+        expectBrowse(s.get());
+    }
+    const QString full = "El Código 10000 excede el máximo de 9999" + tail;
+    {
+        // A city: the unit whose city numbers are used up is refused when
+        // it is chosen.
+        YearFolder year;
+        year.add("AF_DISTR", {{"NO_DISTR", 1}, {"NOM_DISTR", "CENTRAL"}});
+        year.add("AF_NUCLEO", {{"NO_DISTR", 1}, {"NO_NUCLEO", 9999}, {"NOM_NUCLEO", "LA PAZ"}});
+        Desk desk(year.path());
+        auto ctx = desk.context();
+        std::unique_ptr<HierarchyScreen> s(new HierarchyScreen(ctx, Hierarchy::kCity));
+        s->setAttribute(Qt::WA_DeleteOnClose, false);
+        ASSERT_TRUE(s->start());
+        click(s.get(), "cmd_add");
+        s->choose(0, 0);
+        EXPECT_EQ(desk.msg.lastShown(), full);
+        EXPECT_EQ(s->parentList(0)->currentIndex(), -1);
+        EXPECT_EQ(child<QLineEdit>(s.get(), "txtno_NCAMPO")->text(), QStringLiteral("0"));
+    }
+    {
+        // An asset type: the category is refused when it is left.
+        YearFolder year;
+        year.add("AF_RUBRO", {{"NO_RUBRO", 1}, {"NOM_RUBRO", "MUEBLES"}});
+        year.add("AF_SRUBRO", {{"NO_RUBRO", 1}, {"NO_SRUBRO", 9999}, {"NOM_SRUBRO", "SILLA"}});
+        Desk desk(year.path());
+        auto ctx = desk.context();
+        std::unique_ptr<AssetTypeScreen> s(new AssetTypeScreen(ctx));
+        s->setAttribute(Qt::WA_DeleteOnClose, false);
+        ASSERT_TRUE(s->start());
+        click(s.get(), "cmd_add");
+        s->categoryList()->setCurrentIndex(0);
+        s->categoryLeft();
+        EXPECT_EQ(desk.msg.lastShown(), full);
+        EXPECT_EQ(s->categoryList()->currentIndex(), -1);
+        EXPECT_EQ(child<QLineEdit>(s.get(), "txtno_NCAMPO")->text(), QStringLiteral("0"));
+    }
+}
+
 TEST_F(Screens, BuildingEditorCascadesAndNumbersWithinTheCity) {
     Locations year;
     Desk desk(year.path());
