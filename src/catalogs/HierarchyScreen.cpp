@@ -233,7 +233,12 @@ void HierarchyScreen::afterSave(const SaveResult& r) {
 void HierarchyScreen::print() {
     QStringList keys;
     for (int i = 0; i <= h_.depth(); ++i) keys << Hierarchy::numberField(i);
-    previewThenPrint(session(), QString::fromUtf8(captions(h_.depth()).layout), *own_, keys, this);
+    // Group headings show each parent's name as its own catalog holds it
+    // now, not the copy in the group's first row.
+    std::vector<data::Table*> parents;
+    for (const auto& t : parents_) parents.push_back(t.get());
+    previewThenPrint(session(), QString::fromUtf8(captions(h_.depth()).layout), *own_, keys, this,
+                     [this, parents](data::Record& r) { h_.currentParentNames(parents, r); });
 }
 
 }  // namespace catalogs
