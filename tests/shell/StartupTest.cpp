@@ -37,10 +37,14 @@ TEST(StartupTest, CaptionAndDiario) {
     EXPECT_EQ(f.readAll().count('\n'), 7);
     MemoryValues v = loadDiario(y.folder());
     ASSERT_EQ(v.size(), 7u);
-    EXPECT_EQ(v["diario1"].toString(), QStringLiteral("ALFA S.A."));
+    // Company, fiscal-year text and city as the year row stores them,
+    // blank-padded to their fields; the city-country text trimmed.
+    const data::TableDef* emp = data::findTableDef("EMPRESAS");
+    auto width = [&](const char* f) { return emp->fields[emp->fieldIndex(f)].width; };
+    EXPECT_EQ(v["diario1"].toString(), QStringLiteral("ALFA S.A.").leftJustified(width("EMPRESA")));
     EXPECT_EQ(v["diario2"].toString(), QStringLiteral("La Paz-Bolivia"));
-    EXPECT_EQ(v["gestione"].toString(), QStringLiteral("2021"));
-    EXPECT_EQ(v["ciudade"].toString(), QStringLiteral("La Paz"));
+    EXPECT_EQ(v["gestione"].toString(), QStringLiteral("2021").leftJustified(width("GESTION")));
+    EXPECT_EQ(v["ciudade"].toString(), QStringLiteral("La Paz").leftJustified(width("CIUDAD")));
     EXPECT_TRUE(v["fecha_inie"].isDate());
     EXPECT_EQ(v["fecha_inie"].toDate(), QDate(2021, 4, 1));
     EXPECT_EQ(v["fecha_fine"].toDate(), QDate(2022, 3, 31));
