@@ -10,6 +10,17 @@ using data::Table;
 
 Decimal category::maxRate() { return Decimal::fromMantissa(9999, 2); }
 
+int category::maxLifeYears() {
+    int width = 3;
+    if (const data::TableDef* def = data::findTableDef(QStringLiteral("AF_ITEMS"))) {
+        const int i = def->fieldIndex(QStringLiteral("VIDUTILM"));
+        if (i >= 0) width = def->fields[static_cast<std::size_t>(i)].width;
+    }
+    int months = 1;
+    for (int k = 0; k < width; ++k) months *= 10;
+    return (months - 1) / 12;
+}
+
 int normalLife(int years) { return years < 0 ? 0 : years; }
 
 Decimal rateForLife(int years) {
@@ -60,6 +71,15 @@ SaveResult saveCategory(Table& rubro, const Category& c, bool adding, data::Lock
             {QStringLiteral("ERROR!!! El Coeficiente de Depreciacion %1 % excede el maximo de "
                             "%2 % (Vida Util minima 2 años) ")
                  .arg(c.rate.toString(2), category::maxRate().toString(2)),
+             title, info, category::kLifeBox});
+    // A life whose months the assets' VIDUTILM cannot hold (99 years are
+    // 1188 months) would be cut when an asset takes it.
+    if (c.life > category::maxLifeYears())
+        return SaveResult::refused(
+            {QStringLiteral("ERROR!!! La Vida Util %1 años excede el maximo de %2 años (%3 meses) ")
+                 .arg(c.life)
+                 .arg(category::maxLifeYears())
+                 .arg(category::maxLifeYears() * 12),
              title, info, category::kLifeBox});
     if (c.life > 0 && c.rate > Decimal(0) && !c.depreciate)
         return SaveResult::refused(

@@ -20,6 +20,8 @@ inline const QString kDepreciate = QStringLiteral("chkdepreciar");
 inline const QString kRevalue = QStringLiteral("chkactualizar");
 // The widest rate the asset register holds (N(5,2)).
 data::Decimal maxRate();
+// The longest life in years whose months the asset register's VIDUTILM holds.
+int maxLifeYears();
 }  // namespace category
 
 // A negative life counts as 0.

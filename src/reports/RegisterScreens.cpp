@@ -236,10 +236,14 @@ void RegScreen::writeSheet(const SheetSpec& setup, const Rows& rows) {
     shell::waitWindowsCentrado(msg(), QStringLiteral("Espere un momento ...\n\nGENERANDO EL ARCHIVO EN FORMATO EXCEL"),
                                QStringLiteral("NOWAIT"));
     const QString dir = reportOutputs().workbookFolder;
-    QDir().mkpath(dir);
+    QString error;
+    if (!prepareWorkbookFolder(dir, &error)) {
+        msg().clearWait();
+        msg().show(error, QString::fromLatin1(kNoSpreadsheetTitle), shell::Icon::Stop);
+        return;
+    }
     const QString path = QDir(dir).filePath(
         setup.sheetName + "_" + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmsszzz")) + ".xlsx");
-    QString error;
     const bool written = writeWorkbook(setup, rows, path, &error);
     msg().clearWait();
     if (!written) {
@@ -255,7 +259,7 @@ void RegScreen::writeSheet(const SheetSpec& setup, const Rows& rows) {
         msg().show(noSpreadsheetText(), QString::fromLatin1(kNoSpreadsheetTitle), shell::Icon::Stop);
         return;
     }
-    msg().show(sheetClosingText(), QString::fromLatin1(kSheetClosingTitle), shell::Icon::Information);
+    msg().show(sheetClosingText(path), QString::fromLatin1(kSheetClosingTitle), shell::Icon::Information);
 }
 
 // --- additions and disposals -------------------------------------------------------
@@ -455,14 +459,12 @@ void BuildingReportScreen::printReport() {
         // The side file of the listing, regrouped by category; the work
         // table keeps the side-file rows.
         std::vector<DeprecRow> listing;
-        QString error;
-        const bool ok = ExportDeprecListing(p.rows, folder, ctx_.session.rootFolder, &listing, &error);
+        const SideFileResult written =
+            ExportDeprecListing(p.rows, monthIndexKind(folder, s.month), ctx_.session.rootFolder, &listing);
         Rows rows;
         for (const auto& d : listing) rows.push_back(d.row);
         store(work_->table(), rows);
-        if (!ok && !error.isEmpty())
-            msg().show(QStringLiteral("No se pudo grabar el archivo %1\n%2").arg(QString::fromLatin1(kDeprecFile), error),
-                       QStringLiteral("Archivos XLS"), shell::Icon::Exclamation);
+        if (!written.ok) msg().show(written.notice());
     });
 }
 

@@ -1,6 +1,7 @@
 #include "Messages.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QLabel>
@@ -127,17 +128,19 @@ QString QtMessenger::waitForKey(const QString& text, int ms, bool keep) {
 
 namespace {
 
-// Closes a message at the next key or click, which goes on to its target.
+// Closes a message at the next key, click or move of the mouse, which goes
+// on to its target.
 class CloseOnInput : public QObject {
 public:
-    explicit CloseOnInput(QLabel* label) : QObject(label), label_(label) {
+    explicit CloseOnInput(QLabel* label) : QObject(label), label_(label), at_(QCursor::pos()) {
         qApp->installEventFilter(this);
     }
     ~CloseOnInput() override { qApp->removeEventFilter(this); }
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override {
-        if ((e->type() == QEvent::KeyPress || e->type() == QEvent::MouseButtonPress) && label_) {
+        const bool moved = (e->type() == QEvent::MouseMove || e->type() == QEvent::Wheel) && QCursor::pos() != at_;
+        if ((e->type() == QEvent::KeyPress || e->type() == QEvent::MouseButtonPress || moved) && label_) {
             QPointer<QLabel> l = label_;
             QTimer::singleShot(0, l, [l] {
                 if (l) l->close();
@@ -149,6 +152,7 @@ protected:
 
 private:
     QPointer<QLabel> label_;
+    QPoint at_;
 };
 
 }  // namespace

@@ -124,6 +124,8 @@ TEST_F(CategoryAdd, AcceptRefusesInOrder) {
         {"life without Deprecia", "5", "EQUIPOS", "6", false,
          "ERROR!!! Existe Vida Util, Debe Marcar la casilla de depreciacion ", "Chk_Deprecia"},
         {"code in use", "4", "EQUIPOS", "0", false, "Código  ya existente ", "txtno_NCAMPO"},
+        {"life longer than the assets' 999 months", "5", "EQUIPOS", "99", true,
+         "ERROR!!! La Vida Util 99 años excede el maximo de 83 años (996 meses) ", "TxtNo_NCAMPO1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -553,7 +553,8 @@ TEST_F(RegScreens, AdditionsScreenChecksPrintsAndWritesTheSheet) {
     click(s, "CMD_ExpXLS");
     ASSERT_EQ(opened.size(), 1);
     EXPECT_TRUE(cells(opened.front()).contains("A7=RUBRO  - MUEBLES Y ENSERES"));
-    EXPECT_EQ(msg.lastShown(), sheetClosingText());
+    EXPECT_EQ(msg.lastShown(), sheetClosingText(opened.front()));
+    EXPECT_TRUE(msg.lastShown().contains(QDir::toNativeSeparators(opened.front())));
     // A from date outside the fiscal year is refused when leaving the box.
     auto* from = child<QLineEdit>(s, "txtFe_m_ini");
     from->setText("01/01/2023");
