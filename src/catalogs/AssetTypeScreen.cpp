@@ -110,8 +110,8 @@ void AssetTypeScreen::categoryLeft() {
         // A category whose type numbers are used up is refused at once,
         // before the name is typed.
         const long long next = nextTypeNumber(*types_, categories_[i].code);
-        if (next > assetType::kMaxNumber) {
-            showNotice(codeTooWide(next, assetType::kMaxNumber, text::kEntry));
+        if (next > assetType::maxNumber()) {
+            showNotice(codeTooWide(next, assetType::maxNumber(), text::kEntry));
             setCodeValue(0);
             combo_->setCurrentIndex(-1);
             combo_->setFocus();

@@ -23,6 +23,8 @@ public:
     explicit Hierarchy(int depth);
 
     int depth() const { return depth_; }
+    // The widest number of this level the asset register holds.
+    long long maxNumber() const;
     // Table, number field and name field of a level (0 unit ... 3 office).
     static QString levelTable(int level);
     static QString numberField(int level);

@@ -160,8 +160,8 @@ void HierarchyScreen::choose(int level, int index) {
             // A parent whose numbers are used up is refused at once, before
             // the name is typed.
             const long long proposed = h_.propose(*own_, numbers);
-            if (proposed > Hierarchy::kMaxNumber) {
-                showNotice(codeTooWide(proposed, Hierarchy::kMaxNumber, text::kEntry));
+            if (proposed > h_.maxNumber()) {
+                showNotice(codeTooWide(proposed, h_.maxNumber(), text::kEntry));
                 chosen_[level] = {};
                 combos_[level]->setCurrentIndex(-1);
                 setCodeValue(0);
