@@ -59,29 +59,8 @@ bool holdsCode(Table& t, const QString& code, bool upper) {
 
 // --- the open month -------------------------------------------------------
 
-std::optional<OpenMonth> openMonth(Table& ctrlm) {
-    std::optional<OpenMonth> out;
-    ctrlm.forEach([&](int, const Record& r) {
-        if (r.str(QStringLiteral("PROCESADO")).trimmed().toUpper() != QLatin1String("P")) return true;
-        out = OpenMonth{static_cast<int>(r.num(QStringLiteral("NO_MES")).toLongLong()),
-                        r.str(QStringLiteral("NOM_MES")).trimmed()};
-        return false;
-    });
-    return out;
-}
-
-QString monthStatus(Table& ctrlm) {
-    if (auto m = openMonth(ctrlm)) return QStringLiteral(" MES APERTURADO ---> ") + m->name.toUpper();
-    bool closed = false;
-    ctrlm.forEach([&](int, const Record& r) {
-        closed = r.str(QStringLiteral("PROCESADO")).trimmed().toUpper() == QLatin1String("S");
-        return !closed;
-    });
-    return closed ? QStringLiteral(" GESTION ---> CERRADA") : QStringLiteral(" GESTION ---> NO FUE APERTURADA");
-}
-
 QString additionTitle(Table& ctrlm) {
-    return QStringLiteral("ADICIÓN DE ACTIVOS FIJOS") + QString(20, u' ') + monthStatus(ctrlm);
+    return shell::monthTitle(QStringLiteral("ADICIÓN DE ACTIVOS FIJOS"), monthStatus(ctrlm));
 }
 
 // --- numbering ---------------------------------------------------------------

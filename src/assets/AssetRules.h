@@ -8,6 +8,7 @@
 #include "data/Decimal.h"
 #include "data/Table.h"
 #include "shell/Messages.h"
+#include "shell/MonthTitle.h"
 
 #include <QDate>
 #include <QString>
@@ -57,15 +58,10 @@ inline const QString kPickRespoA = QStringLiteral("Cmd_BrespoA");
 
 // --- the open month ---------------------------------------------------------
 
-struct OpenMonth {
-    int month = 0;      // NO_MES
-    QString name;       // NOM_MES, trimmed
-};
-// The first AF_CTRLM row (table order) whose trimmed, upper-cased PROCESADO
-// is "P".
-std::optional<OpenMonth> openMonth(data::Table& ctrlm);
+using shell::OpenMonth;
+using shell::openMonth;
+using shell::monthStatus;
 // "ADICIÓN DE ACTIVOS FIJOS" + 20 blanks + the month status.
-QString monthStatus(data::Table& ctrlm);
 QString additionTitle(data::Table& ctrlm);
 
 // --- numbering ---------------------------------------------------------------

@@ -79,21 +79,12 @@ int findDisposal(Table& bajas, const QString& code) {
 MonthState monthState(Table& ctrlm) {
     MonthState m;
     m.open = openMonth(ctrlm);
-    ctrlm.forEach([&](int, const Record& r) {
-        m.closed = r.str(QStringLiteral("PROCESADO")).trimmed().toUpper() == QLatin1String("S");
-        return !m.closed;
-    });
+    m.closed = shell::anyMonthClosed(ctrlm);
     return m;
 }
 
 QString disposalTitle(const MonthState& m) {
-    QString status;
-    if (m.open)
-        status = QStringLiteral(" MES APERTURADO ---> ") + QString::number(m.open->month) + QStringLiteral(" - ") +
-                 m.open->name.toUpper();
-    else
-        status = m.closed ? QStringLiteral(" GESTION ---> CERRADA") : QStringLiteral(" GESTION ---> NO FUE APERTURADA");
-    return QStringLiteral("BAJA DE ACTIVOS FIJOS") + QString(20, u' ') + status;
+    return shell::monthTitle(QStringLiteral("BAJA DE ACTIVOS FIJOS"), shell::monthStatus(m.open, m.closed, true));
 }
 
 // --- checks ----------------------------------------------------------------------------

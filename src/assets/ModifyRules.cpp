@@ -128,7 +128,7 @@ Fields pictureFields(const PicturePlan& plan, const PictureChange& p, const QStr
 }  // namespace
 
 QString modificationTitle(Table& ctrlm) {
-    return QStringLiteral("MODIFICACIÓN DE ACTIVOS FIJOS") + QString(20, u' ') + monthStatus(ctrlm);
+    return shell::monthTitle(QStringLiteral("MODIFICACIÓN DE ACTIVOS FIJOS"), monthStatus(ctrlm));
 }
 
 // --- Editar -----------------------------------------------------------------------

@@ -99,32 +99,8 @@ std::map<long long, QString> categoryNames(Table& rubro) {
 
 // --- month and title ---------------------------------------------------------------
 
-std::optional<OpenMonth> openMonth(Table& ctrlm) {
-    std::optional<OpenMonth> open;
-    ctrlm.forEach([&](int, const Record& r) {
-        if (r.str(QStringLiteral("PROCESADO")).trimmed().toUpper() != QLatin1String("P")) return true;
-        open = OpenMonth{static_cast<int>(num(r, "NO_MES")), r.str(QStringLiteral("NOM_MES")).trimmed()};
-        return false;
-    });
-    return open;
-}
-
 QString screenTitle(Table& ctrlm) {
-    QString status = QStringLiteral(" GESTION ---> NO FUE APERTURADA");
-    bool closed = false;
-    std::optional<QString> open;
-    ctrlm.forEach([&](int, const Record& r) {
-        const QString st = r.str(QStringLiteral("PROCESADO")).trimmed().toUpper();
-        if (st == QLatin1String("P")) {
-            open = r.str(QStringLiteral("NOM_MES")).trimmed().toUpper();
-            return false;
-        }
-        if (st == QLatin1String("S")) closed = true;
-        return true;
-    });
-    if (open) status = QStringLiteral(" MES APERTURADO ---> ") + *open;
-    else if (closed) status = QStringLiteral(" GESTION ---> CERRADA");
-    return QStringLiteral("INVENTARIO FISICO DE ACTIVO FIJOS") + QString(20, u' ') + status;
+    return shell::monthTitle(QStringLiteral("INVENTARIO FISICO DE ACTIVO FIJOS"), shell::monthStatus(ctrlm));
 }
 
 Notice outsidePeriod(const Period& p) {

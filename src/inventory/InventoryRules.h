@@ -8,6 +8,7 @@
 
 #include "data/Table.h"
 #include "shell/Messages.h"
+#include "shell/MonthTitle.h"
 
 #include <QDate>
 #include <QString>
@@ -84,13 +85,9 @@ struct Period {
 };
 
 // The open month of AF_CTRLM: its calendar month and its name (trimmed).
-struct OpenMonth {
-    int month = 0;
-    QString name;
-};
-
 // The first row of AF_CTRLM whose status (trimmed, upper-cased) is "P".
-std::optional<OpenMonth> openMonth(data::Table& ctrlm);
+using shell::OpenMonth;
+using shell::openMonth;
 // The screen's title: the fixed text, 20 blanks and the month status.
 QString screenTitle(data::Table& ctrlm);
 

@@ -1,6 +1,7 @@
 #include "TransferRules.h"
 
 #include "data/FieldLimits.h"
+#include "shell/MonthTitle.h"
 
 #include <algorithm>
 #include <map>
@@ -76,7 +77,7 @@ long long nextTransferNumber(Table& trans) {
 }
 
 QString transferTitle(Table& ctrlm) {
-    return QStringLiteral("TRANSFERENCIA DE ACTIVOS") + QString(20, u' ') + assets::monthStatus(ctrlm);
+    return shell::monthTitle(QStringLiteral("TRANSFERENCIA DE ACTIVOS"), shell::monthStatus(ctrlm));
 }
 
 // --- the date box --------------------------------------------------------------

@@ -1,0 +1,31 @@
+#pragma once
+// The open month of the month control AF_CTRLM as the asset screens read it,
+// and the title line they head their window with: the screen's text, 20
+// blanks and the month status.
+
+#include "data/Table.h"
+
+#include <QString>
+#include <optional>
+
+namespace shell {
+
+struct OpenMonth {
+    int month = 0;      // NO_MES
+    QString name;       // NOM_MES, trimmed
+};
+// The first AF_CTRLM row (table order) whose trimmed, upper-cased PROCESADO
+// is "P".
+std::optional<OpenMonth> openMonth(data::Table& ctrlm);
+// Whether a row of AF_CTRLM is closed ("S").
+bool anyMonthClosed(data::Table& ctrlm);
+
+// " MES APERTURADO ---> MARZO" (with `withNumber`, " MES APERTURADO ---> 3 -
+// MARZO"); without an open month " GESTION ---> CERRADA" when a month was
+// closed, else " GESTION ---> NO FUE APERTURADA".
+QString monthStatus(const std::optional<OpenMonth>& open, bool closed, bool withNumber = false);
+QString monthStatus(data::Table& ctrlm);
+// `screen` + 20 blanks + `status`.
+QString monthTitle(const QString& screen, const QString& status);
+
+}  // namespace shell
