@@ -1,4 +1,5 @@
 #include "ModifyRules.h"
+#include "data/Transaction.h"
 
 #include <QDir>
 #include <QFile>
@@ -253,7 +254,7 @@ std::variant<SavedModification, Notice> saveModification(const ModifyTables& t, 
         {"NOM_IMAGEN", shownPictureName(pic.shown)}, {"NEW_ALTA", 1}, {"GEST_ACTUA", 1},
     };
 
-    data::TableLock lock({&t.altas, &t.items, &t.recep}, wait);
+    data::Transaction lock({&t.altas, &t.items, &t.recep}, wait);
     if (auto n = copyPicture(plan)) return *n;
 
     Fields items = pick(t.items, all,
@@ -278,6 +279,7 @@ std::variant<SavedModification, Notice> saveModification(const ModifyTables& t, 
     out.itemsRows = rewrite(t.items, code, items);
     out.altasRows = rewrite(t.altas, code, altas);
     out.recepRows = rewrite(t.recep, code, recep);
+    lock.commit();
     out.picturePath = plan.picturePath;
     out.pictureNotSaved = plan.shortSource;
     return out;
@@ -290,13 +292,14 @@ std::variant<SavedModification, Notice> saveDescription(const ModifyTables& t, c
     if (auto* n = std::get_if<Notice>(&planned)) return *n;
     const PicturePlan plan = std::get<PicturePlan>(planned);
 
-    data::TableLock lock({&t.altas, &t.items}, wait);
+    data::Transaction lock({&t.altas, &t.items}, wait);
     if (auto n = copyPicture(plan)) return *n;
     Fields items = {{"DESCRIP", description.trimmed()}};
     for (auto& f : pictureFields(plan, pic, code)) items.push_back(f);
     SavedModification out;
     out.itemsRows = rewrite(t.items, code, items);
     out.altasRows = rewrite(t.altas, code, {{"DESCRIP", description.trimmed()}});
+    lock.commit();
     out.picturePath = plan.picturePath;
     out.pictureNotSaved = plan.shortSource;
     return out;

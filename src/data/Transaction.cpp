@@ -63,12 +63,14 @@ void renameTable(const QString& from, const QString& to) {
     const QString memo = memoOf(from);
     if (!QFileInfo::exists(from))
         throw TableError(QStringLiteral("No existe el archivo nuevo de %1").arg(QFileInfo(to).fileName()));
+    Table::keepPermissions(to, from);
     if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
         throw TableError(QStringLiteral("No se pudo reemplazar %1: %2").arg(QFileInfo(to).fileName(), sysError()));
     if (!memo.isEmpty()) {
         const QFileInfo t(to);
         QString old = memoOf(to);
         if (old.isEmpty()) old = t.path() + QLatin1Char('/') + t.completeBaseName() + QStringLiteral(".FPT");
+        Table::keepPermissions(old, memo);
         if (::rename(QFile::encodeName(memo).constData(), QFile::encodeName(old).constData()) != 0)
             throw TableError(QStringLiteral("No se pudo reemplazar %1: %2").arg(QFileInfo(old).fileName(), sysError()));
     }

@@ -1,4 +1,5 @@
 #include "InventoryRules.h"
+#include "data/Transaction.h"
 
 #include <algorithm>
 #include <map>
@@ -308,7 +309,7 @@ std::optional<Notice> saveRefusal(int mode, const Header& h, const std::optional
 
 Stored storeInventory(Table& reg, Table& working, const Header& h, long long replaces, data::LockWait& wait) {
     Stored out;
-    data::TableLock lock(reg, wait);
+    data::Transaction lock({&reg}, wait);
     // Read again under the lock: the rows of the number, the highest number.
     std::vector<int> same;
     long long highest = 0;
@@ -340,6 +341,7 @@ Stored storeInventory(Table& reg, Table& working, const Header& h, long long rep
         reg.append(working.read(recno));
         ++out.rows;
     }
+    lock.commit();
     return out;
 }
 

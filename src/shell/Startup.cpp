@@ -1,4 +1,5 @@
 #include "Startup.h"
+#include "data/Transaction.h"
 
 #include "data/Table.h"
 #include "shell/Diario.h"
@@ -75,6 +76,9 @@ data::Record yearRow(const QString& folder) {
 int swCfijoFor(const data::Value& nuloCfijo) { return nuloCfijo.toInt() == 1 ? 0 : 1; }
 
 std::unique_ptr<Session> startSession(const QString& folder, Messenger& messenger) {
+    // Writes across several tables that a crash interrupted are undone (or
+    // found complete) before anything reads them.
+    data::recoverTransactions(folder, messenger);
     // Report-header values, written from scratch.
     writeDiario(folder, diarioValues(yearRow(folder)));
 

@@ -1,5 +1,7 @@
 #include "MonthlyRun.h"
 
+#include "data/Transaction.h"
+
 #include "AssetValuation.h"
 #include "MonthControl.h"
 #include "RowValuation.h"
@@ -257,6 +259,11 @@ std::optional<Notice> MonthlyRun::prepare(const RunInput& in) {
     if (d->in.year == 0 && in.endDate.isValid()) d->in.year = in.endDate.year();   // the month's calendar year
     try {
         d->closeAll();
+        // An interrupted closing or save is finished or undone first (never
+        // a month run again on a rebuilt register), and the temporary files
+        // of a run that was ended midway go.
+        data::recoverTransactions(d->folder, d->wait);
+        data::removeLeftovers(d->folder);
         d->items = Table::open(d->folder, "AF_ITEMS");
         d->itemm = Table::open(d->folder, "AF_ITEMM");
         d->ctrlm = Table::open(d->folder, "AF_CTRLM");

@@ -39,12 +39,14 @@ void renameOver(const QString& from, const QString& to) {
 void moveOver(const QString& folder, const QString& tmp, const QString& name, const data::TableDef& def) {
     QString target = data::Table::findFile(folder, name);
     if (target.isEmpty()) target = QDir(folder).filePath(name.toUpper() + ".DBF");
+    data::Table::keepPermissions(target, data::Table::findFile(folder, tmp));
     renameOver(data::Table::findFile(folder, tmp), target);
     if (hasMemo(def)) {
         QString memo = data::Table::findFile(folder, tmp, "FPT");
         if (!memo.isEmpty()) {
             QString old = data::Table::findFile(folder, name, "FPT");
             if (old.isEmpty()) old = QFileInfo(target).path() + "/" + QFileInfo(target).completeBaseName() + ".FPT";
+            data::Table::keepPermissions(old, memo);
             renameOver(memo, old);
         }
     }
@@ -98,6 +100,8 @@ PendingTable::~PendingTable() {
     } catch (...) {
     }
 }
+
+QString PendingTable::filePath() const { return data::Table::findFile(folder_, tmp_); }
 
 void PendingTable::commit() {
     table_.reset();
