@@ -349,7 +349,7 @@ QStringList removeLeftovers(const QString& folder) {
     }
     // Half-written rebuilds whose program is gone (and that nobody wrote to lately:
     // the folder may be shared with other machines).
-    const QDateTime old = QDateTime::currentDateTime().addSecs(-600);
+    const QDateTime old = QDateTime::currentDateTime().addSecs(-60);
     for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden)) {
         const auto m = rebuild.match(name);
         if (!m.hasMatch()) continue;

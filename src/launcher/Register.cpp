@@ -191,6 +191,7 @@ std::variant<NewCompanyRows, shell::Notice> appendCompany(Table& reg, data::Lock
     out.code = std::get<QString>(code);
     out.titleRecno = reg.append(registerRow(reg, out.code, d, year, true));
     out.yearRecno = reg.append(registerRow(reg, out.code, d, year, false));
+    lock.release();
     return out;
 }
 
@@ -206,7 +207,9 @@ std::variant<int, shell::Notice> appendYear(Table& reg, data::LockWait& wait, co
             return shell::Notice{QStringLiteral("La Gestion ") + year.folder() +
                                      QStringLiteral(" ya existe, no puede adicionar  "),
                                  QStringLiteral("Gestion ya existente"), shell::Icon::Exclamation, {}};
-    return reg.append(registerRow(reg, code, d, year, false));
+    const int recno = reg.append(registerRow(reg, code, d, year, false));
+    lock.release();
+    return recno;
 }
 
 int writeYearCopy(Table& reg, const QString& code, const QString& sdir2, const QString& yearFolder) {
@@ -234,6 +237,7 @@ int modifyCompany(Table& reg, data::LockWait& wait, const QString& code, const Q
                         {QStringLiteral("NO_RUC"), Decimal(static_cast<long long>(nit))}});
         ++n;
     }
+    lock.release();
     return n;
 }
 
@@ -245,6 +249,7 @@ int markCompanyDeleted(Table& reg, data::LockWait& wait, const QString& code) {
         reg.replace(r, {{QStringLiteral("EMP_DELE"), true}});
         ++n;
     }
+    lock.release();
     return n;
 }
 

@@ -112,6 +112,7 @@ std::unique_ptr<Session> startSession(const QString& folder, Messenger& messenge
             const int sw = swCfijoFor(codig->value(rows.front(), QStringLiteral("NULO_CFIJO")));
             codig->replace(rows.front(), {{QStringLiteral("SW_CFIJO"), data::Value(sw)}});
         }
+        lock.release();
     }
     s->sw_op = 1;
 

@@ -193,6 +193,7 @@ int storeRights(Table& usuario, const QString& name, const QString& rights, data
             ++n;
         }
     }
+    lock.release();
     return n;
 }
 
@@ -205,6 +206,7 @@ int deleteUser(Table& usuario, const QString& name, data::LockWait& wait) {
             ++n;
         }
     }
+    lock.release();
     return n;
 }
 

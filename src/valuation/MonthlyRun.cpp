@@ -250,6 +250,7 @@ std::optional<Notice> MonthlyRun::Impl::stampTables() {
         w.setAt(2, data::Value(st.start));
         items->replace(st.recno, w);
     }
+    lock.release();
     return std::nullopt;
 }
 
@@ -375,11 +376,13 @@ RunOutcome MonthlyRun::Impl::run(const Progress& progress) {
                 // Only rows of this run were written: they go again.
                 const int last = itemm->recordCount();
                 for (int recno = firstNew; recno <= last; ++recno) itemm->markDeleted(recno);
+                lock.release();
                 out.notice = *refusal;
                 return out;
             }
             replaced = true;
         }
+        lock.release();
     }
     if (!replaced) {
         // The rows of an earlier run are replaced: the month's rows are
@@ -389,6 +392,7 @@ RunOutcome MonthlyRun::Impl::run(const Progress& progress) {
         {
             TableLock lock(work.table(), wait);
             valueInto(work.table());
+            lock.release();
         }
         if (refusal) {
             out.notice = *refusal;
@@ -407,15 +411,18 @@ RunOutcome MonthlyRun::Impl::run(const Progress& progress) {
             {
                 TableLock lock(*own, wait);
                 for (int recno : earlierRows(*own)) own->markDeleted(recno);
+                lock.release();
             }
             own->pack();
             TableLock lock(*own, wait);
             own->appendFrom(work.table());
+            lock.release();
         } else {
             itemm = Table::open(folder, "AF_ITEMM");
             TableLock lock(*itemm, wait);
             for (int recno : earlierRows(*itemm)) itemm->markDeleted(recno);
             itemm->appendFrom(work.table());
+            lock.release();
         }
     }
     {
@@ -424,6 +431,7 @@ RunOutcome MonthlyRun::Impl::run(const Progress& progress) {
         if (i >= 0)
             ctrlm->replace(readMonths(*ctrlm)[i].recno,
                            {{"SW_REP_CTA", data::Value(1)}, {"TC_UFV", data::Value(kind)}});
+        lock.release();
     }
     out.status = RunOutcome::Status::Done;
     out.rows = n;

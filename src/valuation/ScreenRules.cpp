@@ -85,11 +85,13 @@ int repairOpenIndexKind(const QString& folder, data::LockWait& wait) {
             kind = kUfv;
             repaired = true;
         }
+        lock.release();
     }
     if (repaired && Table::exists(folder, "AF_CODIG")) {
         auto codig = Table::open(folder, "AF_CODIG");
         TableLock lock(*codig, wait);
         for (int recno : codig->scan()) codig->replace(recno, {{QStringLiteral("TC_UFV"), Value(kUfv)}});
+        lock.release();
     }
     return kind;
 }

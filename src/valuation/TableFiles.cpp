@@ -62,6 +62,7 @@ void rewrite(const QString& folder, const QString& name, const data::TableDef& d
             auto t = data::Table::open(folder, tmpDef.name, data::OpenMode::Exclusive);
             data::TableLock lock(*t, data::sleepingWait());
             fill(*t);
+            lock.release();
         }
         moveOver(folder, tmpDef.name, name, def);
     } catch (...) {
