@@ -40,6 +40,7 @@ void moveOver(const QString& folder, const QString& tmp, const QString& name, co
     QString target = data::Table::findFile(folder, name);
     if (target.isEmpty()) target = QDir(folder).filePath(name.toUpper() + ".DBF");
     data::Table::keepPermissions(target, data::Table::findFile(folder, tmp));
+    data::testPoint(QStringLiteral("rename:") + name.toUpper());
     renameOver(data::Table::findFile(folder, tmp), target);
     if (hasMemo(def)) {
         QString memo = data::Table::findFile(folder, tmp, "FPT");

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <map>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include "data/Transaction.h"
@@ -369,4 +370,35 @@ TEST(MonthlyRun, CompactionPending) {
     out = runYes(y, monthInput(1, 2, "2.300000", "2.311500"));
     EXPECT_FALSE(out.compactionPending);
     EXPECT_EQ(y.count("AF_ITEMM"), 2);
+}
+
+TEST(MonthClosing, TheRegisterStaysInExclusiveUseUntilTheRebuiltFileIsInPlace) {
+    YearFolder y(1, 2);
+    twoAssetsRun(y);
+    int tries = 0, refused = 0;
+    data::setTestHook([&](const QString& at) {
+        if (at != "commit:rename") return;
+        ++tries;
+        try {
+            data::Table::open(y.path, "AF_ITEMS");
+        } catch (const data::TableError&) {
+            ++refused;
+        }
+    });
+    const auto out = closeYes(y);
+    data::setTestHook({});
+    ASSERT_EQ(out.status, ClosingOutcome::Status::Done);
+    EXPECT_EQ(tries, 1);
+    EXPECT_EQ(refused, 1);
+}
+
+TEST(MonthClosing, TheRebuiltRegisterKeepsTheModeOfTheOldOne) {
+    YearFolder y(1, 2);
+    twoAssetsRun(y);
+    const QByteArray path = QFile::encodeName(data::Table::findFile(y.path, "AF_ITEMS"));
+    ASSERT_EQ(::chmod(path.constData(), 0660), 0);
+    ASSERT_EQ(closeYes(y).status, ClosingOutcome::Status::Done);
+    struct stat st {};
+    ::stat(path.constData(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0660u);
 }
