@@ -85,6 +85,21 @@ bool reportFailures(Messenger& msg, const std::function<void()>& action) {
     return false;
 }
 
+bool GuardedApplication::notify(QObject* receiver, QEvent* event) {
+    QString text;
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const data::TableError& e) {
+        text = e.message();
+    } catch (const std::exception& e) {
+        text = QString::fromLocal8Bit(e.what());
+    }
+    QtMessenger msg;
+    msg.clearWait();
+    msg.show(text, QStringLiteral("Error"), Icon::Stop);
+    return true;
+}
+
 void applyEnvironment() {
     // "." as decimal point and "," between thousands.
     QLocale c = QLocale::c();

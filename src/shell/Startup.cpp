@@ -242,7 +242,7 @@ int runVolminar(const RunOptions& options) {
 
 int runVolminar(int argc, char** argv) {
     if (QApplication::instance()) return runVolminar(RunOptions{});
-    QApplication app(argc, argv);
+    GuardedApplication app(argc, argv);
     return runVolminar(RunOptions{});
 }
 

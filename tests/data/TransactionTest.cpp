@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -239,4 +241,31 @@ TEST(TableFiles, LeftoversOfAnEndedRunAreRemovedButNotTablesInUse) {
     EXPECT_FALSE(QFile::exists(dir.file("_ZZZ9999.CDX")));
     EXPECT_TRUE(Table::exists(dir.path(), live.name()));
     EXPECT_TRUE(Table::exists(dir.path(), "AF_KEEP"));
+}
+
+TEST_F(Fixture, AFileSizeLimitAtTheWriteBackUndoesEveryTable) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit lim {4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &lim);
+        try {
+            auto a = Table::open(dir.path(), "AF_A");
+            auto b = Table::open(dir.path(), "AF_B");
+            Transaction tx({a.get(), b.get()}, sleepingWait());
+            a->replace(1, {{"MONTO", Value(Decimal(99))}});
+            for (int i = 0; i < 300; ++i) add(*b, QString("N%1").arg(i), i);
+            tx.commit();
+        } catch (const TableError&) {
+            ::_exit(7);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 7) << "the failed write-back was not an error";
+    EXPECT_EQ(rows(dir.path(), "AF_A"), "OLD=5.00");
+    EXPECT_EQ(rows(dir.path(), "AF_B"), "");
+    EXPECT_TRUE(journals(dir.path()).isEmpty());
 }
