@@ -2113,6 +2113,17 @@ TableLock::~TableLock() {
     }
 }
 
+void requireIntact(const Table& t, const QStringList& fields) {
+    QString why = t.damage();
+    if (!why.isEmpty()) {
+        why.replace(QStringLiteral("; se abre solo para lectura."), QStringLiteral("."));
+        throw TableError(why + QStringLiteral(" Debe repararse o reponerse desde una copia de seguridad."));
+    }
+    for (const QString& f : fields)
+        if (t.def().fieldIndex(f) < 0)
+            throw TableError(QStringLiteral("La tabla %1 no es válida: le falta el campo %2.").arg(t.path(), f));
+}
+
 // --- temporary tables --------------------------------------------------------
 
 TempTable::TempTable(const QString& folder, const TableDef& def) : folder_(folder) {

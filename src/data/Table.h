@@ -203,6 +203,11 @@ private:
     std::unique_ptr<Impl> d;
 };
 
+// Refuses (TableError) a damaged table, and one that lacks any of `fields`,
+// with a message naming its file and what is wrong with it: for a screen
+// that needs the table whole, when it opens.
+void requireIntact(const Table& t, const QStringList& fields = {});
+
 // Holds whole-table locks for a scope. Several tables are locked in
 // alphabetical order of their names, so two workstations cannot deadlock.
 class TableLock {

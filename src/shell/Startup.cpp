@@ -69,6 +69,7 @@ void MainWindow::closeEvent(QCloseEvent* e) {
 
 data::Record yearRow(const QString& folder) {
     std::unique_ptr<Table> t = Table::open(folder, QStringLiteral("EMPRESAS"));
+    data::requireIntact(*t, {QStringLiteral("FECHA_INI"), QStringLiteral("FECHA_FIN")});
     std::vector<int> rows = t->scan();
     return rows.empty() ? t->blank() : t->read(rows.front());
 }
@@ -79,8 +80,16 @@ std::unique_ptr<Session> startSession(const QString& folder, Messenger& messenge
     // Writes across several tables that a crash interrupted are undone (or
     // found complete) before anything reads them.
     data::recoverTransactions(folder, messenger);
-    // Report-header values, written from scratch.
-    writeDiario(folder, diarioValues(yearRow(folder)));
+    // Report-header values, written from scratch. A folder where they cannot
+    // be written is told; the values are kept in memory for this run.
+    const MemoryValues written = diarioValues(yearRow(folder));
+    bool diarioWritten = true;
+    try {
+        writeDiario(folder, written);
+    } catch (const data::TableError& e) {
+        diarioWritten = false;
+        messenger.show(e.message(), QStringLiteral("Advertencia"), Icon::Exclamation);
+    }
 
     auto s = std::make_unique<Session>();
     s->folder = folder;
@@ -117,7 +126,7 @@ std::unique_ptr<Session> startSession(const QString& folder, Messenger& messenge
     s->sw_op = 1;
 
     applyEnvironment();
-    const MemoryValues mem = loadDiario(folder);
+    const MemoryValues mem = diarioWritten ? loadDiario(folder) : written;
     auto text = [&](const char* n) {
         auto it = mem.find(QString::fromLatin1(n));
         return it == mem.end() ? QString() : it->second.toString();

@@ -443,3 +443,20 @@ TEST_F(AltasTest, AFailedWriteBackAtTheSaveIsAFailureAndNothingStays) {
     screen->save();
     for (const char* t : {"AF_ITEMS", "AF_ALTAS", "AF_RECEP"}) EXPECT_EQ(year.rows(t).size(), 1u) << t;
 }
+
+TEST_F(AltasTest, ADamagedTableIsToldWhenTheScreenOpens) {
+    for (const auto& [table, size] : std::vector<std::pair<const char*, qint64>>{{"AF_ITEMS", 40}, {"AF_CODIG", 0}}) {
+        SCOPED_TRACE(table);
+        YearFolder y;
+        Desk d(y);
+        QFile f(data::Table::findFile(y.path(), table));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.resize(size));
+        f.close();
+        auto ctx = d.context();
+        auto* s = new AltasScreen(ctx);
+        EXPECT_FALSE(s->start());
+        EXPECT_TRUE(d.msg.lastShown().contains(QString(table) + ".DBF está dañada")) << d.msg.lastShown().toStdString();
+        delete s;
+    }
+}
