@@ -52,6 +52,9 @@ std::optional<Notice> originLevels(const Side& o, int* passed) {
     return std::nullopt;
 }
 
+const char* const kGone = "ya no existe en el registro de activos";
+const char* const kMoved = "ya no está en la ubicación de origen";
+
 bool atPlace(const Record& r, int unit, const Side& s) {
     return num(r, "NO_DISTR") == unit && num(r, "NO_NUCLEO") == s.city.code &&
            num(r, "NO_UGRAL") == s.building.code && num(r, "NO_UBICA") == s.office.code &&
@@ -256,18 +259,21 @@ std::variant<Recorded, Notice> recordTransfer(Table& items, Table& itemm, Table&
     });
     Recorded out;
     std::set<QString> taken;
+    std::vector<int> skippedRows;
     for (int rec : doc.scan()) {
         const QString code = doc.value(rec, QStringLiteral("CNO_CODIGO")).toString().trimmed();
         const auto it = itemRows.find(code);
         if (it == itemRows.end() || taken.count(code) || !atPlace(items.read(it->second), in.unit, in.origin)) {
-            doc.markDeleted(rec);
+            skippedRows.push_back(rec);
+            out.left.push_back({code, it == itemRows.end() ? QString::fromUtf8(kGone) : QString::fromUtf8(kMoved)});
             ++out.skipped;
             continue;
         }
         taken.insert(code);
         moves.push_back({rec, it->second, code});
     }
-    if (moves.empty()) return noAssetsNotice(ctl::kCity);
+    if (moves.empty()) return noneLeftNotice(out.left);
+    for (int rec : skippedRows) doc.markDeleted(rec);
 
     out.number = std::max(in.number, nextTransferNumber(trans));
     TransferInput stamped = in;
@@ -298,6 +304,60 @@ std::variant<Recorded, Notice> recordTransfer(Table& items, Table& itemm, Table&
     }
     lock.commit();
     return out;
+}
+
+std::vector<LeftOut> notAtOrigin(Table& items, Table& doc, const TransferInput& in) {
+    std::map<QString, bool> atOrigin;   // trimmed code of the unit -> first live row at the origin
+    items.forEach([&](int, const Record& r) {
+        if (num(r, "NO_DISTR") == in.unit)
+            atOrigin.try_emplace(r.str(QStringLiteral("CNO_CODIGO")).trimmed(), atPlace(r, in.unit, in.origin));
+        return true;
+    });
+    std::vector<LeftOut> out;
+    for (int rec : doc.scan()) {
+        if (doc.value(rec, QStringLiteral("S_N")).toInt() != 1) continue;
+        const QString code = doc.value(rec, QStringLiteral("CNO_CODIGO")).toString().trimmed();
+        const auto it = atOrigin.find(code);
+        if (it == atOrigin.end()) out.push_back({code, QString::fromUtf8(kGone)});
+        else if (!it->second) out.push_back({code, QString::fromUtf8(kMoved)});
+    }
+    return out;
+}
+
+std::optional<Notice> originChangedRefusal(const Side& listed, const Side& shown) {
+    if (listed.city.code == shown.city.code && listed.building.code == shown.building.code &&
+        listed.office.code == shown.office.code && listed.holder.code == shown.holder.code)
+        return std::nullopt;
+    return Notice{QStringLiteral("El ORIGEN cambió después de mostrar los activos. Presione \"Mostrar Activos\" "
+                                 "para listar los bienes del origen seleccionado "),
+                  kGoods, Icon::Exclamation, ctl::kShow};
+}
+
+namespace {
+QString leftLines(const std::vector<LeftOut>& left) {
+    QString t;
+    for (const LeftOut& l : left) t += QStringLiteral("\n   ") + l.code + QStringLiteral(" : ") + l.reason;
+    return t;
+}
+}  // namespace
+
+Notice noneLeftNotice(const std::vector<LeftOut>& left) {
+    Notice n = noAssetsNotice(ctl::kCity);
+    if (!left.empty()) {
+        n.text = QStringLiteral("Ninguno de los bienes marcados está en el ORIGEN; no se trasfirió nada:") +
+                 leftLines(left);
+        n.icon = Icon::Exclamation;
+    }
+    return n;
+}
+
+Notice transferredNotice(const Recorded& r) {
+    const QString title = QStringLiteral("Transferencia");
+    if (r.left.empty()) return Notice{QStringLiteral("Datos Trasferidos "), title, Icon::None, {}};
+    const int total = r.moved + static_cast<int>(r.left.size());
+    return Notice{QStringLiteral("Datos Trasferidos : %1 de %2 bienes marcados.\nNo se trasfirieron:").arg(r.moved).arg(total) +
+                      leftLines(r.left),
+                  title, Icon::Exclamation, {}};
 }
 
 // --- holders ---------------------------------------------------------------------------
@@ -389,16 +449,21 @@ std::vector<ListedTransfer> listedTransfers(Table& list) {
     return out;
 }
 
-Lookup loadTransfer(Table& trans, Table& doc, int unit, long long number) {
+Lookup loadTransfer(Table& trans, Table& doc, int unit, long long number, int year) {
     Lookup out;
-    int hit = 0;
+    int hit = 0, other = 0;   // the first row of the unit, of another unit
     for (int rec : trans.ordered(kTransTag)) {
-        if (trans.value(rec, QStringLiteral("NO_TRANS")).toDecimal().toLongLong() == number) {
+        const Record r = trans.read(rec);
+        if (num(r, "NO_TRANS") != number || (year != 0 && num(r, "ANIO") != year)) continue;
+        if (num(r, "NO_DISTR") == unit) {
             hit = rec;
             break;
         }
+        if (!other) other = rec;
     }
+    if (!hit) hit = other;
     if (!hit) return out;
+    const int wantYear = static_cast<int>(num(trans.read(hit), "ANIO"));
     const Record firstRow = trans.read(hit);
     out.found = true;
     out.number = num(firstRow, "NO_TRANS");
@@ -406,7 +471,7 @@ Lookup loadTransfer(Table& trans, Table& doc, int unit, long long number) {
     for (int rec : doc.scan()) doc.markDeleted(rec);
     bool headerSet = false;
     trans.forEach([&](int, const Record& r) {
-        if (num(r, "NO_DISTR") != unit || num(r, "NO_TRANS") != number ||
+        if (num(r, "NO_DISTR") != unit || num(r, "NO_TRANS") != number || num(r, "ANIO") != wantYear ||
             r.date(QStringLiteral("FE_TRANS")) != out.date)
             return true;
         doc.append(r);

@@ -50,8 +50,9 @@ bool modifyOnce(const YearFolder& y) {
     m.value = dec("999.00");
     PictureChange none;
     none.imageFolder = y.images();
+    const ModifyTables t{*items, *altas, *recep};
     return std::holds_alternative<SavedModification>(
-        saveModification(ModifyTables{*items, *altas, *recep}, m, none, data::sleepingWait()));
+        saveModification(t, m, none, loadRows(t, m.code), data::sleepingWait()));
 }
 
 bool disposeOnce(const YearFolder& y) {
