@@ -79,7 +79,12 @@ int swCfijoFor(const data::Value& nuloCfijo) { return nuloCfijo.toInt() == 1 ? 0
 std::unique_ptr<Session> startSession(const QString& folder, Messenger& messenger) {
     // Writes across several tables that a crash interrupted are undone (or
     // found complete) before anything reads them.
-    data::recoverTransactions(folder, messenger);
+    try {
+        data::recoverTransactions(folder, messenger);
+    } catch (const data::TableError& e) {
+        messenger.show(QStringLiteral("Una operación interrumpida no se pudo deshacer: ") + e.message(),
+                       QStringLiteral("Advertencia"), Icon::Exclamation);
+    }
     // Report-header values, written from scratch. A folder where they cannot
     // be written is told; the values are kept in memory for this run.
     const MemoryValues written = diarioValues(yearRow(folder));
