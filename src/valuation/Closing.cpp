@@ -446,14 +446,20 @@ ClosingOutcome MonthClosing::Impl::run() {
         }
     }
     data::testPoint(QStringLiteral("closing:rolled"));
-    {
-        const std::vector<std::pair<QString, Value>> closed = {{QStringLiteral("PROCESADO"), Value(kClosed)}};
-        for (int recno : itemm->scan())
-            if (itemm->value(recno, "PROCESADO").toString().trimmed().toUpper() == kOpen) itemm->replace(recno, closed);
-    }
     tx.commit();
     if (newRegister && !resumed) newRegister->renamedOver();
     items.reset();
+    // The month's rows become "S" after the commit: a step that can be
+    // repeated, which the closing screen, the next run and the next closing
+    // finish when it was interrupted (rows "P" of a closed month).
+    data::testPoint(QStringLiteral("closing:committed"));
+    {
+        TableLock lock(*itemm, wait);
+        const std::vector<std::pair<QString, Value>> closed = {{QStringLiteral("PROCESADO"), Value(kClosed)}};
+        for (int recno : itemm->scan())
+            if (itemm->value(recno, "PROCESADO").toString().trimmed().toUpper() == kOpen) itemm->replace(recno, closed);
+        lock.release();
+    }
     out.status = ClosingOutcome::Status::Done;
     out.closedMonth = month;
     out.openedMonth = opened;

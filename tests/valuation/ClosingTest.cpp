@@ -4,6 +4,7 @@
 
 #include "valuation/Closing.h"
 #include "valuation/MonthControl.h"
+#include "valuation/ScreenRules.h"
 #include "valuation/TableFiles.h"
 
 #include <QDir>
@@ -323,8 +324,9 @@ TEST(MonthClosing, InterruptedClosingRepeated) {
     };
     const std::vector<Stop> stops = {
         {"closing:register-archived", false}, {"closing:month-archived", false}, {"closing:rolled", false},
-        {"writeback:AF_CIERR", false},        {"writeback:AF_ITEMM", false},     {"writeback:AF_ITEMSM", false},
+        {"writeback:AF_CIERR", false},        {"writeback:AF_ITEMSM", false},
         {"commit:rename", false},             {"commit:done", true},             {"commit:written", true},
+        {"closing:committed", true},          {"writeback:AF_ITEMM", true},
     };
     for (const Stop& stop : stops) {
         YearFolder y(1, 2);
@@ -343,6 +345,8 @@ TEST(MonthClosing, InterruptedClosingRepeated) {
         // The next open of the folder.
         data::recoverTransactions(y.path, data::sleepingWait());
         if (stop.done) {
+            // The closing screen opening finishes what is left of it.
+            valuation::closingView(y.path);
             expectClosed(y, stop.point);
             continue;
         }
