@@ -1,5 +1,7 @@
 #include "Procs.h"
 
+#include <csignal>
+
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -83,6 +85,10 @@ bool reportFailures(Messenger& msg, const std::function<void()>& action) {
         msg.show(QString::fromLocal8Bit(e.what()), QStringLiteral("Error"), Icon::Stop);
     }
     return false;
+}
+
+GuardedApplication::GuardedApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 bool GuardedApplication::notify(QObject* receiver, QEvent* event) {

@@ -63,7 +63,9 @@ bool reportFailures(Messenger& msg, const std::function<void()>& action);
 // of ending.
 class GuardedApplication : public QApplication {
 public:
-    GuardedApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+    // A file-size limit makes writes fail (an error the store reports)
+    // instead of ending the process.
+    GuardedApplication(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
 };
 
