@@ -76,6 +76,10 @@ bool AssetForm::openTables() {
         data::TableDef types = *data::findTableDef(QStringLiteral("AF_SRUBRO"));
         types.tags = {data::TagDef{QStringLiteral("NO_SRUBRO"), QStringLiteral("NO_SRUBRO")}};
         typeList_ = std::make_unique<data::TempTable>(f, types);
+        // A damaged table is told now, not after a whole form was typed.
+        for (const Table* t : {items_.get(), itemm_.get(), recep_.get(), altas_.get(), bajas_.get(), codig_.get(),
+                               ctrlm_.get()})
+            data::requireIntact(*t);
     } catch (const data::TableError& e) {
         ctx_.session.msg().show(e.message(), QStringLiteral("Error"), Icon::Stop);
         return false;

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <algorithm>
+#include <optional>
 
 namespace assets {
 
@@ -56,19 +57,30 @@ void AssetForm::chooseUnit(int index) {
     if (!unitChoiceOpen()) return;
     unit_ = static_cast<int>(unitBox_->itemData(index).toLongLong());
     ctx_.session.msg().wait(QStringLiteral(" \n  PROCESANDO...Espere por favor  \n"), 0, true);
-    reloadUnitList();
-    enabledF();
-    const std::vector<QString> codes = unitCodes();
-    if (codes.empty()) {
-        // Nothing of another unit stays shown.
-        cereaCampos();
-        swFind_ = false;
-    } else {
-        listPos_ = 0;
-        if (muestra(codes.front())) focusControl(ctl::kDescription);
+    // A failing disk (the unit's list is a table of its own) is told, and the
+    // screen stays usable.
+    std::optional<data::TableError> failure;
+    try {
+        reloadUnitList();
+        enabledF();
+        const std::vector<QString> codes = unitCodes();
+        if (codes.empty()) {
+            // Nothing of another unit stays shown.
+            cereaCampos();
+            swFind_ = false;
+        } else {
+            listPos_ = 0;
+            if (muestra(codes.front())) focusControl(ctl::kDescription);
+        }
+    } catch (const data::TableError& e) {
+        failure = e;
+        listPos_ = -1;
     }
     browseButtons();
     ctx_.session.msg().clearWait();
+    if (failure)
+        ctx_.session.msg().show(QStringLiteral("No se pudo leer los activos de la unidad: ") + failure->message(),
+                                QStringLiteral("Error"), Icon::Stop);
 }
 
 // --- navigation -------------------------------------------------------------------
