@@ -17,16 +17,8 @@ AltasScreen::AltasScreen(const shell::ScreenContext& ctx, QWidget* parent) : Ass
 }
 
 void AltasScreen::addCommandButtons(QHBoxLayout* footer) {
-    addButton_ = new QPushButton(QStringLiteral("&Adicionar"), this);
-    addButton_->setObjectName("cmd_add");
-    addButton_->setToolTip(QStringLiteral("Adiciona un Activo"));
-    saveButton_ = new QPushButton(QStringLiteral("&Guardar"), this);
-    saveButton_->setObjectName("cmd_save");
-    saveButton_->setToolTip(QStringLiteral("Guardar los Datos"));
-    for (QPushButton* b : {addButton_, saveButton_}) {
-        b->setMinimumWidth(90);
-        footer->addWidget(b);
-    }
+    addButton_ = addFooterButton(footer, "cmd_add", QStringLiteral("&Adicionar"), QStringLiteral("Adiciona un Activo"));
+    saveButton_ = addFooterButton(footer, "cmd_save", QStringLiteral("&Guardar"), QStringLiteral("Guardar los Datos"));
     connect(addButton_, &QPushButton::clicked, this, &AltasScreen::add);
     connect(saveButton_, &QPushButton::clicked, this, &AltasScreen::save);
 }

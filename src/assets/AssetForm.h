@@ -128,6 +128,9 @@ protected:
 
     // The barcode picture hidden until an asset is shown, its place kept.
     void hideBarcodeUntilShown();
+    // A command button of the footer, as wide as the frame's own.
+    QPushButton* addFooterButton(QHBoxLayout* footer, const QString& name, const QString& caption,
+                                 const QString& tip = {});
 
     void showNotice(const shell::Notice& n);
     void focusControl(const QString& objectName);

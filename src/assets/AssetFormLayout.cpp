@@ -24,6 +24,20 @@ using namespace form;
 
 // --- building ------------------------------------------------------------------
 
+namespace {
+constexpr int kFooterButtonWidth = 90;
+}  // namespace
+
+QPushButton* AssetForm::addFooterButton(QHBoxLayout* footer, const QString& name, const QString& caption,
+                                        const QString& tip) {
+    auto* b = new QPushButton(caption, this);
+    b->setObjectName(name);
+    if (!tip.isEmpty()) b->setToolTip(tip);
+    b->setMinimumWidth(kFooterButtonWidth);
+    footer->addWidget(b);
+    return b;
+}
+
 void AssetForm::build() {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 6);
@@ -358,7 +372,7 @@ void AssetForm::build() {
     docAltaButton_ = button("cmd_docalta", QStringLiteral("&Doc.Alta"));
     exitButton_ = button("Cmd_exit", QStringLiteral("&Salir"), QStringLiteral("Salir del Formulario"));
     for (QPushButton* b : {actaButton_, docAltaButton_, exitButton_}) {
-        b->setMinimumWidth(90);
+        b->setMinimumWidth(kFooterButtonWidth);
         footer->addWidget(b);
     }
     outer->addLayout(footer);

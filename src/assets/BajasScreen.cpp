@@ -23,11 +23,7 @@ BajasScreen::BajasScreen(const shell::ScreenContext& ctx, QWidget* parent) : Ass
 QString BajasScreen::titleText() { return disposalTitle(monthState(*ctrlm_)); }
 
 void BajasScreen::addCommandButtons(QHBoxLayout* footer) {
-    bajaButton_ = new QPushButton(QStringLiteral("&Baja"), this);
-    bajaButton_->setObjectName("Cmd_Del");
-    bajaButton_->setToolTip(QStringLiteral("Dar de baja el Activo"));
-    bajaButton_->setMinimumWidth(90);
-    footer->addWidget(bajaButton_);
+    bajaButton_ = addFooterButton(footer, "Cmd_Del", QStringLiteral("&Baja"), QStringLiteral("Dar de baja el Activo"));
     connect(bajaButton_, &QPushButton::clicked, this, &BajasScreen::dispose);
 }
 

@@ -1,12 +1,11 @@
 #include "CambiosScreen.h"
 
 #include "Documents.h"
+#include "FormHelpers.h"
 
 #include <QComboBox>
 #include <QFileInfo>
-#include <QFocusEvent>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -17,9 +16,7 @@ namespace assets {
 using shell::Icon;
 using shell::Notice;
 
-namespace {
-long long integerOf(const QLineEdit* box) { return data::Decimal::fromString(box->text()).toLongLong(); }
-}  // namespace
+using form::integerOf;
 
 CambiosScreen::CambiosScreen(const shell::ScreenContext& ctx, QWidget* parent) : AssetForm(ctx, parent) {
     setObjectName("af_cambios");
@@ -28,16 +25,8 @@ CambiosScreen::CambiosScreen(const shell::ScreenContext& ctx, QWidget* parent) :
 QString CambiosScreen::titleText() { return modificationTitle(*ctrlm_); }
 
 void CambiosScreen::addCommandButtons(QHBoxLayout* footer) {
-    editButton_ = new QPushButton(QStringLiteral("&Editar"), this);
-    editButton_->setObjectName("Cmd_edit");
-    editButton_->setToolTip(QStringLiteral("Editar la descripcion"));
-    saveButton_ = new QPushButton(QStringLiteral("&Guardar"), this);
-    saveButton_->setObjectName("cmd_save");
-    saveButton_->setToolTip(QStringLiteral("Guardar los Datos"));
-    for (QPushButton* b : {editButton_, saveButton_}) {
-        b->setMinimumWidth(90);
-        footer->addWidget(b);
-    }
+    editButton_ = addFooterButton(footer, "Cmd_edit", QStringLiteral("&Editar"), QStringLiteral("Editar la descripcion"));
+    saveButton_ = addFooterButton(footer, "cmd_save", QStringLiteral("&Guardar"), QStringLiteral("Guardar los Datos"));
     connect(editButton_, &QPushButton::clicked, this, &CambiosScreen::edit);
     connect(saveButton_, &QPushButton::clicked, this, &CambiosScreen::save);
 }
