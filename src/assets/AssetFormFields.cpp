@@ -313,7 +313,8 @@ std::optional<Notice> AssetForm::placeRefusal(Catalog c) const {
     auto chosen = [this](Catalog p) {
         return integerOf(boxes(p).number) != 0 && !boxes(p).name->text().trimmed().isEmpty();
     };
-    if (unit_ == 0 || unitBox_->currentIndex() < 0) return Notice{text::kNoUnit, text::kEntryTitle, Icon::None, ctl::kUnit};
+    if (unit_ == 0 || unitBox_->currentIndex() < 0)
+        return Notice{text::kNoUnit, text::kEntryTitle, Icon::None, ctl::kUnit};
     if ((c == Catalog::Ugral || c == Catalog::Ubica) && !chosen(Catalog::Nucleo))
         return Notice{QStringLiteral("Seleccione Ciudad "), text::kEntryTitle, Icon::None, ctl::kPickNucleo};
     if (c == Catalog::Ubica && !chosen(Catalog::Ugral))

@@ -25,7 +25,8 @@ CambiosScreen::CambiosScreen(const shell::ScreenContext& ctx, QWidget* parent) :
 QString CambiosScreen::titleText() { return modificationTitle(*ctrlm_); }
 
 void CambiosScreen::addCommandButtons(QHBoxLayout* footer) {
-    editButton_ = addFooterButton(footer, "Cmd_edit", QStringLiteral("&Editar"), QStringLiteral("Editar la descripcion"));
+    editButton_ =
+        addFooterButton(footer, "Cmd_edit", QStringLiteral("&Editar"), QStringLiteral("Editar la descripcion"));
     saveButton_ = addFooterButton(footer, "cmd_save", QStringLiteral("&Guardar"), QStringLiteral("Guardar los Datos"));
     connect(editButton_, &QPushButton::clicked, this, &CambiosScreen::edit);
     connect(saveButton_, &QPushButton::clicked, this, &CambiosScreen::save);
