@@ -8,6 +8,11 @@
 // reception certificate, the addition document and the barcode label, and
 // closes everything with Salir. A screen adds its command buttons and its
 // own start, and overrides only the points below where it differs.
+//
+// AssetForm.cpp holds the tables, the states and leaving; AssetFormLayout.cpp
+// the controls; AssetFormBrowse.cpp the unit choice, the steps and the find
+// panel; AssetFormShow.cpp the display of an asset and the entry's values;
+// AssetFormFields.cpp the field handlers; AssetFormPrints.cpp the prints.
 
 #include "AssetRules.h"
 #include "Barcode.h"
