@@ -73,11 +73,7 @@ bool BajasScreen::start() {
     disconnect(unitBox_, &QComboBox::activated, this, nullptr);
     connect(unitBox_, &QComboBox::activated, this, &BajasScreen::chooseUnit);
     goCode_->installEventFilter(this);
-    auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    esc->setContext(Qt::WindowShortcut);
-    connect(esc, &QShortcut::activated, this, [this] {
-        if (exitButton_->isEnabled()) exit();
-    });
+    // Esc presses "Salir" through the form's own shortcut.
 
     // The read-only state; only the unit combo, Salir and Zoom are usable,
     // and the barcode picture waits for the first asset.

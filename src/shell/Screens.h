@@ -11,6 +11,8 @@
 // shell::registerScreens (shell/UserScreens.h). A screen factory opens its
 // screen modeless, parented to ctx.mainWindow, and calls
 // ctx.menuLock->input() when it starts and output() on each way out.
+// ScreenRegistry::open makes every window the factory opened owned by the
+// main window (shell::ownWindow): a dialog window above it, no minimise.
 
 #include "shell/Session.h"
 

@@ -1,6 +1,7 @@
 #include "Startup.h"
 
 #include "data/Table.h"
+#include "shell/Desktop.h"
 #include "shell/Diario.h"
 #include "shell/Login.h"
 #include "shell/MainMenu.h"
@@ -187,7 +188,7 @@ int runVolminar(const RunOptions& options) {
     Session& s = *session;
 
     RightButtonEnter rightButton;
-    switchLocksOn();
+    UpperCaseTyping capitals;
 
     MainWindow window(s.picture(QStringLiteral("FONDO_16_08_2021.JPG")));
     const QString icon = s.picture(QStringLiteral("ICONO.ICO"));
@@ -216,6 +217,7 @@ int runVolminar(const RunOptions& options) {
     QPointer<LoginScreen> login;
     runGuarded(ctx, QStringLiteral("cn_pwytc3"), QStringLiteral("DO FORM cn_pwytc3"), __LINE__, [&] {
         auto* l = new LoginScreen(ctx, &window);
+        ownWindow(l, &window);
         login = l;
         if (l->opened()) l->show();
         else l->deleteLater();
@@ -238,6 +240,7 @@ int runVolminar(const RunOptions& options) {
 int runVolminar(int argc, char** argv) {
     if (QApplication::instance()) return runVolminar(RunOptions{});
     QApplication app(argc, argv);
+    installSpanishTranslation();
     return runVolminar(RunOptions{});
 }
 

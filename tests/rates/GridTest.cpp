@@ -244,6 +244,18 @@ TEST_F(GridScreen, ExchangeRateEditorShowsStoresAndCloses) {
     child<QPushButton>(s, "cmd_reporte")->click();
     EXPECT_TRUE(alive);
     EXPECT_EQ(menu.outputs, 0);
+    // The editor has no close box; closing it through the window manager
+    // asks before the edit is lost, and No keeps the editor and the edit.
+    msg.answers = {false};
+    const std::size_t asked = msg.entries.size();
+    s->close();
+    QApplication::processEvents();
+    ASSERT_TRUE(alive);
+    EXPECT_TRUE(s->isVisible());
+    ASSERT_EQ(msg.entries.size(), asked + 1);
+    EXPECT_EQ(msg.entries.back().kind, shell::RecordingMessenger::Entry::Ask);
+    EXPECT_EQ(m->data(m->index(28, 11)).toString(), QStringLiteral("6.97000"));
+    EXPECT_EQ(menu.outputs, 0);
 
     child<QPushButton>(s, "cmd_grabar")->click();
     QApplication::processEvents();
