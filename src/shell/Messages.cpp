@@ -1,6 +1,7 @@
 #include "Messages.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QLabel>
@@ -9,6 +10,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 namespace shell {
 namespace {
@@ -27,6 +29,17 @@ QMessageBox::Icon toQt(Icon icon) {
 QPointer<QLabel>& waitLabel() {
     static QPointer<QLabel> label;
     return label;
+}
+
+// Paints a message that was just shown before the caller goes on with its
+// work (which may not return to the event loop until it is done): waits
+// briefly for the window to be mapped, then paints and flushes it at once.
+void paintNow(QWidget* w) {
+    QElapsedTimer waited;
+    waited.start();
+    while (w->isVisible() && w->windowHandle() && !w->windowHandle()->isExposed() && waited.elapsed() < 500)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+    if (w->isVisible()) w->repaint();
 }
 
 QWidget* mainWindow() {
@@ -66,6 +79,7 @@ void QtMessenger::wait(const QString& text, int ms, bool noWait) {
     label->move(area.center() - label->rect().center());
     label->show();
     waitLabel() = label;
+    paintNow(label);
     if (ms > 0) {
         QPointer<QLabel> guard(label);
         QTimer::singleShot(ms, label, [guard] {
