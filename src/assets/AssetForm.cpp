@@ -1,4 +1,5 @@
 #include "AssetForm.h"
+#include "shell/Desktop.h"
 
 #include "Documents.h"
 #include "rates/RateDialogs.h"
@@ -362,6 +363,7 @@ void AssetForm::build() {
     picture_->setFrameShape(QFrame::Box);
     zoomButton_ = button("CMD_Zoom", QStringLiteral("Zoom"));
     rutaBox_ = line("txtruta_image", 50);
+    shell::keepTypedCase(rutaBox_);   // a folder path
     barcodeImage_ = new QLabel(media);
     barcodeImage_->setObjectName("imgMuestraCB");
     barcodeImage_->setFixedSize(220, 80);

@@ -16,7 +16,10 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScreen>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <QDir>
 #include <gtest/gtest.h>
 
 using namespace shell;
@@ -135,4 +138,22 @@ TEST(DesktopTest, WaitMessageIsPaintedBeforeTheWorkStarts) {
             if (qGray(shot.pixel(x, y)) < 100) ++dark;
     EXPECT_GT(dark, 50) << "the text is drawn";
     m.clearWait();
+}
+
+TEST(DesktopTest, FolderDialogShowsItsPrompt) {
+    shelltest::app();
+    installSpanishTranslation();
+    QString prompt, cancel;
+    QTimer::singleShot(0, [&] {
+        auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dlg);
+        if (auto* l = dlg->findChild<QLabel*>(QStringLiteral("prompt"))) prompt = l->text();
+        for (QPushButton* b : dlg->findChildren<QPushButton*>())
+            if (b->text().contains(QStringLiteral("Cancel"))) cancel = b->text();
+        dlg->reject();
+    });
+    EXPECT_TRUE(chooseFolder(nullptr, QStringLiteral("Carpeta"), QDir::tempPath(), QStringLiteral("Seleccione la Carpeta"))
+                    .isEmpty());
+    EXPECT_EQ(prompt, QStringLiteral("Seleccione la Carpeta"));
+    EXPECT_EQ(cancel, QStringLiteral("Cancelar"));
 }
