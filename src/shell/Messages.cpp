@@ -1,6 +1,9 @@
 #include "Messages.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QVBoxLayout>
+#include <algorithm>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QKeyEvent>
@@ -168,6 +171,58 @@ private:
 void QtMessenger::transient(const QString& text) {
     wait(text, 0, true);
     if (waitLabel()) new CloseOnInput(waitLabel());
+}
+
+void QtMessenger::waiting(const QString& message, int milliseconds) {
+    if (!lockBox_) {
+        cancel_ = false;
+        clearWait();
+        auto* box = new QDialog(QApplication::activeWindow(),
+                                Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+        box->setObjectName(QStringLiteral("espera_bloqueo"));
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setWindowModality(Qt::ApplicationModal);
+        box->setWindowTitle(QStringLiteral("Espere por favor"));
+        auto* col = new QVBoxLayout(box);
+        auto* label = new QLabel(message, box);
+        label->setObjectName(QStringLiteral("mensaje"));
+        QFont f = label->font();
+        f.setBold(true);
+        label->setFont(f);
+        auto* cancel = new QPushButton(QStringLiteral("&Cancelar"), box);
+        cancel->setObjectName(QStringLiteral("cancelar"));
+        col->addWidget(label);
+        col->addWidget(cancel, 0, Qt::AlignHCenter);
+        QObject::connect(cancel, &QPushButton::clicked, box, [this] { cancel_ = true; });
+        // The loop calls again every few tenths of a second while it waits;
+        // once it stops calling, the box goes at the next turn of the event
+        // loop.
+        auto* idle = new QTimer(box);
+        idle->setObjectName(QStringLiteral("inactivo"));
+        idle->setSingleShot(true);
+        QObject::connect(idle, &QTimer::timeout, box, &QWidget::close);
+        box->adjustSize();
+        if (QWidget* p = box->parentWidget())
+            box->move(p->window()->frameGeometry().center() - box->rect().center());
+        box->show();
+        paintNow(box);
+        lockBox_ = box;
+    }
+    if (auto* idle = lockBox_->findChild<QTimer*>(QStringLiteral("inactivo")))
+        idle->start(std::max(1000, 3 * milliseconds));
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    if (auto* cancel = lockBox_->findChild<QPushButton*>(QStringLiteral("cancelar")))
+        QObject::connect(cancel, &QPushButton::clicked, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+bool QtMessenger::cancelled() {
+    if (!cancel_) return false;
+    cancel_ = false;
+    if (lockBox_) lockBox_->close();
+    lockBox_ = nullptr;
+    return true;
 }
 
 Choice QtMessenger::abortRetryIgnore(const QString& text, const QString& title) {
