@@ -2,6 +2,8 @@
 // main window, typed capitals, the wait message painted at once.
 #include "ShellFixture.h"
 #include "shell/Desktop.h"
+#include "support/TestSupport.h"
+#include "data/Table.h"
 #include "shell/Messages.h"
 #include "shell/Screens.h"
 
@@ -156,4 +158,29 @@ TEST(DesktopTest, FolderDialogShowsItsPrompt) {
                     .isEmpty());
     EXPECT_EQ(prompt, QStringLiteral("Seleccione la Carpeta"));
     EXPECT_EQ(cancel, QStringLiteral("Cancelar"));
+}
+
+TEST(DesktopTest, LockWaitBoxCancels) {
+    shelltest::app();
+    testsupport::TempFolder dir;
+    data::TableDef def;
+    def.name = QStringLiteral("AF_PRUEBA");
+    def.fields = {{"CODIGO", 'C', 10, 0}};
+    data::Table::create(dir.path(), def);
+    auto holder = data::Table::open(dir.path(), "AF_PRUEBA");
+    ASSERT_TRUE(holder->tryLock());
+    auto mine = data::Table::open(dir.path(), "AF_PRUEBA");
+    QtMessenger m;
+    QString shown;
+    QTimer::singleShot(450, [&] {
+        auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(box);
+        shown = box->findChild<QLabel*>(QStringLiteral("mensaje"))->text();
+        box->findChild<QPushButton*>(QStringLiteral("cancelar"))->click();
+    });
+    EXPECT_THROW(data::TableLock lock(*mine, m), data::LockCancelled);
+    EXPECT_EQ(shown, QStringLiteral("Registro ucupado por otro usuario... "));
+    EXPECT_FALSE(mine->isLocked());
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
