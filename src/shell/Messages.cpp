@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -37,11 +38,18 @@ QPointer<QLabel>& waitLabel() {
 // Paints a message that was just shown before the caller goes on with its
 // work (which may not return to the event loop until it is done): waits
 // briefly for the window to be mapped, then paints and flushes it at once.
+// Neither input nor timers are handled meanwhile, so no other action of the
+// program runs while the message comes up.
 void paintNow(QWidget* w) {
+    const auto flags = QEventLoop::ExcludeUserInputEvents | QEventLoop::X11ExcludeTimers;
     QElapsedTimer waited;
     waited.start();
-    while (w->isVisible() && w->windowHandle() && !w->windowHandle()->isExposed() && waited.elapsed() < 500)
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+    for (;;) {
+        QCoreApplication::processEvents(flags);
+        if (!w->isVisible() || !w->windowHandle() || w->windowHandle()->isExposed() || waited.elapsed() > 500)
+            break;
+        QThread::msleep(5);
+    }
     if (w->isVisible()) w->repaint();
 }
 
