@@ -15,6 +15,8 @@
 #include <QPlainTextEdit>
 #include <QPrintPreviewDialog>
 #include <QTextEdit>
+#include <QPointer>
+#include <QTimer>
 #include <QTranslator>
 
 namespace shell {
@@ -47,6 +49,43 @@ Qt::WindowFlags ownedWindowFlags(bool closeBox) {
     return f;
 }
 
+namespace {
+
+// Window managers that offer a minimise button whatever the window asks
+// (openbox does): a window owned by the main window that gets minimised
+// comes straight back, above its owner.
+class StayUp : public QObject {
+public:
+    explicit StayUp(QWidget* w) : QObject(w), w_(w) {
+        setObjectName(QStringLiteral("stayUp"));
+        w->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (o == w_ && e->type() == QEvent::WindowStateChange && w_->isMinimized()) {
+            QPointer<QWidget> w = w_;
+            QTimer::singleShot(0, w_, [w] {
+                if (!w || !w->isMinimized()) return;
+                w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+                w->show();
+                w->raise();
+                w->activateWindow();
+            });
+        }
+        return QObject::eventFilter(o, e);
+    }
+
+private:
+    QWidget* w_;
+};
+
+void keepUp(QWidget* w) {
+    if (!w->findChild<StayUp*>(QStringLiteral("stayUp"), Qt::FindDirectChildrenOnly)) new StayUp(w);
+}
+
+}  // namespace
+
 void ownWindow(QWidget* w, QWidget* owner) {
     if (!w || !owner || w == owner || !w->isWindow()) return;
     const Qt::WindowType type = w->windowType();
@@ -70,6 +109,7 @@ void ownWindow(QWidget* w, QWidget* owner) {
     for (QWidget* p = parent; p; p = p->parentWidget())
         if (p == owner) owned = true;
     if (!owned) parent = owner;
+    keepUp(w);
     if (parent == w->parentWidget() && f == want) return;
 
     const bool visible = w->isVisible();

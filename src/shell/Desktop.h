@@ -23,6 +23,8 @@ Qt::WindowFlags ownedWindowFlags(bool closeBox = false);
 // Makes the window `w` belong to `owner`: `owner` becomes its Qt parent and
 // its flags become ownedWindowFlags(), keeping whether it has a close box,
 // a title bar, or none; its modality, position and visibility are kept.
+// Where the window manager still offers to minimise it, a minimised owned
+// window comes straight back.
 // Frameless boxes (the about box) and windows already owned are left as
 // they are. `owner` null: nothing happens.
 void ownWindow(QWidget* w, QWidget* owner);

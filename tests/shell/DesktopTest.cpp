@@ -75,6 +75,11 @@ TEST(DesktopTest, ScreensOpenedFromTheMenuBelongToTheMainWindow) {
     EXPECT_EQ(loose->pos(), QPoint(40, 50));
     ASSERT_TRUE(loose->windowHandle());
     EXPECT_EQ(loose->windowHandle()->transientParent(), main.windowHandle());
+    // Minimised through the window manager, it comes back at once.
+    loose->setWindowState(Qt::WindowMinimized);
+    QApplication::processEvents();
+    EXPECT_FALSE(loose->isMinimized());
+    EXPECT_TRUE(loose->isVisible());
     // The dialog of a screen keeps its parent and its modality.
     EXPECT_EQ(dialog->parentWidget(), child.data());
     EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
