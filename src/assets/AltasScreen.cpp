@@ -47,7 +47,7 @@ void AltasScreen::add() {
     cereaCampos();
     enabledT();
     unitBox_->setEnabled(false);
-    setReceipt(nextReceiptNumber(*recep_));
+    setReceipt(nextReceiptNumber(*recep_, *altas_));
     saveButton_->setEnabled(true);
     code_->setFocus();
 }

@@ -5,7 +5,7 @@
 
 namespace inventory {
 
-print::Report countSheetReport(const shell::Session& s) {
+print::Report countSheetReport(const shell::Session& s, const std::map<QString, data::Value>& names) {
     print::Report report = print::Report::load(kCountSheet);
     if (!report.ok()) return report;
     shell::MemoryValues v{
@@ -25,6 +25,11 @@ print::Report countSheetReport(const shell::Session& s) {
     } catch (const data::TableError&) {
     }
     report.setVariables(v);
+    std::map<QString, data::Value> header;
+    for (const char* name : {"NOM_IFDISTR", "NOM_IFNUCLE", "NOM_IFUGRAL", "NOM_IFUBICA", "NOM_IFRESPO", "NOM_IFRESPA"})
+        header[QString::fromLatin1(name)] = data::Value(QString());
+    for (const auto& [name, value] : names) header[name] = value;
+    report.setVariables(header);
     return report;
 }
 

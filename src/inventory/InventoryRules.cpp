@@ -165,6 +165,51 @@ data::TableDef numberListDef() {
     return d;
 }
 
+namespace {
+
+// Marks of the rows of one save in PROCESADO: the first row, the rows
+// between, the last row; a save of one row is marked alone.
+constexpr char kFirst = 'I', kBetween = 'S', kLast = 'F', kAlone = 'U';
+
+QString saveMark(std::size_t i, std::size_t n) {
+    return QString(QChar::fromLatin1(n == 1 ? kAlone : i == 0 ? kFirst : i + 1 == n ? kLast : kBetween));
+}
+
+// Live rows of every inventory by number, in stored order, with their save mark.
+std::map<long long, std::vector<std::pair<int, QChar>>> rowsByNumber(Table& reg) {
+    std::map<long long, std::vector<std::pair<int, QChar>>> out;
+    const int mark = reg.def().fieldIndex(QStringLiteral("PROCESADO"));
+    reg.forEach([&](int recno, const Record& r) {
+        const QString m = mark >= 0 ? r.at(mark).toString().trimmed() : QString();
+        out[num(r, "NO_IFISICO")].emplace_back(recno, m.isEmpty() ? QChar() : m.at(0));
+        return true;
+    });
+    return out;
+}
+
+// The rows of the last finished save among one number's rows: back from
+// its last row to its first. Rows after it belong to a save that did not
+// finish. Without a finished save, the rows stored before the marks.
+std::vector<int> lastSave(const std::vector<std::pair<int, QChar>>& rows) {
+    std::vector<int> out;
+    int end = static_cast<int>(rows.size()) - 1;
+    while (end >= 0 && rows[end].second != QLatin1Char(kLast) && rows[end].second != QLatin1Char(kAlone)) --end;
+    if (end < 0) {
+        for (const auto& r : rows)
+            if (r.second.isNull()) out.push_back(r.first);
+        return out;
+    }
+    int begin = end;
+    if (rows[end].second == QLatin1Char(kLast)) {
+        while (begin > 0 && rows[begin - 1].second == QLatin1Char(kBetween)) --begin;
+        if (begin > 0 && rows[begin - 1].second == QLatin1Char(kFirst)) --begin;
+    }
+    for (int i = begin; i <= end; ++i) out.push_back(rows[i].first);
+    return out;
+}
+
+}  // namespace
+
 // --- the register ----------------------------------------------------------------
 
 long long proposedNumber(Table& reg) {
@@ -178,10 +223,10 @@ long long proposedNumber(Table& reg) {
 
 void buildNumberList(Table& reg, Table& respo, Table& numberList) {
     std::map<long long, Record> first;
-    reg.forEach([&](int, const Record& r) {
-        first.try_emplace(num(r, "NO_IFISICO"), r);
-        return true;
-    });
+    for (const auto& [number, rows] : rowsByNumber(reg)) {
+        const std::vector<int> current = lastSave(rows);
+        if (!current.empty()) first.emplace(number, reg.read(current.front()));
+    }
     std::map<long long, QString> names;
     respo.forEach([&](int, const Record& r) {
         names.try_emplace(num(r, "NO_RESPO"), r.str(QStringLiteral("NOM_RESPO")).trimmed());
@@ -278,6 +323,15 @@ ReadResult readCode(Table& working, Table& items, const QString& typed) {
     return {ReadOutcome::Surplus, last};
 }
 
+bool hasReads(Table& working) {
+    bool read = false;
+    working.forEach([&](int, const Record& r) {
+        read = num(r, "CONTEO") == 1 || num(r, "SOBRANTE") == 1;
+        return !read;
+    });
+    return read;
+}
+
 Notice notFound() { return Notice{text::kNotFound, text::kNotFoundTitle, Icon::None, {}}; }
 
 // --- storing -------------------------------------------------------------------------
@@ -294,6 +348,9 @@ std::optional<Notice> saveRefusal(int mode, const Header& h, const std::optional
         if (h.date.isValid() && h.date > today)
             return plainDate(
                 QStringLiteral("!!!ERROR en fecha de Inventariación, no debe ser posterior a la fecha de hoy "));
+        // An inventory reopened from an earlier fiscal year keeps its date:
+        // it is not stored again into this one.
+        if (h.date.isValid() && !p.contains(h.date)) return outsidePeriod(p);
     }
     if (h.number == 0) return entry(QStringLiteral("Error en Número de Inventariación"), {});
     if (!h.date.isValid()) return entry(QStringLiteral("Ingrese fecha de Inventariación "), focus::kDate);
@@ -306,7 +363,24 @@ std::optional<Notice> saveRefusal(int mode, const Header& h, const std::optional
     return std::nullopt;
 }
 
-Stored storeInventory(Table& reg, Table& working, const Header& h, long long replaces, data::LockWait& wait) {
+Notice savedNotice(const Header& h, const Stored& s) {
+    QString t = text::kSaved;
+    if (s.number != h.number)
+        t += QStringLiteral("\n\nEl Nº %1 fue tomado por otra estación de trabajo: la inventariación se guardó "
+                            "con el Nº %2")
+                 .arg(h.number)
+                 .arg(s.number);
+    return Notice{t, text::kScreenTitle, Icon::None, {}};
+}
+
+std::vector<int> inventoryRows(Table& reg, long long number) {
+    const auto all = rowsByNumber(reg);
+    auto it = all.find(number);
+    return it == all.end() ? std::vector<int>{} : lastSave(it->second);
+}
+
+Stored storeInventory(Table& reg, Table& working, const Header& h, long long replaces, data::LockWait& wait,
+                      const WriteProbe& probe) {
     Stored out;
     data::TableLock lock(reg, wait);
     // Read again under the lock: the rows of the number, the highest number.
@@ -319,11 +393,9 @@ Stored storeInventory(Table& reg, Table& working, const Header& h, long long rep
         return true;
     });
     out.number = h.number;
-    if (replaces != 0 && replaces == h.number) {
-        for (int recno : same) reg.markDeleted(recno);
-    } else if (!same.empty()) {
-        out.number = highest + 1;
-    }
+    std::vector<int> old;
+    if (replaces != 0 && replaces == h.number) old = same;
+    else if (!same.empty()) out.number = highest + 1;
     const std::vector<std::pair<QString, Value>> stamp = {
         {QStringLiteral("AA_IFISICO"), Value(h.date.isValid() ? h.date.year() : 0)},
         {QStringLiteral("NO_IFISICO"), Value(Decimal(out.number))},
@@ -334,11 +406,23 @@ Stored storeInventory(Table& reg, Table& working, const Header& h, long long rep
         {QStringLiteral("NO_IFUBICA"), Value(Decimal(h.office.code))},
         {QStringLiteral("NO_IFRESPO"), Value(Decimal(h.counter.code))},
         {QStringLiteral("NO_IFRESPA"), Value(Decimal(h.authoriser.code))},
+        {QStringLiteral("PROCESADO"), Value(QString())},
     };
-    for (int recno : working.scan()) {
-        working.replace(recno, stamp);
-        reg.append(working.read(recno));
+    const std::vector<int> rows = working.scan();
+    for (int recno : rows) working.replace(recno, stamp);
+    // The new inventory first, its rows marked from first to last; then the
+    // old rows go. Until the new last row is written readers take the old
+    // inventory, from then on the new one.
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        Record r = working.read(rows[i]);
+        r.set(QStringLiteral("PROCESADO"), saveMark(i, rows.size()));
+        reg.append(r);
         ++out.rows;
+        if (probe) probe();
+    }
+    for (int recno : old) {
+        reg.markDeleted(recno);
+        if (probe) probe();
     }
     return out;
 }
@@ -364,16 +448,16 @@ QString personName(Table& respo, long long person) { return nameOf(respo, {{"NO_
 
 Reloaded reloadInventory(Table& reg, Table& working, long long number, const Catalogs& c) {
     Reloaded out;
+    const std::vector<int> stored = inventoryRows(reg, number);
+    if (stored.empty()) return out;
     empty(working);
     std::optional<Record> first;
-    reg.forEach([&](int, const Record& r) {
-        if (num(r, "NO_IFISICO") != number) return true;
+    for (int recno : stored) {
+        const Record r = reg.read(recno);
         if (!first) first = r;
         working.append(r);
         ++out.rows;
-        return true;
-    });
-    if (!first) return out;
+    }
     Header& h = out.header;
     h.number = num(*first, "NO_IFISICO");
     h.date = first->date(QStringLiteral("FE_IFISICO"));
@@ -406,6 +490,25 @@ std::optional<Notice> reloadRefusal(const Header& h, const Period& p) {
 }
 
 // --- the count sheet ------------------------------------------------------------------
+
+std::map<QString, Value> headerNames(Table& list, const Catalogs& c) {
+    std::map<QString, Value> v;
+    for (const char* name : {"NOM_IFDISTR", "NOM_IFNUCLE", "NOM_IFUGRAL", "NOM_IFUBICA", "NOM_IFRESPO", "NOM_IFRESPA"})
+        v[QString::fromLatin1(name)] = Value(QString());
+    const std::vector<int> rows = list.scan();
+    if (rows.empty()) return v;
+    const Record r = list.read(rows.front());
+    const long long unit = num(r, "NO_IFDISTR"), city = num(r, "NO_IFNUCLE"), building = num(r, "NO_IFUGRAL");
+    if (c.distr) v[QStringLiteral("NOM_IFDISTR")] = unitName(*c.distr, unit);
+    if (c.nucleo) v[QStringLiteral("NOM_IFNUCLE")] = cityName(*c.nucleo, unit, city);
+    if (c.ugral) v[QStringLiteral("NOM_IFUGRAL")] = buildingName(*c.ugral, unit, city, building);
+    if (c.ubica) v[QStringLiteral("NOM_IFUBICA")] = officeName(*c.ubica, unit, city, building, num(r, "NO_IFUBICA"));
+    if (c.respo) {
+        v[QStringLiteral("NOM_IFRESPO")] = personName(*c.respo, num(r, "NO_IFRESPO"));
+        v[QStringLiteral("NOM_IFRESPA")] = personName(*c.respo, num(r, "NO_IFRESPA"));
+    }
+    return v;
+}
 
 void fillPrintTable(Table& working, Table& printTable, Table& rubro, Table& srubro) {
     empty(printTable);

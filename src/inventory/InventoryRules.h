@@ -11,7 +11,10 @@
 
 #include <QDate>
 #include <QString>
+#include <functional>
+#include <map>
 #include <optional>
+#include <vector>
 
 namespace inventory {
 
@@ -35,6 +38,12 @@ inline const QString kSaved = QStringLiteral("Activos inventariados ");
 inline const QString kProcessing = QStringLiteral("P R O C E S A N D O\n\n           Espere...");
 inline const QString kInventoryMissing = QStringLiteral("Inventaración no fué encontrado");
 inline const QString kInventoryMissingTitle = QStringLiteral("Inventaración");
+inline const QString kDiscardReads = QStringLiteral(
+    "La lista tiene activos ya leídos (contados o sobrantes).\n"
+    "Un nuevo conteo los descarta.\n\n¿Desea descartar los activos leídos?");
+inline const QString kDiscardPlace = QStringLiteral(
+    "El conteo de esta ubicación ya comenzó: cambiar la ubicación descarta la lista.\n\n"
+    "¿Desea descartar la lista y elegir otra ubicación?");
 }  // namespace text
 
 // Object names of the controls a refusal puts the focus on.
@@ -136,6 +145,10 @@ struct ReadResult {
     ReadOutcome outcome = ReadOutcome::NotFound;
     int recno = 0;   // the working-list row that becomes current (0: none)
 };
+// True when a code has been read into the list: a counted or a surplus row,
+// which a new count would drop.
+bool hasReads(data::Table& working);
+
 // Reads one asset code (compared trimmed, letter case counting).
 ReadResult readCode(data::Table& working, data::Table& items, const QString& code);
 shell::Notice notFound();
@@ -150,13 +163,30 @@ struct Stored {
     long long number = 0;  // the number stored under
     int rows = 0;
 };
+// "Activos inventariados ", and, when another workstation took the number
+// shown meanwhile, the number the inventory was stored under.
+shell::Notice savedNotice(const Header& h, const Stored& s);
+
+// Called after every row written by a store (test hook: throwing from it
+// stands for an interruption).
+using WriteProbe = std::function<void()>;
 // Stamps the header on every row of the working list and stores it under
 // the register's lock. `replaces` is the number of the inventory the list
 // was reloaded from (0: none): its live rows are marked deleted first. Any
 // other save takes the header's number, or, when another workstation has
 // stored that number meanwhile, the next free one.
+//
+// The rows of one save are marked in PROCESADO ("I" first, "S" between,
+// "F" last; "U" a save of one row). The new rows are written first and the
+// old ones marked deleted afterwards; readers take the rows of an
+// inventory's last finished save (inventoryRows), so a save interrupted at
+// any row leaves either the old or the new inventory.
 Stored storeInventory(data::Table& reg, data::Table& working, const Header& h, long long replaces,
-                      data::LockWait& wait);
+                      data::LockWait& wait, const WriteProbe& probe = {});
+// The live rows of inventory `number`, in stored order: those of its last
+// finished save; every live row of the number when none is marked (rows
+// stored before the marks).
+std::vector<int> inventoryRows(data::Table& reg, long long number);
 
 // --- reopening -----------------------------------------------------------------------
 
@@ -177,7 +207,8 @@ QString personName(data::Table& respo, long long person);
 
 // Empties the working list and loads the stored rows of inventory `number`
 // (whatever their year). The header comes from the first row, with the
-// names of the catalogs; with no row it is empty (number 0).
+// names of the catalogs. With no row nothing changes: the working list is
+// left as it was and the header is empty (number 0).
 struct Reloaded {
     Header header;
     int rows = 0;
@@ -187,6 +218,11 @@ Reloaded reloadInventory(data::Table& reg, data::Table& working, long long numbe
 std::optional<shell::Notice> reloadRefusal(const Header& h, const Period& p);
 
 // --- the count sheet ------------------------------------------------------------------
+
+// The names of the header codes for the count sheet's variables, from the
+// first row of the list: NOM_IFDISTR, NOM_IFNUCLE, NOM_IFUGRAL, NOM_IFUBICA
+// (by the full key), NOM_IFRESPO and NOM_IFRESPA; blank when not found.
+std::map<QString, data::Value> headerNames(data::Table& list, const Catalogs& c);
 
 // Empties the print table, copies the working list into it and puts the
 // category and type names of the catalogs on its rows.

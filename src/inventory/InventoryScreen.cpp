@@ -480,6 +480,7 @@ void InventoryScreen::add() {
         return;
     }
     mode_ = 1;
+    placeFixed_ = false;
     date_->setText(dmy(QDate::currentDate()));
     clearHeaderChoices();
     applyState(State::Add);
@@ -492,6 +493,7 @@ void InventoryScreen::edit() {
         return;
     }
     mode_ = 2;
+    placeFixed_ = false;
     date_->setText(dmy(QDate::currentDate()));
     clearHeaderChoices();
     applyState(State::Edit);
@@ -505,11 +507,14 @@ void InventoryScreen::count() {
         showNotice(*n);
         return;
     }
+    shell::Messenger& msg = ctx_.session.msg();
+    bool read = false;
+    if (!shell::reportFailures(msg, [&] { read = hasReads(working_->table()); })) return;
+    if (read && !msg.ask(text::kDiscardReads, text::kScreenTitle, Icon::Question)) return;
     noDistrU_ = h.unit.code;
     noNucleoU_ = h.city.code;
     noUgralU_ = h.building.code;
     noUbicaU_ = h.office.code;
-    shell::Messenger& msg = ctx_.session.msg();
     int taken = 0;
     msg.wait(text::kProcessing, 0, true);
     const bool ran = shell::reportFailures(msg, [&] {
@@ -518,6 +523,7 @@ void InventoryScreen::count() {
     msg.clearWait();
     takeKeyboardBack();
     reloaded_ = 0;
+    placeFixed_ = ran && taken > 0;
     gridColor();
     if (!ran) return;
     if (taken == 0) {
@@ -557,8 +563,9 @@ void InventoryScreen::save() {
         gridColor();
         return;
     }
-    s.msg().show(text::kSaved, text::kScreenTitle, Icon::None);
+    s.msg().show(savedNotice(h, stored));
     number_->setText(QString::number(stored.number));
+    placeFixed_ = false;
     reloaded_ = stored.number;
     date_->setText(dmy(QDate::currentDate()));
     clearHeaderChoices();
@@ -593,7 +600,7 @@ void InventoryScreen::print() {
     shell::Session& s = ctx_.session;
     shell::reportFailures(s.msg(), [&] {
         fillPrintTable(working_->table(), printTable_->table(), *rubro_, *srubro_);
-        print::Report report = countSheetReport(s);
+        print::Report report = countSheetReport(s, headerNames(printTable_->table(), catalogs()));
         if (!report.ok()) {
             s.msg().show(report.notice());
             return;
@@ -673,6 +680,17 @@ void InventoryScreen::pickPlace(Level level) {
         showNotice(Notice{message, text::kEntryTitle, Icon::None, focusOn});
         clearBelow();
     };
+    // The counted place stays the header's until the list is discarded.
+    if (placeFixed_) {
+        if (!s.msg().ask(text::kDiscardPlace, text::kScreenTitle, Icon::Question)) {
+            own->setFocus();
+            return;
+        }
+        if (!shell::reportFailures(s.msg(), [&] { working_->table().zap(); })) return;
+        placeFixed_ = false;
+        reloaded_ = 0;
+        gridColor();
+    }
     if (level >= Level::City && !unit_.chosen(true))
         return refuse(QStringLiteral("Seleccione unidad "), focus::kUnit);
     if (level >= Level::Building && !city_.chosen())
@@ -759,9 +777,13 @@ void InventoryScreen::reopen() {
         gridColor();
         return;
     }
-    if (loaded.rows == 0)
+    if (loaded.rows == 0) {
+        // Nothing was loaded: the list and the header stay as they were.
         showNotice(Notice{text::kInventoryMissing, text::kInventoryMissingTitle, Icon::None, focus::kSearch});
-    reloaded_ = loaded.rows > 0 ? loaded.header.number : 0;
+        return;
+    }
+    reloaded_ = loaded.header.number;
+    placeFixed_ = true;
     setHeader(loaded.header);
     viewButton_->setEnabled(false);
     if (auto n = reloadRefusal(loaded.header, period())) {

@@ -2,6 +2,7 @@
 
 #include "data/CodePage.h"
 
+#include <QLocale>
 #include <QSaveFile>
 #include <algorithm>
 #include <cstring>
@@ -12,7 +13,10 @@ namespace {
 
 // BIFF2 record identifiers.
 constexpr quint16 kBlank = 0x0001, kNumber = 0x0003, kLabel = 0x0004, kEof = 0x000A, kBof = 0x0009,
-                  kDimensions = 0x0000, kFont = 0x0031, kFormat = 0x001E, kColWidth = 0x0024;
+                  kDimensions = 0x0000, kFont = 0x0031, kFormat = 0x001E, kColWidth = 0x0024,
+                  kCodePage = 0x0042;
+// The code page the texts are written in (Windows-1252).
+constexpr quint16 kWindows1252 = 1252;
 
 // Number formats written to the file, by position (the cells' format index).
 const char* const kFormats[] = {"General", "0", "0.00", "0.000", "0.000000", "dd/mm/yyyy"};
@@ -68,9 +72,19 @@ Excel2Sheet::Excel2Sheet(std::vector<Excel2Column> columns) : columns_(std::move
 
 void Excel2Sheet::addRow(const std::vector<data::Value>& values) { rows_.push_back(values); }
 
+QString Excel2Sheet::tooManyRowsText() const {
+    return QStringLiteral("La hoja tendría %1 filas (%2 registros y la fila de los nombres); el formato Excel 2.0 "
+                          "admite como máximo %3 filas. No se grabó el archivo.")
+        .arg(QLocale(QLocale::Spanish).toString(rowCount() + 1))
+        .arg(QLocale(QLocale::Spanish).toString(rowCount()))
+        .arg(QLocale(QLocale::Spanish).toString(kMaxRows));
+}
+
 QByteArray Excel2Sheet::bytes() const {
+    if (!fits()) return {};
     Out o;
     o.record(kBof, le16(0x0002) + le16(0x0010));
+    o.record(kCodePage, le16(kWindows1252));
     const int nrows = rowCount() + 1, ncols = static_cast<int>(columns_.size());
     o.record(kDimensions, le16(0) + le16(quint16(nrows)) + le16(0) + le16(quint16(ncols)));
     // The one font of the cells: Arial, 10 points (height in twips).
@@ -122,6 +136,10 @@ QByteArray Excel2Sheet::bytes() const {
 }
 
 bool Excel2Sheet::save(const QString& path, QString* error) const {
+    if (!fits()) {
+        if (error) *error = tooManyRowsText();
+        return false;
+    }
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes()) < 0 || !f.commit()) {
         if (error) *error = f.errorString();

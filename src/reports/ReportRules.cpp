@@ -58,10 +58,13 @@ shell::Notice noRowsNotice(ReportId id) {
 std::optional<shell::Notice> checkSelection(ReportId id, const Selection& s) {
     if (s.month < 1 || s.month > 12) return noMonthNotice();
     const bool projectFirst = id == ReportId::CategorySummary || id == ReportId::Project;
-    if (projectFirst && !s.project.chosen)
+    // With "all" ticked in a summary no single unit or project is needed.
+    const bool allProjects = id == ReportId::CategorySummary && s.allProjects;
+    const bool allUnits = isSummary(id) && s.allUnits;
+    if (projectFirst && !s.project.chosen && !allProjects)
         return notice(id == ReportId::Project ? msg::kSelectProject : msg::kSelectFinancer, msg::kSelectionTitle,
                       focus::kProject);
-    if (!s.unit.chosen) return notice(msg::kSelectUnit, msg::kSelectionTitle, focus::kUnit);
+    if (!s.unit.chosen && !allUnits) return notice(msg::kSelectUnit, msg::kSelectionTitle, focus::kUnit);
     if ((id == ReportId::Category || id == ReportId::Project) && !s.second.chosen)
         return notice(msg::kSelectCategory, msg::kSelectionTitle, focus::kCategory);
     if (id == ReportId::Division && !s.second.chosen)
@@ -75,16 +78,16 @@ Filter filterFor(ReportId id, const Selection& s) {
     switch (id) {
     case ReportId::Division:
         f.unit = s.unit.code;
-        if (s.second.code != kAll) f.division = s.second.code;
+        if (!s.second.all) f.division = s.second.code;
         break;
     case ReportId::Category:
         f.unit = s.unit.code;
-        if (s.second.code != kAll) f.category = s.second.code;
+        if (!s.second.all) f.category = s.second.code;
         break;
     case ReportId::Project:
         f.unit = s.unit.code;
         f.project = s.project.code;
-        if (s.second.code != kAll) f.category = s.second.code;
+        if (!s.second.all) f.category = s.second.code;
         break;
     case ReportId::CategorySummary:
         if (!s.allProjects) f.project = s.project.code;
@@ -128,20 +131,15 @@ std::optional<MonthHeader> monthHeader(const QString& folder, int month) {
     ctrlm->forEach([&](int, const Record& r) {
         if (r.num(QStringLiteral("NO_MES")).toLongLong() != month) return true;
         h = MonthHeader{r.date(QStringLiteral("FE_INI")), r.date(QStringLiteral("FE_FIN")),
-                        r.str(QStringLiteral("NOM_MES")).trimmed()};
+                        r.str(QStringLiteral("NOM_MES")).trimmed(), r.get(QStringLiteral("TC_UFV")).toInt()};
         return false;
     });
     return h;
 }
 
-int firstIndexKind(const QString& folder) {
-    auto ctrlm = data::Table::open(folder, QStringLiteral("AF_CTRLM"));
-    int kind = 0;
-    ctrlm->forEach([&](int, const Record& r) {
-        kind = r.get(QStringLiteral("TC_UFV")).toInt();
-        return false;
-    });
-    return kind;
+int monthIndexKind(const QString& folder, int month) {
+    const auto h = monthHeader(folder, month);
+    return h ? h->kind : 0;
 }
 
 void fillNames(const QString& folder, Names which, Rows& rows) {
@@ -256,15 +254,15 @@ shell::MemoryValues selectionVars(ReportId id, const Selection& s, const MonthHe
     v["NOM_DISTRE"] = s.unit.name;
     const QString unitName = s.unit.name;
     const QString allCategories = QStringLiteral("TODOS LOS RUBROS CONTABLES ");
-    const QString categoryText = s.second.code == kAll ? allCategories
+    const QString categoryText = s.second.all ? allCategories
                                                        : QStringLiteral("RUBRO :") + s.second.name.trimmed();
     switch (id) {
     case ReportId::Division:
         v["NOM_DISTRER"] = unitName;
-        v["NOM_DIVIER"] = s.second.code == kAll
+        v["NOM_DIVIER"] = s.second.all
                               ? QStringLiteral("TODAS LAS DIVISIONES ")
                               : QStringLiteral("DIVISION (o Departamento) :") + s.second.name.trimmed();
-        v["NO_DIVIE"] = Value(Decimal(s.second.code));
+        v["NO_DIVIE"] = Value(Decimal(s.second.all ? kAll : s.second.code));
         break;
     case ReportId::DivisionSummary:
         v["NOM_DISTRER"] = s.allUnits ? QStringLiteral("TODAS LAS UNIDADES") : unitName;
@@ -273,7 +271,7 @@ shell::MemoryValues selectionVars(ReportId id, const Selection& s, const MonthHe
     case ReportId::Category:
         v["NOM_DISTRER"] = unitName;
         v["NOM_RUBROER"] = categoryText;
-        v["NO_RUBROE_"] = Value(Decimal(s.second.code));
+        v["NO_RUBROE_"] = Value(Decimal(s.second.all ? kAll : s.second.code));
         break;
     case ReportId::CategorySummary:
         v["NOM_DISTRER"] = s.allUnits ? QStringLiteral("TODOS LOS DEPARTAMENTOS")
@@ -291,7 +289,7 @@ shell::MemoryValues selectionVars(ReportId id, const Selection& s, const MonthHe
     case ReportId::Project:
         v["NOM_DISTRER"] = unitName;
         v["NOM_RUBROER"] = categoryText;
-        v["NO_RUBROE_"] = Value(Decimal(s.second.code));
+        v["NO_RUBROE_"] = Value(Decimal(s.second.all ? kAll : s.second.code));
         v["NO_FINANE"] = Value(Decimal(s.project.code));
         v["NOM_FINANE"] = s.project.name;
         v["NOM_FINANER"] = QStringLiteral("FINANCIADOR :") + s.project.name.trimmed();
@@ -301,7 +299,7 @@ shell::MemoryValues selectionVars(ReportId id, const Selection& s, const MonthHe
 }
 
 QString layoutFor(ReportId id, const Selection& s) {
-    const bool all = s.second.code == kAll;
+    const bool all = s.second.all;
     switch (id) {
     case ReportId::Division: return all ? "af_rdiviNbs" : "af_rdivi1bs";
     case ReportId::DivisionSummary: return "af_resum_Div";

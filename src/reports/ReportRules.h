@@ -21,7 +21,10 @@ using Rows = std::vector<data::Record>;
 // The six valuation reports.
 enum class ReportId { Division, DivisionSummary, Category, CategorySummary, SpendingGroup, Project };
 
-// Code 99 in the category or division list means "all".
+// The code the layouts and their selection texts are given for the "all"
+// choice of the category or division list (">>TODOS<<"). The choice itself
+// is told by Choice::all, so that a real category or division 99 can be
+// reported alone.
 constexpr long long kAll = 99;
 
 // One drop-down choice: its hidden code and its shown name.
@@ -29,13 +32,14 @@ struct Choice {
     bool chosen = false;
     long long code = 0;
     QString name;
+    bool all = false;       // the list's ">>TODOS<<"
 };
 
 // What a report screen gathered from its controls.
 struct Selection {
     int month = 0;          // 1..12; 0 = none chosen
     Choice unit;
-    Choice second;          // category or division (99 = all)
+    Choice second;          // category or division (or all of them)
     Choice project;
     bool allUnits = false;  // "Todas las Unidades"
     bool allProjects = false;  // "Todos los Financiadores"
@@ -47,6 +51,7 @@ struct Selection {
 struct MonthHeader {
     QDate feIni, feFin;
     QString nomMes;         // trimmed
+    int kind = 0;           // TC_UFV: the month's index, 1 exchange rate, else UFV
 };
 
 // The structure of AF_REPOR, shared by every work row.
@@ -104,8 +109,9 @@ Filter filterFor(ReportId id, const Selection& s);
 Rows fillMonth(const QString& folder, const Filter& f);
 // The first AF_CTRLM row of the month; nullopt when there is none.
 std::optional<MonthHeader> monthHeader(const QString& folder, int month);
-// TC_UFV of the first AF_CTRLM row in table order (0 when the table is empty).
-int firstIndexKind(const QString& folder);
+// TC_UFV of the month's first AF_CTRLM row: 1 exchange rate, 2 UFV (0 when
+// the month has no row).
+int monthIndexKind(const QString& folder, int month);
 
 enum class Names { Category, AssetType, Division, SpendingGroup };
 // Writes the names of one catalog into the rows: the catalog walked in

@@ -92,11 +92,15 @@ const std::vector<ScreenSpec>& specs() {
     return v;
 }
 
+// The item role that marks a list's ">>TODOS<<" row.
+constexpr int kAllRole = Qt::UserRole + 1;
+
 Choice choiceOf(const QComboBox* box) {
     Choice c;
     if (!box || box->currentIndex() < 0) return c;
     c.chosen = true;
-    c.code = box->currentData().toLongLong();
+    c.all = box->currentData(kAllRole).toBool();
+    c.code = c.all ? kAll : box->currentData().toLongLong();
     c.name = box->currentText();
     return c;
 }
@@ -138,7 +142,7 @@ ReportOutputs& reportOutputs() {
                                        QStringLiteral("Seleccione la Carpeta para la exportacion en FORMATO EXCEL "
                                                       "Para el FORULARIO 605 Ver. 4 (SOFTWARE FACILITO)"));
         },
-        QDir::temp().filePath(QStringLiteral("volminar-xls")),
+        userWorkbookFolder(),
     };
     return o;
 }
@@ -360,6 +364,7 @@ void ReportScreen::fillLists() {
                                        : catalogRows(folder, "AF_RUBRO", "NO_RUBRO", "NOM_RUBRO");
         for (const auto& [code, name] : rows) second_->addItem(name, code);
         second_->addItem(QStringLiteral(">>TODOS<<"), kAll);
+        second_->setItemData(second_->count() - 1, true, kAllRole);
         second_->setCurrentIndex(-1);
     }
     if (projects_) {
@@ -447,31 +452,25 @@ void ReportScreen::printReport() {
 void ReportScreen::writeSideFiles(const Prepared& p) {
     const QString& folder = ctx_.session.folder;
     const QString& root = ctx_.session.rootFolder;
-    // Without the xls folder no side file is written, and nothing is said;
-    // a file that cannot be replaced is told, and the others are still written.
-    auto told = [&](bool ok, const QString& error, const char* name) {
-        if (ok || error.isEmpty()) return;
-        msg().show(QStringLiteral("No se pudo grabar el archivo %1\n%2").arg(QString::fromLatin1(name), error),
-                   QStringLiteral("Archivos XLS"), shell::Icon::Exclamation);
+    // A file that cannot be written is told; the others are still written.
+    auto told = [&](const SideFileResult& r) {
+        if (!r.ok) msg().show(r.notice());
     };
-    QString error;
     switch (spec_.id) {
     case ReportId::Division: {
         std::vector<DeprecRow> listing;
-        bool ok = ExportDeprecListing(p.rows, folder, root, &listing, &error);
+        told(ExportDeprecListing(p.rows, p.header.kind, root, &listing));
         Rows rows;
         for (const auto& d : listing) rows.push_back(d.row);
         store(work_->table(), rows);
-        told(ok, error, kDeprecFile);
-        ok = ExportAssetRegister(folder, root, &error);
-        told(ok, error, kRegisterFile);
+        told(ExportAssetRegister(folder, root));
         break;
     }
     case ReportId::DivisionSummary:
-        told(ExportSummaryTotals(p.rows, QStringLiteral("NOM_DIVI"), root, &error), error, kSummaryFile);
+        told(ExportSummaryTotals(p.rows, QStringLiteral("NOM_DIVI"), root));
         break;
     case ReportId::CategorySummary:
-        told(ExportSummaryTotals(p.rows, QStringLiteral("NOM_RUBRO"), root, &error), error, kSummaryFile);
+        told(ExportSummaryTotals(p.rows, QStringLiteral("NOM_RUBRO"), root));
         break;
     default:
         break;
@@ -500,11 +499,15 @@ void ReportScreen::exportSheet() {
         const ReportSheetWriter writer(spec_.id, p, sel);
         const SheetSpec& setup = writer.setup();
         const QString dir = reportOutputs().workbookFolder;
-        QDir().mkpath(dir);
+        QString error;
+        if (!prepareWorkbookFolder(dir, &error)) {
+            msg().clearWait();
+            msg().show(error, QString::fromLatin1(kNoSpreadsheetTitle), shell::Icon::Stop);
+            return;
+        }
         const QString path = QDir(dir).filePath(
             setup.sheetName + "_" + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmsszzz")) +
             ".xlsx");
-        QString error;
         const bool written = writer.write(path, &error);
         msg().clearWait();
         if (!written) {
@@ -520,7 +523,7 @@ void ReportScreen::exportSheet() {
             msg().show(noSpreadsheetText(), QString::fromLatin1(kNoSpreadsheetTitle), shell::Icon::Stop);
             return;
         }
-        msg().show(sheetClosingText(), QString::fromLatin1(kSheetClosingTitle), shell::Icon::Information);
+        msg().show(sheetClosingText(path), QString::fromLatin1(kSheetClosingTitle), shell::Icon::Information);
     }))
         msg().clearWait();
 }
@@ -554,6 +557,13 @@ void ReportScreen::writeForm605File() {
             r.set("IMPBAJA_BS", 0);
         }
         store(work_->table(), rows);
+        // A selection the format cannot hold is refused before anything is
+        // asked or written; an earlier file is replaced only when agreed.
+        if (static_cast<int>(rows.size()) + 1 <= Excel2Sheet::kMaxRows) {
+            if (auto q = form605ReplaceQuestion(folderText);
+                q && !msg().ask(*q, QString::fromLatin1(kForm605Title), shell::Icon::Question))
+                return;
+        }
         msg().show(writeForm605(rows, folderText));
     }))
         msg().clearWait();
@@ -574,6 +584,8 @@ void ReportScreen::closeEvent(QCloseEvent* e) {
 }
 
 void registerScreens(shell::ScreenRegistry& registry) {
+    // The workbooks of earlier runs that are no longer open go at start-up.
+    removeOldWorkbooks(reportOutputs().workbookFolder);
     for (ReportId id : allReports()) {
         const ScreenSpec& setup = screenSpec(id);
         registry.add(setup.screen, [&setup](shell::ScreenContext& ctx) {

@@ -2,7 +2,16 @@
 
 #include <xlsxwriter.h>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
 #include <map>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 namespace reports {
 
@@ -23,13 +32,19 @@ std::vector<SheetColumn> detailColumns(const MonthHeader& h, bool lifeAsHashes) 
     using C = SheetColumn;
     const QString a = dmy(h.feIni), b = dmy(h.feFin);
     const QString money = QStringLiteral("#,##0.00");
+    // The index pair of the month's own revaluation index.
+    const bool rate = h.kind == 1;
+    const SheetColumn fin = rate ? SheetColumn{"TC_FIN", "T.C. FINAL", C::Index, 7.29, "#0.000"}
+                                 : SheetColumn{"UFV_FIN", "UFV FINAL", C::Index, 7.29, "#0.00000"};
+    const SheetColumn ini = rate ? SheetColumn{"TC_INI", "T.C. INICIO", C::Index, 7.29, "#0.000"}
+                                 : SheetColumn{"UFV_INI", "UFV INICIO", C::Index, 7.29, "#0.00000"};
     return {
         {"CNO_CODIGO", "CODIGO", C::Text, 16.14, "@", 20},
         {"DESCRIP", "DESCRIPCION", C::Text, 52.29, "@", 250},
         {"CFE_HIS", "FECHA COMPRA Ó REVALUO", C::Text, 8.57, "@", 10},
         {"VALORINI", "VALOR INICIAL AL " + a, C::Amount, 13.71, money},
-        {"UFV_FIN", "UFV FINAL", C::Index, 7.29, "#0.00000"},
-        {"UFV_INI", "UFV INICIO", C::Index, 7.29, "#0.00000"},
+        fin,
+        ini,
         {"AVALORINI", "ACTUALIZACION D.S. 21424", C::Amount, 13.71, money},
         {"VALORINIA", "VALOR ACTUALIZADO AL " + b, C::Amount, 13.71, money},
         {"DEPACUM", "DEPRECIACIÓN ACUMULADA AL " + a, C::Amount, 13.71, money},
@@ -267,10 +282,58 @@ QString sheetName(const MonthHeader& h) {
            QString::number(h.feFin.isNull() ? 0 : h.feFin.year()).rightJustified(4, '0');
 }
 
-QString sheetClosingText() {
-    return QStringLiteral(
+QString sheetClosingText(const QString& path) {
+    QString t = QStringLiteral(
         "Minimice el Sistema y\nabra la APLICACION EXCEL.\n\nGrabe el archivo en EXCEL, para luego\ndar un formato "
         "diferente. ");
+    if (!path.isEmpty()) t += QStringLiteral("\n\nEl libro está en:\n") + QDir::toNativeSeparators(path);
+    return t;
+}
+
+QString userWorkbookFolder() {
+    QString user = qEnvironmentVariable("USER");
+    if (user.isEmpty()) user = qEnvironmentVariable("USERNAME");
+    user.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9._-]")), QStringLiteral("_"));
+    if (user.isEmpty()) user = QStringLiteral("usuario");
+    return QDir::temp().filePath(QStringLiteral("volminar-xls-") + user);
+}
+
+bool prepareWorkbookFolder(const QString& folder, QString* error) {
+    QFileInfo info(folder);
+    if (!info.exists()) {
+        if (!QDir().mkpath(folder)) {
+            if (error) *error = QStringLiteral("No se pudo crear la carpeta %1").arg(QDir::toNativeSeparators(folder));
+            return false;
+        }
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        info.refresh();
+    }
+#ifdef Q_OS_UNIX
+    if (!info.isDir() || info.isSymLink() || info.ownerId() != ::getuid()) {
+        if (error) *error = QStringLiteral("La carpeta %1 no es del usuario").arg(folder);
+        return false;
+    }
+#endif
+    return true;
+}
+
+int removeOldWorkbooks(const QString& folder) {
+    static const QRegularExpression written(QStringLiteral("^.+_\\d{8}_\\d{9}\\.xlsx$"));
+    QDir dir(folder);
+    if (folder.isEmpty() || !dir.exists()) return 0;
+#ifdef Q_OS_UNIX
+    if (QFileInfo(folder).ownerId() != ::getuid()) return 0;
+#endif
+    int removed = 0;
+    for (const QString& name : dir.entryList(QDir::Files)) {
+        if (!written.match(name).hasMatch()) continue;
+        // LibreOffice and Excel keep a lock file beside an open workbook.
+        if (dir.exists(QStringLiteral(".~lock.") + name + QLatin1Char('#')) ||
+            dir.exists(QStringLiteral("~$") + name) || dir.exists(QStringLiteral("~$") + name.mid(2)))
+            continue;
+        if (dir.remove(name)) ++removed;
+    }
+    return removed;
 }
 
 QString noSpreadsheetText() {

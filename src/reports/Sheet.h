@@ -56,6 +56,17 @@ struct SheetSpec {
 // The sheet of a report's sheet run.
 SheetSpec sheetSpecFor(ReportId id, const Prepared& p, const Selection& s);
 
+// Where the workbooks of this user are written: a folder of the user's own
+// in the temporary space ("volminar-xls-<user>").
+QString userWorkbookFolder();
+// Creates the folder when missing, for its owner only; false (and `error`)
+// when it cannot be made or belongs to someone else.
+bool prepareWorkbookFolder(const QString& folder, QString* error = nullptr);
+// Removes the workbooks the program wrote earlier into `folder` that are no
+// longer open (a spreadsheet program's lock file beside one keeps it).
+// Returns how many went.
+int removeOldWorkbooks(const QString& folder);
+
 // The sheet name: "Dep._y_Act._<month>_<year>".
 QString sheetName(const MonthHeader& h);
 
@@ -76,8 +87,8 @@ private:
     const Rows& rows_;
 };
 
-// Messages of the export.
-QString sheetClosingText();
+// Messages of the export; the closing one names the workbook's path.
+QString sheetClosingText(const QString& path = {});
 inline const char* const kSheetClosingTitle = "EXPORTACION EN FORMATO EXCEL";
 QString noSpreadsheetText();
 inline const char* const kNoSpreadsheetTitle = "Exportar a EXCEL";

@@ -30,11 +30,8 @@ Value num(const Record& r, const QString& f) { return Value(r.num(f)); }
 
 QString sideFolder(const QString& rootFolder) {
     if (rootFolder.isEmpty()) return {};
-    QDir root(rootFolder);
-    QString above = QFileInfo(root.absolutePath()).absolutePath();
-    QString install = childFolder(above, QStringLiteral("VOLMINAR"));
-    if (install.isEmpty()) return {};
-    return childFolder(install, QStringLiteral("xls"));
+    const QString found = childFolder(rootFolder, QStringLiteral("xls"));
+    return found.isEmpty() ? QDir(rootFolder).filePath(QStringLiteral("xls")) : found;
 }
 
 std::vector<DeprecRow> deprecListing(const Rows& printed) {
@@ -192,43 +189,46 @@ Excel2Sheet summarySheet(const Rows& totals, const QString& nameField) {
     return sheet;
 }
 
-bool writeSideFile(const Excel2Sheet& sheet, const QString& folder, const QString& fileName, QString* error) {
-    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
-        if (error) *error = QStringLiteral("No existe la carpeta de archivos XLS");
-        return false;
-    }
-    return sheet.save(QDir(folder).filePath(fileName), error);
+shell::Notice SideFileResult::notice() const {
+    return {QStringLiteral("No se pudo grabar el archivo %1\n%2").arg(QDir::toNativeSeparators(path), error),
+            QStringLiteral("Archivos XLS"), shell::Icon::Exclamation, {}};
 }
 
-namespace {
-
-bool writeToSide(const Excel2Sheet& sheet, const QString& rootFolder, const char* name, QString* error) {
+SideFileResult writeSideFile(const Excel2Sheet& sheet, const QString& rootFolder, const QString& fileName) {
+    SideFileResult out;
     const QString folder = sideFolder(rootFolder);
-    if (error) error->clear();
-    if (folder.isEmpty()) return false;
-    return writeSideFile(sheet, folder, QString::fromLatin1(name), error);
-}
-
-}  // namespace
-
-bool ExportDeprecListing(const Rows& printed, const QString& yearFolder, const QString& rootFolder,
-                         std::vector<DeprecRow>* listing, QString* error) {
-    std::vector<DeprecRow> rows = deprecListing(printed);
-    const bool ok = writeToSide(deprecSheet(rows, firstIndexKind(yearFolder)), rootFolder, kDeprecFile, error);
-    if (listing) *listing = std::move(rows);
-    return ok;
-}
-
-bool ExportAssetRegister(const QString& yearFolder, const QString& rootFolder, QString* error) {
-    if (sideFolder(rootFolder).isEmpty()) {
-        if (error) error->clear();
-        return false;
+    if (folder.isEmpty()) {
+        out.path = fileName;
+        out.error = QStringLiteral("No se conoce la carpeta de la instalación");
+        return out;
     }
-    return writeToSide(registerSheet(yearFolder), rootFolder, kRegisterFile, error);
+    out.path = QDir(folder).filePath(fileName);
+    if (!sheet.fits()) {
+        out.error = sheet.tooManyRowsText();
+        return out;
+    }
+    if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder)) {
+        out.error = QStringLiteral("No se pudo crear la carpeta %1").arg(QDir::toNativeSeparators(folder));
+        return out;
+    }
+    out.ok = sheet.save(out.path, &out.error);
+    return out;
 }
 
-bool ExportSummaryTotals(const Rows& totals, const QString& nameField, const QString& rootFolder, QString* error) {
-    return writeToSide(summarySheet(totals, nameField), rootFolder, kSummaryFile, error);
+SideFileResult ExportDeprecListing(const Rows& printed, int indexKind, const QString& rootFolder,
+                                   std::vector<DeprecRow>* listing) {
+    std::vector<DeprecRow> rows = deprecListing(printed);
+    SideFileResult r = writeSideFile(deprecSheet(rows, indexKind), rootFolder, QString::fromLatin1(kDeprecFile));
+    if (listing) *listing = std::move(rows);
+    return r;
+}
+
+SideFileResult ExportAssetRegister(const QString& yearFolder, const QString& rootFolder) {
+    return writeSideFile(registerSheet(yearFolder), rootFolder, QString::fromLatin1(kRegisterFile));
+}
+
+SideFileResult ExportSummaryTotals(const Rows& totals, const QString& nameField, const QString& rootFolder) {
+    return writeSideFile(summarySheet(totals, nameField), rootFolder, QString::fromLatin1(kSummaryFile));
 }
 
 Excel2Sheet form605Sheet(const Rows& rows) {
@@ -260,14 +260,25 @@ QString form605Path(const QString& folderText) {
 }
 
 shell::Notice writeForm605(const Rows& rows, const QString& folderText) {
-    const QString title = QStringLiteral("EXPORTACION EN FORMATO EXCEL");
+    const QString title = QString::fromLatin1(kForm605Title);
     QString error;
-    if (!form605Sheet(rows).save(form605Path(folderText), &error))
+    const Excel2Sheet sheet = form605Sheet(rows);
+    if (!sheet.fits())
+        return {QStringLiteral("No se pudo grabar el archivo\n") + form605Path(folderText) + "\n" +
+                    sheet.tooManyRowsText(),
+                title, shell::Icon::Stop, {}};
+    if (!sheet.save(form605Path(folderText), &error))
         return {QStringLiteral("No se pudo grabar el archivo\n") + form605Path(folderText) + "\n" + error, title,
                 shell::Icon::Stop, {}};
     return {QStringLiteral("COPIA CONCLUIDA  \n\nFue guardado en  :  ") + folderText.trimmed() +
                 QStringLiteral("\n\nEl Archivo       :  ") + QString::fromLatin1(kForm605Name),
             title, shell::Icon::Information, {}};
+}
+
+std::optional<QString> form605ReplaceQuestion(const QString& folderText) {
+    const QString path = form605Path(folderText);
+    if (!QFileInfo::exists(path)) return std::nullopt;
+    return QStringLiteral("Ya existe el archivo\n%1\n\n¿Desea reemplazarlo?").arg(QDir::toNativeSeparators(path));
 }
 
 }  // namespace reports

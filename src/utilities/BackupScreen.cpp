@@ -19,6 +19,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace utilities {
 
 namespace {
@@ -163,6 +165,11 @@ bool BackupScreen::start() {
     }
     // The exit screen opens even then: it is the way out of the program.
     setOption(1);
+    // The height the wrapped texts need at the screen's width, then the
+    // place in the middle of the main window.
+    layout()->activate();
+    const int h = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width()) : sizeHint().height();
+    resize(width(), std::max({h, sizeHint().height(), minimumSizeHint().height()}));
     centre(this);
     copy_->setFocus();
     return true;

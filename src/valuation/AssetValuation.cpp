@@ -5,6 +5,18 @@ namespace valuation {
 using data::Decimal;
 using data::round2;
 
+namespace {
+
+// The charge that brings a book value down to 1: value − accumulated
+// depreciation − 1, never below 0 (a book value already at or below 1 is not
+// depreciated further, and the floor never raises it).
+Decimal floorCharge(const Decimal& value, const Decimal& accumulated) {
+    const Decimal g = value - accumulated - Decimal(1);
+    return g < Decimal(0) ? Decimal(0) : g;
+}
+
+}  // namespace
+
 AssetResult valueAsset(const AssetInput& in) {
     AssetResult r;
     const Decimal one(1);
@@ -40,11 +52,12 @@ AssetResult valueAsset(const AssetInput& in) {
         r.RESS = r.VAS - r.TS;
     } else if (in.U == 1) {
         // Life used up: the book value is held at 1 through the revaluation
-        // increment of the accumulated depreciation.
-        r.AD = r.VA - in.D - one;
+        // increment of the accumulated depreciation. A book value already
+        // below 1 stays as it is: the floor lowers a value, never raises it.
+        if (r.VA - B >= one) r.AD = r.VA - in.D - one;
         r.T = in.D + r.AD + r.G;
         r.RES = r.VA - r.T;
-        r.ADS = r.VAS - in.DS - one;
+        if (r.VAS - BS >= one) r.ADS = r.VAS - in.DS - one;
         r.TS = in.DS + r.ADS + r.GS;
         r.RESS = r.VAS - r.TS;
     } else if (in.R > 0) {
@@ -61,20 +74,20 @@ AssetResult valueAsset(const AssetInput& in) {
         r.TS = in.DS + r.ADS + r.GS;
         r.RESS = r.VAS - r.TS;
         if (r.RES < one && r.G > Decimal(0)) {
-            r.G = r.VA - B - one;
+            r.G = floorCharge(r.VA, B);
             r.T = in.D + r.AD + r.G;
             r.RES = r.VA - r.T;
             r.U = 1;
             r.R = 0;
         }
         if (r.RESS < one && r.GS > Decimal(0)) {
-            r.GS = r.VAS - BS - one;
+            r.GS = floorCharge(r.VAS, BS);
             r.TS = in.DS + r.ADS + r.GS;
             r.RESS = r.VAS - r.TS;
         }
     } else {
-        if (r.VA > B) {
-            r.G = r.VA - B - one;
+        if (r.VA - B >= one) {
+            r.G = floorCharge(r.VA, B);
             r.T = in.D + r.AD + r.G;
             r.RES = r.VA - r.T;
             r.U = 1;
@@ -83,8 +96,8 @@ AssetResult valueAsset(const AssetInput& in) {
             r.T = in.D + r.AD;
             r.RES = r.VA - r.T;
         }
-        if (r.VAS > BS) {
-            r.GS = r.VAS - BS - one;
+        if (r.VAS - BS >= one) {
+            r.GS = floorCharge(r.VAS, BS);
             r.TS = in.DS + r.ADS + r.GS;
             r.RESS = r.VAS - r.TS;
         } else {

@@ -82,12 +82,47 @@ Notice tableErrorNotice(const TableError& e) {
     return {QStringLiteral("ERROR!!! ") + e.message(), QStringLiteral("Cierre Mensual"), Icon::Stop, {}};
 }
 
-Notice rerunNotice(const QString& code, const QString& what) {
-    return {QStringLiteral("El Activo Fijo con código %1 %2 después de la última Actualización y "
-                           "Depreciación del mes. Debe Actualizar y Depreciar nuevamente el mes antes del cierre")
-                .arg(code, what),
-            QStringLiteral("Cierre Mensual"), Icon::Stop, {}};
+// What differs between the register and the month's valuation rows.
+enum class Difference { None, Added, AssetChanged, CategoryChanged, CategoryMissing, Removed };
+
+QString differenceText(Difference d) {
+    switch (d) {
+    case Difference::Added: return QStringLiteral("fue registrado");
+    case Difference::AssetChanged: return QStringLiteral("cambió en sus datos");
+    case Difference::CategoryChanged:
+        return QStringLiteral("tiene un Rubro Contable que cambió (tasa, vida útil, Deprecia o Actualiza)");
+    case Difference::CategoryMissing: return QStringLiteral("tiene un Rubro Contable que ya no existe");
+    case Difference::Removed: return QStringLiteral("fue dado de baja o retirado");
+    case Difference::None: break;
+    }
+    return {};
 }
+
+// The assets that differ from the month's rows: how many, and the first
+// ones by code with what differs.
+struct Differences {
+    static constexpr size_t kNamed = 5;
+    int count = 0;
+    std::vector<std::pair<QString, Difference>> first;
+    void add(const QString& code, Difference d) {
+        ++count;
+        if (first.size() < kNamed) first.emplace_back(code, d);
+    }
+    bool any() const { return count > 0; }
+    Notice notice() const {
+        const QString after = QStringLiteral(" después de la última Actualización y Depreciación del mes. ");
+        const QString rerun = QStringLiteral("Debe Actualizar y Depreciar nuevamente el mes antes del cierre");
+        if (count == 1)
+            return {QStringLiteral("El Activo Fijo con código %1 %2").arg(first[0].first, differenceText(first[0].second)) +
+                        after + rerun,
+                    QStringLiteral("Cierre Mensual"), Icon::Stop, {}};
+        QString text = QStringLiteral("%1 Activos Fijos cambiaron").arg(count) + after + QStringLiteral("Entre ellos:");
+        for (const auto& [code, d] : first) text += QStringLiteral("\n- código %1 %2").arg(code, differenceText(d));
+        if (count > static_cast<int>(first.size()))
+            text += QStringLiteral("\n- y %1 más").arg(count - static_cast<int>(first.size()));
+        return {text + QStringLiteral("\n") + rerun, QStringLiteral("Cierre Mensual"), Icon::Stop, {}};
+    }
+};
 
 }  // namespace
 
@@ -216,16 +251,41 @@ std::optional<Notice> MonthClosing::Impl::check() {
     for (int i = 0; i < static_cast<int>(written.size()); ++i)
         if (written[i]) results.push_back(i);
     Record w = itemm->blank();
-    auto current = [&](const Record& reg, const Record& row) {
-        auto c = categories.find(row.at(fm.rubro).toDecimal().toLongLong());
-        if (c == categories.end()) return false;
-        for (auto [j, i] : carried)
-            if (!(reg.at(j) == row.at(i))) return false;
+    // The register's inputs that the valuation row holds as they are (its
+    // written fields are results).
+    std::vector<std::pair<int, int>> plainInputs;   // register field, valuation field
+    for (auto [i, fromReg] : inputs)
+        if (fromReg && !written[i]) plainInputs.emplace_back(regOf[i], i);
+    auto valuedAs = [&](const Record& reg, const Record& row, const detail::Category& c) {
         for (auto [i, fromReg] : inputs) w.setAt(i, fromReg ? reg.at(regOf[i]) : row.at(i));
-        detail::valueRow(w, fm, rf, c->second, dPorItem, row.at(rf.tcUfv).toInt(), 0);
+        detail::valueRow(w, fm, rf, c, dPorItem, row.at(rf.tcUfv).toInt(), 0);
         for (int i : results)
             if (!(w.at(i) == row.at(i))) return false;
         return true;
+    };
+    auto difference = [&](const Record& reg, const Record& row) {
+        auto c = categories.find(row.at(fm.rubro).toDecimal().toLongLong());
+        if (c == categories.end()) return Difference::CategoryMissing;
+        for (auto [j, i] : carried)
+            if (!(reg.at(j) == row.at(i))) return Difference::AssetChanged;
+        if (valuedAs(reg, row, c->second)) return Difference::None;
+        for (auto [j, i] : plainInputs)
+            if (!(reg.at(j) == row.at(i))) return Difference::AssetChanged;
+        // The asset's own inputs are unchanged: its category's rate or
+        // switches explain the difference when the recorded rate differs,
+        // or when other switches give the month's row again.
+        const detail::Category& cat = c->second;
+        if (!(row.at(rf.coef) == detail::recordedRateOf(dPorItem, reg.at(regOf[fm.vidutil]).toInt(), cat)))
+            return Difference::CategoryChanged;
+        if (dPorItem == 0)
+            for (int flags = 0; flags < 4; ++flags) {
+                detail::Category other = cat;
+                other.depreciate = (flags & 1) != 0;
+                other.revalue = (flags & 2) != 0;
+                if ((other.depreciate != cat.depreciate || other.revalue != cat.revalue) && valuedAs(reg, row, other))
+                    return Difference::CategoryChanged;
+            }
+        return Difference::AssetChanged;
     };
 
     // The month's row of a register row: the next one in storage order when
@@ -254,7 +314,7 @@ std::optional<Notice> MonthClosing::Impl::check() {
     // interrupted after the rebuild), or does every asset have its row,
     // unchanged since the run, and every row its asset?
     bool asRebuilt = true;
-    std::optional<Notice> mismatch;
+    Differences diffs;
     Record row;   // the month's row of the register row in hand
     size_t registerCount = 0;
     items->forEach([&](int, const Record& r) {
@@ -265,8 +325,8 @@ std::optional<Notice> MonthClosing::Impl::check() {
         if (i != static_cast<int>(expected)) prebuilt = false;
         if (i < 0) {
             asRebuilt = false;
-            if (!mismatch) mismatch = rerunNotice(k.second, "fue registrado");
-            return !mismatch;
+            diffs.add(k.second, Difference::Added);
+            return true;
         }
         used[i] = true;
         itemm->readInto(monthRecnos[i], row);
@@ -274,16 +334,19 @@ std::optional<Notice> MonthClosing::Impl::check() {
             const Record rolled = (*roll)(row);
             for (int j = 0; asRebuilt && j < r.size(); ++j) asRebuilt = r.at(j) == rolled.at(j);
         }
-        if (!mismatch && !current(r, row)) mismatch = rerunNotice(k.second, "cambió");
-        if (prebuilt && !mismatch) newRegister->table().append(into(row));
-        return asRebuilt || !mismatch;
+        if (!asRebuilt || !diffs.any()) {
+            const Difference d = difference(r, row);
+            if (d != Difference::None) diffs.add(k.second, d);
+        }
+        if (prebuilt && !diffs.any()) newRegister->table().append(into(row));
+        return true;
     });
     resumed = asRebuilt && registerCount == monthRecnos.size();
     if (registerCount != monthRecnos.size()) prebuilt = false;
     if (resumed) return std::nullopt;
-    if (mismatch) return mismatch;
     for (size_t i = 0; i < used.size(); ++i)
-        if (!used[i]) return rerunNotice(keys[i].second, "fue dado de baja o retirado");
+        if (!used[i]) diffs.add(keys[i].second, Difference::Removed);
+    if (diffs.any()) return diffs.notice();
     return std::nullopt;
 }
 

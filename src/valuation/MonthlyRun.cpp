@@ -50,7 +50,6 @@ struct MonthlyRun::Impl {
     bool prepared = false;
     Decimal startIndex, endIndex;   // as the asset rows store them
     std::unordered_map<long long, Category> categories;
-    bool categoryMissing = false;   // a register row of the stamp has no category
     int stampedRows = 0;            // live register rows at the stamp
 
     Impl(QString f, data::LockWait& w) : folder(std::move(f)), wait(w) {}
@@ -106,6 +105,15 @@ struct MonthlyRun::Impl {
                               " TIENE VIDA RESTANTE PERO NO TIENE VIDA UTIL, corrija la vida útil del activo",
                           "VIDA UTIL", Icon::Information, {}};
         return std::nullopt;
+    }
+
+    // An asset whose category is not in AF_RUBRO, named with the category.
+    Notice missingCategory(const Record& r, const ItemsFields& f) const {
+        return Notice{QStringLiteral("ERROR!!! RUBRO NO FUE ENCONTRADO...OPCION CANCELADA  \n\n"
+                                     "El activo con código %1 tiene el rubro %2, que no existe en los "
+                                     "Rubros Contables")
+                          .arg(r.at(f.code).toString().trimmed(), r.at(f.rubro).toDecimal().toString()),
+                      "Rubro Contable ", Icon::Information, {}};
     }
 
     std::optional<Notice> checks();
@@ -184,15 +192,15 @@ std::optional<Notice> MonthlyRun::Impl::stampTables() {
     categories = readCategories(*rubro);
 
     // The rows the valuation could not take stop the run before anything
-    // is written: an asset without a start index, or with life left and no
-    // life. The register is read for this without a lock.
+    // is written: an asset without a start index, with life left and no
+    // life, or without its category. The register is read for this without
+    // a lock.
     ItemsFields f(items->def());
     std::optional<Notice> refusal;
-    categoryMissing = false;
     items->forEach([&](int, const Record& r) {
         if ((refusal = unusable(r, f, startOf(r, f).second))) return false;
-        if (!category(r, f)) categoryMissing = true;
-        return true;
+        if (!category(r, f)) refusal = missingCategory(r, f);
+        return !refusal;
     });
     if (refusal) return refusal;
 
@@ -281,14 +289,6 @@ Notice MonthlyRun::confirmation() const {
 
 RunOutcome MonthlyRun::Impl::run(const Progress& progress) {
     RunOutcome out;
-    const Notice noCategory{"ERROR!!! RUBRO NO FUE ENCONTRADO...OPCION CANCELADA  ", "Rubro Contable ",
-                            Icon::Information, {}};
-    // A register row without its category stops the run before anything
-    // is written.
-    if (categoryMissing) {
-        out.notice = noCategory;
-        return out;
-    }
     const data::TableDef& idef = items->def();
     const data::TableDef& mdef = itemm->def();
     ItemsFields f(idef);
@@ -341,7 +341,8 @@ RunOutcome MonthlyRun::Impl::run(const Progress& progress) {
             if ((refusal = unusable(w, fm, startOf(w, fm).second))) return false;
             const Category* c = category(w, fm);
             if (!c) {
-                refusal = noCategory;
+                // An asset added since the stamping, with a category that does not exist.
+                refusal = missingCategory(w, fm);
                 return false;
             }
             w.setAt(m.anioGest, year);

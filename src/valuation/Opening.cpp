@@ -35,6 +35,25 @@ std::unique_ptr<Table> openExclusive(const QString& folder, const QString& name,
     }
 }
 
+// The company a year folder belongs to: code and name of its EMPRESAS row.
+struct CompanyRow {
+    bool found = false;
+    QString code, name;
+};
+
+CompanyRow companyOf(const QString& folder) {
+    CompanyRow c;
+    if (!Table::exists(folder, "EMPRESAS")) return c;
+    auto t = Table::open(folder, "EMPRESAS");
+    auto rows = t->scan();
+    if (rows.empty()) return c;
+    const Record r = t->read(rows.front());
+    c.found = true;
+    c.code = r.str("COD_EMP").trimmed();
+    c.name = r.str("EMPRESA").trimmed();
+    return c;
+}
+
 bool sameFolder(const QString& a, const QString& b) {
     QString ca = QFileInfo(a).canonicalFilePath(), cb = QFileInfo(b).canonicalFilePath();
     return !ca.isEmpty() && ca == cb;
@@ -116,6 +135,21 @@ std::optional<Notice> CarryOver::prepare(const CarryOverInput& in) {
     const Notice noYear = warn("ERROR!!! No Existe La Gestión.. " + in.previousYear);
     if (!QFileInfo(in.sourceFolder).isDir() || !Table::exists(in.sourceFolder, "AF_ITEMM")) return noYear;
     try {
+        // The previous year must be this company's: its year folder names
+        // the same company.
+        const CompanyRow here = companyOf(d->folder);
+        if (here.found) {
+            const CompanyRow there = companyOf(in.sourceFolder);
+            if (!there.found)
+                return warn(QStringLiteral("ERROR!!! La carpeta %1 no tiene los datos de la empresa (EMPRESAS); "
+                                           "no se puede verificar que sea la Gestión %2 de esta empresa")
+                                .arg(QDir::toNativeSeparators(in.sourceFolder), in.previousYear));
+            if (there.code != here.code)
+                return warn(QStringLiteral("ERROR!!! La carpeta %1 pertenece a otra empresa (%2 %3); seleccione la "
+                                           "carpeta de la Gestión %4 de %5")
+                                .arg(QDir::toNativeSeparators(in.sourceFolder), there.code, there.name,
+                                     in.previousYear, here.name));
+        }
         auto prev = Table::open(in.sourceFolder, "AF_ITEMM");
         const int last = in.fiscalEnd.month();
         bool closed = false;
@@ -142,7 +176,8 @@ OpeningOutcome CarryOver::Impl::run() {
 
     // The tables to copy: bare names of AF_DBFS present on both sides. The
     // register, the valuation rows and the closing archive are rebuilt or
-    // emptied below, whatever the list says.
+    // emptied below, whatever the list says; the month control and the
+    // fiscal year's own row stay this year's (its months, dates and year).
     QStringList copies;
     if (Table::exists(folder, "AF_DBFS")) {
         auto list = Table::open(folder, "AF_DBFS");
@@ -154,7 +189,7 @@ OpeningOutcome CarryOver::Impl::run() {
             return true;
         });
     }
-    for (const char* fixed : {"AF_ITEMS", "AF_ITEMM", "AF_CIERR"})
+    for (const char* fixed : {"AF_ITEMS", "AF_ITEMM", "AF_CIERR", "AF_CTRLM", "EMPRESAS"})
         copies.removeIf([&](const QString& n) { return n.compare(fixed, Qt::CaseInsensitive) == 0; });
 
     // Exclusive use of every table that changes, before anything is written.

@@ -5,6 +5,8 @@
 
 namespace valuation::detail {
 
+Decimal recordedRateOf(int dPorItem, int L, const Category& c) { return recordedRate(dPorItem, L, c.rate, c.years); }
+
 int readDPorItem(const QString& folder) {
     if (!Table::exists(folder, "EMPRESAS")) return 0;
     auto emp = Table::open(folder, "EMPRESAS");
@@ -44,7 +46,7 @@ void valueRow(Record& w, const ItemsFields& fm, const ResultFields& m, const Cat
     w.setAt(m.ress, r.RESS);
     w.setAt(fm.vidrest, data::Value(r.R));
     w.setAt(fm.swValLib, data::Value(r.U));
-    w.setAt(m.coef, recordedRate(dPorItem, a.L, c.rate, c.years));
+    w.setAt(m.coef, recordedRateOf(dPorItem, a.L, c));
     w.setAt(m.tcUfv, data::Value(kind));
 }
 

@@ -83,6 +83,9 @@ struct ResultFields {
 };
 
 
+// The rate recorded with the month for an asset of life `L` months.
+Decimal recordedRateOf(int dPorItem, int L, const Category& c);
+
 // D_POR_ITEM of the year folder's EMPRESAS row (0 without one).
 int readDPorItem(const QString& folder);
 

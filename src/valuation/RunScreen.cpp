@@ -33,11 +33,6 @@ namespace {
 QString tcText(const Decimal& d) { return d.toString(3); }
 QString ufvText(const Decimal& d) { return d.toString(6); }
 
-Decimal boxValue(const QLineEdit* e) {
-    auto v = Decimal::parse(e->text().trimmed());
-    return v ? *v : Decimal(0);
-}
-
 }  // namespace
 
 RunScreen::RunScreen(const shell::ScreenContext& ctx, QWidget* parent)
@@ -178,8 +173,7 @@ bool RunScreen::load() {
     fiscalStart_ = fy.found && fy.start.isValid() ? fy.start : s.fecha_inie;
     fiscalEnd_ = fy.found && fy.end.isValid() ? fy.end : s.fecha_fine;
 
-    for (QLineEdit* e : {tcIni_, tcFin_}) e->setText(tcText(Decimal(0)));
-    for (QLineEdit* e : {ufvIni_, ufvFin_}) e->setText(ufvText(Decimal(0)));
+    setIndexValues(Decimal(0), Decimal(0), Decimal(0), Decimal(0));
 
     // The open month's index kind is repaired before anything is shown.
     repairOpenIndexKind(s.folder, s.msg());
@@ -195,10 +189,7 @@ bool RunScreen::load() {
     if (open >= 0) {
         const Month& m = months[open];
         swActFe_ = m.swActFe;
-        tcIni_->setText(tcText(m.tcIni));
-        tcFin_->setText(tcText(m.tcFin));
-        ufvIni_->setText(ufvText(m.ufvIni));
-        ufvFin_->setText(ufvText(m.ufvFin));
+        setIndexValues(m.tcIni, m.tcFin, m.ufvIni, m.ufvFin);
         showPair(m.tcUfv);
     } else {
         showPair(0);
@@ -232,6 +223,18 @@ bool RunScreen::load() {
     adjustSize();
     if (QWidget* w = ctx_.mainWindow) move(w->geometry().center() - rect().center());
     return true;
+}
+
+void RunScreen::setIndexValues(const Decimal& tcIni, const Decimal& tcFin, const Decimal& ufvIni,
+                               const Decimal& ufvFin) {
+    tcIniValue_ = tcIni;
+    tcFinValue_ = tcFin;
+    ufvIniValue_ = ufvIni;
+    ufvFinValue_ = ufvFin;
+    tcIni_->setText(tcText(tcIni));
+    tcFin_->setText(tcText(tcFin));
+    ufvIni_->setText(ufvText(ufvIni));
+    ufvFin_->setText(ufvText(ufvFin));
 }
 
 void RunScreen::showPair(int kind) {
@@ -273,10 +276,7 @@ void RunScreen::chooseMonth(int month) {
         year_ = c.year;
         feIni_->setText(rates::dmy(c.startDate));
         feFin_->setText(rates::dmy(c.endDate));
-        tcIni_->setText(tcText(c.tcIni));
-        tcFin_->setText(tcText(c.tcFin));
-        ufvIni_->setText(ufvText(c.ufvIni));
-        ufvFin_->setText(ufvText(c.ufvFin));
+        setIndexValues(c.tcIni, c.tcFin, c.ufvIni, c.ufvFin);
         feFin_->setReadOnly(swActFe_ != 1);
         showPair(c.kind);
         if (c.kindNotice) s.msg().show(*c.kindNotice);
@@ -295,9 +295,9 @@ void RunScreen::leaveEndDate() {
         const Decimal v = perDayEndIndex(s.folder, tcUfv_, end);
         if (!v.isZero()) {
             if (tcUfv_ == kUfv)
-                ufvFin_->setText(ufvText(v));
+                setIndexValues(tcIniValue_, tcFinValue_, ufvIniValue_, v);
             else
-                tcFin_->setText(tcText(v));
+                setIndexValues(tcIniValue_, v, ufvIniValue_, ufvFinValue_);
         }
     });
     if (end.isValid() && feCtrl_.isValid() && end.month() != feCtrl_.month())
@@ -312,10 +312,11 @@ void RunScreen::accept() {
     in.month = chosenMonth();
     in.startDate = rates::parseDmy(feIni_->text());
     in.endDate = rates::parseDmy(feFin_->text());
-    in.tcIni = boxValue(tcIni_);
-    in.tcFin = boxValue(tcFin_);
-    in.ufvIni = boxValue(ufvIni_);
-    in.ufvFin = boxValue(ufvFin_);
+    // The values as the rate tables hold them, not the boxes' rounded text.
+    in.tcIni = tcIniValue_;
+    in.tcFin = tcFinValue_;
+    in.ufvIni = ufvIniValue_;
+    in.ufvFin = ufvFinValue_;
     in.swActFe = swActFe_;
     in.noteKind = tcUfv_;
     in.feCtrl = feCtrl_;

@@ -4,6 +4,7 @@
 // or CN_UFV, and runs the revaluation and depreciation (MonthlyRun) with a
 // progress bar.
 
+#include "data/Decimal.h"
 #include "shell/Screens.h"
 
 #include <QDate>
@@ -43,6 +44,10 @@ private:
     void buildUi();
     bool load();
     void showPair(int kind);
+    // Shows the index values and keeps them as the tables hold them: the run
+    // takes these, never the boxes' formatted text.
+    void setIndexValues(const data::Decimal& tcIni, const data::Decimal& tcFin, const data::Decimal& ufvIni,
+                        const data::Decimal& ufvFin);
     void finish();
 
     shell::ScreenContext ctx_;
@@ -55,6 +60,7 @@ private:
     int tcUfv_ = 0;
     QDate feCtrl_;
     int year_ = 0;
+    data::Decimal tcIniValue_, tcFinValue_, ufvIniValue_, ufvFinValue_;
 
     QLabel* calc_ = nullptr;
     QButtonGroup* group_ = nullptr;

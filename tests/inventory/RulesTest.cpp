@@ -50,6 +50,10 @@ TEST(InventoryChecks, CountAndSaveRefusalsInOrder) {
         {"add: later than today in the open month", 1, [](Header& h) { h.date = QDate(2026, 3, 30); }, march,
          {}, {}, {}},
         {"edit: outside the open month", 2, [](Header& h) { h.date = QDate(2026, 2, 10); }, march, {}, {}, {}},
+        {"edit: a reopened inventory of an earlier fiscal year", 2,
+         [](Header& h) { h.date = QDate(2025, 11, 3); }, march,
+         "La fecha no corresponde al periodo   01/01/2026  -  31/12/2026",
+         "La fecha no corresponde al periodo   01/01/2026  -  31/12/2026", {}},
         {"edit: later than today", 2, [](Header& h) { h.date = QDate(2026, 3, 21); }, march, {},
          "!!!ERROR en fecha de Inventariación, no debe ser posterior a la fecha de hoy ", {}},
         {"no mode: empty date", 0, [](Header& h) { h.date = QDate(); }, march,
@@ -297,12 +301,117 @@ TEST(InventoryRegister, ReloadKeepsTheStoredCopyAndNamesTheOwnUnitsPlaces) {
     r.header.office.name.clear();
     EXPECT_EQ(reloadRefusal(r.header, fiscal2026())->text, "Seleccione Ubicacion");
 
-    // A number no longer stored loads nothing and empties the list.
+    // A number no longer stored loads nothing and leaves the list as it was.
     Reloaded none = reloadInventory(*reg, l.list(), 42, c);
     EXPECT_EQ(none.rows, 0);
     EXPECT_EQ(none.header.number, 0);
-    EXPECT_TRUE(l.list().scan().empty());
-    EXPECT_TRUE(reloadRefusal(none.header, fiscal2026())->text.startsWith("La fecha no corresponde"));
+    EXPECT_EQ(codes(l.list()), QStringList({"ALTO-1"}));
+
+    // The count sheet's names of the header codes, by the full key.
+    const auto names = headerNames(l.list(), c);
+    EXPECT_EQ(names.at("NOM_IFDISTR").toString(), "SUCURSAL EL ALTO");
+    EXPECT_EQ(names.at("NOM_IFUBICA").toString(), "CONTABILIDAD EL ALTO");
+    EXPECT_EQ(names.at("NOM_IFRESPO").toString(), "JUAN PEREZ");
+    EXPECT_EQ(names.at("NOM_IFRESPA").toString(), "ANA LOPEZ");
+}
+
+TEST(InventoryList, ReadsAreWhatANewCountWouldDrop) {
+    YearFolder y;
+    Lists l(y);
+    EXPECT_FALSE(hasReads(l.list()));
+    buildWorkingList(*l.items, *l.rubro, l.list(), officeHeader());
+    EXPECT_FALSE(hasReads(l.list()));
+    readCode(l.list(), *l.items, "PC-001");
+    EXPECT_TRUE(hasReads(l.list()));
+    buildWorkingList(*l.items, *l.rubro, l.list(), officeHeader());
+    readCode(l.list(), *l.items, "ALTO-1");  // a surplus row alone
+    EXPECT_TRUE(hasReads(l.list()));
+}
+
+// An edit save interrupted after any of its writes leaves the old or the
+// new inventory, never neither and never a mix; so does an add save.
+TEST(InventoryRegister, AnInterruptedSaveLeavesTheOldOrTheNewInventory) {
+    YearFolder y;
+    Lists l(y);
+    auto reg = y.open(kRegister);
+    buildWorkingList(*l.items, *l.rubro, l.list(), officeHeader());
+    storeInventory(*reg, l.list(), officeHeader(1), 0, data::sleepingWait());
+    // Inventory 2 stored around it, so that the rows of 1 are not at the end.
+    storeInventory(*reg, l.list(), officeHeader(2), 0, data::sleepingWait());
+    const QStringList before = {"PC-001", "ESC-01", "SIL-01"};
+    const QStringList after = {"PC-001", "ESC-01", "SIL-01", "ALTO-1"};
+    auto inventory = [&](long long number) {
+        auto fresh = y.open(kRegister);
+        QStringList out;
+        for (int r : inventoryRows(*fresh, number)) out << fresh->read(r).str("CNO_CODIGO");
+        return out;
+    };
+    struct Interrupted {};
+    // 4 rows appended, then 3 old rows marked deleted: 7 writes.
+    for (int stop = 0; stop <= 7; ++stop) {
+        SCOPED_TRACE(stop);
+        YearFolder copy;
+        Lists w(copy);
+        auto r = copy.open(kRegister);
+        for (int i : reg->scan()) r->append(reg->read(i));
+        Reloaded loaded = reloadInventory(*r, w.list(), 1, {});
+        ASSERT_EQ(loaded.rows, 3);
+        readCode(w.list(), *w.items, "ALTO-1");
+        int writes = 0;
+        const WriteProbe probe = [&] {
+            if (++writes == stop) throw Interrupted{};
+        };
+        try {
+            storeInventory(*r, w.list(), loaded.header, 1, data::sleepingWait(), probe);
+        } catch (const Interrupted&) {
+        }
+        r.reset();
+        auto fresh = copy.open(kRegister);
+        QStringList got;
+        for (int i : inventoryRows(*fresh, 1)) got << fresh->read(i).str("CNO_CODIGO");
+        EXPECT_EQ(got, stop >= 1 && stop < 4 ? before : after);
+        QStringList other;
+        for (int i : inventoryRows(*fresh, 2)) other << fresh->read(i).str("CNO_CODIGO");
+        EXPECT_EQ(other, before);
+        // The next save of the number clears what the interruption left.
+        auto again = copy.open(kRegister);
+        Reloaded next = reloadInventory(*again, w.list(), 1, {});
+        storeInventory(*again, w.list(), next.header, 1, data::sleepingWait());
+        int live = 0;
+        again->forEach([&](int, const data::Record& row) {
+            live += row.num("NO_IFISICO").toLongLong() == 1;
+            return true;
+        });
+        EXPECT_EQ(live, next.rows);
+        // The number list shows the inventory once.
+        auto respo = copy.open("AF_RESPO");
+        TempTable numbers(copy.path(), numberListDef());
+        buildNumberList(*again, *respo, numbers.table());
+        EXPECT_EQ(numbers->scan().size(), 2u);
+    }
+    EXPECT_EQ(inventory(1), before);
+    // An add save cut short stores no inventory at all.
+    int writes = 0;
+    try {
+        storeInventory(*reg, l.list(), officeHeader(3), 0, data::sleepingWait(), [&] {
+            if (++writes == 2) throw Interrupted{};
+        });
+    } catch (const Interrupted&) {
+    }
+    EXPECT_TRUE(inventory(3).isEmpty());
+    // Rows stored before the save marks are read as one inventory.
+    auto old = y.open(kRegister);
+    for (int i : old->scan())
+        if (old->read(i).num("NO_IFISICO").toLongLong() == 2) old->replace(i, {{"PROCESADO", data::Value("")}});
+    old.reset();
+    EXPECT_EQ(inventory(2), before);
+}
+
+TEST(InventoryRegister, TheUserIsToldTheNumberStoredUnder) {
+    EXPECT_EQ(savedNotice(officeHeader(4), Stored{4, 3}).text, "Activos inventariados ");
+    EXPECT_EQ(savedNotice(officeHeader(4), Stored{6, 3}).text,
+              "Activos inventariados \n\nEl Nº 4 fue tomado por otra estación de trabajo: la inventariación se "
+              "guardó con el Nº 6");
 }
 
 TEST(InventorySheet, PrintTableNamesCategoriesAndTypesOfTheirOwnCategory) {

@@ -233,19 +233,59 @@ TEST_F(ScreenTest, EditReopensAStoredInventoryAndReplacesIt) {
     EXPECT_EQ(stored[2].num("CONTEO").toLongLong(), 1);
     EXPECT_EQ(stored[3].str("CNO_CODIGO"), "GER-01");
 
-    // A number that has gone: the message, an empty list and the period check.
+    // A number that has gone: the message, and nothing else changes.
     delete screen;
     SetUp();
     click("Cmd_edit");
+    dialogs->numbers = {"1"};
+    click("Cmd_BInventariacion");
+    read("ESC-01");
     dialogs->numbers = {"8"};
     desk.msg.entries.clear();
     click("Cmd_BInventariacion");
-    const auto shown = desk.msg.shown();
-    ASSERT_EQ(shown.size(), 2u);
-    EXPECT_EQ(shown[0], "Inventaración no fué encontrado");
-    EXPECT_TRUE(shown[1].startsWith("La fecha no corresponde al periodo"));
-    EXPECT_EQ(text("TxtNo_IFisico"), "0");
-    EXPECT_FALSE(enabled("cmd_VER"));
+    EXPECT_EQ(desk.msg.shown(), std::vector<QString>{"Inventaración no fué encontrado"});
+    EXPECT_EQ(screen->model()->rowCount(), 4);
+    EXPECT_EQ(screen->model()->data(screen->model()->index(1, 3), Qt::DisplayRole).toString(), "1");
+    EXPECT_EQ(text("TxtNo_IFisico"), "1");
+    EXPECT_EQ(text("TxtNom_ubica"), "CONTABILIDAD LA PAZ");
+    EXPECT_TRUE(enabled("cmd_VER"));
+}
+
+TEST_F(ScreenTest, ACountStaysWithItsOfficeAndReadsAreNotDroppedUnasked) {
+    click("cmd_add");
+    chooseHeader();
+    click("CMD_MUESTRA");
+    read("PC-001");
+    read("ALTO-1");
+    // A second count asks first; No keeps every read.
+    desk.msg.answers = {false};
+    click("CMD_MUESTRA");
+    EXPECT_EQ(desk.msg.entries.back().text, text::kDiscardReads);
+    EXPECT_EQ(screen->model()->rowCount(), 4);
+    // Another office cannot be chosen over the count: No keeps the office.
+    dialogs->places = {"1"};
+    desk.msg.answers = {false};
+    click("Cmd_Bubica");
+    EXPECT_EQ(desk.msg.entries.back().text, text::kDiscardPlace);
+    EXPECT_EQ(text("TxtNom_ubica"), "CONTABILIDAD LA PAZ");
+    EXPECT_EQ(screen->header().office.code, 1);
+    EXPECT_EQ(screen->model()->rowCount(), 4);
+    // Yes drops the list; the office is chosen again.
+    desk.msg.answers = {true};
+    click("Cmd_Bubica");
+    EXPECT_EQ(screen->model()->rowCount(), 0);
+    EXPECT_EQ(text("TxtNom_ubica"), "CONTABILIDAD LA PAZ");
+    // A count over a list without reads asks nothing.
+    click("CMD_MUESTRA");
+    desk.msg.entries.clear();
+    click("CMD_MUESTRA");
+    for (const auto& e : desk.msg.entries) EXPECT_NE(e.kind, shell::RecordingMessenger::Entry::Ask);
+    EXPECT_EQ(screen->model()->rowCount(), 3);
+    // Yes to the count's question drops the reads.
+    read("ALTO-1");
+    desk.msg.answers = {true};
+    click("CMD_MUESTRA");
+    EXPECT_EQ(screen->model()->rowCount(), 3);
 }
 
 TEST_F(ScreenTest, DateBoxAndCalendar) {
@@ -301,19 +341,26 @@ TEST(CountSheet, RendersToPdf) {
     storeInventory(*reg, list.table(), officeHeader(12), 0, data::sleepingWait());
     fillPrintTable(list.table(), sheet.table(), *rubro, *srubro);
 
-    print::Report report = countSheetReport(desk.session);
+    auto distr = year.open("AF_DISTR"), nucleo = year.open("AF_NUCLEO"), ugral = year.open("AF_UGRAL"),
+         ubica = year.open("AF_UBICA"), respo = year.open("AF_RESPO");
+    const Catalogs catalogs{distr.get(), nucleo.get(), ugral.get(), ubica.get(), respo.get()};
+    print::Report report = countSheetReport(desk.session, headerNames(sheet.table(), catalogs));
     ASSERT_TRUE(report.ok()) << report.error().toStdString();
     testsupport::TempFolder out;
     const QString pdf = out.file("hoja.pdf");
     print::TableRows rows(sheet.table(), kPrintOrder);
     const print::Result r = print::renderPdf(report, rows, pdf);
     ASSERT_TRUE(r.ok) << r.error.toStdString();
+    // With INVENTORY_LOOK set, the first page is left as a picture to look at.
+    if (qEnvironmentVariableIsSet("INVENTORY_LOOK"))
+        testsupport::run("pdftoppm", {"-png", "-r", "60", "-singlefile", pdf, "/tmp/inventory-countsheet"});
     QString textOut;
     ASSERT_EQ(testsupport::run("pdftotext", {"-layout", pdf, "-"}, &textOut), 0);
     for (const char* expected : {"COMPAÑIA DEL DIARIO S.R.L.", "HOJA DE CONTEO", "INVENTARIO Nº 12",
                                  "FECHA: 15/03/2026", "RUBRO: 6 - MUEBLES Y ENSERES", "TIPO DE BIEN: 2 - SILLAS",
                                  "RUBRO: 14 - EQUIPOS DE COMPUTACIÓN", "ALTO-1", "2-1-1-1", "TOTAL GENERAL",
-                                 "Responsable Inventariación", "Autorizado por"})
+                                 "Responsable Inventariación", "Autorizado por", "Oficina: 1 CONTABILIDAD LA PAZ",
+                                 "Responsable: 5 JUAN PEREZ", "Autorizado por: 7 ANA LOPEZ"})
         EXPECT_TRUE(textOut.contains(QString::fromUtf8(expected))) << expected << "\n" << textOut.toStdString();
     // Categories in number order, types within them.
     EXPECT_LT(textOut.indexOf("ESC-01"), textOut.indexOf("SIL-01"));

@@ -175,6 +175,8 @@ public:
 };
 
 inline reports::Choice choice(long long code, const QString& name) { return {true, code, name}; }
+// The lists' ">>TODOS<<" choice.
+inline reports::Choice allChoice() { return {true, reports::kAll, ">>TODOS<<", true}; }
 
 // Codes of the rows in order.
 inline QStringList codes(const reports::Rows& rows, const char* field = "CNO_CODIGO") {

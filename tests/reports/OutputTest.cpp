@@ -139,7 +139,7 @@ TEST(ReportPrint, DetailLayoutsGroupAndTotal) {
     rt::Install y;
     testsupport::TempFolder out;
     Selection s = march(1, "CENTRAL");
-    s.second = choice(kAll, ">>TODOS<<");
+    s.second = rt::allChoice();
     Prepared p = preparePrint(ReportId::Category, y.year, s, diario(y));
     QString t = render(p.layout, p, out.file("rrub.pdf"));
     EXPECT_TRUE(t.contains("EMPRESA MINERA DEMO S.A.")) << t.toStdString();
@@ -164,7 +164,7 @@ TEST(ReportPrint, DetailLayoutsGroupAndTotal) {
     EXPECT_FALSE(t.contains("ARMARIO"));
     EXPECT_TRUE(t.contains("6,000.00"));
     look(out.file("rdivi.pdf"), "/tmp/reports-rdivi1");
-    s.second = choice(kAll, ">>TODOS<<");
+    s.second = rt::allChoice();
     p = preparePrint(ReportId::Division, y.year, s, diario(y));
     t = render(p.layout, p, out.file("rdiviN.pdf"));
     EXPECT_TRUE(t.contains("DIVISION: 2 - CONTABILIDAD"));
@@ -221,17 +221,25 @@ TEST(ReportPrint, SummaryLayouts) {
 TEST(SideFiles, DeprecListingRegroupsByCategory) {
     rt::Install y;
     Selection s = march(1, "CENTRAL");
-    s.second = choice(kAll, ">>TODOS<<");
+    s.second = rt::allChoice();
+    // The reported month chooses the index pair: March valued by the exchange rate.
+    {
+        auto c = y.open("AF_CTRLM");
+        c->replace(c->scan()[2], {{"TC_UFV", 1}});
+        c->replace(c->scan()[0], {{"TC_UFV", 2}});
+    }
     Prepared p = preparePrint(ReportId::Division, y.year, s);
-    const auto listing = deprecListing(p.rows);
+    EXPECT_EQ(p.header.kind, 1);
+    std::vector<DeprecRow> listing;
+    const SideFileResult written = ExportDeprecListing(p.rows, p.header.kind, y.root, &listing);
+    ASSERT_TRUE(written.ok) << written.error.toStdString();
     const QString xls = sideFolder(y.root);
     ASSERT_EQ(xls, QDir(y.root).filePath("xls"));
-    ASSERT_TRUE(writeSideFile(deprecSheet(listing, firstIndexKind(y.year)), xls, kDeprecFile));
+    EXPECT_EQ(written.path, QDir(xls).filePath(kDeprecFile));
     Biff b = readBiff(QDir(xls).filePath(kDeprecFile));
     ASSERT_GE(b.records.size(), 3u);
     EXPECT_EQ(b.records.front(), 0x0009);
     EXPECT_EQ(b.records.back(), 0x000A);
-    // January's row uses the exchange rate: the rate pair names columns 6 and 7.
     EXPECT_EQ(b.row(0), (QStringList{"NO_DISTR", "CORRE", "DESCRIP", "FE_HIS", "VALORINI", "TC_FIN", "TC_INI",
                                      "AVALORINI", "VALORINIA", "DEPACUM", "ADEPACUM", "DEPGEST", "TDEPACUM",
                                      "RESIDUAL", "VIDUTILM", "VIDCONS", "VIDRESTM"}));
@@ -260,28 +268,52 @@ TEST(SideFiles, DeprecListingRegroupsByCategory) {
     EXPECT_EQ(b.formats.value(b.cells[{2, 3}].format), "dd/mm/yyyy");
     EXPECT_EQ(b.formats.value(b.cells[{2, 4}].format), "0.00");
 
-    // A first month-control row on UFV names the UFV pair.
-    auto c = y.open("AF_CTRLM");
-    c->replace(c->scan().front(), {{"TC_UFV", 2}});
-    c.reset();
-    ASSERT_TRUE(writeSideFile(deprecSheet(listing, firstIndexKind(y.year)), xls, kDeprecFile));
+    // A month valued by the UFV names the UFV pair.
+    {
+        auto c = y.open("AF_CTRLM");
+        c->replace(c->scan()[2], {{"TC_UFV", 2}});
+    }
+    EXPECT_EQ(monthIndexKind(y.year, 3), 2);
+    ASSERT_TRUE(ExportDeprecListing(p.rows, monthIndexKind(y.year, 3), y.root).ok);
     b = readBiff(QDir(xls).filePath(kDeprecFile));
     EXPECT_EQ(b.text(0, 5), "UFV_FIN");
     EXPECT_DOUBLE_EQ(b.number(3, 6), 2.345678);
     EXPECT_EQ(b.formats.value(b.cells[{3, 6}].format), "0.000000");
 
-    // Without the xls folder nothing is written.
+    // Without the xls folder it is created; a file that cannot be written is told.
     QDir(xls).removeRecursively();
-    EXPECT_TRUE(sideFolder(y.root).isEmpty());
-    QString error = "x";
-    EXPECT_FALSE(ExportDeprecListing(p.rows, y.year, y.root, nullptr, &error));
-    EXPECT_TRUE(error.isEmpty());   // a missing folder is not told
+    ASSERT_TRUE(ExportDeprecListing(p.rows, 2, y.root).ok);
+    EXPECT_TRUE(QFileInfo::exists(QDir(xls).filePath(kDeprecFile)));
+    QDir(xls).removeRecursively();
+    {
+        QFile blocker(xls);   // a file where the folder should be
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    const SideFileResult failed = ExportDeprecListing(p.rows, 2, y.root);
+    EXPECT_FALSE(failed.ok);
+    EXPECT_FALSE(failed.error.isEmpty());
+    EXPECT_TRUE(failed.notice().text.contains(kDeprecFile));
+    EXPECT_EQ(failed.notice().icon, shell::Icon::Exclamation);
+}
+
+TEST(SideFiles, TheFolderOfARootOfAnyName) {
+    testsupport::TempFolder t;
+    const QString root = t.file("ACTIVOS-2");
+    QDir().mkpath(QDir(root).filePath("XLS"));
+    EXPECT_EQ(sideFolder(root), QDir(root).filePath("XLS"));
+    Excel2Sheet sheet({{"A", Excel2Column::Text, 0, 5}});
+    sheet.addRow({QString("x")});
+    EXPECT_TRUE(writeSideFile(sheet, root, "ACT_ALTAS.xls").ok);
+    EXPECT_TRUE(QFileInfo::exists(QDir(root).filePath("XLS/ACT_ALTAS.xls")));
+    const QString other = t.file("OTRA");
+    QDir().mkpath(other);
+    EXPECT_EQ(sideFolder(other), QDir(other).filePath("xls"));
 }
 
 TEST(SideFiles, AssetRegisterAndSummaryTotals) {
     rt::Install y;
     const QString xls = sideFolder(y.root);
-    ASSERT_TRUE(writeSideFile(registerSheet(y.year), xls, kRegisterFile));
+    ASSERT_TRUE(ExportAssetRegister(y.year, y.root).ok);
     Biff b = readBiff(QDir(xls).filePath(kRegisterFile));
     EXPECT_EQ(b.cols, 30);
     EXPECT_EQ(b.rows, 6);   // the whole register, both units
@@ -303,7 +335,7 @@ TEST(SideFiles, AssetRegisterAndSummaryTotals) {
 
     Selection s = march(1, "CENTRAL");
     Prepared p = preparePrint(ReportId::DivisionSummary, y.year, s);
-    ASSERT_TRUE(writeSideFile(summarySheet(p.rows, "NOM_DIVI"), xls, kSummaryFile));
+    ASSERT_TRUE(ExportSummaryTotals(p.rows, "NOM_DIVI", y.root).ok);
     b = readBiff(QDir(xls).filePath(kSummaryFile));
     EXPECT_EQ(b.row(0), (QStringList{"NOM_DIVI", "VALORINI", "AVALORINI", "VALORINIA", "DEPACUM", "ADEPACUM",
                                      "DEPGEST", "TDEPACUM", "RESIDUAL"}));
@@ -327,7 +359,7 @@ TEST(Form605, FileFormatAndFolder) {
     EXPECT_EQ(form605Path(dest.path()), form605Path(dest.path() + "/"));
 
     Selection s = march(1, "CENTRAL");
-    s.second = choice(kAll, ">>TODOS<<");
+    s.second = rt::allChoice();
     Prepared p = preparePrint(ReportId::Category, y.year, s);
     shell::Notice done = writeForm605(p.rows, " " + dest.path() + " ");
     EXPECT_EQ(done.title, "EXPORTACION EN FORMATO EXCEL");
@@ -358,6 +390,11 @@ TEST(Form605, FileFormatAndFolder) {
     b = readBiff(file);
     EXPECT_EQ(b.rows, 2);
     EXPECT_EQ(QDir(dest.path()).entryList(QDir::Files).size(), 1);
+    // An existing file is replaced only after a question.
+    auto q = form605ReplaceQuestion(dest.path());
+    ASSERT_TRUE(q);
+    EXPECT_TRUE(q->contains("INVENTARIO_ACTIVOS_FIJOS_Y_O_BIENES_DE_USO.xls"));
+    EXPECT_FALSE(form605ReplaceQuestion(dest.file("otra")));
 }
 
 TEST(Form605, WriterBytes) {
@@ -366,6 +403,7 @@ TEST(Form605, WriterBytes) {
     sheet.addRow({QString("xy"), data::Value(dec("1.50"))});
     const QByteArray b = sheet.bytes();
     QByteArray expect = QByteArray::fromHex("0900040002001000");                 // BOF, worksheet
+    expect += QByteArray::fromHex("42000200" "e404");                            // CODEPAGE 1252
     expect += QByteArray::fromHex("00000800" "0000" "0200" "0000" "0200");       // DIMENSIONS
     expect += QByteArray::fromHex("31000a00" "c800" "0000" "05") + QByteArray("Arial");  // FONT
     for (const char* f : {"General", "0", "0.00", "0.000", "0.000000", "dd/mm/yyyy"}) {
@@ -384,11 +422,75 @@ TEST(Form605, WriterBytes) {
     EXPECT_EQ(b.toHex().toStdString(), expect.toHex().toStdString());
 }
 
+// A reader that honours the format's code page reads accented texts back.
+TEST(Form605, CodePageReadBackByXlrd) {
+    testsupport::TempFolder t;
+    Excel2Sheet sheet({{"CODIGO", Excel2Column::Text, 0, 30}, {"DETALLE", Excel2Column::Text, 0, 254}});
+    sheet.addRow({QString::fromUtf8("ALMACÉN-1"), QString::fromUtf8("Estante metálico, año 2024 (Nº 5)")});
+    const QString path = t.file("cp.xls");
+    ASSERT_TRUE(sheet.save(path));
+    const Biff b = readBiff(path);
+    ASSERT_GE(b.records.size(), 2u);
+    EXPECT_EQ(b.records[1], 0x0042);
+    const QString python = QFileInfo::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+    QString out;
+    if (testsupport::run(python, {"-c", "import xlrd"}, &out) != 0) {
+        GTEST_SKIP() << "xlrd is not installed; the code page record was checked by the reader of this test";
+    }
+    ASSERT_EQ(testsupport::run(python,
+                               {"-c",
+                                "import sys, xlrd; b = xlrd.open_workbook(sys.argv[1]); s = b.sheet_by_index(0); "
+                                "sys.stdout.buffer.write((b.encoding + '|' + s.cell_value(1, 0) + '|' + "
+                                "s.cell_value(1, 1)).encode('utf-8'))",
+                                path},
+                               &out),
+              0)
+        << out.toStdString();
+    EXPECT_EQ(out, QString::fromUtf8("cp1252|ALMACÉN-1|Estante metálico, año 2024 (Nº 5)"));
+}
+
+// The format holds 16,384 rows: a sheet past them is refused with the count
+// and the limit, and no file is written or replaced.
+TEST(Form605, SheetsPastTheFormatsRowsAreRefused) {
+    testsupport::TempFolder t;
+    auto sheetOf = [](int rows) {
+        Excel2Sheet sheet({{"CODIGO", Excel2Column::Text, 0, 30}, {"VALOR_BS", Excel2Column::Number, 2}});
+        for (int i = 0; i < rows; ++i) sheet.addRow({QString::number(i), data::Value(dec("1.00"))});
+        return sheet;
+    };
+    const Excel2Sheet full = sheetOf(Excel2Sheet::kMaxRows - 1);   // with the names row: exactly the limit
+    ASSERT_TRUE(full.save(t.file("full.xls")));
+    const Biff b = readBiff(t.file("full.xls"));
+    EXPECT_EQ(b.rows, Excel2Sheet::kMaxRows);
+    EXPECT_EQ(b.text(Excel2Sheet::kMaxRows - 1, 0), QString::number(Excel2Sheet::kMaxRows - 2));
+
+    const Excel2Sheet over = sheetOf(70000);
+    EXPECT_FALSE(over.fits());
+    EXPECT_TRUE(over.bytes().isEmpty());
+    QString error;
+    EXPECT_FALSE(over.save(t.file("full.xls"), &error));
+    EXPECT_TRUE(error.contains("70.001")) << error.toStdString();
+    EXPECT_TRUE(error.contains("16.384")) << error.toStdString();
+    EXPECT_EQ(readBiff(t.file("full.xls")).rows, Excel2Sheet::kMaxRows);   // the earlier file stays
+
+    // Form 605 and the side files refuse the same way and say nothing is done.
+    Rows rows(Excel2Sheet::kMaxRows, blankRow());
+    const shell::Notice n = writeForm605(rows, t.path());
+    EXPECT_EQ(n.icon, shell::Icon::Stop);
+    EXPECT_FALSE(n.text.contains("COPIA CONCLUIDA"));
+    EXPECT_TRUE(n.text.contains("16.385")) << n.text.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(form605Path(t.path())));
+    const SideFileResult side = writeSideFile(over, t.path(), kRegisterFile);
+    EXPECT_FALSE(side.ok);
+    EXPECT_TRUE(side.notice().text.contains("16.384"));
+    EXPECT_FALSE(QFileInfo::exists(QDir(sideFolder(t.path())).filePath(kRegisterFile)));
+}
+
 TEST(Workbook, DetailSheetGroupsTotalsAndOverallRow) {
     rt::Install y;
     testsupport::TempFolder out;
     Selection s = march(1, "CENTRAL");
-    s.second = choice(kAll, ">>TODOS<<");
+    s.second = rt::allChoice();
     Prepared p = prepareSheet(ReportId::Category, y.year, s);
     const SheetSpec setup = sheetSpecFor(ReportId::Category, p, s);
     EXPECT_EQ(setup.sheetName, "Dep._y_Act._Marzo_2024");
@@ -420,11 +522,107 @@ TEST(Workbook, DetailSheetGroupsTotalsAndOverallRow) {
     EXPECT_FALSE(one.contains("r=\"A10\""));
 }
 
+// The index pair of the detail sheets follows the reported month's own
+// index, read back with openpyxl where it is installed.
+TEST(Workbook, TheMonthsIndexChoosesThePairOfColumns) {
+    rt::Install y;
+    testsupport::TempFolder out;
+    Selection s = march(1, "CENTRAL");
+    s.second = rt::allChoice();
+    const QString python = QFileInfo::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+    QString probe;
+    const bool openpyxl = testsupport::run(python, {"-c", "import openpyxl"}, &probe) == 0;
+    // Header and first asset row of the columns E and F.
+    auto pair = [&](const QString& file) {
+        QString got;
+        if (openpyxl) {
+            EXPECT_EQ(testsupport::run(python,
+                                       {"-c",
+                                        "import sys, openpyxl; w = openpyxl.load_workbook(sys.argv[1]).active; "
+                                        "print('|'.join(str(w[c].value) for c in ('E6', 'F6', 'E8', 'F8')))",
+                                        file},
+                                       &got),
+                      0)
+                << got.toStdString();
+        } else {
+            const QString sheet = unzip(file, "xl/worksheets/sheet1.xml");
+            QRegularExpression v("<c r=\"(E8|F8)\"[^>]*><v>([^<]*)</v>");
+            for (auto it = v.globalMatch(sheet); it.hasNext();) got += it.next().captured(2) + "|";
+        }
+        return got.trimmed();
+    };
+    const struct {
+        int kind;
+        const char *withOpenpyxl, *plain;
+    } cases[] = {{2, "UFV FINAL|UFV INICIO|2.35|2.345678", "2.35|2.345678|"},
+                 {1, "T.C. FINAL|T.C. INICIO|6.97|6.96", "6.97|6.96|"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        {
+            auto ctrlm = y.open("AF_CTRLM");
+            ctrlm->replace(ctrlm->scan()[2], {{"TC_UFV", c.kind}});
+            ctrlm->replace(ctrlm->scan()[0], {{"TC_UFV", 3 - c.kind}});   // the first row does not decide
+        }
+        Prepared p = prepareSheet(ReportId::Category, y.year, s);
+        const QString file = out.file(QString("kind%1.xlsx").arg(c.kind));
+        ASSERT_TRUE(writeWorkbook(sheetSpecFor(ReportId::Category, p, s), p.rows, file));
+        EXPECT_EQ(pair(file), QString::fromLatin1(openpyxl ? c.withOpenpyxl : c.plain));
+    }
+}
+
+// A real division 99 is reported alone; ">>TODOS<<" reports every division.
+TEST(ReportPrint, ARealCodeNinetyNineIsNotAll) {
+    rt::Install y;
+    {
+        auto itemm = y.open("AF_ITEMM");
+        for (int r : itemm->scan())
+            if (itemm->read(r).str("CNO_CODIGO").trimmed() == "X-1") itemm->replace(r, {{"NO_DIVI", 99}});
+    }
+    Selection s = march(1, "CENTRAL");
+    s.second = choice(99, "DIVISION NOVENTA Y NUEVE");
+    Prepared p = preparePrint(ReportId::Division, y.year, s);
+    EXPECT_EQ(rt::codes(p.rows), QStringList{"X-1"});
+    EXPECT_EQ(p.layout, "af_rdivi1bs");
+    EXPECT_EQ(p.vars.at("NOM_DIVIER").toString(), "DIVISION (o Departamento) :DIVISION NOVENTA Y NUEVE");
+    s.second = rt::allChoice();
+    p = preparePrint(ReportId::Division, y.year, s);
+    EXPECT_EQ(p.rows.size(), 4u);
+    EXPECT_EQ(p.layout, "af_rdiviNbs");
+    s.second = choice(99, "RUBRO 99");
+    EXPECT_TRUE(preparePrint(ReportId::Category, y.year, s).refusal);   // no asset of category 99
+}
+
+// The grand total stays on the page of the last group when it fits there.
+TEST(ReportPrint, TheDivisionTotalKeepsToTheLastGroupsPage) {
+    rt::app();
+    rt::Install y;
+    testsupport::TempFolder out;
+    Selection s = march(1, "CENTRAL");
+    s.second = choice(4, "SISTEMAS");
+    Prepared p = preparePrint(ReportId::Division, y.year, s, diario(y));
+    ASSERT_FALSE(p.rows.empty());
+    for (const QString layout : {"af_rdivi1bs", "af_rdiviNbs"}) {
+        SCOPED_TRACE(layout.toStdString());
+        // Rows that leave the total a little more room than its own lines.
+        Prepared many = p;
+        many.rows.assign(layout == "af_rdivi1bs" ? 39 : 36, p.rows.front());
+        data::TempTable work(out.path(), *reportDef());
+        store(work.table(), many.rows);
+        print::Report report = print::Report::load(layout);
+        report.setVariables(many.vars);
+        print::TableRows rows(work.table());
+        const print::Result r = print::renderPdf(report, rows, out.file("t.pdf"));
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        EXPECT_EQ(r.pages, 1);
+        EXPECT_TRUE(pdfText(out.file("t.pdf")).contains("TOTAL GENERAL"));
+    }
+}
+
 TEST(Workbook, DivisionAndProjectSheets) {
     rt::Install y;
     testsupport::TempFolder out;
     Selection s = march(1, "CENTRAL");
-    s.second = choice(kAll, ">>TODOS<<");
+    s.second = rt::allChoice();
     Prepared p = prepareSheet(ReportId::Division, y.year, s);
     ASSERT_TRUE(writeWorkbook(sheetSpecFor(ReportId::Division, p, s), p.rows, out.file("div.xlsx")));
     QString strings = unzip(out.file("div.xlsx"), "xl/sharedStrings.xml");

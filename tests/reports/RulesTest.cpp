@@ -45,9 +45,12 @@ TEST(ReportChecks, FirstMissingChoiceInEachScreensOrder) {
         {ReportId::Division, unitToo, msg::kSelectDivision, focus::kDivision},
         {ReportId::Project, unitToo, msg::kSelectProject, focus::kProject},
         {ReportId::CategorySummary, monthOnly, msg::kSelectFinancer, focus::kProject},
-        {ReportId::CategorySummary, projectAll, msg::kSelectFinancer, focus::kProject},
-        {ReportId::DivisionSummary, allUnitsNoUnit, msg::kSelectUnit, focus::kUnit},
-        {ReportId::SpendingGroup, allUnitsNoUnit, msg::kSelectUnit, focus::kUnit},
+        // "All" ticked needs no single choice of its own, only the others.
+        {ReportId::CategorySummary, projectAll, msg::kSelectUnit, focus::kUnit},
+        {ReportId::CategorySummary, allUnitsNoUnit, msg::kSelectFinancer, focus::kProject},
+        // The detail reports have no "all" box: a flag left set changes nothing.
+        {ReportId::Project, projectAll, msg::kSelectProject, focus::kProject},
+        {ReportId::Category, allUnitsNoUnit, msg::kSelectUnit, focus::kUnit},
     };
     for (const auto& c : cases) {
         auto n = checkSelection(c.id, c.s);
@@ -57,12 +60,17 @@ TEST(ReportChecks, FirstMissingChoiceInEachScreensOrder) {
         EXPECT_EQ(n->title, c.focus == std::string(focus::kMonth) ? "MES" : "Selección de datos");
     }
     EXPECT_FALSE(checkSelection(ReportId::DivisionSummary, unitToo));
+    EXPECT_FALSE(checkSelection(ReportId::DivisionSummary, allUnitsNoUnit));
+    EXPECT_FALSE(checkSelection(ReportId::SpendingGroup, allUnitsNoUnit));
+    Selection bothAll = projectAll;
+    bothAll.allUnits = true;
+    EXPECT_FALSE(checkSelection(ReportId::CategorySummary, bothAll));
 }
 
 TEST(ReportFill, CategoryReportOrdersByCategoryThenTheChosenKey) {
     rt::Install y;
     Selection s = march(1, "CENTRAL");
-    s.second = choice(kAll, ">>TODOS<<");
+    s.second = rt::allChoice();
     Prepared p = preparePrint(ReportId::Category, y.year, s, {{"diario1", QString("EMPRESA")}});
     ASSERT_FALSE(p.refusal);
     // Deleted rows, February's row and the other unit are left out; the
@@ -99,7 +107,7 @@ TEST(ReportFill, CategoryReportOrdersByCategoryThenTheChosenKey) {
 TEST(ReportFill, DivisionAndProjectReports) {
     rt::Install y;
     Selection s = march(1, "CENTRAL");
-    s.second = choice(kAll, ">>TODOS<<");
+    s.second = rt::allChoice();
     Prepared p = preparePrint(ReportId::Division, y.year, s);
     EXPECT_EQ(codes(p.rows), (QStringList{"A-9", "C-1", "A-10", "X-1"}));   // divisions 2, 4 (by date), 9
     EXPECT_EQ(codes(p.rows, "NOM_DIVI"), (QStringList{"CONTABILIDAD", "SISTEMAS", "SISTEMAS", ""}));
@@ -119,7 +127,7 @@ TEST(ReportFill, DivisionAndProjectReports) {
 
     Selection q = march(1, "CENTRAL ");
     q.project = choice(1, "TESORO GENERAL");
-    q.second = choice(kAll, ">>TODOS<<");
+    q.second = rt::allChoice();
     p = preparePrint(ReportId::Project, y.year, q);
     EXPECT_EQ(codes(p.rows), (QStringList{"A-10", "A-9", "X-1"}));
     EXPECT_EQ(codes(p.rows, "NOM_DISTR"), (QStringList{"CENTRAL", "CENTRAL", "CENTRAL"}));
@@ -138,7 +146,7 @@ TEST(ReportFill, DivisionAndProjectReports) {
 TEST(ReportFill, MonthsWithoutRowsOrWithoutTheirControlRow) {
     rt::Install y;
     Selection s = march(1, "CENTRAL");
-    s.second = choice(kAll, ">>TODOS<<");
+    s.second = rt::allChoice();
     s.month = 6;   // never run
     Prepared p = preparePrint(ReportId::Category, y.year, s);
     ASSERT_TRUE(p.refusal);

@@ -5,9 +5,11 @@
 
 #include "reports/ReportScreen.h"
 #include "reports/SideFiles.h"
+#include "reports/Sheet.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
@@ -183,8 +185,74 @@ TEST_F(ScreenTest, Form605Panel) {
     folder->setText(dest.path());
     click(s, "CMD_EXCEL");
     EXPECT_EQ(msg.entries.back().title, "EXPORTACION EN FORMATO EXCEL");
+    EXPECT_TRUE(msg.lastShown().startsWith("COPIA CONCLUIDA"));
     EXPECT_TRUE(QFileInfo::exists(form605Path(dest.path())));
+
+    // Written again: asked first; No leaves the earlier file and says no "COPIA CONCLUIDA".
+    QFile mark(form605Path(dest.path()));
+    ASSERT_TRUE(mark.open(QIODevice::WriteOnly));
+    mark.write("earlier");
+    mark.close();
+    msg.entries.clear();
+    msg.answers = {false};
+    click(s, "CMD_EXCEL");
+    ASSERT_FALSE(msg.entries.empty());
+    EXPECT_EQ(msg.entries.back().kind, shell::RecordingMessenger::Entry::Ask);
+    EXPECT_TRUE(msg.entries.back().text.contains("INVENTARIO_ACTIVOS_FIJOS_Y_O_BIENES_DE_USO"));
+    EXPECT_EQ(QFileInfo(form605Path(dest.path())).size(), 7);
+    msg.answers = {true};
+    click(s, "CMD_EXCEL");
+    EXPECT_TRUE(msg.lastShown().startsWith("COPIA CONCLUIDA"));
+    EXPECT_GT(QFileInfo(form605Path(dest.path())).size(), 7);
     click(s, "CMD_Salir");
+}
+
+TEST_F(ScreenTest, TheAllChoiceIsAFlagAndAllBoxesNeedNoSingleChoice) {
+    {
+        auto rubro = y.open("AF_RUBRO");
+        data::Record r = rubro->blank();
+        r.set("NO_RUBRO", 99);
+        r.set("NOM_RUBRO", "RUBRO NOVENTA Y NUEVE");
+        rubro->append(r);
+    }
+    ReportScreen* s = open(ReportId::Category);
+    pick(s, "cmbnom_rubro", "RUBRO NOVENTA Y NUEVE");
+    EXPECT_FALSE(s->selection().second.all);
+    EXPECT_EQ(s->selection().second.code, 99);
+    pick(s, "cmbnom_rubro", ">>TODOS<<");
+    EXPECT_TRUE(s->selection().second.all);
+    click(s, "CMD_Salir");
+
+    // The spending-group summary with "all units" ticked and no unit chosen.
+    QPointer<ReportScreen> g = open(ReportId::SpendingGroup);
+    pick(g, "cmbnom_mes", "Marzo");
+    child<QCheckBox>(g, "CHK_UNIDADES")->setChecked(true);
+    click(g, "CMD_Aceptar");
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_EQ(printed[0].layout, "AF_PARTIDA");
+    QApplication::processEvents();
+}
+
+TEST(WorkbookFolder, OwnFolderAndEarlierWorkbooksRemoved) {
+    EXPECT_TRUE(userWorkbookFolder().startsWith(QDir::tempPath()));
+    EXPECT_TRUE(QFileInfo(userWorkbookFolder()).fileName().startsWith("volminar-xls-"));
+    testsupport::TempFolder t;
+    const QString dir = t.file("hojas");
+    ASSERT_TRUE(prepareWorkbookFolder(dir));
+    EXPECT_EQ(QFile::permissions(dir) & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions());
+    const QStringList files = {"Dep._y_Act._Marzo_2024_20260101_101010123.xlsx",   // earlier, closed: goes
+                               "Dep._y_Act._Abril_2024_20260101_101010124.xlsx",   // open in LibreOffice: stays
+                               ".~lock.Dep._y_Act._Abril_2024_20260101_101010124.xlsx#", "mio.xlsx", "notas.txt"};
+    for (const QString& f : files) {
+        QFile file(QDir(dir).filePath(f));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    EXPECT_EQ(removeOldWorkbooks(dir), 1);
+    QStringList left = QDir(dir).entryList(QDir::Files | QDir::Hidden);
+    left.sort();
+    QStringList expect = files.mid(1);
+    expect.sort();
+    EXPECT_EQ(left, expect);
 }
 
 TEST_F(ScreenTest, DivisionReportWritesItsSideFilesAfterEveryPrint) {

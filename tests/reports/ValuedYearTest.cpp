@@ -19,7 +19,7 @@ TEST(ValuedYear, ReportsShowTheMonthsRun) {
     Selection s;
     s.month = 1;
     s.unit = {true, 1, "CENTRAL"};
-    s.second = {true, kAll, ">>TODOS<<"};
+    s.second = {true, kAll, ">>TODOS<<", true};
     Prepared p = preparePrint(ReportId::Category, y.path, s);
     ASSERT_FALSE(p.refusal);
     ASSERT_EQ(p.rows.size(), 3u);

@@ -88,19 +88,41 @@ TEST(MonthClosing, RefusalsWriteNothing) {
          "El Activo Fijo con código ACT-0003 fue registrado" + rerun, "Cierre Mensual", Icon::Stop},
         {"an asset transferred after the run", true,
          [](YearFolder& y) { changeAsset(y, "ACT-0002", {{"NO_UBICA", 9}, {"NO_RESPO", 2}}); },
-         "El Activo Fijo con código ACT-0002 cambió" + rerun, "Cierre Mensual", Icon::Stop},
+         "El Activo Fijo con código ACT-0002 cambió en sus datos" + rerun, "Cierre Mensual", Icon::Stop},
         {"a description changed after the run", true,
          [](YearFolder& y) { changeAsset(y, "ACT-0001", {{"DESCRIP", "ESCRITORIO DE METAL"}}); },
-         "El Activo Fijo con código ACT-0001 cambió" + rerun, "Cierre Mensual", Icon::Stop},
+         "El Activo Fijo con código ACT-0001 cambió en sus datos" + rerun, "Cierre Mensual", Icon::Stop},
         {"the remaining life of a new asset corrected after the run", true,
          [](YearFolder& y) { changeAsset(y, "ACT-0001", {{"NEW_ALTA", 1}, {"VIDRESTM", 49}}); },
-         "El Activo Fijo con código ACT-0001 cambió" + rerun, "Cierre Mensual", Icon::Stop},
+         "El Activo Fijo con código ACT-0001 cambió en sus datos" + rerun, "Cierre Mensual", Icon::Stop},
         {"the category's rate changed after the run", true,
          [](YearFolder& y) {
              auto t = y.open("AF_RUBRO");
              t->replace(t->scan().front(), {{"COEFICIENT", dec("12.50")}});
          },
-         "El Activo Fijo con código ACT-0001 cambió" + rerun, "Cierre Mensual", Icon::Stop},
+         "El Activo Fijo con código ACT-0001 tiene un Rubro Contable que cambió (tasa, vida útil, Deprecia o "
+         "Actualiza)" + rerun,
+         "Cierre Mensual", Icon::Stop},
+        {"the category's switch changed after the run", true,
+         [](YearFolder& y) {
+             auto t = y.open("AF_RUBRO");
+             t->replace(t->scan().front(), {{"ACTUALIZAR", false}});
+         },
+         "El Activo Fijo con código ACT-0001 tiene un Rubro Contable que cambió (tasa, vida útil, Deprecia o "
+         "Actualiza)" + rerun,
+         "Cierre Mensual", Icon::Stop},
+        {"several assets changed after the run", true,
+         [](YearFolder& y) {
+             changeAsset(y, "ACT-0001", {{"DESCRIP", "ESCRITORIO DE METAL"}});
+             deleteWhere(y, "AF_ITEMS", "ACT-0002");
+             for (int i = 3; i <= 8; ++i)
+                 y.add(QStringLiteral("ACT-000%1").arg(i), {{"CORRE", QStringLiteral("0000%1").arg(i)}, {"NEW_ALTA", 1}});
+         },
+         "8 Activos Fijos cambiaron después de la última Actualización y Depreciación del mes. Entre ellos:"
+         "\n- código ACT-0001 cambió en sus datos\n- código ACT-0003 fue registrado\n- código ACT-0004 fue "
+         "registrado\n- código ACT-0005 fue registrado\n- código ACT-0006 fue registrado\n- y 3 más"
+         "\nDebe Actualizar y Depreciar nuevamente el mes antes del cierre",
+         "Cierre Mensual", Icon::Stop},
         {"a valuation row whose asset left the register", true,
          [](YearFolder& y) { deleteWhere(y, "AF_ITEMS", "ACT-0002"); },
          "El Activo Fijo con código ACT-0002 fue dado de baja o retirado" + rerun, "Cierre Mensual", Icon::Stop},

@@ -110,14 +110,29 @@ struct TwoYears {
             cierr->append(cierr->blank());
         }
         auto list = cur->open("AF_DBFS");
-        for (const char* n : {"AF_RUBRO", "AF_ITEMS", "AF_ITEMM", "../2023/AF_RUBRO", "AF_SOLO"}) {
+        for (const char* n : {"AF_RUBRO", "AF_ITEMS", "AF_ITEMM", "AF_CTRLM", "../2023/AF_RUBRO", "AF_SOLO"}) {
             Record r = list->blank();
             r.set("CAMPO", n);
             list->append(r);
         }
+        // Both year folders belong to company 01; this year's month control
+        // is the new fiscal year's own.
+        company(prevPath, "01", "2023");
+        company(curPath, "01", "2024");
+        for (int m = 1; m <= 12; ++m) cur->setMonth(m, {{"NO_ANIO", 2025}, {"FE_INI", QDate(2025, 1, 31)}});
         // A table of the previous year that this year lacks is not copied.
         data::TableDef solo{"AF_SOLO", {{"CAMPO", 'C', 10, 0}}, {}};
         Table::create(prevPath, solo);
+    }
+
+    static void company(const QString& folder, const char* code, const char* year) {
+        auto t = Table::open(folder, "EMPRESAS");
+        for (int recno : t->scan()) t->markDeleted(recno);
+        Record r = t->blank();
+        r.set("COD_EMP", code);
+        r.set("EMPRESA", QStringLiteral("EMPRESA %1").arg(code));
+        r.set("SDIR2", year);
+        t->append(r);
     }
 
     // December of 2023 run and closed; ACT-0002 disposed of after the run.
@@ -174,6 +189,27 @@ TEST(CarryOver, RefusalsWriteNothing) {
          kInit, Icon::Exclamation},
         {"a folder without valuation rows", [&](auto& in) { in.sourceFolder = f.tmp.path(); },
          "ERROR!!! No Existe La Gestión.. 2023", kInit, Icon::Exclamation},
+        {"another company's folder",
+         [&](auto& in) {
+             QDir(f.tmp.path()).mkpath("02-EMPRE/2023");
+             const QString other = f.tmp.file("02-EMPRE/2023");
+             for (const char* t : {"AF_ITEMM", "EMPRESAS"}) Table::create(other, *data::findTableDef(t));
+             TwoYears::company(other, "02", "2023");
+             in.sourceFolder = other;
+         },
+         "ERROR!!! La carpeta " + QDir::toNativeSeparators(f.tmp.file("02-EMPRE/2023")) +
+             " pertenece a otra empresa (02 EMPRESA 02); seleccione la carpeta de la Gestión 2023 de EMPRESA 01",
+         kInit, Icon::Exclamation},
+        {"a folder without its company row",
+         [&](auto& in) {
+             QDir(f.tmp.path()).mkpath("sin-empresa");
+             Table::create(f.tmp.file("sin-empresa"), *data::findTableDef("AF_ITEMM"));
+             in.sourceFolder = f.tmp.file("sin-empresa");
+         },
+         "ERROR!!! La carpeta " + QDir::toNativeSeparators(f.tmp.file("sin-empresa")) +
+             " no tiene los datos de la empresa (EMPRESAS); no se puede verificar que sea la Gestión 2023 de esta "
+             "empresa",
+         kInit, Icon::Exclamation},
         {"the previous year's last month not closed", [](auto&) {},
          "Debe actualizar el periodo anterior y realizar el cierre", "Inicializar Activo Fijo", Icon::Information},
     };
@@ -256,7 +292,13 @@ TEST(CarryOver, TheRegisterFromThePreviousYearsLastMonth) {
         EXPECT_EQ(f.cur->count("AF_ITEMM"), 0);
         EXPECT_EQ(f.cur->count("AF_CIERR"), 0);
         EXPECT_EQ(f.cur->states(), "PNNNNNNNNNNN");
-        for (const auto& m : f.cur->rows("AF_CTRLM")) EXPECT_EQ(m.get("SW_REP_CTA").toInt(), 0);
+        for (const auto& m : f.cur->rows("AF_CTRLM")) {
+            // The new fiscal year's month control, though AF_DBFS lists it.
+            EXPECT_EQ(m.get("SW_REP_CTA").toInt(), 0);
+            EXPECT_EQ(m.get("NO_ANIO").toInt(), 2025);
+            EXPECT_EQ(m.date("FE_INI"), QDate(2025, 1, 31));
+        }
+        EXPECT_EQ(f.cur->rows("EMPRESAS")[0].str("SDIR2"), "2024");
         EXPECT_EQ(f.cur->rows("AF_RUBRO").size(), 4u);
         EXPECT_FALSE(Table::exists(f.curPath, "AF_SOLO"));
         EXPECT_TRUE(snapshot(f.prevPath) == prevBefore) << "the previous year's folder changed";

@@ -53,18 +53,18 @@ TEST(SingleAssetRun, EveryKindOfAsset) {
           {"RESIDUAL", "100143.68"}, {"VIDRESTM", "50"}, {"TC_INI", "6.96"}, {"TC_FIN", "6.97"},
           {"UFV_INI", "0"}, {"TC_UFV", "1"}},
          1, "6.96040", "6.97040"},
-        {"not revalued, the floor to 1 in bolivianos and in dollars",
+        {"not revalued, the floor to 1 in bolivianos; dollars already below 1 stay",
          {{"NO_RUBRO", kPlain}, {"VALORINI", dec("100.00")}, {"DEPACUM", dec("95.00")}, {"VIDUTILM", 12},
           {"VIDRESTM", 3}, {"VALORINIS", dec("14.37")}, {"DEPACUMS", dec("13.65")}},
          {{"VALORINIA", "100.00"}, {"AVALORINI", "0"}, {"DEPACUMA", "0"}, {"ADEPACUM", "0"}, {"DEPGEST", "4.00"},
           {"TDEPACUM", "99.00"}, {"RESIDUAL", "1.00"}, {"VIDRESTM", "0"}, {"SW_VAL_LIB", "1"},
-          {"DEPGESTS", "-0.28"}, {"TDEPACUMS", "13.37"}, {"RESIDUALS", "1.00"}, {"DEPACUMAS", "0"},
+          {"DEPGESTS", "0"}, {"TDEPACUMS", "13.65"}, {"RESIDUALS", "0.72"}, {"DEPACUMAS", "0"},
           {"COEFICIENT", "25.00"}}},
-        {"the floor in dollars only",
+        {"dollars already below 1, no charge",
          {{"NO_RUBRO", kPlain}, {"VALORINI", dec("1000.00")}, {"DEPACUM", dec("0")}, {"VIDUTILM", 12},
           {"VIDRESTM", 5}, {"VALORINIS", dec("10.00")}, {"DEPACUMS", dec("9.50")}},
          {{"DEPGEST", "83.33"}, {"TDEPACUM", "83.33"}, {"RESIDUAL", "916.67"}, {"VIDRESTM", "4"},
-          {"SW_VAL_LIB", "0"}, {"DEPGESTS", "-0.50"}, {"TDEPACUMS", "9.00"}, {"RESIDUALS", "1.00"}}},
+          {"SW_VAL_LIB", "0"}, {"DEPGESTS", "0"}, {"TDEPACUMS", "9.50"}, {"RESIDUALS", "0.50"}}},
         {"life used up, revalued by 0.2 %",
          {{"VALORINI", dec("5000.00")}, {"DEPACUM", dec("4999.00")}, {"VIDRESTM", 0}, {"SW_VAL_LIB", 1},
           {"VALORINIS", dec("718.39")}, {"DEPACUMS", dec("717.39")}},
@@ -115,7 +115,8 @@ TEST(SingleAssetRun, EveryKindOfAsset) {
           {"TDEPACUMS", "1.20"}, {"RESIDUALS", "142.48"}, {"FE_FIN", "2024-01-15"}, {"VIDRESTM", "59"}},
          2, "2.300000", "2.311500", 0, 15},
         {"a missing category", {{"NO_RUBRO", 99}}, {}, 2, "2.300000", "2.311500", 0, 0,
-         "ERROR!!! RUBRO NO FUE ENCONTRADO...OPCION CANCELADA  "},
+         "ERROR!!! RUBRO NO FUE ENCONTRADO...OPCION CANCELADA  \n\nEl activo con código ACT-0001 tiene el rubro 99, "
+         "que no existe en los Rubros Contables"},
     };
 
     for (const auto& c : cases) {
@@ -131,7 +132,7 @@ TEST(SingleAssetRun, EveryKindOfAsset) {
         RunOutcome out = runYes(y, in);
         if (c.refusal) {
             EXPECT_EQ(out.status, RunOutcome::Status::Refused) << c.name;
-            EXPECT_EQ(out.notice.text, QString::fromLatin1(c.refusal)) << c.name;
+            EXPECT_EQ(out.notice.text, QString::fromUtf8(c.refusal)) << c.name;
             EXPECT_EQ(y.count("AF_ITEMM"), 0) << c.name;
             continue;
         }
@@ -224,6 +225,12 @@ TEST(SingleAssetRun, RefusalsBeforeAnyWrite) {
          "EL ACTIVO CON CODIGO --->SINVIDA TIENE VIDA RESTANTE PERO NO TIENE VIDA UTIL, corrija la vida útil del "
          "activo",
          "VIDA UTIL", Icon::Information},
+        // A category missing from AF_RUBRO is found before anything is stamped.
+        {"an asset without its category",
+         [](YearFolder& y, valuation::RunInput&) { y.add("SINRUBRO", {{"NO_RUBRO", 77}}); },
+         "ERROR!!! RUBRO NO FUE ENCONTRADO...OPCION CANCELADA  \n\nEl activo con código SINRUBRO tiene el rubro 77, "
+         "que no existe en los Rubros Contables",
+         "Rubro Contable ", Icon::Information},
     };
     for (const auto& c : cases) {
         YearFolder y(1, 2);

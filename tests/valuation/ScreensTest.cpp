@@ -276,6 +276,35 @@ TEST_F(Screens, RunScreenRunsTheMonthWithProgressAndCloses) {
     EXPECT_EQ(rows[0].date("FE_FIN"), QDate(2024, 1, 31));
 }
 
+// The boxes show an exchange rate with 3 decimals; the month control and the
+// assets take the rate as the rate table holds it.
+TEST_F(Screens, RunScreenStoresTheRateTablesPrecision) {
+    Desk desk(1, 1);
+    desk.year.add("ACT-0001");
+    desk.rate("CN_TC", QDate(2024, 1, 1), "6.97543");
+    desk.rate("CN_TC", QDate(2024, 1, 31), "6.98467");
+    auto ctx = desk.context();
+    QPointer<valuation::RunScreen> s = new valuation::RunScreen(ctx);
+    ASSERT_TRUE(s->isReady());
+    option(s, 1)->click();
+    EXPECT_EQ(text(s, "txt_tc_ini"), "6.975");
+    EXPECT_EQ(text(s, "txt_tc_fin"), "6.985");
+    desk.msg.answers = {true};
+    child<QPushButton>(s, "cmd_aceptar")->click();
+    EXPECT_EQ(desk.msg.lastShown(), "Proceso de actualizacion y Depreciacion Concluido");
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const auto months = desk.year.rows("AF_CTRLM");
+    ASSERT_FALSE(months.empty());
+    EXPECT_EQ(months[0].num("TC_INI"), dec("6.97543"));
+    EXPECT_EQ(months[0].num("TC_FIN"), dec("6.98467"));
+    // The assets' own fields hold 3 decimals, as the valuation takes them.
+    const auto rows = desk.year.rows("AF_ITEMM");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].num("TC_INI"), dec("6.975"));
+    EXPECT_EQ(rows[0].num("TC_FIN"), dec("6.985"));
+    delete s;
+}
+
 TEST_F(Screens, RunScreenRefusalsKeepTheScreenOpen) {
     Desk desk(1, 2);
     desk.year.add("ACT-0001");

@@ -1,0 +1,88 @@
+// The floor of the book value at 1: the month's charge is never negative and
+// a book value already at or below 1 stays as it is, in bolivianos and in
+// US dollars alike.
+#include "valuation/AssetValuation.h"
+
+#include <gtest/gtest.h>
+
+using data::Decimal;
+using valuation::AssetInput;
+using valuation::AssetResult;
+using valuation::valueAsset;
+
+namespace {
+
+Decimal dec(const char* s) { return *Decimal::parse(QString::fromLatin1(s)); }
+
+struct FloorCase {
+    const char* name;
+    const char *V, *D, *VS, *DS;
+    int L, R, U;
+    bool revalue;
+    // Expected: G, T, RES, GS, TS, RESS, remaining life, used-up mark.
+    const char *G, *T, *RES, *GS, *TS, *RESS;
+    int newR, newU;
+};
+
+}  // namespace
+
+TEST(BookValueFloor, NeverANegativeChargeNorARaisedValue) {
+    const std::vector<FloorCase> cases = {
+        // Life left, the book value before the charge already below 1.
+        {"life left, book value 0.50 before the charge", "100.00", "99.50", "14.37", "13.65", 12, 2, 0, false,
+         "0", "99.50", "0.50", "0", "13.65", "0.72", 0, 1},
+        // Life left, book value exactly 1 before the charge: nothing more to charge.
+        {"life left, book value exactly 1", "100.00", "99.00", "10.00", "9.00", 12, 2, 0, false,
+         "0", "99.00", "1.00", "0", "9.00", "1.00", 0, 1},
+        // The floor still lowers a higher book value to exactly 1.
+        {"life left, the floor lowers to 1", "100.00", "95.00", "14.37", "13.00", 12, 3, 0, false,
+         "4.00", "99.00", "1.00", "0.37", "13.37", "1.00", 0, 1},
+        // Dollars alone below the floor.
+        {"life left, dollars already below 1", "1000.00", "0", "10.00", "9.50", 12, 5, 0, false,
+         "83.33", "83.33", "916.67", "0", "9.50", "0.50", 4, 0},
+        // Life used up, worth less than 1 after the revaluation: not raised to 1.
+        {"life used up, worth 0.94", "0.93", "0", "0.60", "0", 60, 0, 1, true,
+         "0", "0", "0.94", "0", "0", "0.60", 0, 1},
+        // Life used up, a book value above 1 is brought to exactly 1.
+        {"life used up, brought down to 1", "100.00", "95.00", "14.37", "10.00", 12, 0, 1, false,
+         "0", "99.00", "1.00", "0", "13.37", "1.00", 0, 1},
+        // No life left, book value between 0 and 1: no charge, nothing else changes.
+        {"no life left, book value 0.40", "100.00", "99.60", "14.37", "13.97", 12, 0, 0, false,
+         "0", "99.60", "0.40", "0", "13.97", "0.40", 0, 0},
+        {"no life left, book value 3", "100.00", "97.00", "14.37", "11.37", 12, 0, 0, false,
+         "2.00", "99.00", "1.00", "2.00", "13.37", "1.00", 0, 1},
+    };
+    for (const auto& c : cases) {
+        AssetInput in;
+        in.V = dec(c.V);
+        in.D = dec(c.D);
+        in.VS = dec(c.VS);
+        in.DS = dec(c.DS);
+        in.L = c.L;
+        in.R = c.R;
+        in.U = c.U;
+        in.depreciate = true;
+        in.revalue = c.revalue;
+        in.I0 = dec("2.300000");
+        in.I1 = dec("2.325000");
+        const AssetResult r = valueAsset(in);
+        auto eq = [&](const Decimal& got, const char* want, const char* what) {
+            EXPECT_TRUE(got == dec(want)) << c.name << ": " << what << " is " << got.toString().toStdString()
+                                          << ", expected " << want;
+        };
+        eq(r.G, c.G, "DEPGEST");
+        eq(r.T, c.T, "TDEPACUM");
+        eq(r.RES, c.RES, "RESIDUAL");
+        eq(r.GS, c.GS, "DEPGESTS");
+        eq(r.TS, c.TS, "TDEPACUMS");
+        eq(r.RESS, c.RESS, "RESIDUALS");
+        EXPECT_EQ(r.R, c.newR) << c.name;
+        EXPECT_EQ(r.U, c.newU) << c.name;
+        EXPECT_FALSE(r.G < Decimal(0)) << c.name;
+        EXPECT_FALSE(r.GS < Decimal(0)) << c.name;
+        EXPECT_TRUE(r.T == in.D + r.AD + r.G) << c.name;
+        EXPECT_TRUE(r.RES == r.VA - r.T) << c.name;
+        EXPECT_TRUE(r.TS == in.DS + r.ADS + r.GS) << c.name;
+        EXPECT_TRUE(r.RESS == r.VAS - r.TS) << c.name;
+    }
+}
