@@ -5,10 +5,12 @@
 #include "launcher/Launcher.h"
 #include "shell/Desktop.h"
 
+#include "shell/Procs.h"
+
 #include <QApplication>
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    shell::GuardedApplication app(argc, argv);
     shell::installSpanishTranslation();
     registerAllScreens(shell::ScreenRegistry::instance());
     launcher::LauncherOptions options;
