@@ -311,11 +311,7 @@ void AssetForm::closeEvent(QCloseEvent* e) {
 }
 
 void AssetForm::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Escape) {
-        QWidget* f = focusWidget();
-        if (!f || f == this) exit();
-        return;
-    }
+    if (e->key() == Qt::Key_Escape) return;   // the "esc" shortcut presses Salir
     QWidget::keyPressEvent(e);
 }
 

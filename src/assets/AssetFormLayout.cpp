@@ -4,6 +4,7 @@
 #include "FormHelpers.h"
 
 #include "rates/RateDialogs.h"
+#include "shell/Desktop.h"
 #include "shell/FieldBoxes.h"
 
 #include <QComboBox>
@@ -16,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace assets {
@@ -331,6 +333,7 @@ void AssetForm::build() {
     picture_->setFrameShape(QFrame::Box);
     zoomButton_ = button("CMD_Zoom", QStringLiteral("Zoom"));
     rutaBox_ = line("txtruta_image", 50);
+    shell::keepTypedCase(rutaBox_);   // a folder path
     barcodeImage_ = new QLabel(media);
     barcodeImage_->setObjectName("imgMuestraCB");
     barcodeImage_->setFixedSize(220, 80);
@@ -379,6 +382,13 @@ void AssetForm::build() {
     connect(actaButton_, &QPushButton::clicked, this, &AssetForm::printActa);
     connect(docAltaButton_, &QPushButton::clicked, this, &AssetForm::printDocAlta);
     connect(exitButton_, &QPushButton::clicked, this, &AssetForm::exit);
+    // Esc presses "Salir" whichever control holds the focus.
+    auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    esc->setObjectName(QStringLiteral("esc"));
+    esc->setContext(Qt::WindowShortcut);
+    connect(esc, &QShortcut::activated, this, [this] {
+        if (exitButton_->isEnabled()) exit();
+    });
     connect(labelButton_, &QPushButton::clicked, this, &AssetForm::printLabel);
     connect(pictureButton_, &QPushButton::clicked, this, &AssetForm::choosePicture);
     connect(zoomButton_, &QPushButton::clicked, this, &AssetForm::zoom);

@@ -9,7 +9,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QShortcut>
 
 namespace assets {
 
@@ -38,11 +37,6 @@ void BajasScreen::startScreen() {
         ctx_.session.msg().show(e.message(), QStringLiteral("Error"), Icon::Stop);
     }
     month_ = monthState(*ctrlm_);
-    auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    esc->setContext(Qt::WindowShortcut);
-    connect(esc, &QShortcut::activated, this, [this] {
-        if (exitButton_->isEnabled()) exit();
-    });
     // Only the unit combo, Salir and Zoom are usable, and the barcode
     // picture waits for the first asset.
     hideBarcodeUntilShown();
