@@ -227,7 +227,10 @@ private:
     enum class Step { First, Last, Next, Previous };
     void step(Step s);
     void setStepping(bool on);
-    void afterStep(bool prints);   // go-to, Salir, the commands and (if `prints`) the prints usable
+    // After a step or a find: go-to, Salir, the commands and (if `prints`)
+    // the prints usable; the asset's description, or the message that it
+    // was not found.
+    void finishStep(bool shown, bool prints);
     void setCurrencyLabels(int currency);
     std::optional<shell::Notice> placeRefusal(Catalog c) const;   // a catalog that needs its parents
     void emptyCatalog(Catalog c);

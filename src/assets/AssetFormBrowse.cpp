@@ -104,11 +104,17 @@ void AssetForm::setStepping(bool on) {
     for (QPushButton* b : {bof_, skipBack_, skip_, eof_}) b->setEnabled(on);
 }
 
-void AssetForm::afterStep(bool prints) {
+void AssetForm::finishStep(bool shown, bool prints) {
     for (QPushButton* b : {go_, exitButton_}) b->setEnabled(true);
     if (prints)
         for (QPushButton* b : {actaButton_, docAltaButton_, labelButton_}) b->setEnabled(true);
     setCommandsEnabled(true);
+    if (!shown) {
+        ctx_.session.msg().show(text::kNotFound, text::kNotFoundTitle, Icon::None);
+        unitBox_->setFocus();
+        return;
+    }
+    focusControl(ctl::kDescription);
 }
 
 void AssetForm::step(Step s) {
@@ -152,13 +158,7 @@ void AssetForm::step(Step s) {
     }
     listPos_ = pos;
     const bool shown = pos >= 0 && muestra(codes[static_cast<std::size_t>(pos)]);
-    afterStep(true);
-    if (!shown) {
-        ctx_.session.msg().show(text::kNotFound, text::kNotFoundTitle, Icon::None);
-        unitBox_->setFocus();
-        return;
-    }
-    focusControl(ctl::kDescription);
+    finishStep(shown, true);
 }
 
 // --- the find panel ------------------------------------------------------------------
@@ -204,13 +204,7 @@ void AssetForm::acceptGoTo() {
     enabledF();
     const bool shown = muestra(*it);
     setStepping(true);
-    afterStep(printsAfterFind());
-    if (!shown) {
-        ctx_.session.msg().show(text::kNotFound, text::kNotFoundTitle, Icon::None);
-        unitBox_->setFocus();
-        return;
-    }
-    focusControl(ctl::kDescription);
+    finishStep(shown, printsAfterFind());
 }
 
 void AssetForm::cancelGoTo() {
