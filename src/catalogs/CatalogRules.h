@@ -11,17 +11,6 @@
 
 namespace catalogs {
 
-// What a save returns: saved (with its confirmation) or refused (with the
-// message, its title, icon and the control that takes the focus).
-struct SaveResult {
-    bool saved = false;
-    shell::Notice notice;
-    int recno = 0;  // the row written (an addition) or the first row renamed
-
-    static SaveResult refused(shell::Notice n) { return {false, std::move(n), 0}; }
-    static SaveResult done(shell::Notice n, int recno) { return {true, std::move(n), recno}; }
-};
-
 // Object names of the panel controls that refusals send the focus to.
 namespace focus {
 inline const QString kCode = QStringLiteral("txtno_NCAMPO");
@@ -40,6 +29,33 @@ inline const QString kModified = QStringLiteral("Datos modificados  ");
 inline const QString kNotFound = QStringLiteral("Codigo no encontrado");
 inline const QString kWindowTitle = QStringLiteral("       MODULO : Activos Fijos");
 }  // namespace text
+
+// The refusals a caller may put in its own words (a quick-add), told by
+// kind rather than by their text.
+enum class Refusal {
+    None,    // saved, or a refusal of no listed kind
+    NoCode,  // text::kNoCode
+    NoName,  // text::kNoName
+    Exists,  // text::kExists: the key is taken
+};
+QString refusalText(Refusal r);
+
+// What a save returns: saved (with its confirmation) or refused (with the
+// message, its title, icon and the control that takes the focus, and its
+// kind when it is one of the listed ones).
+struct SaveResult {
+    bool saved = false;
+    shell::Notice notice;
+    int recno = 0;  // the row written (an addition) or the first row renamed
+    Refusal refusal = Refusal::None;
+
+    static SaveResult refused(shell::Notice n) { return {false, std::move(n), 0, Refusal::None}; }
+    // A refusal of a listed kind, in that kind's text.
+    static SaveResult refused(Refusal why, QString title, shell::Icon icon, QString focus = {}) {
+        return {false, {refusalText(why), std::move(title), icon, std::move(focus)}, 0, why};
+    }
+    static SaveResult done(shell::Notice n, int recno) { return {true, std::move(n), recno, Refusal::None}; }
+};
 
 // Refusal of a proposed code wider than the asset register keeps it.
 shell::Notice codeTooWide(long long code, long long maxCode, const QString& title,
