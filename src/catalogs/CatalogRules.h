@@ -11,25 +11,6 @@
 
 namespace catalogs {
 
-// Object names of the panel controls that refusals send the focus to.
-namespace focus {
-inline const QString kCode = QStringLiteral("txtno_NCAMPO");
-inline const QString kName = QStringLiteral("txtnom_CCAMPO");
-inline const QString kExtra = QStringLiteral("txtnom_CCAMPO1");
-}  // namespace focus
-
-namespace text {
-inline const QString kEntry = QStringLiteral("Entra de datos");
-inline const QString kModifiedTitle = QStringLiteral("modificación de datos");
-inline const QString kNoCode = QStringLiteral("Ingrese el Código ");
-inline const QString kNoName = QStringLiteral("Ingrese el nombre ");
-inline const QString kExists = QStringLiteral("Código  ya existente ");
-inline const QString kAdded = QStringLiteral("Datos ingresados  ");
-inline const QString kModified = QStringLiteral("Datos modificados  ");
-inline const QString kNotFound = QStringLiteral("Codigo no encontrado");
-inline const QString kWindowTitle = QStringLiteral("       MODULO : Activos Fijos");
-}  // namespace text
-
 // The refusals a caller may put in its own words (a quick-add), told by
 // kind rather than by their text.
 enum class Refusal {
@@ -56,6 +37,25 @@ struct SaveResult {
     }
     static SaveResult done(shell::Notice n, int recno) { return {true, std::move(n), recno, Refusal::None}; }
 };
+
+// Object names of the panel controls that refusals send the focus to.
+namespace focus {
+inline const QString kCode = QStringLiteral("txtno_NCAMPO");
+inline const QString kName = QStringLiteral("txtnom_CCAMPO");
+inline const QString kExtra = QStringLiteral("txtnom_CCAMPO1");
+}  // namespace focus
+
+namespace text {
+inline const QString kEntry = QStringLiteral("Entra de datos");
+inline const QString kModifiedTitle = QStringLiteral("modificación de datos");
+inline const QString kNoCode = QStringLiteral("Ingrese el Código ");
+inline const QString kNoName = QStringLiteral("Ingrese el nombre ");
+inline const QString kExists = QStringLiteral("Código  ya existente ");
+inline const QString kAdded = QStringLiteral("Datos ingresados  ");
+inline const QString kModified = QStringLiteral("Datos modificados  ");
+inline const QString kNotFound = QStringLiteral("Codigo no encontrado");
+inline const QString kWindowTitle = QStringLiteral("       MODULO : Activos Fijos");
+}  // namespace text
 
 // Refusal of a proposed code wider than the asset register keeps it.
 shell::Notice codeTooWide(long long code, long long maxCode, const QString& title,
