@@ -1,0 +1,514 @@
+// The main road of a year, driven through the real screens as a user drives
+// them: keys typed into the boxes, the focus moved with Tab and clicks (so
+// every box left runs its own check), buttons pressed, the message boxes
+// answered from a script, and a second workstation on the same year folder.
+// After each step the stored rows are read back from the tables.
+//
+// One test: each step works on what the steps before it stored. A failure
+// names its step ("step 3 ..." in the trace); a step that cannot go on
+// stops the road there.
+
+#include "assets/AltasScreen.h"
+#include "assets/BajasScreen.h"
+#include "assets/CambiosScreen.h"
+#include "assets/FormDialogs.h"
+#include "data/Table.h"
+#include "Template.h"
+#include "launcher/Company.h"
+#include "launcher/Register.h"
+#include "shell/Messages.h"
+#include "support/Desk.h"
+#include "support/Hands.h"
+#include "support/PdfShelf.h"
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <deque>
+#include <functional>
+#include <gtest/gtest.h>
+#include <iostream>
+#include <map>
+#include <memory>
+
+namespace {
+
+using assets::Catalog;
+using data::Decimal;
+using data::Record;
+using data::Table;
+using testsupport::Hands;
+using testsupport::settle;
+using testsupport::WhenModal;
+
+Decimal dec(const char* s) { return Decimal::fromString(QString::fromLatin1(s)); }
+
+// The asset form's pickers answer from a script (a list choice is a choice
+// of a code); the quick-adds open the program's own dialogs, which the step
+// fills in through their boxes.
+struct FormScript : assets::FormDialogs {
+    explicit FormScript(shell::Session& s) : real(s) {}
+    std::map<Catalog, std::deque<QString>> picks;
+    std::deque<QString> pictures;
+    assets::QtFormDialogs real;
+    static QString next(std::deque<QString>& q) {
+        if (q.empty()) return QStringLiteral("*");
+        QString r = q.front();
+        q.pop_front();
+        return r;
+    }
+    QString pick(Catalog c, const assets::DialogContext&, assets::FormTables&, QWidget*) override {
+        return next(picks[c]);
+    }
+    QString quickAdd(Catalog c, const assets::DialogContext& ctx, assets::FormTables& t, QWidget* parent) override {
+        return real.quickAdd(c, ctx, t, parent);
+    }
+    bool calendar(int, int, QDate&, QWidget*) override { return false; }
+    QString oneDate(bool, Table&, const QDate&, const Decimal&, QWidget*) override { return QStringLiteral("*"); }
+    QString pictureFile(const QString&, QWidget*) override { return next(pictures); }
+    void showPicture(const QString&, QWidget*) override {}
+};
+
+// One workstation: a session over the year folder, its messenger and menu.
+struct Workstation : testsupport::Desk {
+    Workstation(const QString& year, const QString& root) : testsupport::Desk(year, root) {}
+};
+
+// The rows of one asset in the three tables an addition writes.
+const char* const kAssetTables[] = {"AF_ITEMS", "AF_ALTAS", "AF_RECEP"};
+
+class MainRoad : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = parent.file(QStringLiteral("VOLMINAR"));
+        const QString error = install::makeInstallation(root, QStringLiteral("ADMIN"), QStringLiteral("X1"),
+                                                        testsupport::sourceDir() + QStringLiteral("/install/bmp"));
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    }
+    void TearDown() override {
+        for (QWidget* w : QApplication::topLevelWidgets()) w->hide();
+        settle();
+    }
+
+    // Runs one step of the road under its name; false when it could not go on.
+    bool step(const char* name, const std::function<void()>& body) {
+        SCOPED_TRACE(std::string("step ") + name);
+        std::cout << "[   STEP   ] " << name << std::endl;
+        body();
+        if (HasFatalFailure()) {
+            ADD_FAILURE() << "the road stops at step " << name;
+            return false;
+        }
+        return true;
+    }
+
+    // --- the stored rows -------------------------------------------------------------------
+    std::unique_ptr<Table> open(const QString& table) const { return Table::open(year, table); }
+    std::vector<Record> rows(const QString& table) const {
+        auto t = open(table);
+        std::vector<Record> out;
+        for (int rec : t->scan()) out.push_back(t->read(rec));
+        return out;
+    }
+    std::vector<Record> rowsOf(const QString& table, const QString& code) const {
+        std::vector<Record> out;
+        for (const Record& r : rows(table))
+            if (r.str(QStringLiteral("CNO_CODIGO")).trimmed() == code) out.push_back(r);
+        return out;
+    }
+    Record item(const QString& code) const {
+        auto r = rowsOf(QStringLiteral("AF_ITEMS"), code);
+        EXPECT_EQ(r.size(), 1u) << "AF_ITEMS rows of " << code.toStdString();
+        return r.empty() ? Record{} : r.front();
+    }
+    // AF_ITEMS, AF_ALTAS and AF_RECEP rows of one asset.
+    std::vector<Record> assetRows(const QString& code) const {
+        std::vector<Record> out;
+        for (const char* t : kAssetTables) {
+            auto r = rowsOf(QString::fromLatin1(t), code);
+            EXPECT_EQ(r.size(), 1u) << t << " rows of " << code.toStdString();
+            out.push_back(r.empty() ? Record{} : r.front());
+        }
+        return out;
+    }
+    // Every field of `after` as in `before`, the differences named.
+    // (A full save names the stored picture by the asset's code in AF_ITEMS.NOM_IMAGEN.)
+    static void expectSameRows(const std::vector<Record>& before, const std::vector<Record>& after,
+                               const QString& what) {
+        ASSERT_EQ(before.size(), after.size()) << what.toStdString();
+        for (size_t t = 0; t < before.size(); ++t) {
+            if (!before[t].def() || !after[t].def()) continue;
+            for (int i = 0; i < before[t].size(); ++i) {
+                const QString field = before[t].def()->fields[static_cast<size_t>(i)].name;
+                if (t == 0 && field == QLatin1String("NOM_IMAGEN")) continue;
+                EXPECT_TRUE(before[t].at(i) == after[t].at(i))
+                    << what.toStdString() << ": " << before[t].def()->name.toStdString() << "."
+                    << before[t].def()->fields[static_cast<size_t>(i)].name.toStdString() << " was "
+                    << before[t].at(i).toString().toStdString() << ", now " << after[t].at(i).toString().toStdString();
+            }
+        }
+    }
+    QString monthStates() const {
+        QString s;
+        for (const Record& r : rows(QStringLiteral("AF_CTRLM"))) s += r.str(QStringLiteral("PROCESADO")).trimmed();
+        return s;
+    }
+    void set(const QString& table, std::initializer_list<std::pair<const char*, data::Value>> values) {
+        auto t = open(table);
+        Record r = t->blank();
+        for (const auto& [f, v] : values) r.set(QString::fromLatin1(f), v);
+        t->append(r);
+    }
+
+    // --- the asset screens -----------------------------------------------------------------
+    template <class S>
+    S* openForm(Workstation& w, FormScript*& script) {
+        auto* s = new S(w.context());
+        s->setAttribute(Qt::WA_DeleteOnClose, false);
+        auto d = std::make_unique<FormScript>(w.session);
+        script = d.get();
+        s->setDialogs(std::move(d));
+        s->setPrinter([this](const QString& layout, const print::RowSource& r, const print::Variables& v,
+                             print::Output) { return pdfs.render(layout, r, v); });
+        EXPECT_TRUE(s->start());
+        testsupport::showActive(s);
+        return s;
+    }
+    // Salir, answered Yes.
+    void leaveForm(Workstation& w, QWidget* s, Hands& h) {
+        w.msg.answers = {true};
+        h.click(QStringLiteral("Cmd_exit"));
+        EXPECT_FALSE(s->isVisible()) << "the screen stays after Salir";
+        delete s;
+        settle();
+    }
+    // The place and people of an asset through the pickers, in screen order.
+    void pickPlaceAndPeople(Hands& h, FormScript& d, const char* office = "1") {
+        d.picks[Catalog::Nucleo] = {QStringLiteral("1")};
+        d.picks[Catalog::Ugral] = {QStringLiteral("1")};
+        d.picks[Catalog::Ubica] = {QString::fromLatin1(office)};
+        d.picks[Catalog::Divi] = {QStringLiteral("1")};
+        d.picks[Catalog::Finan] = {QStringLiteral("1")};
+        d.picks[Catalog::Respo] = {QStringLiteral("1")};
+        d.picks[Catalog::RespoA] = {QStringLiteral("2")};
+        for (const char* b : {"Cmd_BNucleo", "Cmd_BUgral", "Cmd_Bubica", "Cmd_BDivi", "Cmd_BFinan", "Cmd_Brespo",
+                              "Cmd_BrespoA"})
+            h.click(QString::fromLatin1(b));
+    }
+    // Goes to an asset of the shown unit through the go-to panel.
+    void goTo(Hands& h, const QString& code) {
+        h.click(QStringLiteral("cmd_go"));
+        h.type(QStringLiteral("TxtCno_codigob"), code);
+        h.key(Qt::Key_Return);
+        EXPECT_EQ(h.text(QStringLiteral("TxtCno_codigo")).trimmed(), code);
+    }
+
+    testsupport::TempFolder parent;
+    testsupport::PdfShelf pdfs;
+    QString root, year;
+    std::unique_ptr<Workstation> desk, other;
+};
+
+// A tiny picture file to attach.
+QString pictureFile(const QString& folder) {
+    const QString path = QDir(folder).filePath(QStringLiteral("foto-pc.png"));
+    QImage img(24, 16, QImage::Format_RGB32);
+    img.fill(Qt::darkCyan);
+    img.save(path);
+    return path;
+}
+
+TEST_F(MainRoad, FromANewCompanyToItsSecondYear) {
+    // Until the launcher step: the company made by its rules, catalogs and rates stored.
+    {
+        auto reg = Table::open(root, QStringLiteral("EMPRESAS"));
+        launcher::CompanyData data;
+        data.name = QStringLiteral("COMERCIAL ANDINA S.R.L.");
+        data.city = QStringLiteral("La Paz");
+        auto made = launcher::createCompany(root, *reg, data::sleepingWait(), data, launcher::fiscalYear(2026, 1));
+        ASSERT_TRUE(std::holds_alternative<launcher::MadeYear>(made));
+        year = std::get<launcher::MadeYear>(made).yearFolder;
+        desk = std::make_unique<Workstation>(year, root);
+        other = std::make_unique<Workstation>(year, root);
+        set("AF_DISTR", {{"NO_DISTR", 1}, {"NOM_DISTR", "OFICINA CENTRAL"}});
+        set("AF_NUCLEO", {{"NO_DISTR", 1}, {"NO_NUCLEO", 1}, {"NOM_NUCLEO", "LA PAZ"}});
+        set("AF_UGRAL", {{"NO_DISTR", 1}, {"NO_NUCLEO", 1}, {"NO_UGRAL", 1}, {"NOM_UGRAL", "EDIFICIO CENTRAL"}});
+        set("AF_UBICA", {{"NO_DISTR", 1}, {"NO_NUCLEO", 1}, {"NO_UGRAL", 1}, {"NO_UBICA", 1}, {"NOM_UBICA", "CONTABILIDAD"}});
+        set("AF_UBICA", {{"NO_DISTR", 1}, {"NO_NUCLEO", 1}, {"NO_UGRAL", 1}, {"NO_UBICA", 2}, {"NOM_UBICA", "GERENCIA"}});
+        set("AF_DIVI", {{"NO_DIVI", 1}, {"NOM_DIVI", "ADMINISTRACION"}});
+        set("AF_FINAN", {{"NO_FINAN", 1}, {"NOM_FINAN", "RECURSOS PROPIOS"}});
+        set("AF_RESPO", {{"NO_RESPO", 1}, {"NOM_RESPO", "MARIA DE LOS ANGELES QUISPE MAMANI DE LA TORRE Y SANTA CRUZ"},
+                         {"CARGO", "CONTADORA"}});
+        set("AF_RESPO", {{"NO_RESPO", 2}, {"NOM_RESPO", "ANA LOPEZ"}, {"CARGO", "GERENTE"}});
+        auto tc = open(QStringLiteral("CN_TC"));
+        auto ufv = open(QStringLiteral("CN_UFV"));
+        for (QDate d(2025, 12, 31); d <= QDate(2026, 3, 31); d = d.addDays(1)) {
+            Record r = tc->blank();
+            r.set("FECHA", d);
+            r.set("TC", dec("6.96"));
+            tc->append(r);
+            Record u = ufv->blank();
+            u.set("FECHA", d);
+            u.set("UFV", Decimal::fromString(QStringLiteral("2.5")) +
+                             Decimal::divide(Decimal(QDate(2025, 12, 31).daysTo(d)), Decimal(10000), 6));
+            u.set("UFV_GESANT", dec("2.500000"));
+            ufv->append(u);
+        }
+    }
+    ASSERT_EQ(monthStates(), QStringLiteral("PNNNNNNNNNNN"));
+
+    const QString photo = pictureFile(parent.path());
+
+    step("3 addition: new goods with a picture and a quick-added type, used goods with a condition, "
+         "an asset entered in bolivianos and recorded in dollars, a second workstation at the same time",
+         [&] {
+        FormScript* d = nullptr;
+        auto* s = openForm<assets::AltasScreen>(*desk, d);
+        Hands h(s);
+        FormScript* d2 = nullptr;
+        auto* s2 = openForm<assets::AltasScreen>(*other, d2);
+        Hands h2(s2);
+
+        // Workstation A: unit, Adicionar, code, kind, date, amount.
+        testsupport::showActive(s);
+        h.choose(QStringLiteral("cmbunidad"), QStringLiteral("OFICINA CENTRAL"));
+        h.click(QStringLiteral("cmd_add"));
+        EXPECT_EQ(h.text(QStringLiteral("txtno_rece")), QStringLiteral("1"));
+        EXPECT_EQ(h.focusName(), QStringLiteral("TxtCno_codigo"));
+        // Workstation B presses Adicionar meanwhile: it proposes the same receipt.
+        testsupport::showActive(s2);
+        h2.choose(QStringLiteral("cmbunidad"), QStringLiteral("OFICINA CENTRAL"));
+        h2.click(QStringLiteral("cmd_add"));
+        EXPECT_EQ(h2.text(QStringLiteral("txtno_rece")), QStringLiteral("1"));
+
+        testsupport::showActive(s);
+        h.type(QStringLiteral("TxtCno_codigo"), QStringLiteral("PC-001"));
+        h.tab();
+        h.choose(QStringLiteral("cmbtipo_alta"), QStringLiteral("1-"));
+        h.tab();
+        h.type(QStringLiteral("txtfe_rece"), QStringLiteral("15012026"));
+        h.tab();
+        EXPECT_EQ(h.text(QStringLiteral("txttasa")), QStringLiteral("6.96"));
+        EXPECT_EQ(h.text(QStringLiteral("txtUFV")), QStringLiteral("2.501500"));
+        h.type(QStringLiteral("txtval_bs"), QStringLiteral("13920.00"));
+        h.tab();
+        // The category through its picker; its type through the quick-add dialog.
+        d->picks[Catalog::Rubro] = {QStringLiteral("14")};
+        h.click(QStringLiteral("Cmd_Brubro"));
+        EXPECT_EQ(h.text(QStringLiteral("Txtnom_rubro")), QStringLiteral("EQUIPOS DE COMPUTACIÓN"));
+        EXPECT_EQ(h.text(QStringLiteral("txtvidutilm")), QStringLiteral("48"));
+        {
+            WhenModal typeAdd([](QWidget* dlg) {
+                Hands q(dlg);
+                q.type(QStringLiteral("txtnom_CCAMPO"), QStringLiteral("PORTATILES"));
+                q.click(QStringLiteral("cmd_ok"));
+            });
+            h.click(QStringLiteral("Cmd_Asrubro"));
+        }
+        EXPECT_EQ(h.text(QStringLiteral("TxtNom_srubro")), QStringLiteral("PORTATILES"));
+        h.type(QStringLiteral("TxtCNo_placa"), QStringLiteral("PL-100"));
+        pickPlaceAndPeople(h, *d);
+        EXPECT_EQ(h.text(QStringLiteral("TxtNom_respo")),
+                  QStringLiteral("MARIA DE LOS ANGELES QUISPE MAMANI DE LA TORRE Y SANTA CRUZ"));
+        h.type(QStringLiteral("txtDescrip"), QStringLiteral("Computadora portatil 14 pulgadas"));
+        h.tab();
+        d->pictures = {photo};
+        h.click(QStringLiteral("Cmd_Bimagen"));
+        desk->msg.answers = {false};   // no certificate
+        desk->msg.entries.clear();
+        h.click(QStringLiteral("cmd_save"));
+        EXPECT_EQ(desk->msg.shown(), std::vector<QString>{QStringLiteral("ACTIVO FIJO  DADO DE ALTA")}) << "the save of PC-001";
+        {
+            const Record pc = item(QStringLiteral("PC-001"));
+            EXPECT_EQ(pc.num("VAL_BS"), dec("13920"));
+            EXPECT_EQ(pc.num("MONEDA"), Decimal(1));
+            EXPECT_EQ(pc.num("TIPO_ALTA"), Decimal(1));
+            EXPECT_EQ(pc.str("ESTADO").trimmed(), QStringLiteral("NUEVO"));
+            EXPECT_EQ(pc.str("CNO_PLACA").trimmed(), QStringLiteral("PL-100"));
+            EXPECT_EQ(pc.num("NO_SRUBRO"), Decimal(1));
+            EXPECT_EQ(pc.date("FE_COMP"), QDate(2026, 1, 15));
+            EXPECT_EQ(pc.num("NO_RESPO"), Decimal(1));
+            EXPECT_EQ(pc.num("NO_RESPOA"), Decimal(2));
+            EXPECT_EQ(pc.str("EXT_IMAGE").trimmed(), QStringLiteral("PNG"));
+            EXPECT_TRUE(QFile::exists(QDir(parent.file(QStringLiteral("VOLMINAR/01-EMPRE/IMAGEN")))
+                                          .filePath(QStringLiteral("PC-001.PNG"))));
+            assetRows(QStringLiteral("PC-001"));
+        }
+        EXPECT_EQ(rows(QStringLiteral("AF_SRUBRO")).size(), 1u) << "the quick-added type";
+
+        // Workstation B saves its entry (receipt 1 proposed before A saved).
+        testsupport::showActive(s2);
+        h2.type(QStringLiteral("TxtCno_codigo"), QStringLiteral("SIL-001"));
+        h2.tab();
+        h2.choose(QStringLiteral("cmbtipo_alta"), QStringLiteral("1-"));
+        h2.tab();
+        h2.type(QStringLiteral("txtfe_rece"), QStringLiteral("15012026"));
+        h2.tab();
+        h2.type(QStringLiteral("txtval_bs"), QStringLiteral("850.50"));
+        h2.tab();
+        d2->picks[Catalog::Rubro] = {QStringLiteral("14")};
+        h2.click(QStringLiteral("Cmd_Brubro"));
+        d2->picks[Catalog::Srubro] = {QStringLiteral("1")};
+        h2.click(QStringLiteral("Cmd_Bsrubro"));
+        pickPlaceAndPeople(h2, *d2);
+        h2.type(QStringLiteral("txtDescrip"), QStringLiteral("Silla ergonomica"));
+        h2.tab();
+        other->msg.answers = {false};
+        other->msg.entries.clear();
+        h2.click(QStringLiteral("cmd_save"));
+        EXPECT_EQ(other->msg.shown(), std::vector<QString>{QStringLiteral("ACTIVO FIJO  DADO DE ALTA")}) << "the save of SIL-001";
+        {
+            const auto receipts = rows(QStringLiteral("AF_RECEP"));
+            ASSERT_EQ(receipts.size(), 2u);
+            EXPECT_NE(receipts[0].num("NO_RECE"), receipts[1].num("NO_RECE")) << "two additions with one receipt";
+            EXPECT_EQ(item(QStringLiteral("SIL-001")).num("VAL_BS"), dec("850.50"));
+        }
+
+        // A: used goods in a condition, entered in bolivianos ($us is refused at the addition).
+        testsupport::showActive(s);
+        h.click(QStringLiteral("cmd_add"));
+        h.type(QStringLiteral("TxtCno_codigo"), QStringLiteral("ESC-001"));
+        h.tab();
+        h.choose(QStringLiteral("cmbtipo_alta"), QStringLiteral("2-"));
+        h.tab();
+        EXPECT_TRUE(h.enabled(QStringLiteral("txtda_bs"))) << "used goods: the depreciation is typed";
+        h.type(QStringLiteral("txtfe_rece"), QStringLiteral("20012026"));
+        h.tab();
+        d->picks[Catalog::Rubro] = {QStringLiteral("14")};
+        h.click(QStringLiteral("Cmd_Brubro"));
+        d->picks[Catalog::Srubro] = {QStringLiteral("1")};
+        h.click(QStringLiteral("Cmd_Bsrubro"));
+        h.type(QStringLiteral("txtval_bs"), QStringLiteral("5000.00"));
+        h.tab();
+        h.type(QStringLiteral("txtda_bs"), QStringLiteral("1250.00"));
+        h.tab();
+        h.type(QStringLiteral("txtvidutilm"), QStringLiteral("48"));
+        h.type(QStringLiteral("txtvidrestm_h"), QStringLiteral("36"));
+        h.tab();
+        h.choose(QStringLiteral("Cmb_estado"), QStringLiteral("REGULAR"));
+        h.tab();
+        EXPECT_EQ(h.text(QStringLiteral("TxtEstado")), QStringLiteral("REGULAR"));
+        pickPlaceAndPeople(h, *d, "2");
+        h.type(QStringLiteral("txtDescrip"), QStringLiteral("Escritorio usado de madera"));
+        h.tab();
+        desk->msg.answers = {false};
+        desk->msg.entries.clear();
+        h.click(QStringLiteral("cmd_save"));
+        EXPECT_EQ(desk->msg.shown(), std::vector<QString>{QStringLiteral("ACTIVO FIJO  DADO DE ALTA")}) << "the save of ESC-001";
+        {
+            const Record esc = item(QStringLiteral("ESC-001"));
+            EXPECT_EQ(esc.num("TIPO_ALTA"), Decimal(2));
+            EXPECT_EQ(esc.str("ESTADO").trimmed(), QStringLiteral("REGULAR"));
+            EXPECT_EQ(esc.num("DA_BS"), dec("1250"));
+            EXPECT_EQ(esc.num("VIDRESTM_H"), Decimal(36));
+        }
+
+        h.click(QStringLiteral("cmd_add"));
+        h.type(QStringLiteral("TxtCno_codigo"), QStringLiteral("USD-001"));
+        h.tab();
+        h.choose(QStringLiteral("cmbtipo_alta"), QStringLiteral("1-"));
+        h.tab();
+        h.type(QStringLiteral("txtfe_rece"), QStringLiteral("20012026"));
+        h.tab();
+        desk->msg.entries.clear();
+        h.choose(QStringLiteral("cmbmoneda"), QStringLiteral("$us"));
+        h.tab();
+        EXPECT_EQ(desk->msg.lastShown(), QStringLiteral("Debe seleccionar moneda bolivianos"));
+        EXPECT_EQ(h.focusName(), QStringLiteral("cmbmoneda")) << "the focus stays in the currency list";
+        h.choose(QStringLiteral("cmbmoneda"), QStringLiteral("Bs."));
+        h.type(QStringLiteral("txtval_bs"), QStringLiteral("6960.00"));
+        h.tab();
+        d->picks[Catalog::Rubro] = {QStringLiteral("14")};
+        h.click(QStringLiteral("Cmd_Brubro"));
+        d->picks[Catalog::Srubro] = {QStringLiteral("1")};
+        h.click(QStringLiteral("Cmd_Bsrubro"));
+        pickPlaceAndPeople(h, *d);
+        h.type(QStringLiteral("txtDescrip"), QStringLiteral("Servidor importado"));
+        h.tab();
+        desk->msg.answers = {false};
+        desk->msg.entries.clear();
+        h.click(QStringLiteral("cmd_save"));
+        EXPECT_EQ(desk->msg.shown(), std::vector<QString>{QStringLiteral("ACTIVO FIJO  DADO DE ALTA")}) << "the save of USD-001";
+        leaveForm(*desk, s, h);
+        testsupport::showActive(s2);
+        leaveForm(*other, s2, h2);
+        ASSERT_EQ(rows(QStringLiteral("AF_ITEMS")).size(), 4u);
+
+        // The screens enter bolivianos only; the server is recorded in dollars
+        // as the register of an earlier year holds such purchases.
+        for (const char* t : kAssetTables) {
+            auto tt = open(QString::fromLatin1(t));
+            for (int rec : tt->scan())
+                if (tt->read(rec).str(QStringLiteral("CNO_CODIGO")).trimmed() == QLatin1String("USD-001")) {
+                    std::vector<std::pair<QString, data::Value>> f = {{"MONEDA", 2}, {"VAL_SUS", dec("1000.00")}};
+                    if (QLatin1String(t) != QLatin1String("AF_RECEP")) f.push_back({"VALORINIS", dec("1000.00")});
+                    tt->replace(rec, f);
+                }
+        }
+    });
+    if (HasFatalFailure()) return;
+
+    const QStringList assetsOfJanuary = {QStringLiteral("ESC-001"), QStringLiteral("PC-001"), QStringLiteral("SIL-001"),
+                                         QStringLiteral("USD-001")};
+
+    step("5a modification with no change in the month of the additions: every stored field kept "
+         "(the dollar asset still in dollars, the condition kept); another workstation's change not overwritten",
+         [&] {
+        FormScript* d = nullptr;
+        auto* s = openForm<assets::CambiosScreen>(*desk, d);
+        Hands h(s);
+        h.choose(QStringLiteral("cmbunidad"), QStringLiteral("OFICINA CENTRAL"));
+        for (const QString& code : assetsOfJanuary) {
+            SCOPED_TRACE(code.toStdString());
+            const auto before = assetRows(code);
+            goTo(h, code);
+            h.click(QStringLiteral("Cmd_edit"));
+            EXPECT_EQ(h.focusName(), QStringLiteral("cmbtipo_alta")) << "Editar puts the focus in the type of addition";
+            // Tab through every box of the form, then Guardar.
+            desk->msg.entries.clear();
+            h.tab(14);
+            desk->msg.answers = {false};
+            h.click(QStringLiteral("cmd_save"));
+            EXPECT_EQ(desk->msg.lastShown(), QStringLiteral("ACTIVO FIJO  MODIFICADO"));
+            expectSameRows(before, assetRows(code), code);
+        }
+        EXPECT_EQ(item(QStringLiteral("USD-001")).num("MONEDA"), Decimal(2));
+        EXPECT_EQ(item(QStringLiteral("ESC-001")).str("ESTADO").trimmed(), QStringLiteral("REGULAR"));
+
+        // Both workstations edit PC-001; B sets the plate and saves first.
+        goTo(h, QStringLiteral("PC-001"));
+        h.click(QStringLiteral("Cmd_edit"));
+        h.tab(3);
+        FormScript* d2 = nullptr;
+        auto* s2 = openForm<assets::CambiosScreen>(*other, d2);
+        Hands h2(s2);
+        h2.choose(QStringLiteral("cmbunidad"), QStringLiteral("OFICINA CENTRAL"));
+        goTo(h2, QStringLiteral("PC-001"));
+        h2.click(QStringLiteral("Cmd_edit"));
+        h2.type(QStringLiteral("TxtCNo_placa"), QStringLiteral("PL-777"));
+        h2.tab();
+        other->msg.answers = {false};
+        h2.click(QStringLiteral("cmd_save"));
+        EXPECT_EQ(other->msg.lastShown(), QStringLiteral("ACTIVO FIJO  MODIFICADO"));
+        EXPECT_EQ(item(QStringLiteral("PC-001")).str("CNO_PLACA").trimmed(), QStringLiteral("PL-777"));
+        leaveForm(*other, s2, h2);
+        // A saves its unchanged form: refused, B's plate stays and is shown.
+        testsupport::showActive(s);
+        desk->msg.entries.clear();
+        desk->msg.answers = {false};
+        h.click(QStringLiteral("cmd_save"));
+        EXPECT_TRUE(desk->msg.lastShown().contains(QStringLiteral("fue modificado en otra estación")))
+            << "A's save said: " << desk->msg.lastShown().toStdString();
+        EXPECT_EQ(item(QStringLiteral("PC-001")).str("CNO_PLACA").trimmed(), QStringLiteral("PL-777"))
+            << "another workstation's change was overwritten";
+        for (const auto& r : rowsOf(QStringLiteral("AF_ALTAS"), QStringLiteral("PC-001")))
+            EXPECT_EQ(r.str("CNO_PLACA").trimmed(), QStringLiteral("PL-777"));
+        leaveForm(*desk, s, h);
+    });
+}
+
+}  // namespace
