@@ -459,9 +459,15 @@ TEST_F(MainRoad, FromANewCompanyToItsSecondYear) {
          "(the dollar asset still in dollars, the condition kept); another workstation's change not overwritten",
          [&] {
         FormScript* d = nullptr;
-        auto* s = openForm<assets::CambiosScreen>(*desk, d);
-        Hands h(s);
-        h.choose(QStringLiteral("cmbunidad"), QStringLiteral("OFICINA CENTRAL"));
+        assets::CambiosScreen* s = nullptr;
+        Hands h;
+        auto reopen = [&] {
+            if (s) leaveForm(*desk, s, h);
+            s = openForm<assets::CambiosScreen>(*desk, d);
+            h.on(s);
+            h.choose(QStringLiteral("cmbunidad"), QStringLiteral("OFICINA CENTRAL"));
+        };
+        reopen();
         for (const QString& code : assetsOfJanuary) {
             SCOPED_TRACE(code.toStdString());
             const auto before = assetRows(code);
@@ -470,11 +476,16 @@ TEST_F(MainRoad, FromANewCompanyToItsSecondYear) {
             EXPECT_EQ(h.focusName(), QStringLiteral("cmbtipo_alta")) << "Editar puts the focus in the type of addition";
             // Tab through every box of the form, then Guardar.
             desk->msg.entries.clear();
-            h.tab(14);
+            h.tabTo(QStringLiteral("Cmd_BNucleo"));
+            EXPECT_TRUE(desk->msg.shown().empty())
+                << "passing through the boxes brought up: " << desk->msg.lastShown().toStdString();
+            EXPECT_EQ(h.text(QStringLiteral("TxtEstado")).trimmed(), before[0].str("ESTADO").trimmed())
+                << "the condition shown after passing through the boxes";
             desk->msg.answers = {false};
             h.click(QStringLiteral("cmd_save"));
             EXPECT_EQ(desk->msg.lastShown(), QStringLiteral("ACTIVO FIJO  MODIFICADO"));
             expectSameRows(before, assetRows(code), code);
+            if (desk->msg.lastShown() != QLatin1String("ACTIVO FIJO  MODIFICADO")) reopen();   // the user gives up
         }
         EXPECT_EQ(item(QStringLiteral("USD-001")).num("MONEDA"), Decimal(2));
         EXPECT_EQ(item(QStringLiteral("ESC-001")).str("ESTADO").trimmed(), QStringLiteral("REGULAR"));

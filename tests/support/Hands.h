@@ -123,6 +123,19 @@ public:
             if (qEnvironmentVariableIsSet("HANDS_TRACE")) fprintf(stderr, "   to %s\n", qPrintable(focusName()));
         }
     }
+    // Tab after Tab until `name` has the focus; fails when the focus is held
+    // back in a box (or never gets there).
+    void tabTo(const QString& name, int most = 40) {
+        for (int i = 0; i < most && focusName() != name; ++i) {
+            const QString from = focusName();
+            tab();
+            if (focusName() == from) {
+                ADD_FAILURE() << "Tab does not leave " << from.toStdString() << " on the way to " << name.toStdString();
+                return;
+            }
+        }
+        EXPECT_EQ(focusName(), name) << "Tab never reached " << name.toStdString();
+    }
     // Picks the entry of a list whose text starts with `entry`, with the
     // arrow keys as a user does (the list's "activated" fires).
     void choose(const QString& list, const QString& entry) {
