@@ -15,6 +15,9 @@
 #include "data/Table.h"
 #include "Template.h"
 #include "launcher/Company.h"
+#include "reports/ReportScreen.h"
+#include "valuation/ClosingScreen.h"
+#include "valuation/RunScreen.h"
 #include "launcher/Register.h"
 #include "shell/Messages.h"
 #include "support/Desk.h"
@@ -27,7 +30,9 @@
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <deque>
 #include <functional>
 #include <gtest/gtest.h>
@@ -75,7 +80,7 @@ struct FormScript : assets::FormDialogs {
 
 // One workstation: a session over the year folder, its messenger and menu.
 struct Workstation : testsupport::Desk {
-    Workstation(const QString& year, const QString& root) : testsupport::Desk(year, root) {}
+    Workstation(const QString& year, const QString& root) : testsupport::Desk(year, root) { session.mes_inicio = 1; }
 };
 
 // The rows of one asset in the three tables an addition writes.
@@ -207,11 +212,63 @@ protected:
         EXPECT_EQ(h.text(QStringLiteral("TxtCno_codigo")).trimmed(), code);
     }
 
+    // The monthly run of `month` through its screen, answered Yes.
+    void runMonth(Workstation& w, int month) {
+        QPointer<valuation::RunScreen> s = new valuation::RunScreen(w.context());
+        ASSERT_TRUE(s->isReady());
+        testsupport::showActive(s);
+        Hands h(s);
+        h.click(QStringLiteral("opt_mes_%1").arg(month));
+        w.msg.entries.clear();
+        w.msg.answers = {true};
+        h.click(QStringLiteral("cmd_aceptar"));
+        EXPECT_EQ(w.msg.lastShown(), QStringLiteral("Proceso de actualizacion y Depreciacion Concluido"))
+            << "the run of month " << month;
+        settle();
+        EXPECT_TRUE(s.isNull()) << "the run screen stays";
+        delete s.data();
+    }
+    // The closing through its screen, answered Yes; the message it ends with.
+    QString closeMonth(Workstation& w) {
+        QPointer<valuation::ClosingScreen> s = new valuation::ClosingScreen(w.context());
+        testsupport::showActive(s);
+        s->start();
+        Hands h(s);
+        w.msg.entries.clear();
+        w.msg.answers = {true};
+        h.click(QStringLiteral("cmd_aceptar"));
+        const QString said = w.msg.lastShown();
+        settle();
+        if (s) {
+            w.msg.answers = {true};
+            if (auto* c = s->findChild<QPushButton*>(QStringLiteral("cmd_cancelar")); c && c->isEnabled()) c->click();
+            settle();
+            delete s.data();
+        }
+        return said;
+    }
+
     testsupport::TempFolder parent;
     testsupport::PdfShelf pdfs;
     QString root, year;
     std::unique_ptr<Workstation> desk, other;
 };
+
+// An amount as the printed documents show it: 26,730.50.
+QString shownAmount(const Decimal& d) {
+    QString t = d.toString(2);
+    const bool negative = t.startsWith(u'-');
+    if (negative) t.remove(0, 1);
+    for (int i = t.indexOf(u'.') - 3; i > 0; i -= 3) t.insert(i, u',');
+    return negative ? QStringLiteral("-") + t : t;
+}
+
+// The line of a printed text that holds `mark`, its blanks squeezed.
+QString lineWith(const QString& text, const QString& mark) {
+    for (const QString& l : text.split(u'\n'))
+        if (l.contains(mark)) return l.simplified();
+    return {};
+}
 
 // A tiny picture file to attach.
 QString pictureFile(const QString& folder) {
@@ -520,6 +577,69 @@ TEST_F(MainRoad, FromANewCompanyToItsSecondYear) {
             EXPECT_EQ(r.str("CNO_PLACA").trimmed(), QStringLiteral("PL-777"));
         leaveForm(*desk, s, h);
     });
+    step("4 the monthly run of January, the valuation report to PDF, the closing, February's run", [&] {
+        runMonth(*desk, 1);
+        const auto january = rows(QStringLiteral("AF_ITEMM"));
+        ASSERT_EQ(january.size(), 4u) << "one valuation row per asset";
+        Decimal total(0);
+        for (const Record& r : january) {
+            EXPECT_EQ(r.num("NO_MES"), Decimal(1));
+            total = total + r.num("VALORINIA");
+        }
+        EXPECT_EQ(monthStates(), QStringLiteral("PNNNNNNNNNNN"));
+
+        // The report by category of January, every category, to PDF.
+        const reports::ReportOutputs saved = reports::reportOutputs();
+        reports::reportOutputs().print = [this](const print::Report& r, const print::RowSource& rows, QWidget*) {
+            return pdfs.render(r, rows);
+        };
+        {
+            QPointer<reports::ReportScreen> r = new reports::ReportScreen(desk->context(),
+                                                                          reports::screenSpec(reports::ReportId::Category));
+            ASSERT_TRUE(r->start());
+            testsupport::showActive(r);
+            Hands h(r);
+            h.choose(QStringLiteral("cmbnom_mes"), QStringLiteral("Enero"));
+            h.choose(QStringLiteral("cmbnom_distr"), QStringLiteral("OFICINA CENTRAL"));
+            h.choose(QStringLiteral("cmbnom_rubro"), QStringLiteral(">>TODOS<<"));
+            const size_t before = pdfs.prints.size();
+            desk->msg.entries.clear();
+            h.click(QStringLiteral("CMD_NO_EXCEL"));
+            EXPECT_TRUE(desk->msg.shown().empty()) << desk->msg.lastShown().toStdString();
+            ASSERT_EQ(pdfs.prints.size(), before + 1) << "no report printed";
+            // Each asset's line and the grand total hold the valuation rows' figures.
+            const QString text = pdfs.prints.back().text;
+            const char* const columns[] = {"VALORINI", "AVALORINI", "VALORINIA", "DEPACUM", "ADEPACUM",
+                                           "DEPGEST", "TDEPACUM", "RESIDUAL"};
+            QStringList totals;
+            for (const char* f : columns) {
+                Decimal sum(0);
+                for (const Record& r : january) sum = sum + r.num(QString::fromLatin1(f));
+                totals << shownAmount(sum);
+            }
+            EXPECT_TRUE(lineWith(text, QStringLiteral("TOTAL GENERAL")).endsWith(totals.join(u' ')))
+                << "the grand total " << lineWith(text, QStringLiteral("TOTAL GENERAL")).toStdString()
+                << "\nthe rows' sums " << totals.join(u' ').toStdString();
+            EXPECT_EQ(totals[2], shownAmount(total));
+            for (const Record& r : january) {
+                const QString code = r.str("CNO_CODIGO").trimmed();
+                const QString line = lineWith(text, code + u' ');
+                EXPECT_TRUE(line.contains(shownAmount(r.num("VALORINIA"))) && line.contains(shownAmount(r.num("RESIDUAL"))))
+                    << code.toStdString() << ": " << line.toStdString();
+            }
+            EXPECT_TRUE(lineWith(text, QStringLiteral("Nº Items")).startsWith(QStringLiteral("Nº Items: 4")));
+            delete r.data();
+        }
+        reports::reportOutputs() = saved;
+
+        EXPECT_EQ(closeMonth(*desk), QStringLiteral("Se realizó el Proceso de cierre al mes de  ENERO"));
+        EXPECT_EQ(monthStates(), QStringLiteral("SPNNNNNNNNNN"));
+        runMonth(*desk, 2);
+        int february = 0;
+        for (const Record& r : rows(QStringLiteral("AF_ITEMM"))) february += r.num("NO_MES") == Decimal(2);
+        EXPECT_EQ(february, 4);
+    });
+    if (HasFatalFailure()) return;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -46,6 +47,7 @@ public:
         return w;
     }
     QString text(const QString& name) const {
+        if (!screen_) return {};
         if (auto* e = screen_->findChild<QLineEdit*>(name)) return e->text();
         if (auto* p = screen_->findChild<QPlainTextEdit*>(name)) return p->toPlainText();
         if (auto* c = screen_->findChild<QComboBox*>(name)) return c->currentText();
@@ -157,7 +159,7 @@ public:
     }
 
 private:
-    QWidget* screen_ = nullptr;
+    QPointer<QWidget> screen_;   // a screen may close and delete itself
 };
 
 // Runs `answer` on the next modal dialog once it is up (the press that opens
