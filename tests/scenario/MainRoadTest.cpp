@@ -24,6 +24,8 @@
 #include "support/Hands.h"
 #include "support/PdfShelf.h"
 #include "support/TestSupport.h"
+#include "transfers/TransfersFixture.h"
+#include "transfers/TransferScreen.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -33,6 +35,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableWidget>
 #include <deque>
 #include <functional>
 #include <gtest/gtest.h>
@@ -638,6 +641,143 @@ TEST_F(MainRoad, FromANewCompanyToItsSecondYear) {
         int february = 0;
         for (const Record& r : rows(QStringLiteral("AF_ITEMM"))) february += r.num("NO_MES") == Decimal(2);
         EXPECT_EQ(february, 4);
+    });
+    if (HasFatalFailure()) return;
+
+    const QString longName = QStringLiteral("MARIA DE LOS ANGELES QUISPE MAMANI DE LA TORRE Y SANTA CRUZ");
+
+    step("5b modification in February: no change keeps every field, a real change, the closing refuses until "
+         "the month is run again",
+         [&] {
+        FormScript* d = nullptr;
+        auto* s = openForm<assets::CambiosScreen>(*desk, d);
+        Hands h(s);
+        h.choose(QStringLiteral("cmbunidad"), QStringLiteral("OFICINA CENTRAL"));
+        for (const QString& code : assetsOfJanuary) {
+            SCOPED_TRACE(code.toStdString());
+            const auto before = assetRows(code);
+            goTo(h, code);
+            h.click(QStringLiteral("Cmd_edit"));
+            EXPECT_EQ(h.focusName(), QStringLiteral("txtDescrip")) << "a closed month holds it: the description only";
+            h.tab();
+            desk->msg.entries.clear();
+            h.click(QStringLiteral("cmd_save"));
+            EXPECT_EQ(desk->msg.lastShown(), QStringLiteral("ACTIVO FIJO  MODIFICADO (Descripcion)"));
+            expectSameRows(before, assetRows(code), code);
+        }
+        goTo(h, QStringLiteral("PC-001"));
+        h.click(QStringLiteral("Cmd_edit"));
+        h.type(QStringLiteral("txtDescrip"), QStringLiteral("Computadora portatil 14 pulgadas con maletin"));
+        h.tab();
+        h.click(QStringLiteral("cmd_save"));
+        EXPECT_EQ(item(QStringLiteral("PC-001")).str("DESCRIP").trimmed(),
+                  QStringLiteral("Computadora portatil 14 pulgadas con maletin"));
+        EXPECT_EQ(rowsOf(QStringLiteral("AF_ALTAS"), QStringLiteral("PC-001")).at(0).str("DESCRIP").trimmed(),
+                  QStringLiteral("Computadora portatil 14 pulgadas con maletin"));
+        leaveForm(*desk, s, h);
+
+        const QString refused = closeMonth(*desk);
+        EXPECT_TRUE(refused.contains(QStringLiteral("PC-001")) &&
+                    refused.contains(QStringLiteral("Debe Actualizar y Depreciar nuevamente el mes")))
+            << "the closing said: " << refused.toStdString();
+        EXPECT_EQ(monthStates(), QStringLiteral("SPNNNNNNNNNN"));
+        runMonth(*desk, 2);
+        for (const Record& r : rowsOf(QStringLiteral("AF_ITEMM"), QStringLiteral("PC-001")))
+            if (r.num("NO_MES") == Decimal(2)) {
+                EXPECT_EQ(r.str("DESCRIP").trimmed(), QStringLiteral("Computadora portatil 14 pulgadas con maletin"));
+            }
+    });
+    if (HasFatalFailure()) return;
+
+    step("6 a transfer and a disposal with their documents to PDF, every value whole; the closing keeps the transfer",
+         [&] {
+        // ESC-001 moves from GERENCIA (held by the person of the long name) to CONTABILIDAD, to ANA LOPEZ.
+        {
+            transfers::TransferScreen t(desk->context(), transfers::TransferScreen::Mode::Transfer);
+            t.setAttribute(Qt::WA_DeleteOnClose, false);
+            auto dd = std::make_unique<transfers::test::ScriptedDialogs>();
+            auto* script = dd.get();
+            t.setDialogs(std::move(dd));
+            t.setPrinter([this](const QString& layout, const print::RowSource& r, const print::Variables& v) {
+                return pdfs.render(layout, r, v);
+            });
+            ASSERT_TRUE(t.start());
+            testsupport::showActive(&t);
+            Hands h(&t);
+            h.choose(QStringLiteral("cmbunidad"), QStringLiteral("OFICINA CENTRAL"));
+            h.type(QStringLiteral("txtfe_trans"), QStringLiteral("16022026"));
+            script->answers = {"1", "1", "2", "1", "1", "1", "1", "2", "2"};
+            for (const char* b : {"Cmd_Nucleo", "Cmd_Ugral", "Cmd_ubica", "Cmd_respo", "Cmd_NucleoD", "Cmd_UgralD",
+                                  "Cmd_ubicaD", "Image4", "Cmd_respoA"})
+                h.click(QString::fromLatin1(b));
+            EXPECT_EQ(h.text(QStringLiteral("TxtNom_respo")), longName);
+            desk->msg.entries.clear();
+            h.click(QStringLiteral("CMD_MUESTRA"));
+            EXPECT_TRUE(desk->msg.shown().empty()) << desk->msg.lastShown().toStdString();
+            auto* grid = h.at<QTableWidget>(QStringLiteral("Grid1"));
+            ASSERT_NE(grid, nullptr);
+            ASSERT_EQ(grid->rowCount(), 1) << "ESC-001 is the one asset at GERENCIA";
+            EXPECT_EQ(grid->item(0, 0)->text().trimmed(), QStringLiteral("ESC-001"));
+            grid->item(0, 3)->setCheckState(Qt::Checked);
+            desk->msg.answers = {true, true};   // transfer, then its document
+            const size_t printed = pdfs.prints.size();
+            h.click(QStringLiteral("Cmd_Ok"));
+            EXPECT_EQ(desk->msg.shown().back(), QStringLiteral("Datos Trasferidos "));
+            ASSERT_EQ(pdfs.prints.size(), printed + 1) << "no transfer document";
+            const QString doc = pdfs.prints.back().flow;
+            for (const QString& whole : {longName, QStringLiteral("ANA LOPEZ"), QStringLiteral("Escritorio usado de madera"),
+                                         QStringLiteral("GERENCIA"), QStringLiteral("CONTABILIDAD"), QStringLiteral("5,000.00")})
+                EXPECT_TRUE(doc.contains(whole)) << "the transfer document lacks " << whole.toStdString() << "\n"
+                                                 << doc.toStdString();
+        }
+        const Record moved = item(QStringLiteral("ESC-001"));
+        EXPECT_EQ(moved.num("NO_UBICA"), Decimal(1));
+        EXPECT_EQ(moved.num("NO_RESPO"), Decimal(2));
+        ASSERT_EQ(rows(QStringLiteral("AF_TRANS")).size(), 1u);
+
+        // SIL-001 is disposed of: the dialog's date and reason typed in. Its
+        // document shows the register's values at the start of the month.
+        const Record chair = item(QStringLiteral("SIL-001"));
+        {
+            FormScript* d = nullptr;
+            auto* b = openForm<assets::BajasScreen>(*desk, d);
+            Hands h(b);
+            h.choose(QStringLiteral("cmbunidad"), QStringLiteral("OFICINA CENTRAL"));
+            goTo(h, QStringLiteral("SIL-001"));
+            desk->msg.entries.clear();
+            desk->msg.answers = {true, true};   // dispose, then the document
+            const size_t printed = pdfs.prints.size();
+            {
+                WhenModal reason([](QWidget* dlg) {
+                    Hands q(dlg);
+                    q.type(QStringLiteral("txtfe_baja"), QStringLiteral("20022026"));
+                    q.choose(QStringLiteral("cmbnom_baja"), QStringLiteral("DONACI"));
+                    q.click(QStringLiteral("cmd_ok"));
+                });
+                h.click(QStringLiteral("Cmd_Del"));
+            }
+            settle();
+            ASSERT_EQ(pdfs.prints.size(), printed + 1) << "no disposal document; messages: " << desk->msg.lastShown().toStdString();
+            const QString doc = pdfs.prints.back().flow;
+            for (const QString& whole : {longName, QStringLiteral("Silla ergonomica"), shownAmount(chair.num("VALORINI")),
+                                         shownAmount(chair.num("DEPACUM")),
+                                         shownAmount(chair.num("VALORINI") - chair.num("DEPACUM")),
+                                         QStringLiteral("DONACIÓN"), QStringLiteral("20/02/2026")})
+                EXPECT_TRUE(doc.contains(whole)) << "the disposal document lacks " << whole.toStdString() << "\n"
+                                                 << doc.toStdString();
+            leaveForm(*desk, b, h);
+        }
+        EXPECT_TRUE(rowsOf(QStringLiteral("AF_ITEMS"), QStringLiteral("SIL-001")).empty());
+        ASSERT_EQ(rowsOf(QStringLiteral("AF_BAJAS"), QStringLiteral("SIL-001")).size(), 1u);
+
+        const QString closed = closeMonth(*desk);
+        EXPECT_EQ(closed, QStringLiteral("Se realizó el Proceso de cierre al mes de  FEBRERO"));
+        EXPECT_EQ(monthStates(), QStringLiteral("SSPNNNNNNNNN"));
+        const Record kept = item(QStringLiteral("ESC-001"));
+        EXPECT_EQ(kept.num("NO_UBICA"), Decimal(1)) << "the closing put the transferred asset back";
+        EXPECT_EQ(kept.num("NO_RESPO"), Decimal(2));
+        EXPECT_EQ(rows(QStringLiteral("AF_TRANS")).size(), 1u);
+        EXPECT_EQ(rows(QStringLiteral("AF_ITEMS")).size(), 3u);
     });
     if (HasFatalFailure()) return;
 }

@@ -20,10 +20,18 @@ inline QString pdfText(const QString& pdf) {
     return out;
 }
 
+// The text in the order the file draws it (`pdftotext -raw`), blanks and
+// line ends squeezed: a value that wraps reads as one run of words.
+inline QString pdfFlowText(const QString& pdf) {
+    QString out;
+    EXPECT_EQ(run(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), pdf, QStringLiteral("-")}, &out), 0) << pdf.toStdString();
+    return out.simplified();
+}
+
 class PdfShelf {
 public:
     struct Printed {
-        QString layout, pdf, text;
+        QString layout, pdf, text, flow;   // text: the page's layout; flow: pdfFlowText
         int rows = 0;
     };
     // Renders the layout `layout` with `vars` over `rows` to the next file.
@@ -38,7 +46,9 @@ public:
         const QString pdf = dir_.file(QStringLiteral("%1-%2.pdf").arg(prints.size()).arg(report.name()));
         const print::Result r = print::renderPdf(report, rows, pdf);
         EXPECT_TRUE(r.ok) << report.name().toStdString() << ": " << r.error.toStdString();
-        prints.push_back({report.name(), pdf, QFileInfo::exists(pdf) ? pdfText(pdf) : QString(), rows.rowCount()});
+        const bool made = QFileInfo::exists(pdf);
+        prints.push_back({report.name(), pdf, made ? pdfText(pdf) : QString(), made ? pdfFlowText(pdf) : QString(),
+                          rows.rowCount()});
         return r;
     }
     const Printed* last() const { return prints.empty() ? nullptr : &prints.back(); }
