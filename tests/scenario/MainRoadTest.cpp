@@ -24,6 +24,8 @@
 #include "support/Hands.h"
 #include "support/PdfShelf.h"
 #include "support/TestSupport.h"
+#include "inventory/Fixture.h"
+#include "inventory/InventoryScreen.h"
 #include "transfers/TransfersFixture.h"
 #include "transfers/TransferScreen.h"
 
@@ -778,6 +780,50 @@ TEST_F(MainRoad, FromANewCompanyToItsSecondYear) {
         EXPECT_EQ(kept.num("NO_RESPO"), Decimal(2));
         EXPECT_EQ(rows(QStringLiteral("AF_TRANS")).size(), 1u);
         EXPECT_EQ(rows(QStringLiteral("AF_ITEMS")).size(), 3u);
+    });
+    if (HasFatalFailure()) return;
+
+    step("7 a physical inventory of one office, the codes typed as a barcode reader types them", [&] {
+        inventory::InventoryScreen inv(desk->context());
+        inv.setAttribute(Qt::WA_DeleteOnClose, false);
+        auto dd = std::make_unique<inventory::test::ScriptedDialogs>();
+        auto* script = dd.get();
+        inv.setDialogs(std::move(dd));
+        ASSERT_TRUE(inv.start());
+        testsupport::showActive(&inv);
+        Hands h(&inv);
+        h.click(QStringLiteral("cmd_add"));
+        script->places = {"1", "1", "1", "1"};
+        for (const char* b : {"Cmd_BDistr", "Cmd_BNucleo", "Cmd_BUgral", "Cmd_Bubica"}) h.click(QString::fromLatin1(b));
+        EXPECT_EQ(h.text(QStringLiteral("TxtNom_ubica")).trimmed(), QStringLiteral("CONTABILIDAD"));
+        script->persons = {"2", "1"};
+        h.click(QStringLiteral("Cmd_Brespo"));
+        h.click(QStringLiteral("Cmd_BrespoA"));
+        h.type(QStringLiteral("TxtFe_IFisico"), QStringLiteral("10032026"));
+        h.tab();
+        desk->msg.entries.clear();
+        h.click(QStringLiteral("CMD_MUESTRA"));
+        EXPECT_TRUE(desk->msg.shown().empty()) << desk->msg.lastShown().toStdString();
+        ASSERT_EQ(inv.model()->rowCount(), 3) << "PC-001, USD-001 and the transferred ESC-001";
+        h.scan(QStringLiteral("TxtCno_codigob"), QStringLiteral("ESC-001"));
+        h.scan(QStringLiteral("TxtCno_codigob"), QStringLiteral("PC-001"));
+        EXPECT_TRUE(desk->msg.shown().empty()) << "reading the codes said: " << desk->msg.lastShown().toStdString();
+        EXPECT_TRUE(h.text(QStringLiteral("TxtCno_codigob")).isEmpty()) << "the box is ready for the next code";
+        EXPECT_EQ(h.focusName(), QStringLiteral("TxtCno_codigob"));
+        desk->msg.answers = {true};
+        h.click(QStringLiteral("cmd_save"));
+        EXPECT_EQ(desk->msg.lastShown(), QStringLiteral("Activos inventariados "));
+        const auto counted = rows(QStringLiteral("AF_IFISICO"));
+        ASSERT_EQ(counted.size(), 3u);
+        for (const Record& r : counted) {
+            const QString code = r.str("CNO_CODIGO").trimmed();
+            const bool read = code == QLatin1String("ESC-001") || code == QLatin1String("PC-001");
+            EXPECT_EQ(r.num("CONTEO"), Decimal(read ? 1 : 0)) << code.toStdString();
+            EXPECT_EQ(r.num("SOBRANTE"), Decimal(0)) << code.toStdString();
+            EXPECT_EQ(r.num("NO_UBICA"), Decimal(1)) << code.toStdString();
+        }
+        desk->msg.answers = {true};
+        inv.exit();
     });
     if (HasFatalFailure()) return;
 }

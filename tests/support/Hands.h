@@ -118,6 +118,25 @@ public:
         if (f) QTest::keyClick(f, k, m);
         settle();
     }
+    // Types `code` into a box as a barcode reader does: capitals with Shift
+    // held, then Enter.
+    void scan(const QString& name, const QString& code) {
+        clickInto(name);
+        QWidget* w = at(name);
+        if (!w) return;
+        for (QChar ch : code) {
+            const char c = ch.toLatin1();
+            if (ch.isUpper()) {
+                QTest::keyPress(w, Qt::Key_Shift);
+                QTest::keyClick(w, c, Qt::ShiftModifier);
+                QTest::keyRelease(w, Qt::Key_Shift);
+            } else {
+                QTest::keyClick(w, c);
+            }
+        }
+        QTest::keyClick(w, Qt::Key_Return);
+        settle();
+    }
     void tab(int times = 1) {
         for (int i = 0; i < times; ++i) {
             if (qEnvironmentVariableIsSet("HANDS_TRACE")) fprintf(stderr, "tab from %s\n", qPrintable(focusName()));
