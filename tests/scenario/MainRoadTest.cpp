@@ -17,6 +17,7 @@
 #include "launcher/Company.h"
 #include "reports/ReportScreen.h"
 #include "valuation/ClosingScreen.h"
+#include "valuation/OpeningScreen.h"
 #include "valuation/RunScreen.h"
 #include "launcher/Register.h"
 #include "shell/Messages.h"
@@ -308,7 +309,7 @@ TEST_F(MainRoad, FromANewCompanyToItsSecondYear) {
         set("AF_RESPO", {{"NO_RESPO", 2}, {"NOM_RESPO", "ANA LOPEZ"}, {"CARGO", "GERENTE"}});
         auto tc = open(QStringLiteral("CN_TC"));
         auto ufv = open(QStringLiteral("CN_UFV"));
-        for (QDate d(2025, 12, 31); d <= QDate(2026, 3, 31); d = d.addDays(1)) {
+        for (QDate d(2025, 12, 31); d <= QDate(2026, 12, 31); d = d.addDays(1)) {
             Record r = tc->blank();
             r.set("FECHA", d);
             r.set("TC", dec("6.96"));
@@ -826,6 +827,72 @@ TEST_F(MainRoad, FromANewCompanyToItsSecondYear) {
         inv.exit();
     });
     if (HasFatalFailure()) return;
+
+    step("8 a new fiscal year and its opening with the carry-over: the new year's month control and carried figures",
+         [&] {
+        // March to December run and closed, as the year goes by.
+        for (int m = 3; m <= 12; ++m) {
+            SCOPED_TRACE(m);
+            runMonth(*desk, m);
+            const QString closed = closeMonth(*desk);
+            ASSERT_TRUE(closed.startsWith(QStringLiteral("Se realizó el Proceso de cierre"))) << closed.toStdString();
+        }
+        EXPECT_EQ(monthStates(), QStringLiteral("SSSSSSSSSSSS"));
+        const auto december = rows(QStringLiteral("AF_ITEMS"));
+        ASSERT_EQ(december.size(), 3u);
+
+        // The launcher's rules make 2027 beside 2026.
+        auto reg = Table::open(root, QStringLiteral("EMPRESAS"));
+        launcher::CompanyData data;
+        data.name = QStringLiteral("COMERCIAL ANDINA S.R.L.");
+        data.city = QStringLiteral("La Paz");
+        auto made = launcher::createFiscalYear(root, *reg, data::sleepingWait(), QStringLiteral("01"), data,
+                                               launcher::fiscalYear(2027, 1));
+        ASSERT_TRUE(std::holds_alternative<launcher::MadeYear>(made)) << std::get<shell::Notice>(made).text.toStdString();
+        const QString next = std::get<launcher::MadeYear>(made).yearFolder;
+        reg.reset();
+        EXPECT_TRUE(Table::open(next, QStringLiteral("AF_ITEMM"))->scan().empty());
+        Workstation w(next, root);
+        w.session.fecha_inie = QDate(2027, 1, 1);
+        w.session.fecha_fine = QDate(2027, 12, 31);
+        QPointer<valuation::OpeningScreen> o = new valuation::OpeningScreen(w.context());
+        testsupport::showActive(o);
+        Hands h(o);
+        EXPECT_EQ(h.text(QStringLiteral("txt_ruta")), QStringLiteral("\\VOLMINAR\\01-EMPRE\\2026\\"));
+        h.click(QStringLiteral("opt_tipo_2"));
+        w.msg.answers = {true, true, true};
+        h.click(QStringLiteral("cmd_aceptar"));
+        EXPECT_EQ(w.msg.lastShown(), QStringLiteral("ACTIFO FIJO INICIALIZADO "));
+        settle();
+        EXPECT_TRUE(o.isNull()) << "the opening screen stays";
+        delete o.data();
+
+        QString states;
+        auto ctrlm = Table::open(next, QStringLiteral("AF_CTRLM"));
+        for (int rec : ctrlm->scan()) states += ctrlm->read(rec).str("PROCESADO").trimmed();
+        EXPECT_EQ(states, QStringLiteral("PNNNNNNNNNNN"));
+        auto carried = Table::open(next, QStringLiteral("AF_ITEMS"));
+        std::map<QString, Record> byCode;
+        for (int rec : carried->scan()) {
+            const Record r = carried->read(rec);
+            byCode[r.str("CNO_CODIGO").trimmed()] = r;
+        }
+        ASSERT_EQ(byCode.size(), 3u);
+        for (const Record& old : december) {
+            const QString code = old.str("CNO_CODIGO").trimmed();
+            SCOPED_TRACE(code.toStdString());
+            ASSERT_TRUE(byCode.count(code));
+            const Record& r = byCode[code];
+            for (const char* f : {"VALORINI", "DEPACUM", "VALORINIS", "DEPACUMS", "VIDRESTM", "MONEDA", "ESTADO",
+                                  "NO_UBICA", "NO_RESPO", "DESCRIP", "FE_COMP"})
+                EXPECT_TRUE(r.get(QString::fromLatin1(f)) == old.get(QString::fromLatin1(f)))
+                    << f << ": " << old.get(QString::fromLatin1(f)).toString().toStdString() << " carried as "
+                    << r.get(QString::fromLatin1(f)).toString().toStdString();
+        }
+        EXPECT_EQ(byCode[QStringLiteral("USD-001")].num("MONEDA"), Decimal(2));
+        EXPECT_EQ(byCode[QStringLiteral("ESC-001")].str("ESTADO").trimmed(), QStringLiteral("REGULAR"));
+        EXPECT_GT(byCode[QStringLiteral("PC-001")].num("DEPACUM"), dec("3000")) << "eleven months depreciated";
+    });
 }
 
 }  // namespace
