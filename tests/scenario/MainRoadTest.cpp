@@ -12,6 +12,11 @@
 #include "assets/BajasScreen.h"
 #include "assets/CambiosScreen.h"
 #include "assets/FormDialogs.h"
+#include "catalogs/CatalogRules.h"
+#include "catalogs/CategoryScreen.h"
+#include "catalogs/FlatScreen.h"
+#include "catalogs/HierarchyRules.h"
+#include "catalogs/HierarchyScreen.h"
 #include "data/Table.h"
 #include "Template.h"
 #include "launcher/Company.h"
@@ -20,7 +25,11 @@
 #include "valuation/OpeningScreen.h"
 #include "valuation/RunScreen.h"
 #include "launcher/Register.h"
+#include "shell/Login.h"
+#include "shell/MainMenu.h"
 #include "shell/Messages.h"
+#include "shell/Startup.h"
+#include "shell/UserScreens.h"
 #include "support/Desk.h"
 #include "support/Hands.h"
 #include "support/PdfShelf.h"
@@ -39,6 +48,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <deque>
 #include <functional>
 #include <gtest/gtest.h>
@@ -286,43 +296,227 @@ QString pictureFile(const QString& folder) {
 }
 
 TEST_F(MainRoad, FromANewCompanyToItsSecondYear) {
-    // Until the launcher step: the company made by its rules, catalogs and rates stored.
-    {
+    const QString longName = QStringLiteral("MARIA DE LOS ANGELES QUISPES MAMANI DE LA TORRE Y SANTA CRUZ");
+    ASSERT_EQ(longName.size(), 60);
+
+    step("1 the launcher's rules make the company and its first year; the start-up and the login open it "
+         "(a typed rate stored, a proposed rate left alone storing nothing)",
+         [&] {
         auto reg = Table::open(root, QStringLiteral("EMPRESAS"));
         launcher::CompanyData data;
         data.name = QStringLiteral("COMERCIAL ANDINA S.R.L.");
         data.city = QStringLiteral("La Paz");
         auto made = launcher::createCompany(root, *reg, data::sleepingWait(), data, launcher::fiscalYear(2026, 1));
-        ASSERT_TRUE(std::holds_alternative<launcher::MadeYear>(made));
-        year = std::get<launcher::MadeYear>(made).yearFolder;
+        ASSERT_TRUE(std::holds_alternative<launcher::MadeYear>(made)) << std::get<shell::Notice>(made).text.toStdString();
+        const auto& m = std::get<launcher::MadeYear>(made);
+        EXPECT_EQ(m.code, QStringLiteral("01"));
+        EXPECT_TRUE(m.notices.empty());
+        year = m.yearFolder;
+        EXPECT_EQ(QDir(year).absolutePath(), QDir(root + QStringLiteral("/01-EMPRE/2026")).absolutePath());
+        EXPECT_TRUE(QFile::exists(year + QStringLiteral("/VOLMINAR.EXE")));
+        EXPECT_EQ(monthStates(), QStringLiteral("PNNNNNNNNNNN"));
+        EXPECT_TRUE(rows(QStringLiteral("CN_TC")).empty());
+        EXPECT_EQ(rows(QStringLiteral("AF_CODIG")).at(0).str("RUTA_IMAGE").trimmed(),
+                  QStringLiteral("\\VOLMINAR\\01-EMPRE\\IMAGEN\\"));
+        reg.reset();
         desk = std::make_unique<Workstation>(year, root);
         other = std::make_unique<Workstation>(year, root);
-        set("AF_DISTR", {{"NO_DISTR", 1}, {"NOM_DISTR", "OFICINA CENTRAL"}});
-        set("AF_NUCLEO", {{"NO_DISTR", 1}, {"NO_NUCLEO", 1}, {"NOM_NUCLEO", "LA PAZ"}});
-        set("AF_UGRAL", {{"NO_DISTR", 1}, {"NO_NUCLEO", 1}, {"NO_UGRAL", 1}, {"NOM_UGRAL", "EDIFICIO CENTRAL"}});
-        set("AF_UBICA", {{"NO_DISTR", 1}, {"NO_NUCLEO", 1}, {"NO_UGRAL", 1}, {"NO_UBICA", 1}, {"NOM_UBICA", "CONTABILIDAD"}});
-        set("AF_UBICA", {{"NO_DISTR", 1}, {"NO_NUCLEO", 1}, {"NO_UGRAL", 1}, {"NO_UBICA", 2}, {"NOM_UBICA", "GERENCIA"}});
-        set("AF_DIVI", {{"NO_DIVI", 1}, {"NOM_DIVI", "ADMINISTRACION"}});
-        set("AF_FINAN", {{"NO_FINAN", 1}, {"NOM_FINAN", "RECURSOS PROPIOS"}});
-        set("AF_RESPO", {{"NO_RESPO", 1}, {"NOM_RESPO", "MARIA DE LOS ANGELES QUISPE MAMANI DE LA TORRE Y SANTA CRUZ"},
-                         {"CARGO", "CONTADORA"}});
-        set("AF_RESPO", {{"NO_RESPO", 2}, {"NOM_RESPO", "ANA LOPEZ"}, {"CARGO", "GERENTE"}});
-        auto tc = open(QStringLiteral("CN_TC"));
-        auto ufv = open(QStringLiteral("CN_UFV"));
+
+        // Two starts of the program with the login: the user, the day and its rates.
+        shell::ScreenRegistry registry;
+        shell::registerScreens(registry);
+        struct Start {
+            const char* date;
+            const char* typedRate;   // nullptr: the proposal left alone
+            const char* typedUfv;
+            std::deque<bool> answers;   // to storing a proposed rate
+        };
+        const Start starts[] = {{"02012026", "6.96", "2.500200", {}}, {"05012026", nullptr, nullptr, {false}}};
+        for (const Start& st : starts) {
+            SCOPED_TRACE(st.date);
+            shell::RecordingMessenger msg;
+            msg.answers = st.answers;
+            shell::RunOptions o;
+            o.folder = year;
+            o.messenger = &msg;
+            o.registry = &registry;
+            o.endProcess = [](int) { ADD_FAILURE() << "the process ended"; };
+            bool loggedIn = false;
+            QString proposed, caption;
+            o.started = [&](shell::RunningProgram& p) {
+                caption = p.window.windowTitle();
+                auto* login = p.window.findChild<shell::LoginScreen*>();
+                ASSERT_NE(login, nullptr);
+                QTimer::singleShot(0, login, [&, login] {
+                    testsupport::showActive(login->window());
+                    Hands h(login);
+                    h.type(QStringLiteral("fecha"), QString::fromLatin1(st.date));
+                    h.tab();
+                    proposed = h.text(QStringLiteral("tc"));
+                    if (st.typedRate) h.type(QStringLiteral("tc"), QString::fromLatin1(st.typedRate));
+                    if (st.typedUfv) h.type(QStringLiteral("ufv"), QString::fromLatin1(st.typedUfv));
+                    h.type(QStringLiteral("usuario"), QStringLiteral("ADMIN"));
+                    h.type(QStringLiteral("clave"), QStringLiteral("X1"));
+                    h.click(QStringLiteral("ingresar"));
+                    loggedIn = !p.menu.locked();
+                    EXPECT_EQ(p.session.fecha_, QDate::fromString(QString::fromLatin1(st.date), QStringLiteral("ddMMyyyy")));
+                    p.context.quit();
+                });
+            };
+            EXPECT_EQ(shell::runVolminar(o), 0);
+            EXPECT_TRUE(caption.startsWith(QStringLiteral("COMERCIAL ANDINA S.R.L."))) << caption.toStdString();
+            EXPECT_TRUE(loggedIn) << "the menu stays locked; messages: " << msg.lastShown().toStdString();
+            EXPECT_TRUE(msg.shown().empty()) << msg.lastShown().toStdString();
+            if (!st.typedRate) {
+                EXPECT_EQ(proposed, QStringLiteral("6.96")) << "the rate of 02/01 proposed";
+            }
+        }
+        const auto tc = rows(QStringLiteral("CN_TC"));
+        ASSERT_EQ(tc.size(), 1u) << "only the typed rate is stored";
+        EXPECT_EQ(tc[0].date("FECHA"), QDate(2026, 1, 2));
+        EXPECT_EQ(tc[0].num("TC"), dec("6.96"));
+        const auto ufv = rows(QStringLiteral("CN_UFV"));
+        ASSERT_EQ(ufv.size(), 1u);
+        EXPECT_EQ(ufv[0].num("UFV"), dec("2.5002"));
+        EXPECT_EQ(monthStates(), QStringLiteral("PNNNNNNNNNNN"));
+
+        // The rest of the year's rates, as the rate screens would store them.
+        auto tcT = open(QStringLiteral("CN_TC"));
+        auto ufvT = open(QStringLiteral("CN_UFV"));
         for (QDate d(2025, 12, 31); d <= QDate(2026, 12, 31); d = d.addDays(1)) {
-            Record r = tc->blank();
+            if (d == QDate(2026, 1, 2)) continue;
+            Record r = tcT->blank();
             r.set("FECHA", d);
             r.set("TC", dec("6.96"));
-            tc->append(r);
-            Record u = ufv->blank();
+            tcT->append(r);
+            Record u = ufvT->blank();
             u.set("FECHA", d);
             u.set("UFV", Decimal::fromString(QStringLiteral("2.5")) +
                              Decimal::divide(Decimal(QDate(2025, 12, 31).daysTo(d)), Decimal(10000), 6));
             u.set("UFV_GESANT", dec("2.500000"));
-            ufv->append(u);
+            ufvT->append(u);
         }
-    }
-    ASSERT_EQ(monthStates(), QStringLiteral("PNNNNNNNNNNN"));
+    });
+    if (HasFatalFailure()) return;
+
+    step("2 catalogs: a unit, a city, a building, offices, persons (one of 60 characters), a division, a project, "
+         "a category; the person's position edited alone keeps the name whole",
+         [&] {
+        auto flat = [&](const catalogs::FlatCatalog& c, const std::vector<std::pair<QString, QString>>& entries) {
+            auto* s = new catalogs::FlatScreen(desk->context(), c);
+            s->setAttribute(Qt::WA_DeleteOnClose, false);
+            ASSERT_TRUE(s->start());
+            testsupport::showActive(s);
+            Hands h(s);
+            for (const auto& [name, position] : entries) {
+                h.click(QStringLiteral("cmd_add"));
+                h.type(QStringLiteral("txtnom_CCAMPO"), name);
+                if (!position.isEmpty()) h.type(QStringLiteral("txtnom_CCAMPO1"), position);
+                desk->msg.entries.clear();
+                h.click(QStringLiteral("cmd_ok"));
+                EXPECT_TRUE(desk->msg.lastShown().contains(QStringLiteral("Datos ingresados")))
+                    << name.toStdString() << ": " << desk->msg.lastShown().toStdString();
+            }
+            h.click(QStringLiteral("Cmd_salir"));
+            delete s;
+            settle();
+        };
+        flat(catalogs::unitCatalog(), {{QStringLiteral("OFICINA CENTRAL"), {}}});
+        flat(catalogs::divisionCatalog(), {{QStringLiteral("ADMINISTRACION"), {}}});
+        flat(catalogs::projectCatalog(), {{QStringLiteral("RECURSOS PROPIOS"), {}}});
+        flat(catalogs::personCatalog(), {{longName, QStringLiteral("CONTADORA")},
+                                          {QStringLiteral("ANA LOPEZ"), QStringLiteral("GERENTE")}});
+        auto place = [&](int depth, const std::vector<QString>& parents, const QString& name) {
+            auto* s = new catalogs::HierarchyScreen(desk->context(), depth);
+            s->setAttribute(Qt::WA_DeleteOnClose, false);
+            ASSERT_TRUE(s->start());
+            testsupport::showActive(s);
+            Hands h(s);
+            h.click(QStringLiteral("cmd_add"));
+            for (size_t level = 0; level < parents.size(); ++level)
+                h.choose(catalogs::Hierarchy::comboName(static_cast<int>(level)), parents[level]);
+            h.type(QStringLiteral("txtnom_CCAMPO"), name);
+            desk->msg.entries.clear();
+            h.click(QStringLiteral("cmd_ok"));
+            EXPECT_TRUE(desk->msg.lastShown().contains(QStringLiteral("Datos ingresados")))
+                << name.toStdString() << ": " << desk->msg.lastShown().toStdString();
+            h.click(QStringLiteral("Cmd_salir"));
+            delete s;
+            settle();
+        };
+        place(catalogs::Hierarchy::kCity, {QStringLiteral("OFICINA CENTRAL")}, QStringLiteral("LA PAZ"));
+        place(catalogs::Hierarchy::kBuilding, {QStringLiteral("OFICINA CENTRAL"), QStringLiteral("LA PAZ")},
+              QStringLiteral("EDIFICIO CENTRAL"));
+        for (const char* office : {"CONTABILIDAD", "GERENCIA"})
+            place(catalogs::Hierarchy::kOffice,
+                  {QStringLiteral("OFICINA CENTRAL"), QStringLiteral("LA PAZ"), QStringLiteral("EDIFICIO CENTRAL")},
+                  QString::fromLatin1(office));
+
+        // The person's position alone changed in the editor.
+        {
+            auto* s = new catalogs::FlatScreen(desk->context(), catalogs::personCatalog());
+            s->setAttribute(Qt::WA_DeleteOnClose, false);
+            ASSERT_TRUE(s->start());
+            testsupport::showActive(s);
+            Hands h(s);
+            s->grid()->setCurrentCell(0, 0);
+            h.click(QStringLiteral("cmd_mod"));
+            EXPECT_EQ(h.text(QStringLiteral("txtnom_CCAMPO")), longName);
+            h.type(QStringLiteral("txtnom_CCAMPO1"), QStringLiteral("JEFA DE CONTABILIDAD"));
+            h.click(QStringLiteral("cmd_ok"));
+            EXPECT_TRUE(desk->msg.lastShown().contains(QStringLiteral("Datos modificados"))) << desk->msg.lastShown().toStdString();
+            h.click(QStringLiteral("Cmd_salir"));
+            delete s;
+            settle();
+        }
+
+        // A category of its own: ten years, depreciated and revalued.
+        {
+            auto* s = new catalogs::CategoryScreen(desk->context());
+            s->setAttribute(Qt::WA_DeleteOnClose, false);
+            ASSERT_TRUE(s->start());
+            testsupport::showActive(s);
+            Hands h(s);
+            h.click(QStringLiteral("cmd_add"));
+            EXPECT_EQ(h.text(QStringLiteral("txtno_NCAMPO")), QStringLiteral("34")) << "after the template's 33";
+            h.type(QStringLiteral("txtnom_CCAMPO"), QStringLiteral("MOBILIARIO DE OFICINA"));
+            h.type(QStringLiteral("txtvidautil"), QStringLiteral("10"));
+            h.tab();
+            EXPECT_EQ(h.text(QStringLiteral("txtcoeficient")), QStringLiteral("10.00"));
+            if (!s->depreciateBox()->isChecked()) h.click(QStringLiteral("chkdepreciar"));
+            if (!s->revalueBox()->isChecked()) h.click(QStringLiteral("chkactualizar"));
+            desk->msg.entries.clear();
+            h.click(QStringLiteral("cmd_ok"));
+            EXPECT_TRUE(desk->msg.lastShown().contains(QStringLiteral("Datos ingresados"))) << desk->msg.lastShown().toStdString();
+            h.click(QStringLiteral("Cmd_salir"));
+            delete s;
+            settle();
+        }
+
+        const auto people = rows(QStringLiteral("AF_RESPO"));
+        ASSERT_EQ(people.size(), 2u);
+        EXPECT_EQ(people[0].str("NOM_RESPO").trimmed(), longName) << "the long name was cut";
+        EXPECT_EQ(people[0].str("CARGO").trimmed(), QStringLiteral("JEFA DE CONTABILIDAD"));
+        EXPECT_EQ(people[0].num("NO_RESPO"), Decimal(1));
+        EXPECT_EQ(people[1].num("NO_RESPO"), Decimal(2));
+        ASSERT_EQ(rows(QStringLiteral("AF_DISTR")).size(), 1u);
+        EXPECT_EQ(rows(QStringLiteral("AF_DISTR"))[0].num("NO_DISTR"), Decimal(1));
+        const auto offices = rows(QStringLiteral("AF_UBICA"));
+        ASSERT_EQ(offices.size(), 2u);
+        EXPECT_EQ(offices[1].num("NO_UBICA"), Decimal(2));
+        EXPECT_EQ(offices[1].str("NOM_UBICA").trimmed(), QStringLiteral("GERENCIA"));
+        EXPECT_EQ(offices[1].num("NO_UGRAL"), Decimal(1));
+        bool category = false;
+        for (const Record& r : rows(QStringLiteral("AF_RUBRO")))
+            if (r.num("NO_RUBRO") == Decimal(34)) {
+                category = true;
+                EXPECT_EQ(r.str("NOM_RUBRO").trimmed(), QStringLiteral("MOBILIARIO DE OFICINA"));
+                EXPECT_EQ(r.num("VIDAUTIL"), Decimal(10));
+                EXPECT_EQ(r.num("COEFICIENT"), dec("10"));
+            }
+        EXPECT_TRUE(category) << "the category was not stored";
+    });
+    if (HasFatalFailure()) return;
 
     const QString photo = pictureFile(parent.path());
 
@@ -375,8 +569,7 @@ TEST_F(MainRoad, FromANewCompanyToItsSecondYear) {
         EXPECT_EQ(h.text(QStringLiteral("TxtNom_srubro")), QStringLiteral("PORTATILES"));
         h.type(QStringLiteral("TxtCNo_placa"), QStringLiteral("PL-100"));
         pickPlaceAndPeople(h, *d);
-        EXPECT_EQ(h.text(QStringLiteral("TxtNom_respo")),
-                  QStringLiteral("MARIA DE LOS ANGELES QUISPE MAMANI DE LA TORRE Y SANTA CRUZ"));
+        EXPECT_EQ(h.text(QStringLiteral("TxtNom_respo")), longName);
         h.type(QStringLiteral("txtDescrip"), QStringLiteral("Computadora portatil 14 pulgadas"));
         h.tab();
         d->pictures = {photo};
@@ -402,6 +595,7 @@ TEST_F(MainRoad, FromANewCompanyToItsSecondYear) {
             assetRows(QStringLiteral("PC-001"));
         }
         EXPECT_EQ(rows(QStringLiteral("AF_SRUBRO")).size(), 1u) << "the quick-added type";
+        EXPECT_EQ(item(QStringLiteral("PC-001")).str("CORRE").trimmed(), QStringLiteral("00001"));
 
         // Workstation B saves its entry (receipt 1 proposed before A saved).
         testsupport::showActive(s2);
@@ -441,10 +635,18 @@ TEST_F(MainRoad, FromANewCompanyToItsSecondYear) {
         EXPECT_TRUE(h.enabled(QStringLiteral("txtda_bs"))) << "used goods: the depreciation is typed";
         h.type(QStringLiteral("txtfe_rece"), QStringLiteral("20012026"));
         h.tab();
-        d->picks[Catalog::Rubro] = {QStringLiteral("14")};
+        d->picks[Catalog::Rubro] = {QStringLiteral("34")};   // the category of the catalogs step
         h.click(QStringLiteral("Cmd_Brubro"));
-        d->picks[Catalog::Srubro] = {QStringLiteral("1")};
-        h.click(QStringLiteral("Cmd_Bsrubro"));
+        EXPECT_EQ(h.text(QStringLiteral("Txtnom_rubro")), QStringLiteral("MOBILIARIO DE OFICINA"));
+        {
+            WhenModal typeAdd([](QWidget* dlg) {
+                Hands q(dlg);
+                q.type(QStringLiteral("txtnom_CCAMPO"), QStringLiteral("ESCRITORIOS"));
+                q.click(QStringLiteral("cmd_ok"));
+            });
+            h.click(QStringLiteral("Cmd_Asrubro"));
+        }
+        EXPECT_EQ(h.text(QStringLiteral("TxtNom_srubro")), QStringLiteral("ESCRITORIOS"));
         h.type(QStringLiteral("txtval_bs"), QStringLiteral("5000.00"));
         h.tab();
         h.type(QStringLiteral("txtda_bs"), QStringLiteral("1250.00"));
@@ -633,7 +835,8 @@ TEST_F(MainRoad, FromANewCompanyToItsSecondYear) {
                 EXPECT_TRUE(line.contains(shownAmount(r.num("VALORINIA"))) && line.contains(shownAmount(r.num("RESIDUAL"))))
                     << code.toStdString() << ": " << line.toStdString();
             }
-            EXPECT_TRUE(lineWith(text, QStringLiteral("Nº Items")).startsWith(QStringLiteral("Nº Items: 4")));
+            EXPECT_TRUE(lineWith(text, QStringLiteral("TOTAL GENERAL")).startsWith(QStringLiteral("Nº Items: 4")));
+            EXPECT_FALSE(lineWith(text, QStringLiteral("TOTAL MOBILIARIO DE OFICINA")).isEmpty()) << "two categories, two totals";
             delete r.data();
         }
         reports::reportOutputs() = saved;
@@ -646,8 +849,6 @@ TEST_F(MainRoad, FromANewCompanyToItsSecondYear) {
         EXPECT_EQ(february, 4);
     });
     if (HasFatalFailure()) return;
-
-    const QString longName = QStringLiteral("MARIA DE LOS ANGELES QUISPE MAMANI DE LA TORRE Y SANTA CRUZ");
 
     step("5b modification in February: no change keeps every field, a real change, the closing refuses until "
          "the month is run again",
