@@ -96,7 +96,10 @@ struct FormScript : assets::FormDialogs {
 
 // One workstation: a session over the year folder, its messenger and menu.
 struct Workstation : testsupport::Desk {
-    Workstation(const QString& year, const QString& root) : testsupport::Desk(year, root) { session.mes_inicio = 1; }
+    Workstation(const QString& year, const QString& root) : testsupport::Desk(year, root) {
+        session.mes_inicio = 1;
+        session.empresa_ = session.diario1 = QStringLiteral("COMERCIAL ANDINA S.R.L.");
+    }
 };
 
 // The rows of one asset in the three tables an addition writes.
@@ -372,12 +375,16 @@ TEST_F(MainRoad, FromANewCompanyToItsSecondYear) {
             }
         }
         const auto tc = rows(QStringLiteral("CN_TC"));
-        ASSERT_EQ(tc.size(), 1u) << "only the typed rate is stored";
-        EXPECT_EQ(tc[0].date("FECHA"), QDate(2026, 1, 2));
-        EXPECT_EQ(tc[0].num("TC"), dec("6.96"));
+        EXPECT_EQ(tc.size(), 1u) << "only the typed rate is stored";
+        if (!tc.empty()) {
+            EXPECT_EQ(tc[0].date("FECHA"), QDate(2026, 1, 2));
+            EXPECT_EQ(tc[0].num("TC"), dec("6.96"));
+        }
         const auto ufv = rows(QStringLiteral("CN_UFV"));
-        ASSERT_EQ(ufv.size(), 1u);
-        EXPECT_EQ(ufv[0].num("UFV"), dec("2.5002"));
+        EXPECT_EQ(ufv.size(), 1u) << "only the typed UFV is stored";
+        if (!ufv.empty()) {
+            EXPECT_EQ(ufv[0].num("UFV"), dec("2.5002"));
+        }
         EXPECT_EQ(monthStates(), QStringLiteral("PNNNNNNNNNNN"));
 
         // The rest of the year's rates, as the rate screens would store them.
@@ -817,6 +824,7 @@ TEST_F(MainRoad, FromANewCompanyToItsSecondYear) {
             ASSERT_EQ(pdfs.prints.size(), before + 1) << "no report printed";
             // Each asset's line and the grand total hold the valuation rows' figures.
             const QString text = pdfs.prints.back().text;
+            EXPECT_TRUE(text.startsWith(QStringLiteral("COMERCIAL ANDINA S.R.L."))) << text.left(200).toStdString();
             const char* const columns[] = {"VALORINI", "AVALORINI", "VALORINIA", "DEPACUM", "ADEPACUM",
                                            "DEPGEST", "TDEPACUM", "RESIDUAL"};
             QStringList totals;

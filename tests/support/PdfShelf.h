@@ -7,6 +7,7 @@
 #include "print/Report.h"
 #include "support/TestSupport.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 #include <vector>
@@ -47,6 +48,8 @@ public:
         const print::Result r = print::renderPdf(report, rows, pdf);
         EXPECT_TRUE(r.ok) << report.name().toStdString() << ": " << r.error.toStdString();
         const bool made = QFileInfo::exists(pdf);
+        if (made && qEnvironmentVariableIsSet("KEEP_PDF"))   // a folder to keep the files in, for a look
+            QFile::copy(pdf, qEnvironmentVariable("KEEP_PDF") + QLatin1Char('/') + QFileInfo(pdf).fileName());
         prints.push_back({report.name(), pdf, made ? pdfText(pdf) : QString(), made ? pdfFlowText(pdf) : QString(),
                           rows.rowCount()});
         return r;
