@@ -8,6 +8,7 @@
 // names its step ("step 3 ..." in the trace); a step that cannot go on
 // stops the road there.
 
+#include "Template.h"
 #include "assets/AltasScreen.h"
 #include "assets/BajasScreen.h"
 #include "assets/CambiosScreen.h"
@@ -18,13 +19,11 @@
 #include "catalogs/HierarchyRules.h"
 #include "catalogs/HierarchyScreen.h"
 #include "data/Table.h"
-#include "Template.h"
+#include "inventory/Fixture.h"
+#include "inventory/InventoryScreen.h"
 #include "launcher/Company.h"
-#include "reports/ReportScreen.h"
-#include "valuation/ClosingScreen.h"
-#include "valuation/OpeningScreen.h"
-#include "valuation/RunScreen.h"
 #include "launcher/Register.h"
+#include "reports/ReportScreen.h"
 #include "shell/Login.h"
 #include "shell/MainMenu.h"
 #include "shell/Messages.h"
@@ -34,10 +33,11 @@
 #include "support/Hands.h"
 #include "support/PdfShelf.h"
 #include "support/TestSupport.h"
-#include "inventory/Fixture.h"
-#include "inventory/InventoryScreen.h"
-#include "transfers/TransfersFixture.h"
 #include "transfers/TransferScreen.h"
+#include "transfers/TransfersFixture.h"
+#include "valuation/ClosingScreen.h"
+#include "valuation/OpeningScreen.h"
+#include "valuation/RunScreen.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -118,16 +118,13 @@ protected:
         settle();
     }
 
-    // Runs one step of the road under its name; false when it could not go on.
-    bool step(const char* name, const std::function<void()>& body) {
+    // Runs one step of the road under its name (every failure in it says
+    // "step <name>"); a fatal failure stops the road after it.
+    void step(const char* name, const std::function<void()>& body) {
         SCOPED_TRACE(std::string("step ") + name);
         std::cout << "[   STEP   ] " << name << std::endl;
         body();
-        if (HasFatalFailure()) {
-            ADD_FAILURE() << "the road stops at step " << name;
-            return false;
-        }
-        return true;
+        if (HasFatalFailure()) ADD_FAILURE() << "the road stops at step " << name;
     }
 
     // --- the stored rows -------------------------------------------------------------------
