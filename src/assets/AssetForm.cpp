@@ -1,6 +1,8 @@
 #include "AssetForm.h"
 #include "shell/FieldBoxes.h"
 
+#include <optional>
+
 #include "Documents.h"
 #include "ModifyRules.h"
 #include "rates/RateDialogs.h"
@@ -472,6 +474,10 @@ bool AssetForm::openTables() {
         data::TableDef types = *data::findTableDef(QStringLiteral("AF_SRUBRO"));
         types.tags = {data::TagDef{QStringLiteral("NO_SRUBRO"), QStringLiteral("NO_SRUBRO")}};
         typeList_ = std::make_unique<data::TempTable>(f, types);
+        // A damaged table is told now, not after a whole form was typed.
+        for (const Table* t : {items_.get(), itemm_.get(), recep_.get(), altas_.get(), bajas_.get(), codig_.get(),
+                               ctrlm_.get()})
+            data::requireIntact(*t);
     } catch (const data::TableError& e) {
         ctx_.session.msg().show(e.message(), QStringLiteral("Error"), Icon::Stop);
         return false;
@@ -695,14 +701,25 @@ void AssetForm::chooseUnit(int index) {
     enabledF();
     unit_ = static_cast<int>(unitBox_->itemData(index).toLongLong());
     ctx_.session.msg().wait(QStringLiteral(" \n  PROCESANDO...Espere por favor  \n"), 0, true);
-    reloadUnitList();
-    const std::vector<QString> codes = unitCodes();
-    if (!codes.empty()) {
-        listPos_ = 0;
-        if (muestra(codes.front())) focusControl(ctl::kDescription);
+    // A failing disk (the unit's list is a table of its own) is told, and the
+    // screen stays usable.
+    std::optional<data::TableError> failure;
+    try {
+        reloadUnitList();
+        const std::vector<QString> codes = unitCodes();
+        if (!codes.empty()) {
+            listPos_ = 0;
+            if (muestra(codes.front())) focusControl(ctl::kDescription);
+        }
+    } catch (const data::TableError& e) {
+        failure = e;
+        listPos_ = -1;
     }
     browseButtons();
     ctx_.session.msg().clearWait();
+    if (failure)
+        ctx_.session.msg().show(QStringLiteral("No se pudo leer los activos de la unidad: ") + failure->message(),
+                                QStringLiteral("Error"), Icon::Stop);
 }
 
 // --- navigation -------------------------------------------------------------------

@@ -195,6 +195,7 @@ int storeRights(Table& usuario, const QString& name, const QString& rights, data
             ++n;
         }
     }
+    lock.release();
     return n;
 }
 
@@ -207,6 +208,7 @@ int deleteUser(Table& usuario, const QString& name, data::LockWait& wait) {
             ++n;
         }
     }
+    lock.release();
     return n;
 }
 
