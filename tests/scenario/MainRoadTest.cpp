@@ -1015,6 +1015,9 @@ TEST_F(MainRoad, FromANewCompanyToItsSecondYear) {
         h.scan(QStringLiteral("TxtCno_codigob"), QStringLiteral("ESC-001"));
         h.scan(QStringLiteral("TxtCno_codigob"), QStringLiteral("PC-001"));
         EXPECT_TRUE(desk->msg.shown().empty()) << "reading the codes said: " << desk->msg.lastShown().toStdString();
+        // The reader at a keyboard left in Caps Lock: Shift brings small letters.
+        h.scan(QStringLiteral("TxtCno_codigob"), QStringLiteral("USD-001"), true);
+        EXPECT_TRUE(desk->msg.shown().empty()) << "a code read with Caps Lock on: " << desk->msg.lastShown().toStdString();
         EXPECT_TRUE(h.text(QStringLiteral("TxtCno_codigob")).isEmpty()) << "the box is ready for the next code";
         EXPECT_EQ(h.focusName(), QStringLiteral("TxtCno_codigob"));
         desk->msg.answers = {true};
@@ -1024,8 +1027,7 @@ TEST_F(MainRoad, FromANewCompanyToItsSecondYear) {
         ASSERT_EQ(counted.size(), 3u);
         for (const Record& r : counted) {
             const QString code = r.str("CNO_CODIGO").trimmed();
-            const bool read = code == QLatin1String("ESC-001") || code == QLatin1String("PC-001");
-            EXPECT_EQ(r.num("CONTEO"), Decimal(read ? 1 : 0)) << code.toStdString();
+            EXPECT_EQ(r.num("CONTEO"), Decimal(1)) << code.toStdString() << " was read";
             EXPECT_EQ(r.num("SOBRANTE"), Decimal(0)) << code.toStdString();
             EXPECT_EQ(r.num("NO_UBICA"), Decimal(1)) << code.toStdString();
         }

@@ -119,8 +119,8 @@ public:
         settle();
     }
     // Types `code` into a box as a barcode reader does: capitals with Shift
-    // held, then Enter.
-    void scan(const QString& name, const QString& code) {
+    // held, then Enter. With Caps Lock on, Shift gives the small letter.
+    void scan(const QString& name, const QString& code, bool capsLock = false) {
         clickInto(name);
         QWidget* w = at(name);
         if (!w) return;
@@ -128,7 +128,7 @@ public:
             const char c = ch.toLatin1();
             if (ch.isUpper()) {
                 QTest::keyPress(w, Qt::Key_Shift);
-                QTest::keyClick(w, c, Qt::ShiftModifier);
+                QTest::keyClick(w, capsLock ? ch.toLower().toLatin1() : c, Qt::ShiftModifier);
                 QTest::keyRelease(w, Qt::Key_Shift);
             } else {
                 QTest::keyClick(w, c);
