@@ -318,6 +318,28 @@ TEST_F(MainRoad, FromANewCompanyToItsSecondYear) {
         EXPECT_TRUE(rows(QStringLiteral("CN_TC")).empty());
         EXPECT_EQ(rows(QStringLiteral("AF_CODIG")).at(0).str("RUTA_IMAGE").trimmed(),
                   QStringLiteral("\\VOLMINAR\\01-EMPRE\\IMAGEN\\"));
+        // A second company whose folder is already there (left by an older
+        // installation) is refused, and the folder keeps its tables.
+        {
+            const QString stale = root + QStringLiteral("/02-EMPRE/2026");
+            QDir().mkpath(stale);
+            Table::create(stale, *data::findTableDef(QStringLiteral("AF_ITEMS")));
+            {
+                auto items = Table::open(stale, QStringLiteral("AF_ITEMS"));
+                Record r = items->blank();
+                r.set("CNO_CODIGO", QStringLiteral("VIEJO-1"));
+                items->append(r);
+            }
+            const int registered = reg->recordCount();
+            launcher::CompanyData second;
+            second.name = QStringLiteral("SEGUNDA EMPRESA");
+            second.city = QStringLiteral("Sucre");
+            auto refused = launcher::createCompany(root, *reg, data::sleepingWait(), second, launcher::fiscalYear(2026, 1));
+            EXPECT_TRUE(std::holds_alternative<shell::Notice>(refused)) << "a company made over an existing folder";
+            EXPECT_EQ(reg->recordCount(), registered) << "register rows written for a refused company";
+            auto items = Table::open(stale, QStringLiteral("AF_ITEMS"));
+            EXPECT_EQ(items->scan().size(), 1u) << "the existing folder's AF_ITEMS was replaced";
+        }
         reg.reset();
         desk = std::make_unique<Workstation>(year, root);
         other = std::make_unique<Workstation>(year, root);
