@@ -178,12 +178,6 @@ protected:
         for (const Record& r : rows(QStringLiteral("AF_CTRLM"))) s += r.str(QStringLiteral("PROCESADO")).trimmed();
         return s;
     }
-    void set(const QString& table, std::initializer_list<std::pair<const char*, data::Value>> values) {
-        auto t = open(table);
-        Record r = t->blank();
-        for (const auto& [f, v] : values) r.set(QString::fromLatin1(f), v);
-        t->append(r);
-    }
 
     // --- the asset screens -----------------------------------------------------------------
     template <class S>
