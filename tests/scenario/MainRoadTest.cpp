@@ -24,6 +24,7 @@
 #include "launcher/Company.h"
 #include "launcher/Register.h"
 #include "reports/ReportScreen.h"
+#include "shell/Desktop.h"
 #include "shell/Login.h"
 #include "shell/MainMenu.h"
 #include "shell/Messages.h"
@@ -290,6 +291,9 @@ QString pictureFile(const QString& folder) {
 }
 
 TEST_F(MainRoad, FromANewCompanyToItsSecondYear) {
+    // As in the running program: what is typed into the boxes comes out in
+    // capitals, whatever the keyboard's Caps Lock.
+    shell::UpperCaseTyping capitals;
     const QString longName = QStringLiteral("MARIA DE LOS ANGELES QUISPES MAMANI DE LA TORRE Y SANTA CRUZ");
     ASSERT_EQ(longName.size(), 60);
 
@@ -605,6 +609,7 @@ TEST_F(MainRoad, FromANewCompanyToItsSecondYear) {
             EXPECT_EQ(pc.num("TIPO_ALTA"), Decimal(1));
             EXPECT_EQ(pc.str("ESTADO").trimmed(), QStringLiteral("NUEVO"));
             EXPECT_EQ(pc.str("CNO_PLACA").trimmed(), QStringLiteral("PL-100"));
+            EXPECT_EQ(pc.str("DESCRIP").trimmed(), QStringLiteral("COMPUTADORA PORTATIL 14 PULGADAS")) << "typed in small letters";
             EXPECT_EQ(pc.num("NO_SRUBRO"), Decimal(1));
             EXPECT_EQ(pc.date("FE_COMP"), QDate(2026, 1, 15));
             EXPECT_EQ(pc.num("NO_RESPO"), Decimal(1));
@@ -871,6 +876,7 @@ TEST_F(MainRoad, FromANewCompanyToItsSecondYear) {
     });
     if (HasFatalFailure()) return;
 
+    // (The descriptions are typed in small letters; the boxes write capitals.)
     step("5b modification in February: no change keeps every field, a real change, the closing refuses until "
          "the month is run again",
          [&] {
@@ -896,9 +902,9 @@ TEST_F(MainRoad, FromANewCompanyToItsSecondYear) {
         h.tab();
         h.click(QStringLiteral("cmd_save"));
         EXPECT_EQ(item(QStringLiteral("PC-001")).str("DESCRIP").trimmed(),
-                  QStringLiteral("Computadora portatil 14 pulgadas con maletin"));
+                  QStringLiteral("COMPUTADORA PORTATIL 14 PULGADAS CON MALETIN"));
         EXPECT_EQ(rowsOf(QStringLiteral("AF_ALTAS"), QStringLiteral("PC-001")).at(0).str("DESCRIP").trimmed(),
-                  QStringLiteral("Computadora portatil 14 pulgadas con maletin"));
+                  QStringLiteral("COMPUTADORA PORTATIL 14 PULGADAS CON MALETIN"));
         leaveForm(*desk, s, h);
 
         const QString refused = closeMonth(*desk);
@@ -909,7 +915,7 @@ TEST_F(MainRoad, FromANewCompanyToItsSecondYear) {
         runMonth(*desk, 2);
         for (const Record& r : rowsOf(QStringLiteral("AF_ITEMM"), QStringLiteral("PC-001")))
             if (r.num("NO_MES") == Decimal(2)) {
-                EXPECT_EQ(r.str("DESCRIP").trimmed(), QStringLiteral("Computadora portatil 14 pulgadas con maletin"));
+                EXPECT_EQ(r.str("DESCRIP").trimmed(), QStringLiteral("COMPUTADORA PORTATIL 14 PULGADAS CON MALETIN"));
             }
     });
     if (HasFatalFailure()) return;
@@ -950,7 +956,7 @@ TEST_F(MainRoad, FromANewCompanyToItsSecondYear) {
             EXPECT_EQ(desk->msg.shown().back(), QStringLiteral("Datos Trasferidos "));
             ASSERT_EQ(pdfs.prints.size(), printed + 1) << "no transfer document";
             const QString doc = pdfs.prints.back().flow;
-            for (const QString& whole : {longName, QStringLiteral("ANA LOPEZ"), QStringLiteral("Escritorio usado de madera"),
+            for (const QString& whole : {longName, QStringLiteral("ANA LOPEZ"), QStringLiteral("ESCRITORIO USADO DE MADERA"),
                                          QStringLiteral("GERENCIA"), QStringLiteral("CONTABILIDAD"), QStringLiteral("5,000.00")})
                 EXPECT_TRUE(doc.contains(whole)) << "the transfer document lacks " << whole.toStdString() << "\n"
                                                  << doc.toStdString();
@@ -984,7 +990,7 @@ TEST_F(MainRoad, FromANewCompanyToItsSecondYear) {
             settle();
             ASSERT_EQ(pdfs.prints.size(), printed + 1) << "no disposal document; messages: " << desk->msg.lastShown().toStdString();
             const QString doc = pdfs.prints.back().flow;
-            for (const QString& whole : {longName, QStringLiteral("Silla ergonomica"), shownAmount(chair.num("VALORINI")),
+            for (const QString& whole : {longName, QStringLiteral("SILLA ERGONOMICA"), shownAmount(chair.num("VALORINI")),
                                          shownAmount(chair.num("DEPACUM")),
                                          shownAmount(chair.num("VALORINI") - chair.num("DEPACUM")),
                                          QStringLiteral("DONACIÓN"), QStringLiteral("20/02/2026")})
