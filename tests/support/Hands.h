@@ -138,11 +138,7 @@ public:
         settle();
     }
     void tab(int times = 1) {
-        for (int i = 0; i < times; ++i) {
-            if (qEnvironmentVariableIsSet("HANDS_TRACE")) fprintf(stderr, "tab from %s\n", qPrintable(focusName()));
-            key(Qt::Key_Tab);
-            if (qEnvironmentVariableIsSet("HANDS_TRACE")) fprintf(stderr, "   to %s\n", qPrintable(focusName()));
-        }
+        for (int i = 0; i < times; ++i) key(Qt::Key_Tab);
     }
     // Tab after Tab until `name` has the focus; fails when the focus is held
     // back in a box (or never gets there).
