@@ -3,7 +3,7 @@
 #include "AssetForm.h"
 #include "FormHelpers.h"
 
-#include "rates/Rates.h"
+#include "data/Rates.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -6,7 +6,7 @@
 
 #include "ModifyRules.h"
 #include "rates/RateDialogs.h"
-#include "rates/Rates.h"
+#include "data/Rates.h"
 
 #include <QComboBox>
 #include <QFileInfo>
