@@ -12,6 +12,8 @@
 #include <functional>
 #include <string>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <type_traits>
 #include <unistd.h>
 #include <vector>
 
@@ -86,6 +88,35 @@ struct PhasePeak {
     long peakKb() const { return reset ? statusKb("VmHWM:") : processPeakKb(); }
     long addedKb() const { return std::max(0L, peakKb() - startKb); }
 };
+
+// Runs `f` in a child process of its own, so that the peak memory of each
+// size is measured apart; the figures (plain data) come back through a pipe.
+template <class T>
+bool inChild(const std::function<bool(T&)>& f, T& out) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    int fds[2];
+    if (::pipe(fds) != 0) return false;
+    std::fflush(stdout);
+    const pid_t pid = ::fork();
+    if (pid < 0) return false;
+    if (pid == 0) {
+        ::close(fds[0]);
+        T figures{};
+        const bool ok = f(figures);
+        if (ok && ::write(fds[1], &figures, sizeof figures) != static_cast<ssize_t>(sizeof figures)) _exit(1);
+        std::fflush(stdout);
+        _exit(ok ? 0 : 1);
+    }
+    ::close(fds[1]);
+    ssize_t got = 0;
+    for (ssize_t r; got < static_cast<ssize_t>(sizeof out) &&
+                    (r = ::read(fds[0], reinterpret_cast<char*>(&out) + got, sizeof out - got)) > 0;)
+        got += r;
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return got == static_cast<ssize_t>(sizeof out) && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 // One line of figures: the step, then for each size its time, its ratio to
 // the size's plain copy, whether the target holds, and the phase's peak.

@@ -46,7 +46,7 @@ struct Step {
     double secs = 1e9;
     long peakKb = 0, addedKb = 0;
 };
-struct Times {
+struct Times {   // plain data: it comes back from the child process of each size
     double copy = 1e9, copySync = 1e9, build = 1e9, appendEach = 1e9;
     Step append, inAppend, scan, scanOne, scanRows, update, pack;
     double bytes = 0;
@@ -202,7 +202,13 @@ int main(int argc, char** argv) {
     std::vector<Times> all;
     for (int n : sizes) {
         Times t;
-        for (int run = 0; run < 3; ++run) runOnce(t, n);
+        if (!bench::inChild<Times>(
+                [&](Times& out) {
+                    for (int run = 0; run < 3; ++run) runOnce(out, n);
+                    return true;
+                },
+                t))
+            return 1;
         all.push_back(t);
     }
     auto cells = [&](Step Times::*step, bool sync) {
