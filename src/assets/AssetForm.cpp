@@ -1,6 +1,10 @@
 #include "AssetForm.h"
+#include "shell/FieldBoxes.h"
+
+#include <optional>
 
 #include "Documents.h"
+#include "ModifyRules.h"
 #include "rates/RateDialogs.h"
 #include "rates/Rates.h"
 
@@ -104,6 +108,12 @@ void AssetForm::build() {
         if (maxLength > 0) e->setMaxLength(maxLength);
         return e;
     };
+    // A box that writes a field of the register: as wide as the field.
+    auto fieldLine = [&line](const QString& name, const char* field) {
+        QLineEdit* e = line(name);
+        shell::limitToField(e, QStringLiteral("AF_ITEMS"), QString::fromLatin1(field));
+        return e;
+    };
 
     // Navigation and the go-to panel.
     auto* nav = new QHBoxLayout;
@@ -126,7 +136,7 @@ void AssetForm::build() {
     goLabel->setObjectName("lbl_go");
     goCode_ = new QLineEdit(goPanel_);
     goCode_->setObjectName("TxtCno_codigob");
-    goCode_->setMaxLength(20);
+    shell::limitToField(goCode_, QStringLiteral("AF_ITEMS"), QStringLiteral("CNO_CODIGO"));
     auto* goOk = new QPushButton(QStringLiteral("&Aceptar"), goPanel_);
     goOk->setObjectName("Cmd_Acept_go");
     auto* goCancel = new QPushButton(QStringLiteral("&Cancelar"), goPanel_);
@@ -165,7 +175,7 @@ void AssetForm::build() {
     unitBox_ = new QComboBox(general);
     unitBox_->setObjectName("cmbunidad");
     unitBox_->setMinimumWidth(220);
-    code_ = line("TxtCno_codigo", 20);
+    code_ = fieldLine("TxtCno_codigo", "CNO_CODIGO");
     prefix_ = line("TxtPrefijo_CD");
     prefix_->hide();
     receipt_ = line("txtno_rece");
@@ -190,7 +200,7 @@ void AssetForm::build() {
     depreciation_->setToolTip(QStringLiteral("Depreciacion Acumulada"));
     residual_ = line("txtVal_da_bs");
     residual_->setToolTip(QStringLiteral("Valor Residual"));
-    auto* amountCheck = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9,]{0,11}(\\.[0-9]{0,2})?")), this);
+    auto* amountCheck = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9,]{0,11}(\\.[0-9]{0,2})?")), this);
     for (QLineEdit* e : {value_, depreciation_, residual_}) {
         e->setValidator(amountCheck);
         e->setAlignment(Qt::AlignRight);
@@ -263,8 +273,8 @@ void AssetForm::build() {
     actualizar_ = line("txtactualizar", 2);
     depreciar_ = line("txtdepreciar", 2);
     coef_ = line("txtcoef_dep");
-    life_ = line("txtvidutilm", 3);
-    remaining_ = line("txtvidrestm_h", 3);
+    life_ = fieldLine("txtvidutilm", "VIDUTILM");
+    remaining_ = fieldLine("txtvidrestm_h", "VIDRESTM_H");
     for (QLineEdit* e : {actualizar_, depreciar_, coef_, life_, remaining_}) e->setFixedWidth(e == coef_ ? 64 : 44);
     life_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,3}")), this));
     remaining_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,3}")), this));
@@ -289,7 +299,7 @@ void AssetForm::build() {
     lives->addStretch(1);
     cg->addWidget(label(QStringLiteral("Vida util meses"), classif), 4, 0, 1, 4);
     cg->addLayout(lives, 5, 0, 1, 4);
-    estado_box_ = line("TxtEstado", 20);
+    estado_box_ = fieldLine("TxtEstado", "ESTADO");
     estadoList_ = new QComboBox(classif);
     estadoList_->setObjectName("Cmb_estado");
     auto* cond = new QHBoxLayout;
@@ -297,7 +307,7 @@ void AssetForm::build() {
     cond->addWidget(estadoList_);
     cg->addWidget(label(QStringLiteral("Estado del bien:"), classif), 6, 0);
     cg->addLayout(cond, 6, 1, 1, 3);
-    placa_ = line("TxtCNo_placa", 20);
+    placa_ = fieldLine("TxtCNo_placa", "CNO_PLACA");
     cg->addWidget(label(QStringLiteral("Otro dato (Placa) :"), classif), 7, 0);
     cg->addWidget(placa_, 7, 1);
     cg->setColumnStretch(1, 1);
@@ -417,6 +427,9 @@ void AssetForm::build() {
     connect(rateButton_, &QPushButton::clicked, this, [this] { oneDate(false); });
     connect(unitBox_, &QComboBox::activated, this, &AssetForm::chooseUnit);
     connect(estadoList_, &QComboBox::activated, this, &AssetForm::chooseCondition);
+    connect(currency_, &QComboBox::activated, this, [this] {
+        if (mode_ == 2) chooseCurrency();
+    });
 
     for (QWidget* w : std::initializer_list<QWidget*>{unitBox_, code_, kind_, date_, currency_, value_, depreciation_,
                                                       life_, remaining_, descrip_})
@@ -461,6 +474,10 @@ bool AssetForm::openTables() {
         data::TableDef types = *data::findTableDef(QStringLiteral("AF_SRUBRO"));
         types.tags = {data::TagDef{QStringLiteral("NO_SRUBRO"), QStringLiteral("NO_SRUBRO")}};
         typeList_ = std::make_unique<data::TempTable>(f, types);
+        // A damaged table is told now, not after a whole form was typed.
+        for (const Table* t : {items_.get(), itemm_.get(), recep_.get(), altas_.get(), bajas_.get(), codig_.get(),
+                               ctrlm_.get()})
+            data::requireIntact(*t);
     } catch (const data::TableError& e) {
         ctx_.session.msg().show(e.message(), QStringLiteral("Error"), Icon::Stop);
         return false;
@@ -531,6 +548,8 @@ void AssetForm::cereaCampos() {
     ufvBox_->setText(QStringLiteral("0.000000"));
     rateBox_->setText(QStringLiteral("0.00"));
     currency_->setCurrentIndex(0);
+    boxCurrency_ = storedCurrency_ = 1;
+    kindApplied_ = 0;
     for (QLineEdit* e : {value_, depreciation_, residual_}) setAmountBox(e, Decimal(0));
     for (int i = 0; i < 9; ++i) emptyCatalog(static_cast<Catalog>(i));
     actualizar_->clear();
@@ -682,14 +701,25 @@ void AssetForm::chooseUnit(int index) {
     enabledF();
     unit_ = static_cast<int>(unitBox_->itemData(index).toLongLong());
     ctx_.session.msg().wait(QStringLiteral(" \n  PROCESANDO...Espere por favor  \n"), 0, true);
-    reloadUnitList();
-    const std::vector<QString> codes = unitCodes();
-    if (!codes.empty()) {
-        listPos_ = 0;
-        if (muestra(codes.front())) focusControl(ctl::kDescription);
+    // A failing disk (the unit's list is a table of its own) is told, and the
+    // screen stays usable.
+    std::optional<data::TableError> failure;
+    try {
+        reloadUnitList();
+        const std::vector<QString> codes = unitCodes();
+        if (!codes.empty()) {
+            listPos_ = 0;
+            if (muestra(codes.front())) focusControl(ctl::kDescription);
+        }
+    } catch (const data::TableError& e) {
+        failure = e;
+        listPos_ = -1;
     }
     browseButtons();
     ctx_.session.msg().clearWait();
+    if (failure)
+        ctx_.session.msg().show(QStringLiteral("No se pudo leer los activos de la unidad: ") + failure->message(),
+                                QStringLiteral("Error"), Icon::Stop);
 }
 
 // --- navigation -------------------------------------------------------------------
@@ -877,6 +907,7 @@ bool AssetForm::muestra(const QString& code) {
     estado_box_->setText(a.str("ESTADO"));
     const long long kind = n(a, "TIPO_ALTA");
     kind_->setCurrentIndex(kind == 1 ? 0 : (kind > 1 ? 1 : -1));
+    kindApplied_ = kind_->currentIndex() + 1;
     date_->setText(dmy(a.date("FE_HIS")));
     ufv_ = a.num("UFV_HIS");
     rate_ = a.num("TASA_HIS");
@@ -884,6 +915,7 @@ bool AssetForm::muestra(const QString& code) {
     rateBox_->setText(rate_.toString(2));
     const bool usd = n(a, "MONEDA") == 2;
     currency_->setCurrentIndex(usd ? 1 : 0);
+    boxCurrency_ = storedCurrency_ = usd ? 2 : 1;
     const QString unitText = usd ? QStringLiteral("  (USD)") : QStringLiteral("  (Bs)");
     lblVi_->setText(QStringLiteral("Valor Inicial") + unitText);
     lblDa_->setText(QStringLiteral("Dep. Acumulada") + unitText);
@@ -980,7 +1012,9 @@ AssetEntry AssetForm::entry() const {
     e.date = rates::dateOfBox(date_);
     e.ufv = ufv_;
     e.rate = rate_;
-    e.currency = currency_->currentIndex() + 1;
+    // During a full change the boxes hold their amounts in the currency they
+    // were last converted to.
+    e.currency = mode_ == 2 ? boxCurrency_ : currency_->currentIndex() + 1;
     e.value = numberOf(value_);
     e.depreciation = numberOf(depreciation_);
     auto cat = [this](Catalog c, long long& number, QString& name) {
@@ -1109,7 +1143,35 @@ void AssetForm::oneDate(bool ufv) {
     }
 }
 
+bool AssetForm::chooseCurrency() {
+    const int chosen = currency_->currentIndex() + 1;
+    const BoxAmounts boxes{numberOf(value_), numberOf(depreciation_), boxCurrency_};
+    auto r = currencyChange(boxes, chosen, storedCurrency_, rate_);
+    bool ok = true;
+    if (auto* n = std::get_if<Notice>(&r)) {
+        ctx_.session.msg().show(*n);
+        currency_->setCurrentIndex(boxCurrency_ - 1);
+        ok = false;
+    } else {
+        const BoxAmounts& now = std::get<BoxAmounts>(r);
+        if (now.currency != boxCurrency_) {
+            boxCurrency_ = now.currency;
+            setAmountBox(value_, now.value);
+            setAmountBox(depreciation_, now.depreciation);
+            setAmountBox(residual_, now.value - now.depreciation);
+        }
+    }
+    const QString unitText = boxCurrency_ == 1 ? QStringLiteral("  (Bs)") : QStringLiteral("  (USD)");
+    lblVi_->setText(QStringLiteral("Valor Inicial") + unitText);
+    lblDa_->setText(QStringLiteral("Dep. Acumulada") + unitText);
+    lblVr_->setText(QStringLiteral("Valor Residual") + unitText);
+    return ok;
+}
+
 bool AssetForm::leaveCurrency() {
+    // A full change: passing through the list changes nothing; another
+    // currency converts the amounts.
+    if (mode_ == 2) return chooseCurrency();
     const Session& s = ctx_.session;
     bool ok = true;
     const int v = currency_->currentIndex() + 1;
@@ -1134,7 +1196,10 @@ bool AssetForm::leaveKind() {
     if (v == 0) s.msg().show(QStringLiteral("Seleccione Tipo de Alta"), kAddTitle, Icon::Stop);
     if (v == 1 || v == 2) {
         for (QWidget* w : std::initializer_list<QWidget*>{life_, remaining_, depreciation_}) w->setEnabled(v == 2);
-        estado_box_->setText(v == 1 ? QStringLiteral("NUEVO") : QString());
+        // The condition follows a change of the type only: leaving the list
+        // on the type it already had keeps the condition chosen.
+        if (v != kindApplied_) estado_box_->setText(v == 1 ? QStringLiteral("NUEVO") : QString());
+        kindApplied_ = v;
         return true;
     }
     s.msg().show(QStringLiteral("ERROR!!! en tipo de alta"), kAddTitle, Icon::Stop);
@@ -1147,6 +1212,12 @@ bool AssetForm::leaveCode() {
         ctx_.session.msg().show(*n);
         return false;
     }
+    // A picture chosen before the code was typed is filed under the code.
+    const QString shown = picture_->property("path").toString();
+    if (auto n = pictureCodeRefusal(code_->text(), imageFolder(), shown.isEmpty() ? QString() : origen_)) {
+        ctx_.session.msg().show(*n);
+        return false;
+    }
     return true;
 }
 
@@ -1154,11 +1225,19 @@ void AssetForm::leaveLife() {
     if (integerOf(life_) < integerOf(remaining_)) ctx_.session.msg().transient(QStringLiteral("Error en vida util "));
 }
 
-void AssetForm::leaveAmount() {
+bool AssetForm::leaveAmount() {
     const Decimal v = numberOf(value_), d = numberOf(depreciation_);
     setAmountBox(value_, v);
     setAmountBox(depreciation_, d);
     setAmountBox(residual_, v - d);
+    AssetEntry amounts;
+    amounts.value = v;
+    amounts.depreciation = d;
+    if (auto n = negativeAmountRefusal(amounts)) {
+        ctx_.session.msg().show(*n);
+        return false;
+    }
+    return true;
 }
 
 void AssetForm::chooseCondition(int row) {
@@ -1167,16 +1246,19 @@ void AssetForm::chooseCondition(int row) {
 
 // --- catalogs -------------------------------------------------------------------------------
 
-void AssetForm::fillCategory(long long code) {
+bool AssetForm::fillCategory(long long code) {
     const auto row = firstRow(*rubro_, [&](const Record& r) { return n(r, "NO_RUBRO") == code; });
     CatalogBoxes& b = boxes(Catalog::Rubro);
-    if (!row) {
+    // A life whose months the register cannot hold is not taken.
+    const auto tooLong = row ? categoryLifeRefusal(n(*row, "VIDAUTIL")) : std::nullopt;
+    if (tooLong) ctx_.session.msg().show(*tooLong);
+    if (!row || tooLong) {
         rubrox_ = rubroU_ = 0;
         rubroUName_.clear();
         prefix_->clear();
         b.number->setText(QStringLiteral("0"));
         b.name->clear();
-        return;
+        return false;
     }
     rubrox_ = rubroU_ = n(*row, "NO_RUBRO");
     rubroUName_ = row->str("NOM_RUBRO").trimmed();
@@ -1191,6 +1273,7 @@ void AssetForm::fillCategory(long long code) {
     b.name->setText(rubroUName_);
     emptyCatalog(Catalog::Srubro);
     homeCursors();
+    return true;
 }
 
 void AssetForm::lookUp(Catalog c, long long code) {
@@ -1381,6 +1464,14 @@ void AssetForm::choosePicture() {
                      QStringLiteral("Extensión de Archivo Imagen"), Icon::Information);
         return;
     }
+    if (!isPictureFile(file)) {
+        s.msg().show(notAPicture(file));
+        return;
+    }
+    if (auto n = pictureCodeRefusal(code_->text(), folder, file)) {
+        s.msg().show(*n);
+        return;
+    }
     origen_ = file;
     setPictureShown(file);
 }
@@ -1475,6 +1566,12 @@ bool AssetForm::eventFilter(QObject* watched, QEvent* e) {
         return QWidget::eventFilter(watched, e);
     auto* w = qobject_cast<QWidget*>(watched);
     if (!w || !w->isEnabled() || QApplication::focusWidget() == exitButton_) return QWidget::eventFilter(watched, e);
+    // A click on the calendar, UFV or rate button goes to that button: its
+    // own checks of the date run there (the date box checks again when left).
+    if (watched == date_ && reason == Qt::MouseFocusReason) {
+        const QWidget* to = QApplication::focusWidget();
+        if (to == dateButton_ || to == ufvButton_ || to == rateButton_) return QWidget::eventFilter(watched, e);
+    }
     checking_ = true;
     bool ok = true;
     if (watched == date_) ok = leaveDate();
@@ -1482,7 +1579,7 @@ bool AssetForm::eventFilter(QObject* watched, QEvent* e) {
     else if (watched == kind_) ok = mode_ == 1 ? leaveKind() : true;
     else if (watched == code_) ok = leaveCode();
     else if (watched == life_ || watched == remaining_) leaveLife();
-    else if (watched == value_ || watched == depreciation_) leaveAmount();
+    else if (watched == value_ || watched == depreciation_) ok = leaveAmount();
     else if (watched == unitBox_ && unitBox_->currentIndex() < 0 && unit_ == 0) {
         ctx_.session.msg().show(QStringLiteral("Seleccione Unidad "), QStringLiteral("Dato vacio"), Icon::Information);
         ok = false;

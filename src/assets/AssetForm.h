@@ -69,7 +69,8 @@ public:
     bool leaveKind();
     bool leaveCode();
     void leaveLife();
-    void leaveAmount();
+    bool leaveAmount();
+    bool chooseCurrency();   // the currency list changed or left during a full change
     void pickDate();
     void oneDate(bool ufv);
     void pick(Catalog c);
@@ -114,7 +115,7 @@ protected:
     void setCorrelatives(const QString& c);
     void setPictureShown(const QString& path);
     DialogContext dialogContext() const;
-    void fillCategory(long long code);
+    bool fillCategory(long long code);
     void setAmountBox(QLineEdit* box, const data::Decimal& v);
     void setShownAmounts(const Amounts& a) { shownAmounts_ = a; }
     // Prints a document of the shown entry.
@@ -147,6 +148,9 @@ protected:
     QString lcImage_;          // barcode picture
     data::Decimal ufv_, rate_; // full values behind the display boxes
     Amounts shownAmounts_;
+    int boxCurrency_ = 1;      // currency of the amounts in the value boxes
+    int storedCurrency_ = 1;   // MONEDA of the shown asset
+    int kindApplied_ = 0;      // the type of addition whose condition rule the form holds
     QString drive_;            // the current drive ("C:"), empty where there is none
     bool started_ = false, leaving_ = false, checking_ = false;
 

@@ -1,8 +1,10 @@
 #include "AssetRules.h"
+#include "data/Transaction.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <algorithm>
 
 namespace assets {
@@ -84,10 +86,14 @@ QString additionTitle(Table& ctrlm) {
 
 // --- numbering ---------------------------------------------------------------
 
-long long nextReceiptNumber(Table& recep) {
-    const std::vector<int> rows = recep.ordered(QStringLiteral("NO_RECE"));
-    if (rows.empty()) return 1;
-    return recep.read(rows.back()).num(QStringLiteral("NO_RECE")).toLongLong() + 1;
+long long nextReceiptNumber(Table& recep, Table& altas) {
+    long long highest = 0;
+    for (Table* t : {&recep, &altas})
+        t->forEach([&](int, const Record& r) {
+            highest = std::max(highest, r.num(QStringLiteral("NO_RECE")).toLongLong());
+            return true;
+        });
+    return highest + 1;
 }
 
 std::variant<QString, Notice> correlative(Table& items, Table& bajas, int unit, long long category,
@@ -126,7 +132,7 @@ std::optional<Notice> codeBoxCheck(const QString& code, Table& items, Table& alt
 
 std::optional<Notice> codeInUse(const QString& code, Table& items, Table& altas, Table& recep) {
     for (Table* t : {&items, &altas, &recep})
-        if (holdsCode(*t, code, false)) return codeExists(code);
+        if (holdsCode(*t, code, true)) return codeExists(code);
     return std::nullopt;
 }
 
@@ -151,6 +157,7 @@ std::optional<Notice> additionRefusal(const AssetEntry& e, const Period& p) {
     if (e.currency == 0)
         return entryNotice(QStringLiteral("Seleccione moneda "), ctl::kCurrency, QStringLiteral("Tipo de moneda"));
     if (e.value.isZero()) return entryNotice(QStringLiteral("Ingrese valor inicial(unitario) "), ctl::kValue);
+    if (auto n = negativeAmountRefusal(e)) return n;
     if (e.depreciation - e.value > Decimal(0))
         return entryNotice(QStringLiteral("ERROR !!! La depreciacion no debe ser mayor que el valor inicial "),
                            ctl::kValue);
@@ -163,6 +170,7 @@ std::optional<Notice> additionRefusal(const AssetEntry& e, const Period& p) {
         return entryNotice(QStringLiteral("Seleccione rubro contable "), ctl::kPickRubro);
     if (e.remaining > e.life)
         return entryNotice(QStringLiteral("La VIDA UTIL RESTANTE no debe ser mayor que la VIDA UTIL TOTAL"), ctl::kLife);
+    if (auto n = lifeAndConditionRefusal(e)) return n;
     if (e.nucleo == 0 || blank(e.nucleoName)) return entryNotice(QStringLiteral("Seleccione Nucleo "), ctl::kPickNucleo);
     if (e.ugral == 0 || blank(e.ugralName))
         return entryNotice(QStringLiteral("Seleccione Ubicación General "), ctl::kPickUgral);
@@ -176,6 +184,45 @@ std::optional<Notice> additionRefusal(const AssetEntry& e, const Period& p) {
         return entryNotice(QStringLiteral("Seleccione Autorizado "), ctl::kPickRespoA);
     if (blank(e.code)) return entryNotice(QStringLiteral("Ingrese el Codigo"), ctl::kCode);
     return std::nullopt;
+}
+
+std::optional<Notice> negativeAmountRefusal(const AssetEntry& e) {
+    if (e.value < Decimal(0))
+        return entryNotice(QStringLiteral("ERROR !!! El valor inicial no debe ser negativo "), ctl::kValue);
+    if (e.depreciation < Decimal(0))
+        return entryNotice(QStringLiteral("ERROR !!! La depreciacion acumulada no debe ser negativa "),
+                           ctl::kDepreciation);
+    return std::nullopt;
+}
+
+int maxLifeMonths() {
+    int width = 3;
+    if (const data::TableDef* def = data::findTableDef(kItems)) {
+        const int i = def->fieldIndex(QStringLiteral("VIDUTILM"));
+        if (i >= 0) width = def->fields[static_cast<std::size_t>(i)].width;
+    }
+    int most = 1;
+    for (int k = 0; k < width; ++k) most *= 10;
+    return most - 1;
+}
+
+std::optional<Notice> lifeAndConditionRefusal(const AssetEntry& e) {
+    if (e.life > maxLifeMonths() || e.remaining > maxLifeMonths() || e.life < 0 || e.remaining < 0)
+        return entryNotice(QStringLiteral("ERROR !!! La VIDA UTIL no debe ser mayor que %1 meses").arg(maxLifeMonths()),
+                           ctl::kLife);
+    if (e.kind == 2 && blank(e.estado))
+        return entryNotice(QStringLiteral("Seleccione el estado del bien "), ctl::kCondition);
+    return std::nullopt;
+}
+
+std::optional<Notice> categoryLifeRefusal(long long years) {
+    if (years * 12 <= maxLifeMonths()) return std::nullopt;
+    return Notice{QStringLiteral("ERROR!!! La Vida Util del rubro contable (%1 años) excede el maximo de %2 años "
+                                 "(%3 meses)")
+                      .arg(years)
+                      .arg(maxLifeMonths() / 12)
+                      .arg(maxLifeMonths()),
+                  text::kEntryTitle, Icon::Stop, ctl::kPickRubro};
 }
 
 std::optional<Notice> printRefusal(const AssetEntry& e, bool withDivision) {
@@ -243,11 +290,30 @@ QString pictureDestination(const QString& imageFolder, const QString& code, cons
     const QString c = code.trimmed();
     if (c.isEmpty() || c == QLatin1String(".") || c == QLatin1String("..") || imageFolder.isEmpty()) return {};
     for (QChar ch : name)
-        if (ch == u'/' || ch == u'\\' || ch == u':' || ch.unicode() < 32) return {};
+        if (ch.unicode() < 32 || QStringLiteral("/\\:*?\"<>|").contains(ch)) return {};
     const QString folder = QDir(imageFolder).absolutePath();
     const QString dest = QDir::cleanPath(folder + QLatin1Char('/') + name);
     if (QFileInfo(dest).absolutePath() != QDir::cleanPath(folder)) return {};
     return dest;
+}
+
+std::optional<Notice> pictureCodeRefusal(const QString& code, const QString& imageFolder, const QString& picture) {
+    if (blank(code) || picture.trimmed().isEmpty()) return std::nullopt;
+    if (!pictureDestination(imageFolder, code, pictureExtension(picture)).isEmpty()) return std::nullopt;
+    return Notice{QStringLiteral("El Codigo  ") + code.trimmed() +
+                      QStringLiteral("  no puede ser nombre del archivo de imagen"),
+                  QStringLiteral("Imagen"), Icon::Stop, ctl::kCode};
+}
+
+bool isPictureFile(const QString& path) {
+    QImageReader reader(path);
+    return reader.canRead() && !reader.read().isNull();
+}
+
+Notice notAPicture(const QString& path) {
+    return Notice{QStringLiteral("El Archivo  ") + QDir::toNativeSeparators(path) +
+                      QStringLiteral("  no es una imagen que se pueda leer"),
+                  QStringLiteral("Archivo Imagen"), Icon::Information, QStringLiteral("Cmd_Bimagen")};
 }
 
 // --- the save ------------------------------------------------------------------------
@@ -289,19 +355,16 @@ std::variant<SavedAddition, Notice> saveAddition(const SaveTables& t, const Asse
     const PictureName pic = pictureName(e.picture);
     QString ext, dest;
     if (!e.picture.isEmpty()) {
+        if (auto n = pictureCodeRefusal(code, imageFolder, e.picture)) return *n;
         ext = pictureExtension(e.picture);
         dest = pictureDestination(imageFolder, code, ext);
-        if (dest.isEmpty())
-            return Notice{QStringLiteral("El Codigo  ") + code +
-                              QStringLiteral("  no puede ser nombre del archivo de imagen"),
-                          QStringLiteral("Imagen"), Icon::Stop, ctl::kCode};
     }
 
-    data::TableLock lock({&t.altas, &t.items, &t.recep}, wait);
+    data::Transaction lock({&t.altas, &t.items, &t.recep}, wait);
     if (auto n = codeInUse(code, t.items, t.altas, t.recep)) return *n;
 
     SavedAddition out;
-    out.receipt = std::max(e.receipt, nextReceiptNumber(t.recep));
+    out.receipt = std::max(e.receipt, nextReceiptNumber(t.recep, t.altas));
     out.corre = e.corre1.trimmed();
     auto c = correlative(t.items, t.bajas, e.unit, e.rubro, e.quantity);
     if (auto* n = std::get_if<Notice>(&c)) return *n;
@@ -388,6 +451,7 @@ std::variant<SavedAddition, Notice> saveAddition(const SaveTables& t, const Asse
     out.itemsRecno = t.items.append(r);
     out.altasRecno = t.altas.append(altas);
     out.recepRecno = t.recep.append(recep);
+    lock.commit();
     return out;
 }
 

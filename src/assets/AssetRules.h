@@ -42,6 +42,7 @@ inline const QString kQuantity = QStringLiteral("txtcantidad");
 inline const QString kLife = QStringLiteral("txtvidutilm");
 inline const QString kRemaining = QStringLiteral("txtvidrestm_h");
 inline const QString kDescription = QStringLiteral("txtDescrip");
+inline const QString kCondition = QStringLiteral("Cmb_estado");
 inline const QString kPickRubro = QStringLiteral("Cmd_Brubro");
 inline const QString kPickSrubro = QStringLiteral("Cmd_Bsrubro");
 inline const QString kPickNucleo = QStringLiteral("Cmd_BNucleo");
@@ -68,8 +69,10 @@ QString additionTitle(data::Table& ctrlm);
 
 // --- numbering ---------------------------------------------------------------
 
-// The last AF_RECEP row in year-then-number order, plus 1; 1 when empty.
-long long nextReceiptNumber(data::Table& recep);
+// One above the highest receipt number of AF_RECEP and of AF_ALTAS (the
+// journal keeps the numbers of disposed assets, whose reception records are
+// deleted); 1 when both are empty.
+long long nextReceiptNumber(data::Table& recep, data::Table& altas);
 
 // The correlative of a new asset of `unit` and `category`: one more than the
 // highest CORRE of that pair in AF_ITEMS and in AF_BAJAS, five digits. The
@@ -83,8 +86,8 @@ std::variant<QString, shell::Notice> correlative(data::Table& items, data::Table
 // or AF_RECEP (trimmed, upper-cased on both sides).
 std::optional<shell::Notice> codeBoxCheck(const QString& code, data::Table& items,
                                           data::Table& altas, data::Table& recep);
-// The save's test: trimmed codes compared exactly, in AF_ITEMS, AF_ALTAS,
-// then AF_RECEP.
+// The save's test, run again under its locks: trimmed, upper-cased codes
+// compared in AF_ITEMS, AF_ALTAS, then AF_RECEP, as the code box does.
 std::optional<shell::Notice> codeInUse(const QString& code, data::Table& items, data::Table& altas,
                                        data::Table& recep);
 shell::Notice codeExists(const QString& code);
@@ -127,8 +130,18 @@ struct Period {
 };
 
 // The tests of Guardar before the code's uniqueness (tests 1 to 29), in
-// order; the first failure.
+// order; the first failure. Besides them: a negative value or accumulated
+// depreciation, lives wider than the register's VIDUTILM, and used goods
+// without a condition are refused.
 std::optional<shell::Notice> additionRefusal(const AssetEntry& e, const Period& p);
+
+// The refusals shared by the addition's and the modification's save.
+std::optional<shell::Notice> negativeAmountRefusal(const AssetEntry& e);
+std::optional<shell::Notice> lifeAndConditionRefusal(const AssetEntry& e);
+// The widest life in months that VIDUTILM and VIDRESTM hold (999).
+int maxLifeMonths();
+// The refusal of a category whose life in years does not fit in months.
+std::optional<shell::Notice> categoryLifeRefusal(long long years);
 
 // The tests of "AcTa" (with the division) and of "Doc.Alta" (without).
 std::optional<shell::Notice> printRefusal(const AssetEntry& e, bool withDivision);
@@ -147,8 +160,16 @@ bool isPictureExtension(const QString& ext);
 
 // Where the save files a picture: `imageFolder` (on disk) + trimmed code +
 // "." + extension; empty when that would leave the folder (a code holding a
-// path separator, a drive, "." or "..").
+// path separator, a drive, "." or "..") or holds a character that a file
+// name on the workstations cannot hold.
 QString pictureDestination(const QString& imageFolder, const QString& code, const QString& ext);
+// The refusal of a code that cannot name the picture file `picture`
+// (nothing when either is blank).
+std::optional<shell::Notice> pictureCodeRefusal(const QString& code, const QString& imageFolder,
+                                                const QString& picture);
+// True when the file decodes as a picture.
+bool isPictureFile(const QString& path);
+shell::Notice notAPicture(const QString& path);
 
 // --- the save ------------------------------------------------------------------
 

@@ -73,6 +73,10 @@ bool BajasScreen::start() {
     disconnect(unitBox_, &QComboBox::activated, this, nullptr);
     connect(unitBox_, &QComboBox::activated, this, &BajasScreen::chooseUnit);
     goCode_->installEventFilter(this);
+    // Enter in the search box searches, as leaving it does.
+    connect(goCode_, &QLineEdit::returnPressed, this, [this] {
+        if (!goPanel_->isHidden()) search();
+    });
     auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     esc->setContext(Qt::WindowShortcut);
     connect(esc, &QShortcut::activated, this, [this] {
@@ -96,6 +100,10 @@ void BajasScreen::readOnly() {
     enabledF();
     zoomButton_->setEnabled(true);
     barcodeImage_->show();
+    // While the chosen unit holds no asset (none from the start, or its last
+    // one disposed of) another unit can be chosen: nothing else is left to
+    // do on this one.
+    unitBox_->setEnabled(unit_ == 0 || unitCodes().empty());
 }
 
 void BajasScreen::enableStepping(bool on) {
@@ -123,12 +131,14 @@ void BajasScreen::chooseUnit(int index) {
         unitBox_->setFocus();
         return;
     }
-    if (unit_ != 0) return;   // one unit per opening
-    readOnly();
+    // One unit per opening, unless the one chosen has no asset left.
+    if (unit_ != 0 && !unitCodes().empty()) return;
     unit_ = static_cast<int>(unitBox_->itemData(index).toLongLong());
     ctx_.session.msg().wait(QStringLiteral(" \n  PROCESANDO...Espere por favor  \n"), 0, true);
     reloadUnitList();
+    readOnly();
     const std::vector<QString> codes = unitCodes();
+    if (codes.empty()) cereaCampos();   // nothing of another unit stays shown
     showAsset(codes.empty() ? QString() : codes.front().trimmed());
     browseButtons();
     ctx_.session.msg().clearWait();
@@ -142,14 +152,25 @@ void BajasScreen::stepNext() { step(Step::Next); }
 void BajasScreen::stepPrevious() { step(Step::Previous); }
 
 void BajasScreen::step(Step s) {
+    // A refused step leaves the buttons as they were: the user can still
+    // step, search, dispose of or print what is shown.
+    QPushButton* const kept[] = {bof_, skipBack_, go_, skip_, eof_, actaButton_, docAltaButton_, labelButton_,
+                                 bajaButton_};
+    std::vector<bool> before;
+    for (QPushButton* b : kept) before.push_back(b && b->isEnabled());
+    auto refuse = [&](const QString& text) {
+        for (std::size_t i = 0; i < std::size(kept); ++i)
+            if (kept[i]) kept[i]->setEnabled(before[i]);
+        ctx_.session.msg().transient(text);
+    };
     readOnly();
     if (s == Step::First || s == Step::Last) {
         if (unit_ == 0) {
-            ctx_.session.msg().transient(kSeleccioneUnidad);
+            refuse(kSeleccioneUnidad);
             return;
         }
     } else if (unit_ == 0 || correA_->text().trimmed().isEmpty()) {
-        ctx_.session.msg().transient(kNoneSelectedWait);
+        refuse(kNoneSelectedWait);
         return;
     }
     const std::vector<QString> codes = unitCodes();
@@ -304,8 +325,10 @@ void BajasScreen::dispose() {
     }
     s.msg().show(QStringLiteral("Activo dado de Baja"), QStringLiteral("Activo Fijo"), Icon::None);
 
+    // The row just appended: the register may hold an older disposal of a
+    // reused code.
     data::Record row;
-    if (const int rec = findDisposal(*bajas_, code)) row = bajas_->read(rec);
+    if (done.bajasRecno > 0) row = bajas_->read(done.bajasRecno);
     const DisposalDocument doc = documentAfterDisposal(atDisposal, *choice, done.number, row);
     if (s.msg().ask(QStringLiteral("DESEA VISUALIZAR EL DOCUMENTO DE BAJA ? "),
                     QStringLiteral("Impresión del Documento de Baja")))
@@ -313,8 +336,8 @@ void BajasScreen::dispose() {
     raise();
     activateWindow();
 
-    readOnly();
     reloadUnitList();
+    readOnly();
     // The unit's last asset gone: nothing is left to show.
     if (!showAsset(following)) cereaCampos();
     browseButtons();

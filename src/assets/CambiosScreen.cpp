@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QFocusEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -75,7 +76,6 @@ bool CambiosScreen::start() {
         ok->setFocusPolicy(Qt::NoFocus);
         connect(ok, &QPushButton::clicked, this, &CambiosScreen::acceptGoTo);
     }
-    connect(goCode_, &QLineEdit::returnPressed, this, &CambiosScreen::acceptGoTo);
     goCode_->installEventFilter(this);
 
     code_->setEnabled(false);
@@ -137,6 +137,7 @@ void CambiosScreen::afterDisplay() {
         return !rubroFound;
     });
     if (rubroFound && mode_ == 2 && newAltaE_ == 1) rubrox_ = rubro;
+    loaded_ = loadRows(ModifyTables{*items_, *altas_, *recep_}, want);
 }
 
 void CambiosScreen::afterMove() {
@@ -245,6 +246,9 @@ void CambiosScreen::edit() {
         entryState();
         boxes(Catalog::Rubro).pick->setEnabled(false);
         boxes(Catalog::Rubro).add->setEnabled(false);
+        // The lives and the depreciation locked or open by the asset's type,
+        // its condition kept.
+        AssetForm::leaveKind();
     } else {
         readOnly();
         for (QWidget* w : std::initializer_list<QWidget*>{descrip_, pictureButton_, zoomButton_}) w->setEnabled(true);
@@ -342,10 +346,15 @@ void CambiosScreen::save() {
 
     SavedModification saved;
     try {
-        auto r = full ? saveModification(tables, e, pictureChange(), s.msg())
-                      : saveDescription(tables, e.code, e.description, pictureChange(), s.msg());
+        auto r = full ? saveModification(tables, e, pictureChange(), loaded_, s.msg())
+                      : saveDescription(tables, e.code, e.description, pictureChange(), loaded_, s.msg());
         if (auto* n = std::get_if<Notice>(&r)) {
             showNotice(*n);
+            return;
+        }
+        if (auto* c = std::get_if<ModifyConflict>(&r)) {
+            s.msg().show(c->notice);
+            reloadAfterConflict(e.code.trimmed());
             return;
         }
         saved = std::get<SavedModification>(r);
@@ -386,9 +395,36 @@ void CambiosScreen::save() {
     afterDisplay();
 }
 
+void CambiosScreen::reloadAfterConflict(const QString& code) {
+    readOnly();
+    reloadUnitList();
+    const std::vector<QString> codes = unitCodes();
+    auto it = std::find_if(codes.begin(), codes.end(), [&](const QString& c) { return c.trimmed() == code; });
+    bool shown = false;
+    if (it != codes.end()) {
+        listPos_ = static_cast<int>(it - codes.begin());
+        shown = muestra(*it);
+    }
+    if (!shown && !codes.empty()) {
+        listPos_ = 0;
+        muestra(codes.front());
+    }
+    browseButtons();
+    afterDisplay();
+}
+
 // --- leaving controls -------------------------------------------------------------------
 
 bool CambiosScreen::eventFilter(QObject* watched, QEvent* e) {
+    // Enter in the go-to box looks the code up as leaving it does; the key
+    // goes no further, so that a message it brings up stays.
+    if (watched == goCode_ && e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (goPanel_->isVisible()) acceptGoTo();
+            return true;
+        }
+    }
     if (e->type() == QEvent::FocusOut) {
         const auto reason = static_cast<QFocusEvent*>(e)->reason();
         const bool byUser = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||

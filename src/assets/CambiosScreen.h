@@ -59,6 +59,9 @@ private:
     bool canStep() const;        // next/previous have a shown asset of the list
     PictureChange pictureChange() const;
     QString storedRuta() const;  // RUTA_IMAGE of AF_CODIG
+    // After a save refused because another workstation removed or changed
+    // the asset: the list reloaded and the asset shown from the register.
+    void reloadAfterConflict(const QString& code);
 
     QPushButton* editButton_ = nullptr;
     QPushButton* saveButton_ = nullptr;
@@ -69,6 +72,7 @@ private:
     bool editing_ = false;
     bool inGoTo_ = false;
     QString storedFile_;               // the stored picture on disk
+    LoadedRows loaded_;                // the asset's rows as shown
 };
 
 }  // namespace assets

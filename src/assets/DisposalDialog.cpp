@@ -96,9 +96,12 @@ bool DisposalDialog::eventFilter(QObject* watched, QEvent* e) {
     if (watched == dateBox_ && e->type() == QEvent::FocusOut && !checking_) {
         const auto reason = static_cast<QFocusEvent*>(e)->reason();
         QWidget* to = QApplication::focusWidget();
-        // Aceptar checks the date itself; Cancelar leaves without it.
+        // A click on Aceptar checks the date itself (the same check, message
+        // and focus); Tab onto Aceptar leaves the box like any other move.
+        // Cancelar leaves without it.
+        const bool clickOnOk = to == ok_ && reason == Qt::MouseFocusReason;
         if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::MouseFocusReason) &&
-            to != ok_ && to != cancel_) {
+            !clickOnOk && to != cancel_) {
             checking_ = true;
             const bool ok = checkDate();
             checking_ = false;

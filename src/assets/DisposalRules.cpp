@@ -1,4 +1,5 @@
 #include "DisposalRules.h"
+#include "data/Transaction.h"
 
 #include "catalogs/Footer.h"
 
@@ -142,7 +143,7 @@ std::variant<RecordedDisposal, Notice> recordDisposal(const DisposalTables& t, c
                                                       const DisposalChoice& choice, int openMonth,
                                                       data::LockWait& wait) {
     const QString code = shown.code.trimmed();
-    data::TableLock lock({&t.bajas, &t.itemm, &t.items, &t.recep}, wait);
+    data::Transaction lock({&t.bajas, &t.itemm, &t.items, &t.recep}, wait);
     const std::vector<int> items = assetRows(t.items, shown.unit, code);
     if (items.empty()) return Notice{text::kNoneSelected, text::kDisposalTitle, Icon::None, {}};
 
@@ -176,6 +177,9 @@ std::variant<RecordedDisposal, Notice> recordDisposal(const DisposalTables& t, c
     set("NOM_SRUBRO", shown.srubroName.trimmed());
     set("NOM_RESPO", shown.respoName.trimmed());
     set("CARGO", shown.respoCargo.trimmed());
+    // The authoriser as shown, number with name: a person picked again on
+    // the screen replaces the asset's own in all three fields.
+    set("NO_RESPOA", Decimal(shown.respoA));
     set("NOM_RESPOA", shown.respoAName.trimmed());
     set("CARGOA", shown.respoACargo.trimmed());
     out.bajasRecno = t.bajas.append(r);
@@ -191,6 +195,7 @@ std::variant<RecordedDisposal, Notice> recordDisposal(const DisposalTables& t, c
     const std::vector<int> recep = assetRows(t.recep, shown.unit, code);
     for (int rec : recep) t.recep.markDeleted(rec);
     out.recepDeleted = static_cast<int>(recep.size());
+    lock.commit();
     return out;
 }
 
@@ -348,6 +353,7 @@ data::TableDef reprintListDef() {
     field("NOM_SRUBRO", 'C', 50);
     field("NO_RUBRO", 'N', 10);
     field("NO_SRUBRO", 'N', 4);
+    field("REG_ROW", 'N', 10);   // the register row the list row was copied from
     const char* const keys[][2] = {
         {"CNO_CODIGO", "CNO_CODIGO"}, {"DESCRIP", "UPPER(LEFT(DESCRIP,20))"}, {"VALORINI", "VALORINI"},
         {"DEPACUM", "DEPACUM"},       {"VALOR_R", "VALOR_R"},                   {"VIDRESTM", "VIDRESTM"},
@@ -364,13 +370,14 @@ const QStringList& reprintListTags() {
 }
 
 void fillReprintList(Table& bajas, Table* rubro, Table* srubro, Table& list) {
-    std::vector<Record> rows;
-    bajas.forEach([&](int, const Record& r) {
-        rows.push_back(r);
+    std::vector<std::pair<int, Record>> rows;
+    bajas.forEach([&](int rec, const Record& r) {
+        rows.emplace_back(rec, r);
         return true;
     });
-    for (const Record& b : rows) {
+    for (const auto& [rec, b] : rows) {
         Record r = list.blank();
+        r.set(QStringLiteral("REG_ROW"), Decimal(rec));
         const long long cat = n(b, "NO_RUBRO"), type = n(b, "NO_SRUBRO");
         r.set(QStringLiteral("CNO_CODIGO"), b.str(QStringLiteral("CNO_CODIGO")));
         r.set(QStringLiteral("DESCRIP"), b.str(QStringLiteral("DESCRIP")).left(150));
@@ -388,10 +395,19 @@ void fillReprintList(Table& bajas, Table* rubro, Table* srubro, Table& list) {
     }
 }
 
-std::variant<DisposalDocument, Notice> reprintDocument(Table& bajas, const QString& code, const CatalogTables& c) {
+std::variant<DisposalDocument, Notice> reprintDocument(Table& bajas, const QString& code, const CatalogTables& c,
+                                                       int registerRow) {
     QString want = code;
     while (want.endsWith(u' ')) want.chop(1);
-    std::optional<Record> row = firstRow(&bajas, [&](const Record& r) { return r.str(QStringLiteral("CNO_CODIGO")) == want; });
+    auto sameCode = [&](const Record& r) { return r.str(QStringLiteral("CNO_CODIGO")) == want; };
+    std::optional<Record> row;
+    // The row the list was made from, while it still holds that code; a
+    // code disposed of twice has one list row per disposal.
+    if (registerRow > 0 && registerRow <= bajas.recordCount() && !bajas.isDeleted(registerRow)) {
+        Record r = bajas.read(registerRow);
+        if (sameCode(r)) row = r;
+    }
+    if (!row) row = firstRow(&bajas, sameCode);
     if (!row)
         return Notice{QStringLiteral("No Existe el Codigo   :") + code.trimmed(),
                       QStringLiteral("Impresion del Documento de Baja"), Icon::Information, {}};

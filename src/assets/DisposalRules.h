@@ -151,7 +151,7 @@ print::Variables disposalVariables(const DisposalDocument& d, data::Table* codig
 
 // The reprint screen's list table: code, description (150), value,
 // accumulated depreciation, book value, remaining life, category and type
-// names and numbers; its eight orders by column (texts by their first 20
+// names and numbers, and the register row it comes from; its eight orders by column (texts by their first 20
 // characters in upper case).
 data::TableDef reprintListDef();
 // The tags of the list's columns, in column order.
@@ -159,9 +159,10 @@ const QStringList& reprintListTags();
 // Every register row into `list`, with the book value and the present
 // category and type names (blank when the catalog row is gone).
 void fillReprintList(data::Table& bajas, data::Table* rubro, data::Table* srubro, data::Table& list);
-// The document of the first register row with `code` (trailing blanks
-// aside), or "No Existe el Codigo   :" + the trimmed code.
+// The document of register row `registerRow` (the list row's REG_ROW) when
+// it still holds `code`, else of the first register row with `code`
+// (trailing blanks aside), or "No Existe el Codigo   :" + the trimmed code.
 std::variant<DisposalDocument, shell::Notice> reprintDocument(data::Table& bajas, const QString& code,
-                                                               const CatalogTables& c);
+                                                               const CatalogTables& c, int registerRow = 0);
 
 }  // namespace assets

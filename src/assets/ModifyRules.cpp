@@ -1,8 +1,11 @@
 #include "ModifyRules.h"
+#include "data/Transaction.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
+#include <iterator>
 
 namespace assets {
 
@@ -185,6 +188,7 @@ std::optional<Notice> modificationRefusal(const AssetEntry& e, const Period& p, 
     if (e.currency == 0)
         return entryNotice(QStringLiteral("Seleccione moneda "), ctl::kCurrency, QStringLiteral("Tipo de moneda"));
     if (e.value.isZero()) return entryNotice(QStringLiteral("Ingrese valor inicial(unitario) "), ctl::kValue);
+    if (auto n = negativeAmountRefusal(e)) return n;
     if (e.depreciation > e.value)
         return entryNotice(QStringLiteral("ERROR !!! La depreciacion no debe ser mayor que el valor inicial "),
                            ctl::kValue);
@@ -199,6 +203,7 @@ std::optional<Notice> modificationRefusal(const AssetEntry& e, const Period& p, 
     if (blank(e.depreciar)) return entryNotice(QStringLiteral("Seleccione rubro contable "), ctl::kPickRubro);
     if (e.remaining > e.life)
         return entryNotice(QStringLiteral("La VIDA UTIL RESTANTE no debe ser mayor que la VIDA UTIL TOTAL"), {});
+    if (auto n = lifeAndConditionRefusal(e)) return n;
     if (e.nucleo == 0 || blank(e.nucleoName)) return entryNotice(QStringLiteral("Seleccione Nucleo "), ctl::kPickNucleo);
     if (e.ugral == 0 || blank(e.ugralName))
         return entryNotice(QStringLiteral("Seleccione Ubicación General "), ctl::kPickUgral);
@@ -224,8 +229,76 @@ QString shownPictureName(const QString& shown) {
     return (p.name.trimmed() + QLatin1Char('.') + p.ext.trimmed()).left(15);
 }
 
-std::variant<SavedModification, Notice> saveModification(const ModifyTables& t, const AssetEntry& e,
-                                                         const PictureChange& pic, data::LockWait& wait) {
+LoadedRows loadRows(const ModifyTables& t, const QString& code) {
+    LoadedRows out;
+    auto first = [&](Table& table, std::optional<Record>& into) {
+        const std::vector<int> rows = rowsOfCode(table, code);
+        if (!rows.empty()) into = table.read(rows.front());
+    };
+    first(t.items, out.items);
+    first(t.altas, out.altas);
+    first(t.recep, out.recep);
+    return out;
+}
+
+namespace {
+bool sameRow(const Record& a, const Record& b) {
+    if (a.size() != b.size()) return false;
+    for (int i = 0; i < a.size(); ++i)
+        if (!(a.at(i) == b.at(i))) return false;
+    return true;
+}
+}  // namespace
+
+std::optional<ModifyConflict> loadedRowsConflict(const ModifyTables& t, const QString& code,
+                                                 const LoadedRows& loaded) {
+    const LoadedRows now = loadRows(t, code);
+    const QString shown = code.trimmed();
+    const QString title = QStringLiteral("Modificación de datos");
+    const std::pair<const std::optional<Record>*, const std::optional<Record>*> pairs[] = {
+        {&loaded.items, &now.items}, {&loaded.altas, &now.altas}, {&loaded.recep, &now.recep}};
+    // The register's row is always needed: without it there is no asset to change.
+    if (!now.items || std::any_of(std::begin(pairs), std::end(pairs), [](const auto& p) { return *p.first && !*p.second; }))
+        return ModifyConflict{Notice{QStringLiteral("El Activo Fijo  ") + shown +
+                                         QStringLiteral("  ya no existe en el registro (fue dado de baja en otra "
+                                                        "estación de trabajo); no se grabó ningún cambio"),
+                                     title, Icon::Stop, {}},
+                              true};
+    for (const auto& [before, after] : pairs)
+        if (*before && !sameRow(**before, **after))
+            return ModifyConflict{Notice{QStringLiteral("El Activo Fijo  ") + shown +
+                                             QStringLiteral("  fue modificado en otra estación de trabajo mientras se "
+                                                            "editaba; no se grabó ningún cambio. Se muestran sus "
+                                                            "datos actuales"),
+                                         title, Icon::Stop, {}},
+                                  false};
+    return std::nullopt;
+}
+
+std::variant<BoxAmounts, Notice> currencyChange(const BoxAmounts& boxes, int chosen, int stored, const Decimal& rate) {
+    const QString title = QStringLiteral("Alta de activos fijos");
+    if (chosen == boxes.currency) return boxes;
+    if (chosen != 1 && chosen != 2) return Notice{QStringLiteral("Seleccione moneda"), title, Icon::Stop, ctl::kCurrency};
+    if (chosen == 2 && stored != 2)
+        return Notice{QStringLiteral("Debe seleccionar moneda bolivianos"), title, Icon::Stop, ctl::kCurrency};
+    if (rate <= Decimal(0))
+        return Notice{QStringLiteral("Ingrese tipo de cambio "), QStringLiteral("Tipo de moneda"), Icon::None,
+                      ctl::kCurrency};
+    BoxAmounts out;
+    out.currency = chosen;
+    const bool any = boxes.depreciation > Decimal(0);
+    if (chosen == 1) {
+        out.value = data::round2(boxes.value * rate);
+        out.depreciation = any ? data::round2(boxes.depreciation * rate) : Decimal(0);
+    } else {
+        out.value = Decimal::divide(boxes.value, rate, 2);
+        out.depreciation = any ? Decimal::divide(boxes.depreciation, rate, 2) : Decimal(0);
+    }
+    return out;
+}
+
+ModifyResult saveModification(const ModifyTables& t, const AssetEntry& e, const PictureChange& pic,
+                              const LoadedRows& loaded, data::LockWait& wait) {
     const QString code = e.code.trimmed();
     auto planned = planPicture(pic, code);
     if (auto* n = std::get_if<Notice>(&planned)) return *n;
@@ -253,7 +326,8 @@ std::variant<SavedModification, Notice> saveModification(const ModifyTables& t, 
         {"NOM_IMAGEN", shownPictureName(pic.shown)}, {"NEW_ALTA", 1}, {"GEST_ACTUA", 1},
     };
 
-    data::TableLock lock({&t.altas, &t.items, &t.recep}, wait);
+    data::Transaction lock({&t.altas, &t.items, &t.recep}, wait);
+    if (auto c = loadedRowsConflict(t, code, loaded)) return *c;
     if (auto n = copyPicture(plan)) return *n;
 
     Fields items = pick(t.items, all,
@@ -278,25 +352,27 @@ std::variant<SavedModification, Notice> saveModification(const ModifyTables& t, 
     out.itemsRows = rewrite(t.items, code, items);
     out.altasRows = rewrite(t.altas, code, altas);
     out.recepRows = rewrite(t.recep, code, recep);
+    lock.commit();
     out.picturePath = plan.picturePath;
     out.pictureNotSaved = plan.shortSource;
     return out;
 }
 
-std::variant<SavedModification, Notice> saveDescription(const ModifyTables& t, const QString& code,
-                                                         const QString& description, const PictureChange& pic,
-                                                         data::LockWait& wait) {
+ModifyResult saveDescription(const ModifyTables& t, const QString& code, const QString& description,
+                             const PictureChange& pic, const LoadedRows& loaded, data::LockWait& wait) {
     auto planned = planPicture(pic, code);
     if (auto* n = std::get_if<Notice>(&planned)) return *n;
     const PicturePlan plan = std::get<PicturePlan>(planned);
 
-    data::TableLock lock({&t.altas, &t.items}, wait);
+    data::Transaction lock({&t.altas, &t.items, &t.recep}, wait);
+    if (auto c = loadedRowsConflict(t, code, loaded)) return *c;
     if (auto n = copyPicture(plan)) return *n;
     Fields items = {{"DESCRIP", description.trimmed()}};
     for (auto& f : pictureFields(plan, pic, code)) items.push_back(f);
     SavedModification out;
     out.itemsRows = rewrite(t.items, code, items);
     out.altasRows = rewrite(t.altas, code, {{"DESCRIP", description.trimmed()}});
+    lock.commit();
     out.picturePath = plan.picturePath;
     out.pictureNotSaved = plan.shortSource;
     return out;

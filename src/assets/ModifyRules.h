@@ -50,22 +50,57 @@ struct ModifyTables {
     data::Table& recep;
 };
 
+// The asset's rows as the screen loaded them when it showed the asset (the
+// first live row of the trimmed code, compared exactly, in each table; none
+// where the table had no row).
+struct LoadedRows {
+    std::optional<data::Record> items, altas, recep;
+};
+LoadedRows loadRows(const ModifyTables& t, const QString& code);
+
+// A save refused because another workstation removed or changed the rows
+// after they were loaded: nothing was written; the screen shows the asset
+// again from the register.
+struct ModifyConflict {
+    shell::Notice notice;
+    bool gone = false;   // a loaded row is no longer in its table
+};
+
+using ModifyResult = std::variant<SavedModification, shell::Notice, ModifyConflict>;
+
+// Under the save's locks: the rows of `code` compared with `loaded`.
+std::optional<ModifyConflict> loadedRowsConflict(const ModifyTables& t, const QString& code,
+                                                 const LoadedRows& loaded);
+
+// The amounts of a full change as the value and depreciation boxes hold
+// them, in `currency` (1 Bs., 2 $us).
+struct BoxAmounts {
+    data::Decimal value, depreciation;
+    int currency = 1;
+};
+// The currency list of a full change left with `chosen`: the same currency
+// as the boxes' leaves them as they are; bolivianos converts them at `rate`
+// (the purchase date's), as the addition makes the twins; dollars are taken
+// only for an asset recorded in dollars (`stored` 2). A refusal changes
+// nothing.
+std::variant<BoxAmounts, shell::Notice> currencyChange(const BoxAmounts& boxes, int chosen, int stored,
+                                                       const data::Decimal& rate);
+
 // A full change: under the locks of AF_ALTAS, AF_ITEMS and AF_RECEP held
-// together, every changeable field of the asset's rows (trimmed code,
-// compared exactly; the unit takes no part) is rewritten from the entry, and
-// the picture is filed. The code, unit, receipt number, category,
-// correlative, quantity and group are left as they are. A refusal (the
-// picture cannot be named after the code, or cannot be copied) writes nothing.
-std::variant<SavedModification, shell::Notice> saveModification(const ModifyTables& t, const AssetEntry& e,
-                                                                 const PictureChange& pic,
-                                                                 data::LockWait& wait);
+// together, the rows are compared with `loaded` (a row removed or changed by
+// another workstation refuses the save as a conflict), then every changeable
+// field of the asset's rows (trimmed code, compared exactly; the unit takes
+// no part) is rewritten from the entry, and the picture is filed. The code,
+// unit, receipt number, category, correlative, quantity and group are left
+// as they are. A refusal (a conflict, a picture that cannot be named after
+// the code or cannot be copied) writes nothing.
+ModifyResult saveModification(const ModifyTables& t, const AssetEntry& e, const PictureChange& pic,
+                              const LoadedRows& loaded, data::LockWait& wait);
 
 // Description and picture only: DESCRIP (trimmed) in AF_ITEMS and AF_ALTAS,
-// the picture fields in AF_ITEMS.
-std::variant<SavedModification, shell::Notice> saveDescription(const ModifyTables& t, const QString& code,
-                                                                const QString& description,
-                                                                const PictureChange& pic,
-                                                                data::LockWait& wait);
+// the picture fields in AF_ITEMS; the same comparison with `loaded` first.
+ModifyResult saveDescription(const ModifyTables& t, const QString& code, const QString& description,
+                             const PictureChange& pic, const LoadedRows& loaded, data::LockWait& wait);
 
 // The stored file name of the shown picture (NOM_IMAGEN): its name before
 // the first point, a point and the rest without points, at most 15

@@ -12,6 +12,7 @@
 #include <QShortcut>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace assets {
 
@@ -100,8 +101,19 @@ void ReprintScreen::build() {
                                       QStringLiteral("  VALOR     RESIDUAL   (Bs)"),
                                       QStringLiteral("VIDA UTIL RESTANTE (Mes)"), QStringLiteral("RUBRO CONTABLE"),
                                       QStringLiteral("TIPO DE BIEN")});
+    // The designed widths, widened where a word of a heading would not fit.
     const int widths[] = {100, 370, 90, 90, 70, 52, 80, 80};
-    for (int c = 0; c < 8; ++c) grid_->setColumnWidth(c, widths[c]);
+    QFont headFont = grid_->horizontalHeader()->font();
+    headFont.setBold(true);
+    if (headFont.pointSizeF() > 0) headFont.setPointSizeF(headFont.pointSizeF() - 1.5);
+    const QFontMetrics fm(headFont);
+    for (int c = 0; c < 8; ++c) {
+        int w = widths[c];
+        const QString caption = grid_->horizontalHeaderItem(c)->text();
+        for (const QString& word : caption.split(u' ', Qt::SkipEmptyParts))
+            w = std::max(w, fm.horizontalAdvance(word) + 12);
+        grid_->setColumnWidth(c, w);
+    }
     grid_->horizontalHeader()->setMinimumHeight(66);
     grid_->horizontalHeader()->setSectionsClickable(true);
     grid_->horizontalHeader()->setStretchLastSection(true);
@@ -198,8 +210,15 @@ void ReprintScreen::fillGrid() {
             auto* item = new QTableWidgetItem(cells[c]);
             if (c >= 2 && c <= 5) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             item->setData(Qt::UserRole, rows_[static_cast<std::size_t>(i)]);
+            if (c == 1 || c >= 6) item->setToolTip(cells[c]);
             grid_->setItem(i, c, item);
         }
+    }
+    // The category and type names shown whole, within reason.
+    for (int c : {6, 7}) {
+        const int designed = grid_->columnWidth(c);
+        grid_->resizeColumnToContents(c);
+        grid_->setColumnWidth(c, std::clamp(grid_->columnWidth(c), designed, 420));
     }
 }
 
@@ -219,11 +238,13 @@ void ReprintScreen::printCurrent() {
     const int row = grid_->currentRow();
     const int recno = row >= 0 && grid_->item(row, 0) ? grid_->item(row, 0)->data(Qt::UserRole).toInt() : 0;
     const QString code = row >= 0 && grid_->item(row, 0) ? grid_->item(row, 0)->text() : QString();
+    const int registerRow =
+        recno > 0 ? static_cast<int>(list_->table().read(recno).num(QStringLiteral("REG_ROW")).toLongLong()) : 0;
     const CatalogTables c{distr_.get(), nucleo_.get(), ugral_.get(), ubica_.get(), rubro_.get(),
                           srubro_.get(), finan_.get(), divi_.get(), respo_.get()};
     std::variant<DisposalDocument, shell::Notice> doc = shell::Notice{};
     try {
-        doc = reprintDocument(*bajas_, code, c);
+        doc = reprintDocument(*bajas_, code, c, registerRow);
     } catch (const data::TableError& e) {
         m.clearWait();
         m.show(e.message(), QStringLiteral("Error"), Icon::Stop);

@@ -1,5 +1,7 @@
 #include "CategoryRules.h"
 
+#include "data/FieldLimits.h"
+
 #include <algorithm>
 
 namespace catalogs {
@@ -8,7 +10,19 @@ using data::Decimal;
 using data::Record;
 using data::Table;
 
-Decimal category::maxRate() { return Decimal::fromMantissa(9999, 2); }
+Decimal category::maxRate() { return data::fieldMaxValue(QStringLiteral("AF_ITEMS"), QStringLiteral("COEFICIENT")); }
+long long assetType::maxNumber() { return data::fieldMaxInteger(QStringLiteral("AF_ITEMS"), QStringLiteral("NO_SRUBRO")); }
+
+int category::maxLifeYears() {
+    int width = 3;
+    if (const data::TableDef* def = data::findTableDef(QStringLiteral("AF_ITEMS"))) {
+        const int i = def->fieldIndex(QStringLiteral("VIDUTILM"));
+        if (i >= 0) width = def->fields[static_cast<std::size_t>(i)].width;
+    }
+    int months = 1;
+    for (int k = 0; k < width; ++k) months *= 10;
+    return (months - 1) / 12;
+}
 
 int normalLife(int years) { return years < 0 ? 0 : years; }
 
@@ -61,6 +75,15 @@ SaveResult saveCategory(Table& rubro, const Category& c, bool adding, data::Lock
                             "%2 % (Vida Util minima 2 años) ")
                  .arg(c.rate.toString(2), category::maxRate().toString(2)),
              title, info, category::kLifeBox});
+    // A life whose months the assets' VIDUTILM cannot hold (99 years are
+    // 1188 months) would be cut when an asset takes it.
+    if (c.life > category::maxLifeYears())
+        return SaveResult::refused(
+            {QStringLiteral("ERROR!!! La Vida Util %1 años excede el maximo de %2 años (%3 meses) ")
+                 .arg(c.life)
+                 .arg(category::maxLifeYears())
+                 .arg(category::maxLifeYears() * 12),
+             title, info, category::kLifeBox});
     if (c.life > 0 && c.rate > Decimal(0) && !c.depreciate)
         return SaveResult::refused(
             {QStringLiteral("ERROR!!! Existe Vida Util, Debe Marcar la casilla de depreciacion "),
@@ -96,9 +119,54 @@ SaveResult saveCategory(Table& rubro, const Category& c, bool adding, data::Lock
                 if (!recno) recno = row;
             }
         }
+        lock.release();
     }
     if (adding) return SaveResult::done({text::kAdded, text::kEntry, info, {}}, recno);
     return SaveResult::done({text::kModified, text::kModifiedTitle, info, {}}, recno);
+}
+
+int assetsOfCategory(Table& items, long long code) {
+    int n = 0;
+    items.forEach([&](int, const Record& r) {
+        if (r.num("NO_RUBRO").toLongLong() == code) ++n;
+        return true;
+    });
+    return n;
+}
+
+std::optional<QString> inUseQuestion(const Category& before, const Category& after, int assets,
+                                     int dPorItem) {
+    const bool life = before.life != after.life;
+    const bool rate = before.rate != after.rate;
+    const bool marks = before.depreciate != after.depreciate || before.revalue != after.revalue;
+    if (assets <= 0 || (!life && !rate && !marks)) return std::nullopt;
+    const QString n = QString::number(assets);
+    QString text = QStringLiteral("El rubro contable %1 es usado por %2 activo(s) fijo(s).\n")
+                       .arg(QString::number(after.code), n);
+    if (life)
+        text += QStringLiteral("\n- La nueva vida util (%1 años) solo se aplica a los activos "
+                               "que tomen este rubro despues del cambio; los %2 activos "
+                               "registrados conservan su vida util.")
+                    .arg(QString::number(after.life), n);
+    if (dPorItem == 0) {
+        if (rate || marks)
+            text += QStringLiteral("\n- El coeficiente (%1 %) y las marcas Deprecia (%2) y "
+                                   "Actualiza (%3) se aplican a los %4 activos en el proximo "
+                                   "calculo mensual.")
+                        .arg(after.rate.toString(2), after.depreciate ? "SI" : "NO",
+                             after.revalue ? "SI" : "NO", n);
+    } else {
+        if (rate || life)
+            text += QStringLiteral("\n- El coeficiente de los %1 activos se recalcula con el "
+                                   "coeficiente y la vida util nuevos del rubro en el proximo "
+                                   "calculo mensual.")
+                        .arg(n);
+        if (marks)
+            text += QStringLiteral("\n- Las marcas Deprecia y Actualiza no cambian en los "
+                                   "activos registrados: cada activo tiene las suyas.");
+    }
+    text += QStringLiteral("\n\n¿Desea modificar el rubro contable?");
+    return text;
 }
 
 std::vector<CategoryChoice> categoriesByName(Table& rubro) {
@@ -145,8 +213,8 @@ SaveResult saveAssetType(Table& srubro, const AssetType& t, bool adding, data::L
     if (!t.categoryShown || t.categoryName.trimmed().isEmpty())
         return SaveResult::refused({QStringLiteral("Seleccione Rubro"), title, shell::Icon::None,
                                     adding ? assetType::kCombo : QString()});
-    if (adding && t.number > assetType::kMaxNumber)
-        return SaveResult::refused(codeTooWide(t.number, assetType::kMaxNumber, title));
+    if (adding && t.number > assetType::maxNumber())
+        return SaveResult::refused(codeTooWide(t.number, assetType::maxNumber(), title));
 
     int recno = 0;
     {
@@ -172,6 +240,7 @@ SaveResult saveAssetType(Table& srubro, const AssetType& t, bool adding, data::L
                 if (!recno) recno = row;
             }
         }
+        lock.release();
     }
     if (adding) return SaveResult::done({text::kAdded, text::kEntry, info, {}}, recno);
     return SaveResult::done({text::kModified, text::kModifiedTitle, info, {}}, recno);

@@ -1,4 +1,7 @@
 #include "CategoryScreen.h"
+#include "shell/FieldBoxes.h"
+
+#include "shell/Startup.h"
 
 #include "CatalogPrint.h"
 
@@ -100,7 +103,7 @@ CategoryScreen::CategoryScreen(const shell::ScreenContext& ctx)
     : CatalogScreen(ctx, QStringLiteral("af_rubro"), QStringLiteral("RUBRO CONTABLE")) {
     setCodeLabel(QStringLiteral("Código :"));
     setNameLabel(QStringLiteral("Nombre :"));
-    nameBox()->setMaxLength(60);
+    shell::limitToField(nameBox(), QStringLiteral("AF_RUBRO"), QStringLiteral("NOM_RUBRO"));
 
     life_ = new QLineEdit(panel());
     life_->setObjectName(category::kLifeBox);
@@ -123,7 +126,7 @@ CategoryScreen::CategoryScreen(const shell::ScreenContext& ctx)
     prefixLabel_ = new QLabel(QStringLiteral("Prefijo :"), panel());
     prefixBox_ = new QLineEdit(panel());
     prefixBox_->setObjectName("txtprefijo_cd");
-    prefixBox_->setMaxLength(5);
+    shell::limitToField(prefixBox_, QStringLiteral("AF_RUBRO"), QStringLiteral("PREFIJO_CD"));
     prefixBox_->setEnabled(false);
     prefixNote_ = new QLabel(QStringLiteral("(Prefijo maximo 5 CARACTERES)"), panel());
 
@@ -271,6 +274,22 @@ SaveResult CategoryScreen::save() {
     c.depreciate = depreciate_->isChecked();
     c.revalue = revalue_->isChecked();
     c.prefix = prefix_;
+    if (mode() == Mode::Edit) {
+        // A change that reaches the assets of the category goes on only
+        // when the user confirms it.
+        if (const int recno = findCode(*table_, "NO_RUBRO", c.code)) {
+            const Category before = readCategory(table_->read(recno));
+            int assets = 0, dPorItem = 0;
+            if (data::Table::exists(folder(), QStringLiteral("AF_ITEMS")))
+                assets = assetsOfCategory(*data::Table::open(folder(), QStringLiteral("AF_ITEMS")),
+                                          c.code);
+            if (data::Table::exists(folder(), QStringLiteral("EMPRESAS")))
+                dPorItem = static_cast<int>(shell::yearRow(folder()).num("D_POR_ITEM").toLongLong());
+            if (auto q = inUseQuestion(before, c, assets, dPorItem);
+                q && !msg().ask(*q, category::kTitle))
+                return SaveResult::refused({});
+        }
+    }
     return saveCategory(*table_, c, mode() == Mode::Add, msg());
 }
 

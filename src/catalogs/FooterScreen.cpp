@@ -1,4 +1,5 @@
 #include "FooterScreen.h"
+#include "shell/FieldBoxes.h"
 
 #include "CatalogRules.h"
 
@@ -60,9 +61,11 @@ FooterScreen::FooterScreen(const shell::ScreenContext& ctx)
             auto make = [&](const QString& field, const QString& objectName) {
                 auto* e = new QLineEdit(box);
                 e->setObjectName(objectName);
-                e->setMaxLength(35);
                 e->setMinimumWidth(260);
-                if (fields.contains(field)) boxes_[field] = e;
+                if (fields.contains(field)) {
+                    shell::limitToField(e, QStringLiteral("AF_CODIG"), field);
+                    boxes_[field] = e;
+                }
                 else e->setEnabled(false);
                 return e;
             };
@@ -116,7 +119,13 @@ void FooterScreen::accept() {
     FieldTexts texts;
     for (const QString& f : footerFields()) texts.push_back({f, boxes_.at(f)->text()});
     try {
-        storeFooter(*codig_, texts, ctx_.session.msg());
+        if (!storeFooter(*codig_, texts, ctx_.session.msg())) {
+            // The settings row comes with the year folder; without it the
+            // lines have nowhere to go, and the screen keeps what was typed.
+            ctx_.session.msg().show(kNoSettingsRow, QStringLiteral("Registro de Pie de Pagina "),
+                                    shell::Icon::Stop);
+            return;
+        }
     } catch (const data::TableError& e) {
         ctx_.session.msg().show(e.message(), QStringLiteral("Error"), shell::Icon::Stop);
         return;

@@ -1,5 +1,7 @@
 #include "HierarchyRules.h"
 
+#include "data/FieldLimits.h"
+
 #include <algorithm>
 
 namespace catalogs {
@@ -94,6 +96,20 @@ int Hierarchy::find(Table& own, const std::vector<long long>& key) const {
     return found;
 }
 
+void Hierarchy::currentParentNames(const std::vector<Table*>& parents, Record& row) const {
+    std::vector<long long> key;
+    for (int level = 0; level < depth_ && level < static_cast<int>(parents.size()); ++level) {
+        key.push_back(row.num(numberField(level)).toLongLong());
+        if (!parents[level]) continue;
+        const QString field = nameField(level);
+        parents[level]->forEach([&](int, const Record& p) {
+            if (!matches(p, level + 1, key)) return true;
+            row.set(field, p.str(field));
+            return false;
+        });
+    }
+}
+
 std::vector<Place> Hierarchy::listRows(Table& own, int nameWidth) const {
     std::vector<Place> out;
     own.forEach([&](int, const Record& r) {
@@ -110,6 +126,10 @@ std::vector<Place> Hierarchy::listRows(Table& own, int nameWidth) const {
     return out;
 }
 
+long long Hierarchy::maxNumber() const {
+    return data::fieldMaxInteger(QStringLiteral("AF_ITEMS"), numberField(depth_));
+}
+
 SaveResult Hierarchy::add(Table& own, const std::vector<Choice>& parents, long long number,
                           const QString& name, data::LockWait& wait) const {
     const shell::Icon info = shell::Icon::Information;
@@ -120,8 +140,8 @@ SaveResult Hierarchy::add(Table& own, const std::vector<Choice>& parents, long l
     if (number <= 0) return SaveResult::refused({text::kNoCode, text::kEntry, info, {}});
     if (isBlank(name))
         return SaveResult::refused({text::kNoName, text::kEntry, info, focus::kName});
-    if (number > kMaxNumber)
-        return SaveResult::refused(codeTooWide(number, kMaxNumber, text::kEntry));
+    if (number > maxNumber())
+        return SaveResult::refused(codeTooWide(number, maxNumber(), text::kEntry));
 
     std::vector<long long> key;
     for (int level = 0; level < depth_; ++level) key.push_back(parents[level].number);
@@ -140,6 +160,7 @@ SaveResult Hierarchy::add(Table& own, const std::vector<Choice>& parents, long l
         r.set(numberField(depth_), data::Decimal(number));
         r.set(nameField(depth_), fitField(own, nameField(depth_), name));
         recno = own.append(r);
+        lock.release();
     }
     return SaveResult::done({text::kAdded, text::kEntry, info, {}}, recno);
 }
@@ -167,6 +188,7 @@ SaveResult Hierarchy::rename(Table& own, const std::vector<long long>& key,
             own.replace(recno, {{nameField(depth_), value}});
             if (!first) first = recno;
         }
+        lock.release();
     }
     return SaveResult::done({text::kModified, text::kModifiedTitle, info, {}}, first);
 }

@@ -19,11 +19,12 @@ struct Place {
 class Hierarchy {
 public:
     static constexpr int kCity = 1, kBuilding = 2, kOffice = 3;
-    static constexpr long long kMaxNumber = 9999;  // 4 digits in the asset register
 
     explicit Hierarchy(int depth);
 
     int depth() const { return depth_; }
+    // The widest number of this level the asset register holds.
+    long long maxNumber() const;
     // Table, number field and name field of a level (0 unit ... 3 office).
     static QString levelTable(int level);
     static QString numberField(int level);
@@ -38,6 +39,10 @@ public:
     long long propose(data::Table& own, const std::vector<long long>& parentNumbers) const;
     // Row with the full key (parents and own number); 0 when none.
     int find(data::Table& own, const std::vector<long long>& key) const;
+    // The row's copies of its parents' names (unit ... the level above)
+    // replaced by each parent's current name in its own table, `parents`
+    // from the unit down; a copy whose parent is missing stays.
+    void currentParentNames(const std::vector<data::Table*>& parents, data::Record& row) const;
     // Every live row of the table, in key order, names cut to `nameWidth`.
     std::vector<Place> listRows(data::Table& own, int nameWidth = 50) const;
 

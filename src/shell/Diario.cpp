@@ -3,6 +3,7 @@
 #include "data/Table.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QSaveFile>
 #include <QStringList>
@@ -53,19 +54,29 @@ QString unescape(const QString& s) {
 
 QString dmy(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(); }
 
+// A text field as the table stores it: blank-padded to its width (the
+// store hands texts back without their trailing padding).
+QString asStored(const data::Record& row, const QString& field) {
+    const QString text = row.str(field);
+    const data::TableDef* def = row.def();
+    const int i = def ? def->fieldIndex(field) : -1;
+    if (i < 0 || def->fields[i].type != 'C') return text;
+    return text.leftJustified(def->fields[i].width, QLatin1Char(' '));
+}
+
 }  // namespace
 
 MemoryValues diarioValues(const data::Record& row) {
     const QDate ini = row.date(QStringLiteral("FECHA_INI"));
     const QDate fin = row.date(QStringLiteral("FECHA_FIN"));
     MemoryValues v;
-    v[QStringLiteral("diario1")] = data::Value(row.str(QStringLiteral("EMPRESA")));
+    v[QStringLiteral("diario1")] = data::Value(asStored(row, QStringLiteral("EMPRESA")));
     v[QStringLiteral("diario2")] = data::Value(row.str(QStringLiteral("CIUDAD")).trimmed() +
                                                QLatin1Char('-') +
                                                row.str(QStringLiteral("PAIS")).trimmed());
     v[QStringLiteral("diario3")] = data::Value(dmy(ini) + QStringLiteral("  AL  ") + dmy(fin));
-    v[QStringLiteral("gestione")] = data::Value(row.str(QStringLiteral("GESTION")));
-    v[QStringLiteral("ciudade")] = data::Value(row.str(QStringLiteral("CIUDAD")));
+    v[QStringLiteral("gestione")] = data::Value(asStored(row, QStringLiteral("GESTION")));
+    v[QStringLiteral("ciudade")] = data::Value(asStored(row, QStringLiteral("CIUDAD")));
     v[QStringLiteral("fecha_inie")] = data::Value(ini);
     v[QStringLiteral("fecha_fine")] = data::Value(fin);
     return v;
@@ -84,9 +95,15 @@ void writeDiario(const QString& folder, const MemoryValues& values) {
         }
     }
     QSaveFile f(QDir(folder).filePath(kDiarioFile));
-    if (!f.open(QIODevice::WriteOnly) || f.write(text.toUtf8()) < 0 || !f.commit())
-        throw data::TableError(QStringLiteral("No se puede escribir %1: %2")
-                                   .arg(QDir(folder).filePath(kDiarioFile), f.errorString()));
+    if (!f.open(QIODevice::WriteOnly) || f.write(text.toUtf8()) < 0 || !f.commit()) {
+        const QString why = !QFileInfo(folder).isWritable() || f.error() == QFileDevice::PermissionsError ||
+                                    f.error() == QFileDevice::OpenError
+                                ? QStringLiteral("la carpeta es de solo lectura o no tiene permiso para escribir en ella")
+                                : QStringLiteral("no se pudo escribir el archivo (¿disco lleno?)");
+        throw data::TableError(QStringLiteral("No se puede escribir el archivo %1 de la carpeta %2: %3. "
+                                              "Los datos de los encabezados se usan sin guardarlos.")
+                                   .arg(kDiarioFile, QDir::toNativeSeparators(folder), why));
+    }
 }
 
 MemoryValues loadDiario(const QString& folder) {

@@ -1,6 +1,7 @@
 #include "Messages.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QLabel>
@@ -30,7 +31,9 @@ QPointer<QLabel>& waitLabel() {
 }
 
 QWidget* mainWindow() {
-    if (QWidget* w = QApplication::activeWindow()) return w->window();
+    // A window that is closing is still active for a moment; a message
+    // shown then goes with the window below, not with it.
+    if (QWidget* w = QApplication::activeWindow(); w && w->window()->isVisible()) return w->window();
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->isVisible() && w->inherits("QMainWindow")) return w;
     return nullptr;
@@ -125,17 +128,19 @@ QString QtMessenger::waitForKey(const QString& text, int ms, bool keep) {
 
 namespace {
 
-// Closes a message at the next key or click, which goes on to its target.
+// Closes a message at the next key, click or move of the mouse, which goes
+// on to its target.
 class CloseOnInput : public QObject {
 public:
-    explicit CloseOnInput(QLabel* label) : QObject(label), label_(label) {
+    explicit CloseOnInput(QLabel* label) : QObject(label), label_(label), at_(QCursor::pos()) {
         qApp->installEventFilter(this);
     }
     ~CloseOnInput() override { qApp->removeEventFilter(this); }
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override {
-        if ((e->type() == QEvent::KeyPress || e->type() == QEvent::MouseButtonPress) && label_) {
+        const bool moved = (e->type() == QEvent::MouseMove || e->type() == QEvent::Wheel) && QCursor::pos() != at_;
+        if ((e->type() == QEvent::KeyPress || e->type() == QEvent::MouseButtonPress || moved) && label_) {
             QPointer<QLabel> l = label_;
             QTimer::singleShot(0, l, [l] {
                 if (l) l->close();
@@ -147,6 +152,7 @@ protected:
 
 private:
     QPointer<QLabel> label_;
+    QPoint at_;
 };
 
 }  // namespace

@@ -131,8 +131,10 @@ void NewUserScreen::accept() {
         if (QLineEdit* f = findChild<QLineEdit*>(r.notice.focus)) f->setFocus();
         return;
     }
-    m.transient(QStringLiteral("USUARIO  ") + nombre_->text().trimmed() + QStringLiteral("    REGISTRADO"));
+    // The screen closes first, so that the message stays on the window below.
+    const QString name = nombre_->text().trimmed();
     leave();
+    m.transient(QStringLiteral("USUARIO  ") + name + QStringLiteral("    REGISTRADO"));
 }
 
 void NewUserScreen::leave() {
@@ -193,6 +195,7 @@ int storeRights(Table& usuario, const QString& name, const QString& rights, data
             ++n;
         }
     }
+    lock.release();
     return n;
 }
 
@@ -205,6 +208,7 @@ int deleteUser(Table& usuario, const QString& name, data::LockWait& wait) {
             ++n;
         }
     }
+    lock.release();
     return n;
 }
 

@@ -51,6 +51,7 @@ NumberPicker::NumberPicker(shell::Session& session, data::Table& list, QWidget* 
 
 void NumberPicker::choose(int row, int column) {
     if (column != 0 || row < 0 || row >= static_cast<int>(rows_.size())) return;
+    year_ = rows_[row].year;
     // The number written in 15 characters and stripped of blanks.
     finish(QStringLiteral("%1").arg(rows_[row].number, 15).trimmed());
 }
@@ -66,9 +67,11 @@ bool NumberPicker::eventFilter(QObject* watched, QEvent* event) {
     return dialogs::Frame::eventFilter(watched, event);
 }
 
-QString af_bno_trans(shell::Session& session, data::Table& list, QWidget* parent) {
+QString af_bno_trans(shell::Session& session, data::Table& list, QWidget* parent, int* year) {
     NumberPicker picker(session, list, parent);
-    return picker.run();
+    const QString r = picker.run();
+    if (year) *year = picker.chosenYear();
+    return r;
 }
 
 }  // namespace transfers

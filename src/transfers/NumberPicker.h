@@ -19,16 +19,20 @@ public:
     QTableWidget* grid() const { return grid_; }
     // Chooses the row when `column` is the number column.
     void choose(int row, int column);
+    // The year of the row chosen (0 before a choice).
+    int chosenYear() const { return year_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     std::vector<ListedTransfer> rows_;
+    int year_ = 0;
     QTableWidget* grid_ = nullptr;
 };
 
-// Opens the picker modally and returns its answer (also in cod_cta_).
-QString af_bno_trans(shell::Session& session, data::Table& list, QWidget* parent = nullptr);
+// Opens the picker modally and returns its answer (also in cod_cta_); the
+// chosen row's year goes to `year` (a number may recur in another year).
+QString af_bno_trans(shell::Session& session, data::Table& list, QWidget* parent = nullptr, int* year = nullptr);
 
 }  // namespace transfers

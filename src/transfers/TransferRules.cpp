@@ -1,4 +1,7 @@
 #include "TransferRules.h"
+#include "data/Transaction.h"
+
+#include "data/FieldLimits.h"
 
 #include <algorithm>
 #include <map>
@@ -50,6 +53,9 @@ std::optional<Notice> originLevels(const Side& o, int* passed) {
     if (passed) *passed = n;
     return std::nullopt;
 }
+
+const char* const kGone = "ya no existe en el registro de activos";
+const char* const kMoved = "ya no está en la ubicación de origen";
 
 bool atPlace(const Record& r, int unit, const Side& s) {
     return num(r, "NO_DISTR") == unit && num(r, "NO_NUCLEO") == s.city.code &&
@@ -148,6 +154,131 @@ Notice noAssetsNotice(const QString& focus) {
     return Notice{QStringLiteral("No existen bienes en la ubicación seleccionada "), kGoods, Icon::None, focus};
 }
 
+// --- names wider than the register -------------------------------------------------
+
+namespace {
+
+// Register field -> the catalog field its value is copied from.
+const std::vector<std::pair<const char*, std::pair<const char*, const char*>>>& nameSources() {
+    static const std::vector<std::pair<const char*, std::pair<const char*, const char*>>> m = {
+        {"NOM_RUBRO", {"AF_RUBRO", "NOM_RUBRO"}},   {"NOM_SRUBRO", {"AF_SRUBRO", "NOM_SRUBRO"}},
+        {"NOM_DISTR", {"AF_DISTR", "NOM_DISTR"}},   {"NOM_DISTRD", {"AF_DISTR", "NOM_DISTR"}},
+        {"NOM_FINAN", {"AF_FINAN", "NOM_FINAN"}},   {"NOM_FINAND", {"AF_FINAN", "NOM_FINAN"}},
+        {"NOM_DIVI", {"AF_DIVI", "NOM_DIVI"}},      {"NOM_DIVID", {"AF_DIVI", "NOM_DIVI"}},
+        {"NOM_NUCLEO", {"AF_NUCLEO", "NOM_NUCLEO"}}, {"NOM_NUCLED", {"AF_NUCLEO", "NOM_NUCLEO"}},
+        {"NOM_UGRAL", {"AF_UGRAL", "NOM_UGRAL"}},   {"NOM_UGRALD", {"AF_UGRAL", "NOM_UGRAL"}},
+        {"NOM_UBICA", {"AF_UBICA", "NOM_UBICA"}},   {"NOM_UBICAD", {"AF_UBICA", "NOM_UBICA"}},
+        {"NOM_RESPO", {"AF_RESPO", "NOM_RESPO"}},   {"NOM_RESPOA", {"AF_RESPO", "NOM_RESPO"}},
+        {"NOM_RESPOD", {"AF_RESPO", "NOM_RESPO"}},  {"CARGO", {"AF_RESPO", "CARGO"}},
+        {"CARGOA", {"AF_RESPO", "CARGO"}},          {"CARGOD", {"AF_RESPO", "CARGO"}},
+    };
+    return m;
+}
+
+}  // namespace
+
+const data::TableDef& documentDef() {
+    static const data::TableDef def = [] {
+        data::TableDef d = *data::findTableDef(kTrans);
+        d.tags.clear();
+        for (const auto& [field, source] : nameSources()) {
+            data::FieldDef& f = d.fields[size_t(d.fieldIndex(QString::fromLatin1(field)))];
+            f.width = std::max(f.width, data::fieldWidth(QString::fromLatin1(source.first),
+                                                         QString::fromLatin1(source.second)));
+        }
+        return d;
+    }();
+    return def;
+}
+
+std::vector<CutValue> valuesTheRegisterCuts(const TransferInput& in, Table& doc) {
+    const Header h = headerOf(in);
+    std::vector<CutValue> out;
+    auto check = [&](const QString& what, const char* field, const QString& value) {
+        const int kept = data::fieldWidth(kTrans, QString::fromLatin1(field));
+        if (value.trimmed().size() > kept) out.push_back({what, value.trimmed(), kept});
+    };
+    const std::pair<const char*, const Side*> sides[] = {{"origen", &h.origin}, {"destino", &h.destination}};
+    for (const auto& [side, s] : sides) {
+        const bool d = s == &h.destination;
+        const QString of = QStringLiteral(" ") + QString::fromLatin1(side);
+        check(QStringLiteral("Ciudad") + of, d ? "NOM_NUCLED" : "NOM_NUCLEO", s->city.name);
+        check(QStringLiteral("Edificio") + of, d ? "NOM_UGRALD" : "NOM_UGRAL", s->building.name);
+        check(QStringLiteral("Oficina") + of, d ? "NOM_UBICAD" : "NOM_UBICA", s->office.name);
+        check(QStringLiteral("Responsable") + of, d ? "NOM_RESPOD" : "NOM_RESPO", s->holder.name);
+        check(QStringLiteral("Cargo") + of, d ? "CARGOD" : "CARGO", s->cargo);
+    }
+    check(QStringLiteral("Autorizado por"), "NOM_RESPOA", h.authoriser.name);
+    check(QStringLiteral("Cargo de quien autoriza"), "CARGOA", h.cargoA);
+    std::set<QString> categories;
+    for (int rec : doc.scan())
+        if (doc.value(rec, QStringLiteral("S_N")).toInt() == 1)
+            categories.insert(doc.value(rec, QStringLiteral("NOM_RUBRO")).toString().trimmed());
+    for (const QString& c : categories) check(QStringLiteral("Rubro contable"), "NOM_RUBRO", c);
+    return out;
+}
+
+Notice cutValuesNotice(const std::vector<CutValue>& cut) {
+    QString text = QStringLiteral("El registro de transferencias guarda estos nombres solo en parte; "
+                                  "el documento los imprime completos:");
+    for (const CutValue& c : cut)
+        text += QStringLiteral("\n%1: %2 (se guardan %3 de %4 caracteres)")
+                    .arg(c.what, c.value)
+                    .arg(c.kept)
+                    .arg(c.value.size());
+    return Notice{text, kGoods, Icon::Information, {}};
+}
+
+namespace {
+
+// The catalog's value when `stored` is that value cut at the register's
+// field `field`; `stored` otherwise.
+QString whole(const QString& stored, const QString& catalog, const char* field) {
+    const int kept = data::fieldWidth(kTrans, QString::fromLatin1(field));
+    const QString c = catalog.trimmed();
+    return c.size() > kept && c.left(kept).trimmed() == stored.trimmed() ? c : stored;
+}
+
+}  // namespace
+
+void restoreCutNames(Header& h, Table& doc, int unit, const NameCatalogs& c) {
+    auto side = [&](Side& s, bool d) {
+        const long long city = s.city.code, building = s.building.code, office = s.office.code;
+        s.city.name = whole(s.city.name,
+                            findPlace(c.nucleo, {{"NO_DISTR", unit}, {"NO_NUCLEO", city}}, "NO_NUCLEO", "NOM_NUCLEO").name,
+                            d ? "NOM_NUCLED" : "NOM_NUCLEO");
+        s.building.name = whole(s.building.name,
+                                findPlace(c.ugral, {{"NO_DISTR", unit}, {"NO_NUCLEO", city}, {"NO_UGRAL", building}},
+                                          "NO_UGRAL", "NOM_UGRAL").name,
+                                d ? "NOM_UGRALD" : "NOM_UGRAL");
+        s.office.name = whole(s.office.name,
+                              findPlace(c.ubica, {{"NO_DISTR", unit}, {"NO_NUCLEO", city}, {"NO_UGRAL", building},
+                                                  {"NO_UBICA", office}},
+                                        "NO_UBICA", "NOM_UBICA").name,
+                              d ? "NOM_UBICAD" : "NOM_UBICA");
+        const Person p = findPerson(c.respo, s.holder.code);
+        s.holder.name = whole(s.holder.name, p.name, d ? "NOM_RESPOD" : "NOM_RESPO");
+        s.cargo = whole(s.cargo, p.cargo, d ? "CARGOD" : "CARGO");
+    };
+    side(h.origin, false);
+    side(h.destination, true);
+    const Person a = findPerson(c.respo, h.authoriser.code);
+    h.authoriser.name = whole(h.authoriser.name, a.name, "NOM_RESPOA");
+    h.cargoA = whole(h.cargoA, a.cargo, "CARGOA");
+    std::map<long long, QString> categories;
+    c.rubro.forEach([&](int, const Record& r) {
+        categories.try_emplace(num(r, "NO_RUBRO"), r.str(QStringLiteral("NOM_RUBRO")).trimmed());
+        return true;
+    });
+    for (int rec : doc.scan()) {
+        const auto it = categories.find(doc.value(rec, QStringLiteral("NO_RUBRO")).toDecimal().toLongLong());
+        if (it == categories.end()) continue;
+        const QString stored = doc.value(rec, QStringLiteral("NOM_RUBRO")).toString();
+        const QString w = whole(stored, it->second, "NOM_RUBRO");
+        if (w != stored) doc.replace(rec, {{QStringLiteral("NOM_RUBRO"), w}});
+    }
+}
+
 // --- the document table ------------------------------------------------------------
 
 int listAssets(Table& items, Table& rubro, Table& doc, int unit, const Side& origin) {
@@ -240,7 +371,7 @@ void stampRows(Table& doc, const TransferInput& in) {
 
 std::variant<Recorded, Notice> recordTransfer(Table& items, Table& itemm, Table& trans, Table& doc,
                                               const TransferInput& in, int openMonth, data::LockWait& wait) {
-    data::TableLock lock({&itemm, &items, &trans}, wait);
+    data::Transaction lock({&itemm, &items, &trans}, wait);
 
     // The asset register's rows of the listed codes, found again now.
     struct Move {
@@ -255,18 +386,21 @@ std::variant<Recorded, Notice> recordTransfer(Table& items, Table& itemm, Table&
     });
     Recorded out;
     std::set<QString> taken;
+    std::vector<int> skippedRows;
     for (int rec : doc.scan()) {
         const QString code = doc.value(rec, QStringLiteral("CNO_CODIGO")).toString().trimmed();
         const auto it = itemRows.find(code);
         if (it == itemRows.end() || taken.count(code) || !atPlace(items.read(it->second), in.unit, in.origin)) {
-            doc.markDeleted(rec);
+            skippedRows.push_back(rec);
+            out.left.push_back({code, it == itemRows.end() ? QString::fromUtf8(kGone) : QString::fromUtf8(kMoved)});
             ++out.skipped;
             continue;
         }
         taken.insert(code);
         moves.push_back({rec, it->second, code});
     }
-    if (moves.empty()) return noAssetsNotice(ctl::kCity);
+    if (moves.empty()) return noneLeftNotice(out.left);
+    for (int rec : skippedRows) doc.markDeleted(rec);
 
     out.number = std::max(in.number, nextTransferNumber(trans));
     TransferInput stamped = in;
@@ -295,7 +429,62 @@ std::variant<Recorded, Notice> recordTransfer(Table& items, Table& itemm, Table&
         trans.append(doc.read(m.docRow));
         ++out.moved;
     }
+    lock.commit();
     return out;
+}
+
+std::vector<LeftOut> notAtOrigin(Table& items, Table& doc, const TransferInput& in) {
+    std::map<QString, bool> atOrigin;   // trimmed code of the unit -> first live row at the origin
+    items.forEach([&](int, const Record& r) {
+        if (num(r, "NO_DISTR") == in.unit)
+            atOrigin.try_emplace(r.str(QStringLiteral("CNO_CODIGO")).trimmed(), atPlace(r, in.unit, in.origin));
+        return true;
+    });
+    std::vector<LeftOut> out;
+    for (int rec : doc.scan()) {
+        if (doc.value(rec, QStringLiteral("S_N")).toInt() != 1) continue;
+        const QString code = doc.value(rec, QStringLiteral("CNO_CODIGO")).toString().trimmed();
+        const auto it = atOrigin.find(code);
+        if (it == atOrigin.end()) out.push_back({code, QString::fromUtf8(kGone)});
+        else if (!it->second) out.push_back({code, QString::fromUtf8(kMoved)});
+    }
+    return out;
+}
+
+std::optional<Notice> originChangedRefusal(const Side& listed, const Side& shown) {
+    if (listed.city.code == shown.city.code && listed.building.code == shown.building.code &&
+        listed.office.code == shown.office.code && listed.holder.code == shown.holder.code)
+        return std::nullopt;
+    return Notice{QStringLiteral("El ORIGEN cambió después de mostrar los activos. Presione \"Mostrar Activos\" "
+                                 "para listar los bienes del origen seleccionado "),
+                  kGoods, Icon::Exclamation, ctl::kShow};
+}
+
+namespace {
+QString leftLines(const std::vector<LeftOut>& left) {
+    QString t;
+    for (const LeftOut& l : left) t += QStringLiteral("\n   ") + l.code + QStringLiteral(" : ") + l.reason;
+    return t;
+}
+}  // namespace
+
+Notice noneLeftNotice(const std::vector<LeftOut>& left) {
+    Notice n = noAssetsNotice(ctl::kCity);
+    if (!left.empty()) {
+        n.text = QStringLiteral("Ninguno de los bienes marcados está en el ORIGEN; no se trasfirió nada:") +
+                 leftLines(left);
+        n.icon = Icon::Exclamation;
+    }
+    return n;
+}
+
+Notice transferredNotice(const Recorded& r) {
+    const QString title = QStringLiteral("Transferencia");
+    if (r.left.empty()) return Notice{QStringLiteral("Datos Trasferidos "), title, Icon::None, {}};
+    const int total = r.moved + static_cast<int>(r.left.size());
+    return Notice{QStringLiteral("Datos Trasferidos : %1 de %2 bienes marcados.\nNo se trasfirieron:").arg(r.moved).arg(total) +
+                      leftLines(r.left),
+                  title, Icon::Exclamation, {}};
 }
 
 // --- holders ---------------------------------------------------------------------------
@@ -387,16 +576,21 @@ std::vector<ListedTransfer> listedTransfers(Table& list) {
     return out;
 }
 
-Lookup loadTransfer(Table& trans, Table& doc, int unit, long long number) {
+Lookup loadTransfer(Table& trans, Table& doc, int unit, long long number, int year) {
     Lookup out;
-    int hit = 0;
+    int hit = 0, other = 0;   // the first row of the unit, of another unit
     for (int rec : trans.ordered(kTransTag)) {
-        if (trans.value(rec, QStringLiteral("NO_TRANS")).toDecimal().toLongLong() == number) {
+        const Record r = trans.read(rec);
+        if (num(r, "NO_TRANS") != number || (year != 0 && num(r, "ANIO") != year)) continue;
+        if (num(r, "NO_DISTR") == unit) {
             hit = rec;
             break;
         }
+        if (!other) other = rec;
     }
+    if (!hit) hit = other;
     if (!hit) return out;
+    const int wantYear = static_cast<int>(num(trans.read(hit), "ANIO"));
     const Record firstRow = trans.read(hit);
     out.found = true;
     out.number = num(firstRow, "NO_TRANS");
@@ -404,7 +598,7 @@ Lookup loadTransfer(Table& trans, Table& doc, int unit, long long number) {
     for (int rec : doc.scan()) doc.markDeleted(rec);
     bool headerSet = false;
     trans.forEach([&](int, const Record& r) {
-        if (num(r, "NO_DISTR") != unit || num(r, "NO_TRANS") != number ||
+        if (num(r, "NO_DISTR") != unit || num(r, "NO_TRANS") != number || num(r, "ANIO") != wantYear ||
             r.date(QStringLiteral("FE_TRANS")) != out.date)
             return true;
         doc.append(r);

@@ -78,6 +78,33 @@ struct Header {
     QString cargoA;
 };
 
+// --- names wider than the register ----------------------------------------------
+
+// The structure of the document table: the transfer register's, with every
+// copied catalog name (category, places, persons and positions) as wide as
+// the catalog field it comes from, so the document prints the whole value.
+const data::TableDef& documentDef();
+
+// The values of a transfer that the register's narrower fields keep only in
+// part (the register's layout is fixed): what it is, the whole value and the
+// characters kept.
+struct CutValue {
+    QString what, value;
+    int kept = 0;
+};
+std::vector<CutValue> valuesTheRegisterCuts(const TransferInput& in, data::Table& doc);
+// The notice that says so before the transfer is recorded.
+shell::Notice cutValuesNotice(const std::vector<CutValue>& cut);
+
+// The catalogs a reprint takes whole names from.
+struct NameCatalogs {
+    data::Table &nucleo, &ugral, &ubica, &respo, &rubro;
+};
+// A reprinted transfer of `unit`: where the register holds a catalog's name
+// (or position) cut at the register's width, the header and the document
+// rows take the catalog's whole value again.
+void restoreCutNames(Header& h, data::Table& doc, int unit, const NameCatalogs& c);
+
 // --- the register ------------------------------------------------------------
 
 // One more than the highest NO_TRANS of the register (1 when it is empty).
@@ -134,11 +161,33 @@ Header headerOf(const TransferInput& in);
 
 // --- the write ---------------------------------------------------------------------
 
+// A ticked asset that was not moved, and why.
+struct LeftOut {
+    QString code;
+    QString reason;   // "ya no existe en el registro" or "ya no está en el origen"
+};
+
 struct Recorded {
     long long number = 0;   // the number recorded (may be above the box's)
     int moved = 0;          // assets rewritten and rows appended
     int skipped = 0;        // listed assets no longer at the origin
+    std::vector<LeftOut> left;   // the skipped ones, in list order
 };
+
+// The ticked assets of the document table that the register no longer
+// holds at the origin (gone, or moved by another workstation); read
+// without a lock, before the question.
+std::vector<LeftOut> notAtOrigin(data::Table& items, data::Table& doc, const TransferInput& in);
+
+// The refusals before the question, the document table kept as it is:
+// the origin shown differs from the one the list was made for, or none of
+// the ticked assets is at the origin any more.
+std::optional<shell::Notice> originChangedRefusal(const Side& listed, const Side& shown);
+shell::Notice noneLeftNotice(const std::vector<LeftOut>& left);
+
+// "Datos Trasferidos " when every ticked asset moved; otherwise how many
+// moved, and which were left out and why.
+shell::Notice transferredNotice(const Recorded& r);
 
 // Records the transfer of the live rows of the document table, holding the
 // locks of AF_ITEMM, AF_ITEMS and AF_TRANS together:
@@ -151,8 +200,8 @@ struct Recorded {
 //    NO_TRANS, FE_TRANS of its AF_ITEMS row, and the same fields of its open
 //    month's valuation rows (PROCESADO "P"), so that the closing keeps them;
 //  - the rows are appended to AF_TRANS.
-// With no asset left nothing is written and the refusal of check 16 comes
-// back. `openMonth` is the NO_MES of the open month (0: no valuation row
+// With no asset left nothing is written, the document table keeps its rows
+// and the refusal naming the assets comes back. `openMonth` is the NO_MES of the open month (0: no valuation row
 // is touched).
 std::variant<Recorded, shell::Notice> recordTransfer(data::Table& items, data::Table& itemm,
                                                      data::Table& trans, data::Table& doc,
@@ -209,9 +258,10 @@ struct Lookup {
     int rows = 0;            // rows loaded into the document table
     Header header;           // from the first loaded row (as stored)
 };
-// Finds the first row of `number` in NO_TRAN order; when found, empties the
-// document table and loads every row of `unit` with that number and date,
-// in stored order.
-Lookup loadTransfer(data::Table& trans, data::Table& doc, int unit, long long number);
+// Finds the transfer `number` of calendar year `year` (0: any year, the
+// earliest first), in NO_TRAN order, the chosen unit's rows before another
+// unit's; when found, empties the document table and loads every row of
+// `unit` with that number, year and the found row's date, in stored order.
+Lookup loadTransfer(data::Table& trans, data::Table& doc, int unit, long long number, int year = 0);
 
 }  // namespace transfers

@@ -47,7 +47,7 @@ public:
     }
     QString person(int sw, Table* holders, QWidget* p) override { return dialogs::af_brespo(s_, sw, holders, p); }
     QString staff(QWidget* p) override { return dialogs::af_btrespo(s_, 1, nullptr, p); }
-    QString number(Table& list, QWidget* p) override { return af_bno_trans(s_, list, p); }
+    QString number(Table& list, int& year, QWidget* p) override { return af_bno_trans(s_, list, p, &year); }
 
 private:
     shell::Session& s_;
@@ -283,7 +283,7 @@ bool TransferScreen::openTables() {
         ctrlm_ = Table::open(f, assets::kCtrlm);
         const data::TableDef& transDef = *data::findTableDef(kTrans);
         const data::TableDef& respoDef = *data::findTableDef(QStringLiteral("AF_RESPO"));
-        doc_ = std::make_unique<data::TempTable>(f, transDef);
+        doc_ = std::make_unique<data::TempTable>(f, documentDef());
         list_ = std::make_unique<data::TempTable>(f, transDef);
         holdersO_ = std::make_unique<data::TempTable>(f, respoDef);
         holdersD_ = std::make_unique<data::TempTable>(f, respoDef);
@@ -440,11 +440,19 @@ void TransferScreen::chooseUnit(int index) {
     if (index < 0 || index >= unitBox_->count() || !unitBox_->isEnabled()) return;
     unitBox_->setCurrentIndex(index);
     shell::reportFailures(ctx_.session.msg(), [&] {
-        if (!assets::openMonth(*ctrlm_))
+        const bool transferMode = mode_ == Mode::Transfer;
+        if (!assets::openMonth(*ctrlm_)) {
             ctx_.session.msg().show(QStringLiteral("!!!ERROR Todos los meses fueron ya cerrados"),
                                     QStringLiteral("Fecha de Alta"), Icon::None);
+            // Nothing can be transferred: the screen stays refused, with
+            // only Cancelar (and Esc) to leave it. The reprint goes on.
+            if (transferMode) {
+                unitBox_->setEnabled(false);
+                cancelButton_->setFocus();
+                return;
+            }
+        }
         pc_.unit = unitCode();
-        const bool transferMode = mode_ == Mode::Transfer;
         setPickersEnabled(transferMode);
         showButton_->setEnabled(true);
         okButton_->setEnabled(true);
@@ -561,13 +569,17 @@ void TransferScreen::pickOffice(bool destination) {
 void TransferScreen::pickHolder(bool destination) {
     SideBoxes& s = boxes(destination);
     shell::reportFailures(ctx_.session.msg(), [&] {
-        if (pc_.unit <= 0 || pc_.city <= 0 || pc_.building <= 0 || pc_.office <= 0) {
+        // The holders of this side's own office, whichever office was
+        // picked last.
+        const Side sd = side(destination);
+        const long long unit = unitBox_->currentIndex() >= 0 ? unitCode() : 0;
+        if (unit <= 0 || sd.city.code <= 0 || sd.building.code <= 0 || sd.office.code <= 0) {
             showNotice(chooseOriginNotice());
             return;
         }
         Table& holders = this->holders(destination);
-        if (auto n = buildHolders(*items_, *respo_, holders, static_cast<int>(pc_.unit), pc_.city, pc_.building,
-                                  pc_.office, destination)) {
+        if (auto n = buildHolders(*items_, *respo_, holders, static_cast<int>(unit), sd.city.code, sd.building.code,
+                                  sd.office.code, destination)) {
             showNotice(*n);
             return;
         }
@@ -583,7 +595,8 @@ void TransferScreen::pickHolder(bool destination) {
 
 void TransferScreen::pickStaff() {
     shell::reportFailures(ctx_.session.msg(), [&] {
-        if (pc_.unit <= 0 || pc_.city <= 0 || pc_.building <= 0 || pc_.office <= 0) {
+        const Side sd = side(true);
+        if (unitBox_->currentIndex() < 0 || sd.city.code <= 0 || sd.building.code <= 0 || sd.office.code <= 0) {
             showNotice(chooseOriginNotice());
             return;
         }
@@ -627,6 +640,7 @@ void TransferScreen::showAssets() {
         }
         s.msg().wait(QStringLiteral("P R O C E S A N D O\n\n           Espere..."), 0, true);
         const int n = listAssets(*items_, *rubro_, doc_->table(), static_cast<int>(pc_.unit), origin);
+        listedOrigin_ = origin;
         s.msg().clearWait();
         refreshGrid();
         if (n == 0) {
@@ -653,12 +667,27 @@ void TransferScreen::transfer() {
             showNotice(*refusal);
             return;
         }
+        // The list belongs to the origin it was made for.
+        if (!doc_->table().scan().empty())
+            if (auto n = originChangedRefusal(listedOrigin_, in.origin)) {
+                showNotice(*n);
+                return;
+            }
         const int left = dropUnticked(doc_->table());
         refreshGrid();
         if (left == 0) {
             showNotice(noAssetsNotice(ctl::kCity));
             return;
         }
+        // Every ticked asset moved away meanwhile: refused before the
+        // question, with the list kept.
+        if (const auto gone = notAtOrigin(*items_, doc_->table(), in); static_cast<int>(gone.size()) == left) {
+            showNotice(noneLeftNotice(gone));
+            return;
+        }
+        // Names the register keeps only in part are said before the question.
+        if (const auto cut = valuesTheRegisterCuts(in, doc_->table()); !cut.empty())
+            s.msg().show(cutValuesNotice(cut));
         if (!s.msg().ask(QStringLiteral("Está seguro de efectuar la trasferencia de ORIGEN y DESTINO Seleccionado ?"),
                          QStringLiteral("Trasferencia")))
             return;
@@ -673,7 +702,7 @@ void TransferScreen::transfer() {
         header_ = headerOf(in);
         refreshGrid();
         s.msg().clearWait();
-        s.msg().show(QStringLiteral("Datos Trasferidos "), QStringLiteral("Transferencia"), Icon::None);
+        s.msg().show(transferredNotice(rec));
         printDocument();
     });
     // A failure of the store leaves the screen open; after a transfer it closes.
@@ -684,9 +713,14 @@ void TransferScreen::transfer() {
 void TransferScreen::findNumber() {
     if (mode_ != Mode::Reprint) return;
     shell::Session& s = ctx_.session;
-    reportButton_->setEnabled(true);
     okButton_->setEnabled(false);
     showButton_->setEnabled(false);
+    // "Reporte" prints only a transfer that a lookup has loaded.
+    auto loaded = [this](bool on) {
+        loaded_ = on;
+        reportButton_->setEnabled(on);
+    };
+    reportButton_->setEnabled(loaded_);
     shell::reportFailures(s.msg(), [&] {
         if (unitBox_->currentIndex() < 0) {
             showNotice({QStringLiteral("Seleccione unidad "), kInputTitle, Icon::None, ctl::kUnit});
@@ -695,11 +729,15 @@ void TransferScreen::findNumber() {
         const int unit = static_cast<int>(unitCode());
         ticksLocked_ = true;
         refreshGrid();
-        const QString r = dialogs_->number(list_->table(), this);
+        int year = 0;
+        const QString r = dialogs_->number(list_->table(), year, this);
         if (dialogs::isCancelled(r)) return;
+        loaded(false);
         header_ = Header{};
-        const Lookup l = loadTransfer(*trans_, doc_->table(), unit, dialogs::resultNumber(r));
+        const Lookup l = loadTransfer(*trans_, doc_->table(), unit, dialogs::resultNumber(r), year);
         if (!l.found) {
+            for (int rec : doc_->table().scan()) doc_->table().markDeleted(rec);
+            refreshGrid();
             number_->setText(QStringLiteral("0"));
             date_->setText(QString());
             findButton_->setFocus();
@@ -713,7 +751,10 @@ void TransferScreen::findNumber() {
             return;
         }
         header_ = l.header;
+        restoreCutNames(header_, doc_->table(), unit, {*nucleo_, *ugral_, *ubica_, *respo_, *rubro_});
+        refreshGrid();
         showHeader(header_);
+        loaded(true);
         grid_->setFocus();
     });
 }
@@ -733,7 +774,7 @@ void TransferScreen::showHeader(const Header& h) {
 }
 
 void TransferScreen::report() {
-    if (!reportButton_->isEnabled()) return;
+    if (!reportButton_->isEnabled() || (mode_ == Mode::Reprint && !loaded_)) return;
     printDocument();
 }
 

@@ -38,7 +38,8 @@ public:
     // af_brespo: with swBperso 2 the rows of `holders`, else all staff.
     virtual QString person(int swBperso, data::Table* holders, QWidget* parent) = 0;
     virtual QString staff(QWidget* parent) = 0;                                       // af_btrespo
-    virtual QString number(data::Table& list, QWidget* parent) = 0;                   // af_bno_trans
+    // af_bno_trans: the chosen number as text ("*": none) and its year.
+    virtual QString number(data::Table& list, int& year, QWidget* parent) = 0;
 };
 
 class TransferScreen : public QWidget {
@@ -130,6 +131,8 @@ private:
 
     PickerContext pc_;
     Header header_;
+    Side listedOrigin_;          // the origin "Mostrar Activos" listed
+    bool loaded_ = false;        // the reprint holds a looked-up transfer
     bool started_ = false, leaving_ = false, checking_ = false, ticksLocked_ = false, filling_ = false;
 
     QLabel* title_ = nullptr;

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -252,11 +253,12 @@ TEST_F(CambiosTest, FullChangeInTheOpenMonthRewritesTheTables) {
     EXPECT_TRUE(screen->editing());
     EXPECT_EQ(screen->newAlta(), 1) << "a run of the open month does not close the asset";
     for (const char* w : {"cmbtipo_alta", "txtfe_rece", "Cmd_fecha", "Cmd_ufv", "Cmd_tc", "cmbmoneda", "txtval_bs",
-                          "txtda_bs", "Cmd_Bsrubro", "Cmd_Asrubro", "Cmb_estado", "TxtCNo_placa", "Cmd_BNucleo",
+                          "Cmd_Bsrubro", "Cmd_Asrubro", "Cmb_estado", "TxtCNo_placa", "Cmd_BNucleo",
                           "Cmd_Aubica", "Cmd_BrespoA", "txtDescrip", "Cmd_Bimagen", "CMD_Zoom", "cmd_save", "Cmd_exit"})
         EXPECT_TRUE(enabled(w)) << w;
+    // New goods: the lives and the accumulated depreciation are locked from the start.
     for (const char* w : {"TxtCno_codigo", "cmbunidad", "txtno_rece", "Cmd_Brubro", "Cmd_Arubro", "txtvidutilm",
-                          "txtUFV", "cmd_bof", "cmd_go", "Cmd_edit", "cmd_acta", "cmd_docalta", "CMD_CodBarra"})
+                          "txtda_bs", "txtUFV", "cmd_bof", "cmd_go", "Cmd_edit", "cmd_acta", "cmd_docalta", "CMD_CodBarra"})
         EXPECT_FALSE(enabled(w)) << w;
     EXPECT_EQ(text("TxtCno_codigo"), QStringLiteral("B-2")) << "the code stays, locked";
 
@@ -449,4 +451,155 @@ TEST_F(CambiosTest, PrintsOfTheShownAssetToPdf) {
         EXPECT_EQ(modificationTitle(*ctrlm),
                   QStringLiteral("MODIFICACIÓN DE ACTIVOS FIJOS") + QString(20, u' ') + QString::fromLatin1(c.status));
     }
+}
+
+namespace {
+
+// Sets fields of an asset's rows in the three tables (those each table has).
+void setRows(const YearFolder& y, const char* code, const std::vector<std::pair<QString, data::Value>>& f) {
+    for (const QString& name : {kItems, kAltas, kRecep}) {
+        auto t = y.open(name);
+        std::vector<std::pair<QString, data::Value>> own;
+        for (const auto& p : f)
+            if (t->blank().has(p.first)) own.push_back(p);
+        for (int rec : t->scan())
+            if (t->read(rec).str("CNO_CODIGO").trimmed() == QLatin1String(code)) t->replace(rec, own);
+    }
+}
+
+std::vector<data::Record> rowsOf(const YearFolder& y, const char* code) {
+    std::vector<data::Record> out;
+    for (const QString& name : {kItems, kAltas, kRecep})
+        for (const auto& r : y.rows(name))
+            if (r.str("CNO_CODIGO").trimmed() == QLatin1String(code)) out.push_back(r);
+    return out;
+}
+
+}  // namespace
+
+TEST_F(CambiosTest, PassingThroughTheFieldsChangesNothing) {
+    // B-2 recorded as used goods in good condition, 1000 $us at the date's rate.
+    setRows(year, "B-2", {{"MONEDA", 2}, {"VAL_SUS", dec("1000")}, {"VAL_BS", dec("6971")},
+                          {"VALORINIS", dec("1000")}, {"VALORINI", dec("6971")}, {"DA_SUS", Decimal(0)},
+                          {"DA_BS", Decimal(0)}, {"DEPACUMS", Decimal(0)}, {"DEPACUM", Decimal(0)},
+                          {"TIPO_ALTA", 2}, {"ESTADO", QStringLiteral("BUENO")}});
+    const auto before = rowsOf(year, "B-2");
+    ASSERT_EQ(before.size(), 3u);
+    open();
+    chooseUnit(0);
+    screen->next();
+    EXPECT_EQ(child<QLabel>("lbl_vi")->text(), QStringLiteral("Valor Inicial  (USD)"));
+    screen->edit();
+    EXPECT_TRUE(enabled("txtvidutilm")) << "used goods: the lives are open from the start";
+    // Leaving the type of addition and the currency on their values.
+    desk.msg.entries.clear();
+    screen->kindRules();
+    EXPECT_TRUE(screen->leaveCurrency());
+    EXPECT_TRUE(desk.msg.shown().empty());
+    EXPECT_EQ(text("TxtEstado"), QStringLiteral("BUENO"));
+    EXPECT_EQ(child<QComboBox>("cmbmoneda")->currentIndex(), 1);
+    EXPECT_EQ(text("txtval_bs"), QStringLiteral("1,000.00"));
+    desk.msg.answers = {false};
+    screen->save();
+    EXPECT_EQ(desk.msg.lastShown(), QStringLiteral("ACTIVO FIJO  MODIFICADO"));
+    const auto after = rowsOf(year, "B-2");
+    ASSERT_EQ(after.size(), 3u);
+    for (std::size_t t = 0; t < 3; ++t)
+        for (int i = 0; i < before[t].size(); ++i)
+            EXPECT_TRUE(before[t].at(i) == after[t].at(i))
+                << "table " << t << " field " << before[t].def()->fields[static_cast<std::size_t>(i)].name.toStdString()
+                << ": " << before[t].at(i).toString().toStdString() << " -> " << after[t].at(i).toString().toStdString();
+
+    // Choosing bolivianos converts the amounts at the purchase date's rate.
+    screen->next();
+    screen->edit();
+    child<QComboBox>("cmbmoneda")->setCurrentIndex(0);
+    EXPECT_TRUE(screen->chooseCurrency());
+    EXPECT_EQ(text("txtval_bs"), QStringLiteral("6,971.00"));
+    EXPECT_EQ(child<QLabel>("lbl_vi")->text(), QStringLiteral("Valor Inicial  (Bs)"));
+    // A used asset needs its condition.
+    child<QComboBox>("cmbtipo_alta")->setCurrentIndex(0);
+    screen->kindRules();
+    EXPECT_EQ(text("TxtEstado"), QStringLiteral("NUEVO"));
+    child<QComboBox>("cmbtipo_alta")->setCurrentIndex(1);
+    screen->kindRules();
+    EXPECT_TRUE(text("TxtEstado").isEmpty()) << "the type changed to one without a condition";
+    screen->save();
+    EXPECT_EQ(desk.msg.lastShown(), QStringLiteral("Seleccione el estado del bien "));
+    screen->chooseCondition(0);
+    desk.msg.answers = {false};
+    screen->save();
+    const data::Record b = item("B-2");
+    EXPECT_EQ(b.num("MONEDA"), Decimal(1));
+    EXPECT_EQ(b.num("VAL_BS"), dec("6971"));
+    EXPECT_EQ(b.num("VAL_SUS"), dec("1000"));
+    EXPECT_EQ(b.str("ESTADO"), QStringLiteral("BUENO"));
+    leave();
+}
+
+TEST_F(CambiosTest, AssetChangedOrDisposedElsewhereDuringTheEdit) {
+    open();
+    chooseUnit(0);
+    screen->next();   // B-2
+    screen->edit();
+    child<QLineEdit>("TxtCNo_placa")->clear();
+    // Another workstation sets the plate meanwhile.
+    setItem("B-2", {{"CNO_PLACA", QStringLiteral("XY-123")}});
+    const auto altasBefore = rowsOf(year, "B-2")[1];
+    desk.msg.entries.clear();
+    screen->save();
+    ASSERT_EQ(desk.msg.shown().size(), 1u);
+    EXPECT_TRUE(desk.msg.lastShown().contains(QStringLiteral("fue modificado en otra estación"))) << desk.msg.lastShown().toStdString();
+    EXPECT_EQ(item("B-2").str("CNO_PLACA"), QStringLiteral("XY-123"));
+    EXPECT_FALSE(screen->editing());
+    EXPECT_EQ(text("TxtCno_codigo"), QStringLiteral("B-2"));
+    EXPECT_EQ(text("TxtCNo_placa"), QStringLiteral("XY-123")) << "the screen shows the stored values again";
+    expectBrowsing();
+
+    // Disposed of elsewhere: refused, nothing written, the journal row as it was.
+    screen->edit();
+    child<QPlainTextEdit>("txtDescrip")->setPlainText(QStringLiteral("Otra"));
+    for (const QString& name : {kItems, kRecep}) {
+        auto t = year.open(name);
+        for (int rec : t->scan())
+            if (t->read(rec).str("CNO_CODIGO") == QLatin1String("B-2")) t->markDeleted(rec);
+    }
+    desk.msg.entries.clear();
+    screen->save();
+    EXPECT_TRUE(desk.msg.lastShown().contains(QStringLiteral("ya no existe"))) << desk.msg.lastShown().toStdString();
+    for (const auto& s : desk.msg.shown()) EXPECT_NE(s, QStringLiteral("ACTIVO FIJO  MODIFICADO"));
+    const auto journal = rowsOf(year, "B-2");
+    ASSERT_EQ(journal.size(), 1u);
+    EXPECT_EQ(journal[0].str("DESCRIP"), altasBefore.str("DESCRIP"));
+    EXPECT_EQ(text("TxtCno_codigo"), QStringLiteral("A-1"));
+    leave();
+}
+
+TEST_F(CambiosTest, EnterInTheGoToBoxActsAsLeavingIt) {
+    shell::QtMessenger qt;
+    desk.session.messenger = &qt;
+    open();
+    chooseUnit(0);
+    screen->show();
+    screen->activateWindow();
+    screen->openGoTo();
+    auto* box = child<QLineEdit>("TxtCno_codigob");
+    box->setFocus();
+    QApplication::processEvents();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(box, &enter);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    bool shown = false;
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* l = qobject_cast<QLabel*>(w); l && l->isVisible() && l->text().contains(QStringLiteral("Ingrese el Código")))
+            shown = true;
+    EXPECT_TRUE(shown) << "the message stays up after the Enter that brought it";
+    qt.clearWait();
+    box->setText(QStringLiteral("B-2"));
+    QApplication::sendEvent(box, &enter);
+    EXPECT_EQ(text("TxtCno_codigo"), QStringLiteral("B-2"));
+    EXPECT_TRUE(child<QWidget>("Shp_go")->isHidden());
+    desk.session.messenger = &desk.msg;
+    leave();
 }

@@ -3,7 +3,9 @@
 #include "assets/DisposalDialog.h"
 
 #include <QComboBox>
+#include <QApplication>
 #include <QLineEdit>
+#include <QPushButton>
 
 using namespace assets;
 using namespace assets::test;
@@ -57,4 +59,37 @@ TEST(DisposalDialog, ReasonDateAndCancel) {
     empty.findChild<QLineEdit*>(QStringLiteral("txtfe_baja"))->setText(QStringLiteral("12/03/2026"));
     empty.accept();
     EXPECT_EQ(desk.msg.lastShown(), QStringLiteral("Seleccione motivo de la baja "));
+}
+
+// Tab from the date box onto Aceptar runs the leave check; the check of a
+// press on Aceptar gives the same message and puts the focus back alike.
+TEST(DisposalDialog, TabOntoAceptarChecksTheDateLikeAceptar) {
+    YearFolder y;
+    addReasons(y);
+    Desk desk(y);
+    auto ctrlm = y.open(kCtrlm);
+    auto baja = y.open(kBaja);
+    DisposalDialog d(desk.session, *ctrlm, baja.get(), QDate(2026, 3, 10));
+    auto* date = d.findChild<QLineEdit*>(QStringLiteral("txtfe_baja"));
+    auto* ok = d.findChild<QPushButton*>(QStringLiteral("cmd_ok"));
+    ASSERT_TRUE(date && ok);
+    d.show();
+    d.activateWindow();
+    QApplication::setActiveWindow(&d);
+    date->setFocus(Qt::OtherFocusReason);
+    date->setText(QStringLiteral("09/03/2026"));
+    ok->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    const QString early = QStringLiteral("!!!ERROR en fecha , La Fecha de baja no debe ser antes de la fecha de alta ");
+    ASSERT_FALSE(desk.msg.shown().empty());
+    EXPECT_EQ(desk.msg.lastShown(), early);
+    EXPECT_EQ(QApplication::focusWidget(), date);
+
+    const std::size_t before = desk.msg.shown().size();
+    ok->setFocus(Qt::OtherFocusReason);
+    d.accept();
+    EXPECT_EQ(desk.msg.shown().size(), before + 1);
+    EXPECT_EQ(desk.msg.lastShown(), early);
+    EXPECT_EQ(QApplication::focusWidget(), date);
+    EXPECT_FALSE(d.choice());
 }

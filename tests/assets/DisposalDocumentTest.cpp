@@ -5,6 +5,7 @@
 #include "assets/ReprintScreen.h"
 
 #include <QFile>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -92,6 +93,25 @@ TEST(DisposalDocument, ReprintInputsAndPdf) {
                              "14,000.00", "Computadora de escritorio", "ELABORADO POR", "CONTADOR",
                              "EMPRESA DEMO S.A."})
         EXPECT_TRUE(t.contains(QString::fromUtf8(want))) << want << "\n" << t.toStdString();
+    // Under the first and the fourth signature caption: the responsible
+    // person and the authoriser, each with the position.
+    QString raw;
+    testsupport::run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")}, &raw);
+    const QStringList lines = raw.split(u'\n');
+    int captions = -1, names = -1;
+    for (int i = 0; i < lines.size(); ++i) {
+        if (captions < 0 && lines[i].contains(QStringLiteral("ELABORADO POR")) &&
+            lines[i].contains(QStringLiteral("CONTABILIDAD")))
+            captions = i;
+        else if (captions >= 0 && names < 0 && lines[i].contains(QStringLiteral("JUAN PEREZ")) &&
+                 lines[i].contains(QStringLiteral("ANA LOPEZ")))
+            names = i;
+    }
+    EXPECT_GE(captions, 0) << raw.toStdString();
+    EXPECT_GT(names, captions) << raw.toStdString();
+    bool cargoA = false;
+    for (int i = names + 1; names >= 0 && i < lines.size(); ++i) cargoA = cargoA || lines[i].contains("GERENTE");
+    EXPECT_TRUE(cargoA) << raw.toStdString();
     if (qEnvironmentVariableIsSet("ASSETS_KEEP_PDF"))
         QFile::copy(pdf, qEnvironmentVariable("ASSETS_KEEP_PDF") + QStringLiteral("/docbaja.pdf"));
 }
@@ -123,6 +143,9 @@ TEST(DisposalReprint, ListOrdersAndPrint) {
     EXPECT_EQ(column(4), (QStringList{"8,000.00", "-500.00", "-900.00"}));
     EXPECT_EQ(column(6), (QStringList{"EQUIPOS DE COMPUTACIÓN", "EQUIPOS DE COMPUTACIÓN", "EQUIPOS DE COMPUTACIÓN"}))
         << "the catalog's present name";
+    // Neither the category names nor a word of a heading are cut.
+    EXPECT_GE(grid->columnWidth(6), grid->fontMetrics().horizontalAdvance(QStringLiteral("EQUIPOS DE COMPUTACIÓN")));
+    EXPECT_GE(grid->columnWidth(5), grid->horizontalHeader()->fontMetrics().horizontalAdvance(QStringLiteral("RESTANTE")));
     screen->order(1);
     EXPECT_EQ(column(1), (QStringList{"Alfa silla", "duplicado", "zeta mesa"})) << "case ignored";
     screen->order(2);
@@ -131,11 +154,18 @@ TEST(DisposalReprint, ListOrdersAndPrint) {
     screen->printCurrent();
     ASSERT_EQ(printed.size(), 1u);
     EXPECT_EQ(printed[0].layout, QStringLiteral("af_docbaja"));
-    EXPECT_EQ(printed[0].vars.get("no_bajae").toDecimal().toLongLong(), 3) << "the first stored row of the code";
-    EXPECT_EQ(printed[0].vars.get("Nom_OficinaE").toString(), QStringLiteral("OFICINA X"));
+    // A code disposed of twice: each list row prints its own disposal.
+    EXPECT_EQ(printed[0].vars.get("no_bajae").toDecimal().toLongLong(), 5) << "the row chosen";
+    EXPECT_EQ(printed[0].vars.get("Nom_OficinaE").toString(), QStringLiteral("OTRA"));
+    EXPECT_EQ(printed[0].vars.get("DescripE").toString(), QStringLiteral("duplicado"));
     EXPECT_EQ(screen->currentOrder(), 0) << "back in code order";
     EXPECT_EQ(column(0), (QStringList{"A5", "B7", "B7"}));
     EXPECT_EQ(grid->currentRow(), 2) << "the printed row stays current";
+    grid->setCurrentCell(1, 0);   // the first B7
+    screen->printCurrent();
+    ASSERT_EQ(printed.size(), 2u);
+    EXPECT_EQ(printed[1].vars.get("no_bajae").toDecimal().toLongLong(), 3);
+    EXPECT_EQ(printed[1].vars.get("Nom_OficinaE").toString(), QStringLiteral("OFICINA X"));
 
     desk.msg.answers = {false};
     screen->escape();

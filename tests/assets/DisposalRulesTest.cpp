@@ -151,6 +151,7 @@ TEST(DisposalRegister, RecordsTheAssetAndDeletesItsRows) {
     shown.code = QStringLiteral(" PC-001 ");
     shown.receipt = 3;
     shown.date = QDate(2026, 3, 2);
+    shown.respoA = 12;   // another authoriser picked on the screen
     shown.respoAName = QStringLiteral("  OTRA PERSONA ");
     shown.respoACargo = QStringLiteral("AUDITOR");
     shown.ubicaName.clear();   // an office missing from its catalog
@@ -185,7 +186,7 @@ TEST(DisposalRegister, RecordsTheAssetAndDeletesItsRows) {
     EXPECT_EQ(b.str("NOM_RUBRO"), QStringLiteral("EQUIPOS DE COMPUTACIÓN"));
     EXPECT_EQ(b.str("NOM_RESPOA"), QStringLiteral("OTRA PERSONA"));
     EXPECT_EQ(b.str("CARGOA"), QStringLiteral("AUDITOR"));
-    EXPECT_EQ(b.num("NO_RESPOA").toLongLong(), 7) << "the asset's own authoriser number stays";
+    EXPECT_EQ(b.num("NO_RESPOA").toLongLong(), 12) << "number, name and position of the same person";
 
     const auto left = y.rows("AF_ITEMS");
     ASSERT_EQ(left.size(), 1u);

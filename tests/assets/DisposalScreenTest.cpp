@@ -208,6 +208,7 @@ TEST_F(BajasTest, DisposalRecordsRemovesAndShowsTheNextAsset) {
     EXPECT_EQ(reg[0].num("NO_BAJA").toLongLong(), 1);
     EXPECT_EQ(reg[0].str("NOM_RESPOA"), QStringLiteral("JUAN PEREZ"));
     EXPECT_EQ(reg[0].str("CARGOA"), QStringLiteral("CONTADOR"));
+    EXPECT_EQ(reg[0].num("NO_RESPOA").toLongLong(), 5) << "number and name of the same person";
     EXPECT_EQ(reg[0].str("NOM_UBICA"), QStringLiteral("CONTABILIDAD"));
     EXPECT_EQ(reg[0].str("NOM_DISTR"), QStringLiteral("OFICINA CENTRAL"));
     EXPECT_EQ(year.rows("AF_ITEMS").size(), 2u);
@@ -260,11 +261,55 @@ TEST_F(BajasTest, RefusalsOfTheAction) {
     EXPECT_EQ(desk.msg.lastShown(), QStringLiteral("Activo no fué encontrado"));
     EXPECT_EQ(stepping(), (std::vector<bool>{false, false, false, false}));
     EXPECT_TRUE(enabled("Cmd_Del"));
-    screen->stepNext();   // no correlative shown: everything but Salir and Zoom off
-    EXPECT_EQ(desk.msg.entries.back().text, QStringLiteral("\n No existe ningún activo seleccionado \n"));
-    for (const char* b : {"cmd_bof", "cmd_go", "Cmd_Del", "cmd_acta"}) EXPECT_FALSE(enabled(b)) << b;
-    EXPECT_TRUE(enabled("Cmd_exit"));
-    EXPECT_TRUE(enabled("CMD_Zoom"));
+    // No correlative shown: the step is refused and the buttons stay as
+    // they were; the unit combo lets the user choose another unit.
+    for (auto step : {&BajasScreen::stepNext, &BajasScreen::stepPrevious}) {
+        (screen->*step)();
+        EXPECT_EQ(desk.msg.entries.back().text, QStringLiteral("\n No existe ningún activo seleccionado \n"));
+        for (const char* b : {"cmd_go", "Cmd_Del", "cmd_acta", "Cmd_exit", "CMD_Zoom", "cmbunidad"})
+            EXPECT_TRUE(enabled(b)) << b;
+        EXPECT_EQ(stepping(), (std::vector<bool>{false, false, false, false}));
+    }
+    chooseUnit(0);
+    EXPECT_EQ(code(), QStringLiteral("A1"));
+    EXPECT_FALSE(enabled("cmbunidad")) << "a unit with assets is kept for the opening";
+    EXPECT_EQ(stepping(), (std::vector<bool>{true, true, true, true}));
+    chooseUnit(1);
+    EXPECT_EQ(code(), QStringLiteral("A1")) << "no second choice once assets are shown";
+}
+
+// The find panel searches on Enter in its box as on leaving it.
+TEST_F(BajasTest, EnterInTheSearchBoxSearches) {
+    open();
+    chooseUnit(0);
+    screen->openGoTo();
+    auto* box = child<QLineEdit>("TxtCno_codigob");
+    box->setText(QStringLiteral("C3"));
+    emit box->returnPressed();
+    EXPECT_EQ(code(), QStringLiteral("C3"));
+    EXPECT_FALSE(child<QWidget>("Shp_go")->isVisibleTo(screen));
+    EXPECT_FALSE(enabled("cmd_acta"));
+    screen->openGoTo();
+    box->setText(QStringLiteral("ZZ"));
+    emit box->returnPressed();
+    EXPECT_EQ(desk.msg.lastShown(), QStringLiteral("Activo no fué encontrado"));
+    EXPECT_TRUE(child<QWidget>("Shp_go")->isVisibleTo(screen));
+}
+
+// A code disposed of before and added again: the document after the new
+// disposal carries the new register row's values.
+TEST_F(BajasTest, DocumentOfAReusedCodeIsTheNewDisposal) {
+    year.add("AF_BAJAS", {{"CNO_CODIGO", "A1"}, {"NO_DISTR", 1}, {"NO_BAJA", 4}, {"VALORINI", dec("10.00")},
+                          {"DEPACUM", dec("1.00")}, {"VIDRESTM", 2}});
+    open();
+    chooseUnit(0);
+    choices.push_back(robo());
+    desk.msg.answers = {true, true};
+    screen->dispose();
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_EQ(printed[0].vars.get("no_bajae").toDecimal().toLongLong(), 5);
+    EXPECT_EQ(printed[0].vars.get("Val_bsE").toDecimal(), dec("7200.50"));
+    EXPECT_EQ(printed[0].vars.get("VidRestm_hE").toDecimal().toLongLong(), 40);
 }
 
 TEST_F(BajasTest, AssetGoneMeanwhileAndClosedYear) {
@@ -302,4 +347,9 @@ TEST_F(BajasTest, TheUnitsOnlyAssetLeavesTheFieldsCleared) {
     screen->dispose();
     EXPECT_EQ(desk.msg.lastShown(), QStringLiteral("Error!!! No existen Bienes (Activo) "));
     EXPECT_EQ(year.rows("AF_BAJAS").size(), 1u);
+    // Nothing left in the unit: another one can be chosen.
+    EXPECT_TRUE(enabled("cmbunidad"));
+    chooseUnit(0);
+    EXPECT_EQ(code(), QStringLiteral("A1"));
+    EXPECT_FALSE(enabled("cmbunidad"));
 }

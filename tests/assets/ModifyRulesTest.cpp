@@ -71,6 +71,8 @@ TEST(ModifyRules, FullChangeTestsInOrder) {
          Icon::None, "cmbmoneda"},
         {"value 0", [](AssetEntry& e, Period&) { e.value = Decimal(0); }, "Ingrese valor inicial(unitario) ",
          entryTitle, Icon::None, "txtval_bs"},
+        {"negative value", [](AssetEntry& e, Period&) { e.value = dec("-500"); e.depreciation = Decimal(0); },
+         "ERROR !!! El valor inicial no debe ser negativo ", entryTitle, Icon::None, "txtval_bs"},
         {"depreciation above the value", [](AssetEntry& e, Period&) { e.depreciation = dec("10000.01"); },
          "ERROR !!! La depreciacion no debe ser mayor que el valor inicial ", entryTitle, Icon::None, "txtval_bs"},
         {"depreciation equal to the value passes", [](AssetEntry& e, Period&) { e.depreciation = e.value; },
@@ -95,6 +97,10 @@ TEST(ModifyRules, FullChangeTestsInOrder) {
          "La VIDA UTIL RESTANTE no debe ser mayor que la VIDA UTIL TOTAL", entryTitle, Icon::None, ""},
         {"remaining life equal to the total passes", [](AssetEntry& e, Period&) { e.remaining = e.life; }, nullptr,
          "", Icon::None, ""},
+        {"used goods without a condition", [](AssetEntry& e, Period&) { e.kind = 2; e.estado.clear(); },
+         "Seleccione el estado del bien ", entryTitle, Icon::None, "Cmb_estado"},
+        {"used goods with their condition pass", [](AssetEntry& e, Period&) { e.kind = 2; e.estado = "BUENO"; },
+         nullptr, "", Icon::None, ""},
         {"no city", [](AssetEntry& e, Period&) { e.nucleo = 0; }, "Seleccione Nucleo ", entryTitle, Icon::None,
          "Cmd_BNucleo"},
         {"no building", [](AssetEntry& e, Period&) { e.ugralName.clear(); }, "Seleccione Ubicación General ",
@@ -232,7 +238,8 @@ TEST(ModifySave, FullChangeRewritesTheThreeTablesInPlace) {
     auto items = y.open(kItems), altas = y.open(kAltas), recep = y.open(kRecep);
     PictureChange none;
     none.imageFolder = y.images();
-    auto r = saveModification(ModifyTables{*items, *altas, *recep}, m, none, data::sleepingWait());
+    auto r = saveModification(ModifyTables{*items, *altas, *recep}, m, none,
+                         loadRows(ModifyTables{*items, *altas, *recep}, m.code), data::sleepingWait());
     ASSERT_TRUE(std::holds_alternative<SavedModification>(r)) << std::get<shell::Notice>(r).text.toStdString();
     const auto saved = std::get<SavedModification>(r);
     EXPECT_EQ(saved.itemsRows, 1);
@@ -297,7 +304,8 @@ TEST(ModifySave, FullChangeRewritesTheThreeTablesInPlace) {
     altas = y.open(kAltas);
     recep = y.open(kRecep);
     ASSERT_TRUE(std::holds_alternative<SavedModification>(
-        saveModification(ModifyTables{*items, *altas, *recep}, m, none, data::sleepingWait())));
+        saveModification(ModifyTables{*items, *altas, *recep}, m, none,
+                         loadRows(ModifyTables{*items, *altas, *recep}, m.code), data::sleepingWait())));
     EXPECT_EQ(items->read(items->scan().front()).num("DA_SUS"), Decimal(0));
     EXPECT_EQ(items->read(items->scan().front()).num("DEPACUMS"), Decimal(0));
 }
@@ -357,7 +365,9 @@ TEST(ModifySave, PictureStep) {
 
         auto items = y.open(kItems), altas = y.open(kAltas), recep = y.open(kRecep);
         auto r = saveDescription(ModifyTables{*items, *altas, *recep}, QStringLiteral("PC-001"),
-                                 QStringLiteral("Nueva"), p, data::sleepingWait());
+                                 QStringLiteral("Nueva"), p,
+                                 loadRows(ModifyTables{*items, *altas, *recep}, QStringLiteral("PC-001")),
+                                 data::sleepingWait());
         ASSERT_TRUE(std::holds_alternative<SavedModification>(r)) << c.what;
         const auto saved = std::get<SavedModification>(r);
         EXPECT_EQ(saved.pictureNotSaved, c.notSaved) << c.what;
@@ -392,7 +402,8 @@ TEST(ModifySave, DescriptionOnlyTouchesDescriptionAndPicture) {
     PictureChange none;
     none.imageFolder = y.images();
     auto r = saveDescription(ModifyTables{*items, *altas, *recep}, QStringLiteral("PC-001"), QStringLiteral("   "),
-                             none, data::sleepingWait());
+                             none, loadRows(ModifyTables{*items, *altas, *recep}, QStringLiteral("PC-001")),
+                             data::sleepingWait());
     ASSERT_TRUE(std::holds_alternative<SavedModification>(r));
     const data::Record a = items->read(1);
     EXPECT_TRUE(a.str("DESCRIP").isEmpty()) << "a blank description is written blank";
@@ -408,11 +419,115 @@ TEST(ModifySave, DescriptionOnlyTouchesDescriptionAndPicture) {
     bad.chosen = true;
     bad.chosenFile = bad.shown;
     auto refused = saveDescription(ModifyTables{*items, *altas, *recep}, QStringLiteral("../PC-001"),
-                                   QStringLiteral("X"), bad, data::sleepingWait());
+                                   QStringLiteral("X"), bad, LoadedRows{}, data::sleepingWait());
     ASSERT_TRUE(std::holds_alternative<shell::Notice>(refused));
     EXPECT_TRUE(QDir(y.images()).entryList(QDir::Files).isEmpty());
 
     EXPECT_EQ(shownPictureName(QStringLiteral("C:\\fotos\\mi.foto.de.silla.grande.png")), QStringLiteral("mi.fotodesillag"));
     EXPECT_EQ(shownPictureName(QStringLiteral("/x/PC-001.PNG")), QStringLiteral("PC-001.PNG"));
     EXPECT_TRUE(shownPictureName(QString()).isEmpty());
+}
+
+// The screen loaded the asset's rows; another workstation (its own open of
+// the folder) disposes of the asset or changes it before the save.
+TEST(ModifySave, RowsRemovedOrChangedElsewhereAreNotOverwritten) {
+    enum Elsewhere { Nothing, Disposed, PlateChanged, JournalChanged };
+    struct ConflictCase {
+        const char* what;
+        Elsewhere elsewhere;
+        bool full;
+        bool conflict, gone;
+    } cases[] = {
+        {"untouched: saved", Nothing, true, false, false},
+        {"disposed of: refused", Disposed, true, true, true},
+        {"disposed of, description only: refused", Disposed, false, true, true},
+        {"plate set elsewhere: refused", PlateChanged, true, true, false},
+        {"plate set elsewhere, description only: refused", PlateChanged, false, true, false},
+        {"journal changed elsewhere: refused", JournalChanged, true, true, false},
+    };
+    for (const ConflictCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        YearFolder y;
+        addAsset(y, goodEntry());
+        auto items = y.open(kItems), altas = y.open(kAltas), recep = y.open(kRecep);
+        const ModifyTables mine{*items, *altas, *recep};
+        const LoadedRows loaded = loadRows(mine, QStringLiteral("PC-001"));
+        ASSERT_TRUE(loaded.items && loaded.altas && loaded.recep);
+        {
+            auto oItems = y.open(kItems), oAltas = y.open(kAltas), oRecep = y.open(kRecep);
+            switch (c.elsewhere) {
+            case Nothing: break;
+            case Disposed:
+                oItems->markDeleted(oItems->scan().front());
+                oRecep->markDeleted(oRecep->scan().front());
+                break;
+            case PlateChanged: oItems->replace(oItems->scan().front(), {{"CNO_PLACA", QStringLiteral("XY-123")}}); break;
+            case JournalChanged: oAltas->replace(oAltas->scan().front(), {{"ESTADO", QStringLiteral("MALO")}}); break;
+            }
+        }
+        const auto altasBefore = y.rows(kAltas);
+        AssetEntry m = goodEntry();
+        m.placa.clear();
+        m.description = QStringLiteral("Cambiada");
+        PictureChange none;
+        none.imageFolder = y.images();
+        const ModifyResult r = c.full ? saveModification(mine, m, none, loaded, data::sleepingWait())
+                                      : saveDescription(mine, m.code, m.description, none, loaded, data::sleepingWait());
+        const auto* conflict = std::get_if<ModifyConflict>(&r);
+        ASSERT_EQ(conflict != nullptr, c.conflict);
+        if (!conflict) {
+            EXPECT_EQ(y.rows(kItems).front().str("DESCRIP"), QStringLiteral("Cambiada"));
+            continue;
+        }
+        EXPECT_EQ(conflict->gone, c.gone);
+        EXPECT_EQ(conflict->notice.icon, shell::Icon::Stop);
+        EXPECT_TRUE(conflict->notice.text.contains(QStringLiteral("PC-001")));
+        EXPECT_TRUE(conflict->notice.text.contains(c.gone ? QStringLiteral("ya no existe") : QStringLiteral("fue modificado")));
+        // Nothing written: the journal row is as it was, the other workstation's plate stays.
+        const auto altasAfter = y.rows(kAltas);
+        ASSERT_EQ(altasAfter.size(), altasBefore.size());
+        for (int i = 0; i < altasAfter[0].size(); ++i) EXPECT_TRUE(altasAfter[0].at(i) == altasBefore[0].at(i));
+        if (c.elsewhere == PlateChanged) {
+            EXPECT_EQ(y.rows(kItems).front().str("CNO_PLACA"), QStringLiteral("XY-123"));
+        }
+        if (!c.gone) {
+            EXPECT_NE(y.rows(kItems).front().str("DESCRIP"), QStringLiteral("Cambiada"));
+        }
+    }
+}
+
+TEST(ModifyRules, CurrencyChangesOnlyWhenAnotherIsChosen) {
+    const BoxAmounts usd{dec("1000.00"), dec("100.00"), 2};
+    const BoxAmounts bs{dec("6960.00"), Decimal(0), 1};
+    const Decimal rate = dec("6.960");
+    struct CurrencyCase {
+        const char* what;
+        BoxAmounts boxes;
+        int chosen, stored;
+        Decimal rate;
+        const char* refusal;   // nullptr: accepted
+        BoxAmounts want;
+    } cases[] = {
+        {"dollars left on dollars: unchanged", usd, 2, 2, rate, nullptr, usd},
+        {"dollars to bolivianos: converted at the date's rate", usd, 1, 2, rate, nullptr,
+         {dec("6960.00"), dec("696.00"), 1}},
+        {"back to dollars for a dollar asset", bs, 2, 2, rate, nullptr, {dec("1000.00"), Decimal(0), 2}},
+        {"dollars for a boliviano asset", bs, 2, 1, rate, "Debe seleccionar moneda bolivianos", bs},
+        {"nothing chosen", bs, 0, 1, rate, "Seleccione moneda", bs},
+        {"no rate to convert with", usd, 1, 2, Decimal(0), "Ingrese tipo de cambio ", usd},
+    };
+    for (const CurrencyCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto r = currencyChange(c.boxes, c.chosen, c.stored, c.rate);
+        if (c.refusal) {
+            ASSERT_TRUE(std::holds_alternative<shell::Notice>(r));
+            EXPECT_EQ(std::get<shell::Notice>(r).text, QString::fromLatin1(c.refusal));
+            continue;
+        }
+        ASSERT_TRUE(std::holds_alternative<BoxAmounts>(r));
+        const BoxAmounts& got = std::get<BoxAmounts>(r);
+        EXPECT_EQ(got.currency, c.want.currency);
+        EXPECT_EQ(got.value, c.want.value);
+        EXPECT_EQ(got.depreciation, c.want.depreciation);
+    }
 }

@@ -50,6 +50,10 @@ TEST(AdditionChecks, FirstFailingTestInOrder) {
          "Tipo de moneda", Icon::None, ctl::kCurrency},
         {"value 0", [](AssetEntry& e, Period&) { e.value = Decimal(0); e.depreciation = Decimal(0); },
          "Ingrese valor inicial(unitario) ", entry, Icon::None, ctl::kValue},
+        {"negative value", [](AssetEntry& e, Period&) { e.value = dec("-500"); e.depreciation = Decimal(0); },
+         "ERROR !!! El valor inicial no debe ser negativo ", entry, Icon::None, ctl::kValue},
+        {"negative depreciation", [](AssetEntry& e, Period&) { e.depreciation = dec("-1"); },
+         "ERROR !!! La depreciacion acumulada no debe ser negativa ", entry, Icon::None, ctl::kDepreciation},
         {"depreciation above value", [](AssetEntry& e, Period&) { e.depreciation = dec("10000.01"); },
          "ERROR !!! La depreciacion no debe ser mayor que el valor inicial ", entry, Icon::None, ctl::kValue},
         {"category name blank", [](AssetEntry& e, Period&) { e.rubroName = QStringLiteral(" "); e.srubro = 0; },
@@ -64,6 +68,10 @@ TEST(AdditionChecks, FirstFailingTestInOrder) {
          "Seleccione rubro contable ", entry, Icon::None, ctl::kPickRubro},
         {"remaining above total life", [](AssetEntry& e, Period&) { e.remaining = 49; e.nucleo = 0; },
          "La VIDA UTIL RESTANTE no debe ser mayor que la VIDA UTIL TOTAL", entry, Icon::None, ctl::kLife},
+        {"life wider than the register's 999 months", [](AssetEntry& e, Period&) { e.life = e.remaining = 1188; },
+         "ERROR !!! La VIDA UTIL no debe ser mayor que 999 meses", entry, Icon::None, ctl::kLife},
+        {"used goods without a condition", [](AssetEntry& e, Period&) { e.kind = 2; e.estado = QStringLiteral(" "); },
+         "Seleccione el estado del bien ", entry, Icon::None, ctl::kCondition},
         {"no city", [](AssetEntry& e, Period&) { e.nucleo = 0; e.ugral = 0; }, "Seleccione Nucleo ", entry,
          Icon::None, ctl::kPickNucleo},
         {"no building", [](AssetEntry& e, Period&) { e.ugralName.clear(); e.ubica = 0; },
@@ -97,6 +105,15 @@ TEST(AdditionChecks, FirstFailingTestInOrder) {
     AssetEntry equal = goodEntry();
     equal.depreciation = equal.value;
     EXPECT_FALSE(additionRefusal(equal, march())) << "a depreciation equal to the value is accepted";
+    AssetEntry widest = goodEntry();
+    widest.life = widest.remaining = 999;
+    EXPECT_FALSE(additionRefusal(widest, march()));
+
+    EXPECT_FALSE(categoryLifeRefusal(83));
+    const auto tooLong = categoryLifeRefusal(99);
+    ASSERT_TRUE(tooLong);
+    EXPECT_EQ(tooLong->text, QStringLiteral("ERROR!!! La Vida Util del rubro contable (99 años) excede el maximo de 83 años "
+                                            "(999 meses)"));
 }
 
 TEST(PrintChecks, DivisionOnlyForTheCertificate) {
@@ -124,17 +141,22 @@ TEST(PrintChecks, DivisionOnlyForTheCertificate) {
     EXPECT_EQ(printRefusal(order, false)->text, QStringLiteral("Seleccione Autorizado "));
 }
 
-TEST(Numbering, ReceiptFollowsYearThenNumber) {
+TEST(Numbering, ReceiptIsOneAboveTheHighestOfReceptionsAndJournal) {
     YearFolder y;
-    auto recep = y.open(kRecep);
-    EXPECT_EQ(nextReceiptNumber(*recep), 1);
+    auto recep = y.open(kRecep), altas = y.open(kAltas);
+    EXPECT_EQ(nextReceiptNumber(*recep, *altas), 1);
     y.add(kRecep, {{"ANIO", 2026}, {"NO_RECE", 3}});
     y.add(kRecep, {{"ANIO", 2025}, {"NO_RECE", 9}});
     const int deleted = y.add(kRecep, {{"ANIO", 2026}, {"NO_RECE", 4}});
+    y.add(kAltas, {{"CNO_CODIGO", "B"}, {"NO_RECE", 4}});
     recep = y.open(kRecep);
-    EXPECT_EQ(nextReceiptNumber(*recep), 5);
+    altas = y.open(kAltas);
+    EXPECT_EQ(nextReceiptNumber(*recep, *altas), 10) << "numbers run on across the years";
+    // The disposal of receipt 12 deleted its reception record; the journal keeps it.
+    y.add(kAltas, {{"CNO_CODIGO", "C"}, {"NO_RECE", 12}});
+    altas = y.open(kAltas);
     recep->markDeleted(deleted);
-    EXPECT_EQ(nextReceiptNumber(*recep), 4) << "the number of a deleted reception record is given again";
+    EXPECT_EQ(nextReceiptNumber(*recep, *altas), 13) << "a disposed asset's receipt number is not given again";
 }
 
 TEST(Numbering, CorrelativePerUnitAndCategoryAcrossDisposals) {
@@ -170,7 +192,7 @@ TEST(Numbering, CorrelativePerUnitAndCategoryAcrossDisposals) {
     }
 }
 
-TEST(CodeChecks, BoxIgnoresCaseSaveComparesExactly) {
+TEST(CodeChecks, BoxAndSaveIgnoreCase) {
     YearFolder y;
     y.add(kAltas, {{"CNO_CODIGO", "A-01"}});   // a disposed asset's addition record
     y.add(kItems, {{"CNO_CODIGO", "B-02"}});
@@ -184,8 +206,11 @@ TEST(CodeChecks, BoxIgnoresCaseSaveComparesExactly) {
     EXPECT_EQ(codeBoxCheck(QString(), *items, *altas, *recep)->text, QStringLiteral("Ingrese el Codigo"));
     EXPECT_FALSE(codeBoxCheck(QStringLiteral("C-03"), *items, *altas, *recep));
 
-    EXPECT_FALSE(codeInUse(QStringLiteral("a-01"), *items, *altas, *recep)) << "the save counts letter case";
-    EXPECT_TRUE(codeInUse(QStringLiteral(" B-02 "), *items, *altas, *recep));
+    const auto save = codeInUse(QStringLiteral("a-01"), *items, *altas, *recep);
+    ASSERT_TRUE(save) << "the save refuses a code that differs only in letter case";
+    EXPECT_EQ(save->text, QStringLiteral("El Codigo  a-01  ya existe "));
+    EXPECT_TRUE(codeInUse(QStringLiteral(" b-02 "), *items, *altas, *recep));
+    EXPECT_FALSE(codeInUse(QStringLiteral("C-03"), *items, *altas, *recep));
     EXPECT_TRUE(codeInUse(QStringLiteral("A-01"), *items, *altas, *recep));
 }
 
@@ -202,7 +227,7 @@ TEST(Pictures, NamesAndDestination) {
     testsupport::TempFolder dir;
     EXPECT_EQ(pictureDestination(dir.path(), QStringLiteral(" A-01 "), QStringLiteral("JPG")),
               QDir(dir.path()).absoluteFilePath(QStringLiteral("A-01.JPG")));
-    for (const char* bad : {"../A", "A/B", "..\\..\\A", "C:A", ".."})
+    for (const char* bad : {"../A", "A/B", "..\\..\\A", "C:A", "..", "A*1", "A?", "A\"B", "A<B>", "A|B"})
         EXPECT_TRUE(pictureDestination(dir.path(), QString::fromLatin1(bad), QStringLiteral("JPG")).isEmpty())
             << bad;
 }

@@ -164,3 +164,38 @@ TEST(Save, PictureFiledUnderTheCode) {
     EXPECT_EQ(y.rows(kItems).size(), 1u);
     EXPECT_FALSE(QFile::exists(QDir(y.images()).filePath(QStringLiteral("../../escape.JPG"))));
 }
+
+// Two workstations on one year folder, each with its own open tables.
+TEST(Save, TwoWorkstationsKeepCodesAndReceiptsUnique) {
+    YearFolder y;
+    Opened first(y), second(y);
+    AssetEntry a = goodEntry();
+    a.unit = 2;
+    a.code = QStringLiteral("ART-001");
+    ASSERT_TRUE(std::holds_alternative<SavedAddition>(
+        saveAddition(first.tables(), a, y.images(), {}, data::sleepingWait())));
+
+    // The other workstation saves the same code in other letters (Alt+G, the
+    // code box never left): refused under the locks, nothing written.
+    AssetEntry b = goodEntry();
+    b.code = QStringLiteral("art-001 ");
+    auto refused = saveAddition(second.tables(), b, y.images(), {}, data::sleepingWait());
+    ASSERT_TRUE(std::holds_alternative<shell::Notice>(refused));
+    EXPECT_EQ(std::get<shell::Notice>(refused).text, QStringLiteral("El Codigo  art-001  ya existe "));
+    EXPECT_EQ(std::get<shell::Notice>(refused).focus, ctl::kCode);
+    for (const QString& t : {kItems, kAltas, kRecep}) EXPECT_EQ(y.rows(t).size(), 1u) << t.toStdString();
+
+    // The asset with the highest receipt is disposed of on the first
+    // workstation: its reception record goes, its journal row stays.
+    for (int rec : first.recep->scan()) first.recep->markDeleted(rec);
+    for (int rec : first.items->scan()) first.items->markDeleted(rec);
+    EXPECT_EQ(nextReceiptNumber(*second.recep, *second.altas), 2);
+    b.code = QStringLiteral("ART-002");
+    b.receipt = 1;   // what the second screen proposed before the disposal
+    auto saved = saveAddition(second.tables(), b, y.images(), {}, data::sleepingWait());
+    ASSERT_TRUE(std::holds_alternative<SavedAddition>(saved));
+    EXPECT_EQ(std::get<SavedAddition>(saved).receipt, 2);
+    const auto altas = y.rows(kAltas);
+    ASSERT_EQ(altas.size(), 2u);
+    EXPECT_NE(altas[0].num("NO_RECE"), altas[1].num("NO_RECE")) << "no receipt number is stored twice";
+}

@@ -6,7 +6,11 @@
 #include "assets/Documents.h"
 
 #include <QComboBox>
+#include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QRegularExpressionValidator>
+#include <QTest>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -403,6 +407,161 @@ TEST_F(AltasTest, DateRatesPictureAndCategoryQuickAdd) {
     EXPECT_EQ(text("TxtNom_srubro"), QStringLiteral("ESCRITORIOS"));
     EXPECT_EQ(dialogs->contexts.back().rubro, 6);
     EXPECT_EQ(dialogs->contexts.back().rubroName, QStringLiteral("MUEBLES Y ENSERES"));
+    desk.msg.answers = {true};
+    screen->exit();
+}
+
+TEST_F(AltasTest, AFailingDiskWhileChoosingAUnitIsToldAndTheScreenStaysUsable) {
+    open();
+    chooseUnit(0);
+    button("cmd_add")->click();
+    fillEntry(QStringLiteral("PC-001"));
+    screen->save();
+    ASSERT_EQ(year.rows("AF_ITEMS").size(), 1u);
+    const QString list = screen->unitListName();
+    data::setTestHook([&](const QString& at) {
+        if (at == "writeback:" + list) throw data::TableError(QStringLiteral("No se pudo escribir en %1: No queda espacio en el dispositivo").arg(list));
+    });
+    EXPECT_NO_THROW(screen->chooseUnit(0));
+    data::setTestHook({});
+    EXPECT_TRUE(desk.msg.lastShown().contains(QStringLiteral("No queda espacio"))) << desk.msg.lastShown().toStdString();
+    // With room again, the unit's assets are there.
+    screen->chooseUnit(0);
+    EXPECT_EQ(text("TxtCno_codigo"), QStringLiteral("PC-001"));
+}
+
+TEST_F(AltasTest, AFailedWriteBackAtTheSaveIsAFailureAndNothingStays) {
+    open();
+    chooseUnit(0);
+    button("cmd_add")->click();
+    fillEntry(QStringLiteral("PC-001"));
+    data::setTestHook([](const QString& at) {
+        if (at == "writeback:AF_RECEP") throw data::TableError(QStringLiteral("No se pudo escribir en AF_RECEP.DBF: Archivo demasiado grande"));
+    });
+    screen->save();
+    data::setTestHook({});
+    EXPECT_TRUE(desk.msg.lastShown().startsWith(QStringLiteral("El activo fijo NO fue dado de alta"))) << desk.msg.lastShown().toStdString();
+    for (const auto& e : desk.msg.entries) EXPECT_FALSE(e.text.contains(QStringLiteral("DADO DE ALTA"))) << e.text.toStdString();
+    for (const char* t : {"AF_ITEMS", "AF_ALTAS", "AF_RECEP"}) EXPECT_EQ(year.rows(t).size(), 0u) << t;
+    // Saved again with room on the disk: once in each table.
+    screen->save();
+    for (const char* t : {"AF_ITEMS", "AF_ALTAS", "AF_RECEP"}) EXPECT_EQ(year.rows(t).size(), 1u) << t;
+}
+
+TEST_F(AltasTest, ADamagedTableIsToldWhenTheScreenOpens) {
+    for (const auto& [table, size] : std::vector<std::pair<const char*, qint64>>{{"AF_ITEMS", 40}, {"AF_CODIG", 0}}) {
+        SCOPED_TRACE(table);
+        YearFolder y;
+        Desk d(y);
+        QFile f(data::Table::findFile(y.path(), table));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.resize(size));
+        f.close();
+        auto ctx = d.context();
+        auto* s = new AltasScreen(ctx);
+        EXPECT_FALSE(s->start());
+        EXPECT_TRUE(d.msg.lastShown().contains(QString(table) + ".DBF está dañada")) << d.msg.lastShown().toStdString();
+        delete s;
+    }
+}
+
+TEST_F(AltasTest, EntriesThatWouldBeStoredWrongAreRefused) {
+    year.add(kItems, {{"NO_DISTR", 2}, {"CNO_CODIGO", "ART-001"}});
+    year.add("AF_RUBRO", {{"NO_RUBRO", 99}, {"NOM_RUBRO", "EDIFICIOS"}, {"VIDAUTIL", 99},
+                          {"COEFICIENT", dec("1.01")}, {"DEPRECIAR", true}});
+    open();
+    chooseUnit(0);
+    screen->add();
+    fillEntry(QStringLiteral("PC-001"));
+
+    // A category whose life in months the register cannot hold is not taken.
+    dialogs->picks[Catalog::Rubro] = {QStringLiteral("99")};
+    screen->pick(Catalog::Rubro);
+    EXPECT_TRUE(desk.msg.lastShown().startsWith(QStringLiteral("ERROR!!! La Vida Util del rubro contable (99 años)")));
+    EXPECT_TRUE(text("Txtnom_rubro").isEmpty());
+    EXPECT_NE(text("txtvidutilm"), QStringLiteral("118"));
+    dialogs->picks[Catalog::Rubro] = {QStringLiteral("14")};
+    dialogs->picks[Catalog::Srubro] = {QStringLiteral("1")};
+    screen->pick(Catalog::Rubro);
+    screen->pick(Catalog::Srubro);
+
+    // A negative value can be typed and is refused on leaving the box.
+    auto* value = child<QLineEdit>("txtval_bs");
+    int pos = 0;
+    QString typed = QStringLiteral("-500");
+    EXPECT_EQ(value->validator()->validate(typed, pos), QValidator::Acceptable);
+    value->setText(typed);
+    EXPECT_FALSE(screen->leaveAmount());
+    EXPECT_EQ(desk.msg.lastShown(), QStringLiteral("ERROR !!! El valor inicial no debe ser negativo "));
+    value->setText(QStringLiteral("10,000.00"));
+    EXPECT_TRUE(screen->leaveAmount());
+
+    // A text file named like a picture is refused when chosen.
+    const QString fake = year.scratch(QStringLiteral("foto.png"));
+    {
+        QFile f(fake);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("no soy una imagen");
+    }
+    dialogs->pictureToChoose = fake;
+    screen->choosePicture();
+    EXPECT_TRUE(desk.msg.lastShown().contains(QStringLiteral("no es una imagen"))) << desk.msg.lastShown().toStdString();
+    EXPECT_TRUE(screen->entry().picture.isEmpty());
+
+    // A code that cannot name the picture file: refused when the picture is
+    // chosen, and when typed with a picture already chosen.
+    const QString photo = year.scratch(QStringLiteral("foto2.png"));
+    QImage img(8, 8, QImage::Format_RGB32);
+    img.fill(Qt::blue);
+    ASSERT_TRUE(img.save(photo));
+    dialogs->pictureToChoose = photo;
+    child<QLineEdit>("TxtCno_codigo")->setText(QStringLiteral("PC*001"));
+    screen->choosePicture();
+    EXPECT_EQ(desk.msg.lastShown(), QStringLiteral("El Codigo  PC*001  no puede ser nombre del archivo de imagen"));
+    EXPECT_TRUE(screen->entry().picture.isEmpty());
+    child<QLineEdit>("TxtCno_codigo")->setText(QStringLiteral("PC-001"));
+    screen->choosePicture();
+    EXPECT_EQ(screen->entry().picture, photo);
+    child<QLineEdit>("TxtCno_codigo")->setText(QStringLiteral("PC?001"));
+    EXPECT_FALSE(screen->leaveCode());
+    EXPECT_EQ(desk.msg.lastShown(), QStringLiteral("El Codigo  PC?001  no puede ser nombre del archivo de imagen"));
+
+    // Guardar reached without leaving the code box: a code that differs only
+    // in letter case from another unit's asset is refused; nothing is written.
+    child<QLineEdit>("TxtCno_codigo")->setText(QStringLiteral("art-001"));
+    desk.msg.entries.clear();
+    screen->save();
+    EXPECT_EQ(desk.msg.lastShown(), QStringLiteral("El Codigo  art-001  ya existe "));
+    EXPECT_EQ(year.rows(kItems).size(), 1u);
+    EXPECT_TRUE(year.rows(kAltas).empty());
+    EXPECT_TRUE(year.rows(kRecep).empty());
+    desk.msg.answers = {true};
+    screen->exit();
+}
+
+TEST_F(AltasTest, RateButtonsOpenForADateOfAnotherMonth) {
+    open();
+    chooseUnit(0);
+    screen->add();
+    screen->show();
+    screen->activateWindow();
+    QApplication::processEvents();
+    auto* date = child<QLineEdit>("txtfe_rece");
+    date->setText(QStringLiteral("15/05/2026"));
+    date->setFocus();
+    QApplication::processEvents();
+    desk.msg.entries.clear();
+    dialogs->oneDates = {QStringLiteral("*")};
+    QTest::mouseClick(button("Cmd_ufv"), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_TRUE(dialogs->oneDates.empty()) << "the UFV dialog opened";
+    EXPECT_TRUE(desk.msg.shown().empty()) << desk.msg.lastShown().toStdString();
+    // Tabbing out of the date box still checks it.
+    date->setFocus();
+    QApplication::processEvents();
+    button("Cmd_fecha")->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    EXPECT_EQ(desk.msg.lastShown(), QStringLiteral("!!!ERROR El Mes Vigente es Marzo"));
     desk.msg.answers = {true};
     screen->exit();
 }

@@ -8,6 +8,7 @@
 #include "catalogs/HierarchyScreen.h"
 
 #include <QApplication>
+#include <deque>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -139,6 +140,75 @@ TEST_F(Screens, PersonEditorHasThePosition) {
     EXPECT_EQ(s->grid()->rowCount(), 2);
 }
 
+TEST_F(Screens, PersonEditorKeepsALongNameWholeWhenOnlyThePositionChanges) {
+    const QString name = QString(60, 'N').replace(10, 1, ' ').replace(59, 1, 'Z');
+    YearFolder year;
+    year.add("AF_RESPO", {{"NO_RESPO", 7}, {"NOM_RESPO", name}, {"CARGO", "CONTADORA"}});
+    Desk desk(year.path());
+    auto ctx = desk.context();
+    std::unique_ptr<FlatScreen> s(new FlatScreen(ctx, personCatalog()));
+    s->setAttribute(Qt::WA_DeleteOnClose, false);
+    ASSERT_TRUE(s->start());
+    s->grid()->setCurrentCell(0, 0);
+    click(s.get(), "cmd_mod");
+    EXPECT_EQ(child<QLineEdit>(s.get(), "txtnom_CCAMPO")->text(), name);
+    type(s.get(), "txtnom_CCAMPO1", "JEFA DE CONTABILIDAD");
+    click(s.get(), "cmd_ok");
+    EXPECT_EQ(desk.msg.lastShown(), QStringLiteral("Datos modificados  "));
+    auto t = year.open("AF_RESPO");
+    data::Record r = t->read(1);
+    EXPECT_EQ(r.str("NOM_RESPO").trimmed(), name);
+    EXPECT_EQ(r.str("CARGO").trimmed(), QStringLiteral("JEFA DE CONTABILIDAD"));
+}
+
+// Every box that writes a field takes at most the field's width.
+TEST_F(Screens, EntryBoxesTakeTheirFieldsWidths) {
+    YearFolder year;
+    year.add("AF_CODIG", {});
+    Desk desk(year.path());
+    auto ctx = desk.context();
+    shell::ScreenRegistry registry;
+    registerScreens(registry);
+    const struct {
+        const char* screen;
+        const char* box;
+        const char* table;
+        const char* field;
+    } cases[] = {
+        {"af_distr", "txtnom_CCAMPO", "AF_DISTR", "NOM_DISTR"},
+        {"af_divi", "txtnom_CCAMPO", "AF_DIVI", "NOM_DIVI"},
+        {"af_finan", "txtnom_CCAMPO", "AF_FINAN", "NOM_FINAN"},
+        {"af_respo", "txtnom_CCAMPO", "AF_RESPO", "NOM_RESPO"},
+        {"af_respo", "txtnom_CCAMPO1", "AF_RESPO", "CARGO"},
+        {"af_nucleo", "txtnom_CCAMPO", "AF_NUCLEO", "NOM_NUCLEO"},
+        {"af_ugral", "txtnom_CCAMPO", "AF_UGRAL", "NOM_UGRAL"},
+        {"af_ubica", "txtnom_CCAMPO", "AF_UBICA", "NOM_UBICA"},
+        {"af_rubro", "txtnom_CCAMPO", "AF_RUBRO", "NOM_RUBRO"},
+        {"af_rubro", "txtprefijo_cd", "AF_RUBRO", "PREFIJO_CD"},
+        {"af_srubro", "txtnom_CCAMPO", "AF_SRUBRO", "NOM_SRUBRO"},
+        {"af_piepag", "txtnomppSF1", "AF_CODIG", "NOMPPSF1"},
+        {"af_piepag", "txtTnomppTR4", "AF_CODIG", "TNOMPPTR4"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(registry.open(c.screen, ctx)) << c.screen;
+        QWidget* screen = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String(c.screen) && w->isVisible()) screen = w;
+        ASSERT_NE(screen, nullptr) << c.screen;
+        auto* box = child<QLineEdit>(screen, c.box);
+        const data::TableDef* def = data::findTableDef(c.table);
+        ASSERT_NE(def, nullptr);
+        int i = def->fieldIndex(QString::fromLatin1(c.field));
+        ASSERT_GE(i, 0) << c.field;
+        if (box) {
+            EXPECT_EQ(box->maxLength(), def->fields[size_t(i)].width) << c.screen << " " << c.box;
+        }
+        if (auto* exit = screen->findChild<QPushButton*>("Cmd_salir")) exit->click();
+        else screen->findChild<QPushButton*>("Cmd_Ok")->click();
+    }
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 struct Locations : YearFolder {
     Locations() {
         add("AF_DISTR", {{"NO_DISTR", 1}, {"NOM_DISTR", "CENTRAL"}});
@@ -149,6 +219,70 @@ struct Locations : YearFolder {
                          {"NO_UGRAL", 1}, {"NOM_UGRAL", "TORRE"}});
     }
 };
+
+TEST_F(Screens, UsedUpCodesAreRefusedBeforeTheNameIsTyped) {
+    const QString tail = QStringLiteral(" que admite el registro de activos. No se puede adicionar ");
+    // Flat catalogs: "Adicionar" itself is refused and the panel stays shut.
+    struct Flat {
+        const FlatCatalog& (*catalog)();
+        long long last;
+        QString text;
+    } const flats[] = {
+        {unitCatalog, 99, "El Código 100 excede el máximo de 99" + tail},
+        {projectCatalog, 999, "El Código 1000 excede el máximo de 999" + tail},
+        {divisionCatalog, 9999, "El Código 10000 excede el máximo de 9999" + tail},
+    };
+    for (const Flat& f : flats) {
+        SCOPED_TRACE(f.text.toStdString());
+        YearFolder year;
+        const FlatCatalog& c = f.catalog();
+        year.add(c.table, {{c.codeField.toLatin1().constData(), data::Decimal(f.last)}});
+        Desk desk(year.path());
+        auto ctx = desk.context();
+        std::unique_ptr<FlatScreen> s(new FlatScreen(ctx, c));
+        s->setAttribute(Qt::WA_DeleteOnClose, false);
+        ASSERT_TRUE(s->start());
+        click(s.get(), "cmd_add");
+        EXPECT_EQ(desk.msg.lastShown(), f.text);
+        EXPECT_EQ(s->mode(), CatalogScreen::Mode::Browse);
+        expectBrowse(s.get());
+    }
+    const QString full = "El Código 10000 excede el máximo de 9999" + tail;
+    {
+        // A city: the unit whose city numbers are used up is refused when
+        // it is chosen.
+        YearFolder year;
+        year.add("AF_DISTR", {{"NO_DISTR", 1}, {"NOM_DISTR", "CENTRAL"}});
+        year.add("AF_NUCLEO", {{"NO_DISTR", 1}, {"NO_NUCLEO", 9999}, {"NOM_NUCLEO", "LA PAZ"}});
+        Desk desk(year.path());
+        auto ctx = desk.context();
+        std::unique_ptr<HierarchyScreen> s(new HierarchyScreen(ctx, Hierarchy::kCity));
+        s->setAttribute(Qt::WA_DeleteOnClose, false);
+        ASSERT_TRUE(s->start());
+        click(s.get(), "cmd_add");
+        s->choose(0, 0);
+        EXPECT_EQ(desk.msg.lastShown(), full);
+        EXPECT_EQ(s->parentList(0)->currentIndex(), -1);
+        EXPECT_EQ(child<QLineEdit>(s.get(), "txtno_NCAMPO")->text(), QStringLiteral("0"));
+    }
+    {
+        // An asset type: the category is refused when it is left.
+        YearFolder year;
+        year.add("AF_RUBRO", {{"NO_RUBRO", 1}, {"NOM_RUBRO", "MUEBLES"}});
+        year.add("AF_SRUBRO", {{"NO_RUBRO", 1}, {"NO_SRUBRO", 9999}, {"NOM_SRUBRO", "SILLA"}});
+        Desk desk(year.path());
+        auto ctx = desk.context();
+        std::unique_ptr<AssetTypeScreen> s(new AssetTypeScreen(ctx));
+        s->setAttribute(Qt::WA_DeleteOnClose, false);
+        ASSERT_TRUE(s->start());
+        click(s.get(), "cmd_add");
+        s->categoryList()->setCurrentIndex(0);
+        s->categoryLeft();
+        EXPECT_EQ(desk.msg.lastShown(), full);
+        EXPECT_EQ(s->categoryList()->currentIndex(), -1);
+        EXPECT_EQ(child<QLineEdit>(s.get(), "txtno_NCAMPO")->text(), QStringLiteral("0"));
+    }
+}
 
 TEST_F(Screens, BuildingEditorCascadesAndNumbersWithinTheCity) {
     Locations year;
@@ -311,6 +445,66 @@ TEST_F(Screens, CategoryEditorRateAndDepreciateBox) {
     click(s.get(), "cmd_nok");
 }
 
+TEST_F(Screens, CategoryInUseChangesOnlyWhenConfirmed) {
+    YearFolder year;
+    data::Table::create(year.path(), *data::findTableDef("AF_ITEMS"));
+    for (long long category : {1, 1, 2})
+        year.add("AF_ITEMS", {{"CNO_CODIGO", "A"}, {"NO_RUBRO", data::Decimal(category)}});
+    struct Case {
+        const char* what;
+        QString life;      // typed into the life box
+        bool revalue;      // "Actualiza:" afterwards
+        QString name;
+        std::deque<bool> answers;
+        bool asked, saved;
+        QStringList said;  // parts of the question
+    };
+    const Case cases[] = {
+        {"a new name asks nothing", "10", false, "MUEBLES", {}, false, true, {}},
+        {"a new life declined", "5", false, "EQUIPOS", {false}, true, false,
+         {"usado por 2 activo(s)", "solo se aplica a los activos que tomen este rubro despues",
+          "20.00 %", "proximo calculo mensual"}},
+        {"a new life confirmed", "5", false, "EQUIPOS", {true}, true, true, {}},
+        {"the revalue mark reaches every asset", "10", true, "EQUIPOS", {true}, true, true,
+         {"Actualiza (SI) se aplican a los 2 activos en el proximo calculo mensual"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            auto t = year.open("AF_RUBRO");
+            for (int recno : t->scan()) t->markDeleted(recno);
+        }
+        year.add("AF_RUBRO", {{"NO_RUBRO", data::Decimal(1)}, {"NOM_RUBRO", "EQUIPOS"},
+                              {"VIDAUTIL", data::Decimal(10)}, {"COEFICIENT", data::Decimal(10)},
+                              {"DEPRECIAR", true}, {"ACTUALIZAR", false}});
+        Desk desk(year.path());
+        auto ctx = desk.context();
+        std::unique_ptr<CategoryScreen> s(new CategoryScreen(ctx));
+        s->setAttribute(Qt::WA_DeleteOnClose, false);
+        ASSERT_TRUE(s->start());
+        s->grid()->setCurrentCell(0, 0);
+        click(s.get(), "cmd_mod");
+        type(s.get(), "txtnom_CCAMPO", c.name);
+        s->lifeBox()->setText(c.life);
+        s->lifeLeft();
+        s->revalueBox()->setChecked(c.revalue);
+        desk.msg.answers = c.answers;
+        click(s.get(), "cmd_ok");
+        QString question;
+        for (const auto& e : desk.msg.entries)
+            if (e.kind == shell::RecordingMessenger::Entry::Ask) question = e.text;
+        EXPECT_EQ(!question.isEmpty(), c.asked);
+        for (const QString& part : c.said)
+            EXPECT_TRUE(question.contains(part)) << question.toStdString();
+        auto t = year.open("AF_RUBRO");
+        const data::Record r = t->read(t->scan().front());
+        EXPECT_EQ(r.num("VIDAUTIL"), data::Decimal(c.saved ? c.life.toInt() : 10));
+        EXPECT_EQ(r.str("NOM_RUBRO"), c.saved ? c.name : QStringLiteral("EQUIPOS"));
+        EXPECT_EQ(s->mode(), c.saved ? CatalogScreen::Mode::Browse : CatalogScreen::Mode::Edit);
+        EXPECT_EQ(desk.msg.lastShown(), c.saved ? QStringLiteral("Datos modificados  ") : QString());
+    }
+}
+
 TEST_F(Screens, AssetTypeEditorProposesPerCategory) {
     YearFolder year;
     year.add("AF_RUBRO", {{"NO_RUBRO", 1}, {"NOM_RUBRO", "MUEBLES"}});
@@ -368,6 +562,24 @@ TEST_F(Screens, FooterEditorStoresTrimmedAndCancelAsks) {
     auto t = year.open("AF_CODIG");
     EXPECT_EQ(t->read(1).str("NOMPPSF1"), QStringLiteral("CONTADOR GENERAL"));
     EXPECT_EQ(t->read(1).str("NOMPPTR4"), QStringLiteral("JEFE"));
+}
+
+TEST_F(Screens, FooterEditorWithoutTheSettingsRowRefuses) {
+    YearFolder year;  // AF_CODIG without a row
+    Desk desk(year.path());
+    auto ctx = desk.context();
+    auto* s = new FooterScreen(ctx);
+    s->setAttribute(Qt::WA_DeleteOnClose, false);
+    ASSERT_TRUE(s->start());
+    s->show();
+    s->box("txtnomppSF1")->setText("CONTADOR");
+    s->accept();
+    EXPECT_EQ(desk.msg.lastShown(), kNoSettingsRow);
+    EXPECT_TRUE(s->isVisible());  // what was typed stays
+    EXPECT_EQ(s->box("txtnomppSF1")->text(), QStringLiteral("CONTADOR"));
+    EXPECT_EQ(desk.menu.outputs, 0);
+    EXPECT_TRUE(year.open("AF_CODIG")->scan().empty());
+    delete s;
 }
 
 TEST_F(Screens, EveryScreenOpensFromTheRegistry) {

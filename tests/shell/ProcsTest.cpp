@@ -3,6 +3,7 @@
 #include "shell/Procs.h"
 
 #include <QElapsedTimer>
+#include <QCursor>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
@@ -129,6 +130,17 @@ TEST(WaitWindow, TransientMessageGoesAtTheNextKey) {
     };
     EXPECT_TRUE(shownLabel());
     QTest::keyClick(&target, Qt::Key_A);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(shownLabel());
+
+    // A move of the mouse makes it go as well.
+    target.resize(200, 200);
+    target.show();
+    QCursor::setPos(target.mapToGlobal(QPoint(10, 10)));
+    m.transient(QStringLiteral("USUARIO  Rosa    REGISTRADO"));
+    EXPECT_TRUE(shownLabel());
+    QCursor::setPos(target.mapToGlobal(QPoint(60, 60)));
+    QTest::mouseMove(&target, QPoint(60, 60));
     QCoreApplication::processEvents();
     EXPECT_FALSE(shownLabel());
 }

@@ -7,7 +7,9 @@
 #include "shell/Startup.h"
 #include "shell/UserScreens.h"
 
+#include <QDir>
 #include <QFile>
+#include <functional>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -37,10 +39,14 @@ TEST(StartupTest, CaptionAndDiario) {
     EXPECT_EQ(f.readAll().count('\n'), 7);
     MemoryValues v = loadDiario(y.folder());
     ASSERT_EQ(v.size(), 7u);
-    EXPECT_EQ(v["diario1"].toString(), QStringLiteral("ALFA S.A."));
+    // Company, fiscal-year text and city as the year row stores them,
+    // blank-padded to their fields; the city-country text trimmed.
+    const data::TableDef* emp = data::findTableDef("EMPRESAS");
+    auto width = [&](const char* f) { return emp->fields[emp->fieldIndex(f)].width; };
+    EXPECT_EQ(v["diario1"].toString(), QStringLiteral("ALFA S.A.").leftJustified(width("EMPRESA")));
     EXPECT_EQ(v["diario2"].toString(), QStringLiteral("La Paz-Bolivia"));
-    EXPECT_EQ(v["gestione"].toString(), QStringLiteral("2021"));
-    EXPECT_EQ(v["ciudade"].toString(), QStringLiteral("La Paz"));
+    EXPECT_EQ(v["gestione"].toString(), QStringLiteral("2021").leftJustified(width("GESTION")));
+    EXPECT_EQ(v["ciudade"].toString(), QStringLiteral("La Paz").leftJustified(width("CIUDAD")));
     EXPECT_TRUE(v["fecha_inie"].isDate());
     EXPECT_EQ(v["fecha_inie"].toDate(), QDate(2021, 4, 1));
     EXPECT_EQ(v["fecha_fine"].toDate(), QDate(2022, 3, 31));
@@ -162,6 +168,29 @@ TEST(StartupTest, MissingTableAtTheLoginGoesToTheErrorHandler) {
     EXPECT_TRUE(m.entries[0].text.endsWith(QStringLiteral("Programa con error: cn_pwytc3")));
 }
 
+TEST(StartupTest, RefusedFiscalYearEndsTheRunOnly) {
+    // Today inside a fiscal year that starts in February.
+    const QDate today = QDate::currentDate();
+    QDate ini(today.year(), 2, 1);
+    if (ini > today) ini = ini.addYears(-1);
+    YearFolder y(ini, ini.addYears(1).addDays(-1));
+    ScreenRegistry registry;
+    for (int run = 0; run < 2; ++run) {  // a second run in the same process
+        RecordingMessenger m;
+        RunOptions o;
+        o.folder = y.folder();
+        o.messenger = &m;
+        o.registry = &registry;
+        o.endProcess = [](int) { FAIL() << "process ended"; };
+        bool started = false;
+        o.started = [&](RunningProgram&) { started = true; };
+        EXPECT_EQ(runVolminar(o), 1);
+        EXPECT_FALSE(started);
+        ASSERT_EQ(m.shown().size(), 1u);
+        EXPECT_EQ(m.shown()[0], QStringLiteral("ERROR!!! En Gestion  "));
+    }
+}
+
 TEST(StartupTest, FolderWithoutItsTablesIsReported) {
     testsupport::TempFolder empty;
     shelltest::app();
@@ -171,4 +200,64 @@ TEST(StartupTest, FolderWithoutItsTablesIsReported) {
     o.messenger = &m;
     EXPECT_EQ(runVolminar(o), 1);
     EXPECT_EQ(m.shown().size(), 1u);
+}
+
+// Damaged tables and a folder where nothing can be written: each is told in
+// Spanish, naming the file and what is wrong, and never ends the process.
+TEST(StartupTest, DamagedTablesAndAnUnwritableDiarioAreToldNamingTheFile) {
+    struct Case {
+        const char* what;
+        std::function<void(const QString& folder)> damage;
+        QString expected;   // in the first message
+        bool starts;        // the login opens all the same
+    };
+    auto truncate = [](const QString& folder, const char* table, qint64 size) {
+        QFile f(data::Table::findFile(folder, table));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.resize(size));
+    };
+    const std::vector<Case> cases = {
+        {"empty EMPRESAS", [&](const QString& f) { truncate(f, "EMPRESAS", 0); }, "EMPRESAS.DBF está dañada", false},
+        {"cut USUARIO",
+         [&](const QString& f) {
+             QFile t(data::Table::findFile(f, "USUARIO"));
+             truncate(f, "USUARIO", t.size() - 10);
+         },
+         "USUARIO.DBF está dañada", false},
+        {"DIARIO.MEM cannot be written",
+         [](const QString& f) {
+             QFile::remove(f + "/" + kDiarioFile);
+             QDir(f).mkdir(kDiarioFile);   // in the way, as a folder that refuses it would be
+         },
+         "No se puede escribir el archivo DIARIO.MEM", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        YearFolder y;
+        if (QString(c.what) == "cut USUARIO") {
+            // A user row, so that cutting the file cuts a row.
+            auto u = data::Table::open(y.folder(), "USUARIO");
+            data::Record r = u->blank();
+            r.set("USUARIO", QStringLiteral("ANA"));
+            u->append(r);
+        }
+        c.damage(y.folder());
+        ScreenRegistry registry;
+        RecordingMessenger m;
+        m.choices = {Choice::Ignore};
+        RunOptions o;
+        o.folder = y.folder();
+        o.messenger = &m;
+        o.registry = &registry;
+        bool loginThere = false;
+        o.started = [&](RunningProgram& p) {
+            loginThere = p.window.findChild<LoginScreen*>() && p.window.findChild<LoginScreen*>()->isVisible();
+            p.context.quit();
+        };
+        runVolminar(o);
+        ASSERT_FALSE(m.entries.empty());
+        EXPECT_TRUE(m.entries[0].text.contains(c.expected)) << m.entries[0].text.toStdString();
+        EXPECT_FALSE(m.entries[0].text.contains("FECHA_INI no existe"));
+        EXPECT_EQ(loginThere, c.starts);
+    }
 }

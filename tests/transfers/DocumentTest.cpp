@@ -3,6 +3,8 @@
 #include "TransfersFixture.h"
 #include "transfers/TransferDocument.h"
 
+#include <algorithm>
+
 namespace transfers::test {
 namespace {
 
@@ -65,6 +67,22 @@ TEST(TransferDocument, PrintsHeaderAssetsTotalAndFooterLines) {
                              "ACTIVOS FIJOS", "AUTORIZADO", "GERENTE GENERAL"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(want))) << want << "\n" << text.toStdString();
     EXPECT_FALSE(text.contains("PC-002"));
+    // Under the signature captions: the names of the origin holder, the new
+    // holder and the authoriser side by side, then their positions.
+    QString raw;
+    testsupport::run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")}, &raw);
+    const QStringList lines = raw.split(u'\n');
+    auto lineWith = [&](const QStringList& words, int from) {
+        for (int i = from; i < lines.size(); ++i)
+            if (std::all_of(words.begin(), words.end(), [&](const QString& w) { return lines[i].contains(w); }))
+                return i;
+        return -1;
+    };
+    const int captions = lineWith({"ENTREGUE CONFORME", "RECIBI CONFORME", "AUTORIZADO"}, 0);
+    ASSERT_GE(captions, 0) << raw.toStdString();
+    const int names = lineWith({"JUAN PEREZ", "ANA LOPEZ", "MARIA QUISPE"}, captions + 1);
+    EXPECT_GT(names, captions) << raw.toStdString();
+    EXPECT_GT(lineWith({"CONTADOR", "GERENTE", "DIRECTORA"}, names + 1), names) << raw.toStdString();
     if (qEnvironmentVariableIsSet("TRANSFERS_KEEP_PDF")) QFile::copy(pdf, qEnvironmentVariable("TRANSFERS_KEEP_PDF"));
 }
 

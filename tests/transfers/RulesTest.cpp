@@ -5,6 +5,10 @@
 #include "transfers/TransferRules.h"
 
 #include <functional>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "data/Transaction.h"
 
 namespace transfers::test {
 namespace {
@@ -159,6 +163,66 @@ TEST(Holders, OneRowPerHolderInCodeOrderWithNames) {
     EXPECT_EQ(buildHolders(*items, *respo, holders.table(), 1, 1, 1, 1, true)->text, "Seleccione ORIGEN... ");
 }
 
+// Two opens of one folder: the other workstation moves PC-001 and disposes
+// of PC-002 after the listing. The transfer moves PC-003 only and names the
+// two others with their reasons; with none of them left it writes nothing
+// and keeps the document table's rows.
+TEST(TransferWrite, AssetsGoneOrMovedMeanwhileAreNamed) {
+    YearFolder y;
+    auto items = y.open("AF_ITEMS");
+    auto itemm = y.open("AF_ITEMM");
+    auto trans = y.open("AF_TRANS");
+    auto rubro = y.open("AF_RUBRO");
+    const TransferInput in = goodInput();
+    data::TempTable doc(y.path(), *data::findTableDef("AF_TRANS"));
+    ASSERT_EQ(listAssets(*items, *rubro, doc.table(), 1, in.origin), 3);
+    for (int rec : doc->scan()) doc->replace(rec, {{"S_N", 1}});
+    {
+        auto other = y.open("AF_ITEMS");
+        for (int rec : other->scan()) {
+            const QString code = other->read(rec).str("CNO_CODIGO");
+            if (code == "PC-001") other->replace(rec, {{"NO_RESPO", 9}});
+            if (code == "PC-002") other->markDeleted(rec);
+        }
+    }
+    const std::vector<LeftOut> before = notAtOrigin(*items, doc.table(), in);
+    ASSERT_EQ(before.size(), 2u);
+    EXPECT_EQ(before[0].code, "PC-001");
+    EXPECT_EQ(before[0].reason, "ya no está en la ubicación de origen");
+    EXPECT_EQ(before[1].reason, "ya no existe en el registro de activos");
+
+    data::LockWait& wait = data::sleepingWait();
+    auto r = recordTransfer(*items, *itemm, *trans, doc.table(), in, 3, wait);
+    ASSERT_TRUE(std::holds_alternative<Recorded>(r));
+    const Recorded done = std::get<Recorded>(r);
+    EXPECT_EQ(done.moved, 1);
+    EXPECT_EQ(transferredNotice(done).text, "Datos Trasferidos : 1 de 3 bienes marcados.\nNo se trasfirieron:\n"
+                                            "   PC-001 : ya no está en la ubicación de origen\n"
+                                            "   PC-002 : ya no existe en el registro de activos");
+    EXPECT_EQ(transferredNotice(Recorded{7, 2, 0, {}}).text, "Datos Trasferidos ");
+    EXPECT_EQ(doc->scan().size(), 1u) << "the document lists what was recorded";
+
+    // Listed again for PC-001's old place: nothing is there any more.
+    data::TempTable stale(y.path(), *data::findTableDef("AF_TRANS"));
+    data::Record row = stale->blank();
+    row.set("CNO_CODIGO", "PC-001");
+    row.set("S_N", 1);
+    stale->append(row);
+    auto none = recordTransfer(*items, *itemm, *trans, stale.table(), in, 3, wait);
+    ASSERT_TRUE(std::holds_alternative<shell::Notice>(none));
+    EXPECT_TRUE(std::get<shell::Notice>(none).text.endsWith("PC-001 : ya no está en la ubicación de origen"));
+    EXPECT_EQ(stale->scan().size(), 1u) << "the ticked list is kept";
+    EXPECT_EQ(y.rows("AF_TRANS").size(), 1u);
+
+    // The list belongs to its origin.
+    EXPECT_FALSE(originChangedRefusal(in.origin, in.origin));
+    Side elsewhere = in.origin;
+    elsewhere.office = {2, "GERENCIA"};
+    const auto changed = originChangedRefusal(in.origin, elsewhere);
+    ASSERT_TRUE(changed);
+    EXPECT_EQ(changed->focus, ctl::kShow);
+}
+
 TEST(RecordedTransfers, ListOnePerYearAndNumberAndLookupByNumber) {
     YearFolder y(false);
     auto row = [&](int number, int year, int unit, QDate date, const char* code) {
@@ -178,17 +242,23 @@ TEST(RecordedTransfers, ListOnePerYearAndNumberAndLookupByNumber) {
     EXPECT_EQ(got, (QStringList{"2/2026", "3/2025", "3/2026", "4/2026"}));
 
     data::TempTable doc(y.path(), *data::findTableDef("AF_TRANS"));
-    // Number 3 leads to the earlier year's transfer, of unit 2: nothing of unit 1.
-    Lookup l = loadTransfer(*trans, doc.table(), 1, 3);
+    // Number and year name one transfer; the earlier year's 3 is unit 2's.
+    Lookup l = loadTransfer(*trans, doc.table(), 1, 3, 2025);
     EXPECT_TRUE(l.found);
     EXPECT_EQ(l.date, QDate(2025, 5, 1));
     EXPECT_EQ(l.rows, 0);
-    l = loadTransfer(*trans, doc.table(), 2, 3);
+    l = loadTransfer(*trans, doc.table(), 1, 3, 2026);
+    EXPECT_EQ(l.date, QDate(2026, 3, 2));
+    EXPECT_EQ(l.rows, 2);
+    l = loadTransfer(*trans, doc.table(), 2, 3, 2025);
     EXPECT_EQ(l.rows, 1);
     EXPECT_EQ(l.header.origin.city.name, "La Paz");
     EXPECT_EQ(l.header.authoriser.name, "MARIA QUISPE");
-    l = loadTransfer(*trans, doc.table(), 1, 4);
+    // Without a year the unit's own transfer of that number comes first.
+    EXPECT_EQ(loadTransfer(*trans, doc.table(), 1, 3).rows, 2);
+    l = loadTransfer(*trans, doc.table(), 1, 4, 2026);
     EXPECT_EQ(l.rows, 1);
+    EXPECT_FALSE(loadTransfer(*trans, doc.table(), 1, 4, 2025).found);
     EXPECT_FALSE(loadTransfer(*trans, doc.table(), 1, 77).found);
     EXPECT_EQ(doc->scan().size(), 1u);  // a failed lookup leaves the table as it was
 }
@@ -229,11 +299,87 @@ TEST(NumberPicker, ListsByNumberAndReturnsDigitsOnly) {
     picker.choose(2, 0);
     EXPECT_EQ(picker.result(), "9999999999");
     EXPECT_EQ(desk.session.cod_cta_, "9999999999");
+    EXPECT_EQ(picker.chosenYear(), 2026);
+
+    // Number 3 is listed once per year; the row chosen tells its year.
+    NumberPicker byYear(desk.session, list.table());
+    byYear.choose(0, 0);
+    EXPECT_EQ(byYear.result(), "3");
+    EXPECT_EQ(byYear.chosenYear(), 2025);
 
     NumberPicker left(desk.session, list.table());  // "Salir"
     left.cancel();
     EXPECT_EQ(left.result(), "*");
 
+}
+
+}  // namespace
+}  // namespace transfers::test
+
+namespace transfers::test {
+namespace {
+
+// Ended between its tables (the process gone) the transfer is undone at the
+// next open; failing at a write-back it is an error and nothing stays.
+TEST(TransferWrite, InterruptedBetweenItsTablesIsWholeOrNothing) {
+    auto dump = [](const YearFolder& y) {
+        QStringList out;
+        for (const char* name : {"AF_ITEMM", "AF_ITEMS", "AF_TRANS"}) {
+            auto t = y.open(name);
+            for (int r = 1; r <= t->recordCount(); ++r) {
+                const data::Record rec = t->read(r);
+                QStringList f;
+                for (int i = 0; i < rec.size(); ++i) f << rec.at(i).toString();
+                out << QString(name) + (t->isDeleted(r) ? "*" : " ") + f.join('|');
+            }
+        }
+        return out.join('\n');
+    };
+    auto transfer = [](const YearFolder& y) {
+        auto items = y.open("AF_ITEMS"), itemm = y.open("AF_ITEMM"), trans = y.open("AF_TRANS");
+        auto rubro = y.open("AF_RUBRO");
+        const TransferInput in = goodInput();
+        data::TempTable doc(y.path(), *data::findTableDef("AF_TRANS"));
+        listAssets(*items, *rubro, doc.table(), 1, in.origin);
+        for (int rec : doc->scan()) doc->replace(rec, {{"S_N", 1}});
+        return std::holds_alternative<Recorded>(
+            recordTransfer(*items, *itemm, *trans, doc.table(), in, 3, data::sleepingWait()));
+    };
+    for (const char* point : {"writeback:AF_ITEMS", "writeback:AF_TRANS"}) {
+        SCOPED_TRACE(point);
+        {
+            YearFolder y;
+            const QString before = dump(y);
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                data::setTestHook([p = QString(point)](const QString& at) {
+                    if (at == p) ::_exit(9);
+                });
+                transfer(y);
+                ::_exit(0);
+            }
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+            ASSERT_EQ(WEXITSTATUS(status), 9);
+            EXPECT_NE(dump(y), before);
+            data::recoverTransactions(y.path(), data::sleepingWait());
+            EXPECT_EQ(dump(y), before);
+            EXPECT_TRUE(transfer(y));
+            YearFolder reference;
+            EXPECT_TRUE(transfer(reference));
+            EXPECT_EQ(dump(y), dump(reference));
+        }
+        {
+            YearFolder y;
+            const QString before = dump(y);
+            data::setTestHook([p = QString(point)](const QString& at) {
+                if (at == p) throw data::TableError("No queda espacio en el disco");
+            });
+            EXPECT_THROW(transfer(y), data::TableError);
+            data::setTestHook({});
+            EXPECT_EQ(dump(y), before);
+        }
+    }
 }
 
 }  // namespace

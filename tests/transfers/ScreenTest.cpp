@@ -4,11 +4,15 @@
 
 #include "TransfersFixture.h"
 
+#include "print/Print.h"
+
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+
+#include <algorithm>
 
 namespace transfers::test {
 namespace {
@@ -75,10 +79,14 @@ TEST(TransferScreen, PickersClearBelowAndShareOneContext) {
                                     "office 1 1 2", "staff", "person 1"}));
     EXPECT_EQ(s.child<QLineEdit>("TxtNom_respoD")->text(), "ANA LOPEZ");
     EXPECT_EQ(s.child<QLineEdit>("TxtCargoD")->text(), "GERENTE");
-    // The context names the destination office now: the origin holder
-    // button lists its holders (none).
+    // The context names the destination office now, yet each holder button
+    // lists its own side's office: the origin's holders, and none at the
+    // destination.
+    s.dialogs->answers = {"*"};
     s->pickHolder(false);
-    EXPECT_EQ(desk.msg.lastShown(), "Seleccione ORIGEN.. ");
+    EXPECT_EQ(s.dialogs->holderCodes, (std::vector<long long>{5, 7, 9}));
+    s->pickHolder(true);
+    EXPECT_EQ(desk.msg.lastShown(), "Seleccione DESTINO.. ");
     // A cancelled city pick still clears the side's building and office.
     s->pickCity(true);
     EXPECT_EQ(s.child<QLineEdit>("Txtnom_nucleoD")->text(), "La Paz");
@@ -167,6 +175,65 @@ TEST(TransferScreen, TransferMovesTheTickedAssetsAndRecordsThem) {
     EXPECT_EQ(rows[2].num("VAL_BS"), dec("4300.00"));
 }
 
+TEST(TransferScreen, NamesWiderThanTheRegisterAreSaidAndPrintWhole) {
+    const QString holder = QStringLiteral("ANA MARIA DE LOS ANGELES LOPEZ FERNANDEZ DE LA VEGA CORDOVA");
+    const QString category = QStringLiteral("EQUIPOS DE COMPUTACIÓN, REDES Y TELECOMUNICACIONES DIGITALES");
+    ASSERT_EQ(holder.size(), 59);  // the catalog holds 60, the register 50
+    ASSERT_EQ(category.size(), 60);
+    YearFolder y;
+    y.open("AF_RESPO")->replace(2, {{QStringLiteral("NOM_RESPO"), holder}});
+    y.open("AF_RUBRO")->replace(1, {{QStringLiteral("NOM_RUBRO"), category}});
+    Desk desk(y);
+    Screen s(desk, Mode::Transfer);
+    QString printed;
+    const auto render = [&](const QString& layout, const print::RowSource& rows, const print::Variables& vars) {
+        print::Report report = print::Report::load(layout);
+        report.setVariables(vars);
+        const QString pdf = y.scratch(QStringLiteral("doc.pdf"));
+        print::Result r = print::renderPdf(report, rows, pdf);
+        QString out;
+        testsupport::run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}, &out);
+        printed = out.simplified();
+        return r;
+    };
+    s->setPrinter(render);
+    s->chooseUnit(0);
+    chooseAll(s);
+    setDate(s, QDate(2026, 3, 20));
+    s->showAssets();
+    s->setTick(0, true);
+    desk.msg.answers = {true, true};  // the transfer: yes; the document: yes
+    s->transfer();
+
+    // Said before the question, with each whole value.
+    const auto shown = desk.msg.shown();
+    const auto said = std::find_if(shown.begin(), shown.end(), [](const QString& t) {
+        return t.startsWith(QStringLiteral("El registro de transferencias guarda"));
+    });
+    ASSERT_NE(said, shown.end());
+    EXPECT_TRUE(said->contains(QStringLiteral("Responsable destino: ") + holder)) << said->toStdString();
+    EXPECT_TRUE(said->contains(QStringLiteral("Rubro contable: ") + category)) << said->toStdString();
+    // The register keeps its fixed widths; the document prints the catalogs' values.
+    const auto rows = y.rows("AF_TRANS");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].str("NOM_RESPOD"), holder.left(50).trimmed());
+    EXPECT_EQ(rows[0].str("NOM_RUBRO"), category.left(50).trimmed());
+    EXPECT_TRUE(printed.contains(holder)) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(category)) << printed.toStdString();
+
+    // The reprint takes the catalogs' whole names where the register holds them cut.
+    Screen r(desk, Mode::Reprint);
+    r->setPrinter(render);
+    r->chooseUnit(0);
+    r.dialogs->answers = {"1/2026"};
+    r->findNumber();
+    printed.clear();
+    desk.msg.answers = {true};
+    r->report();
+    EXPECT_TRUE(printed.contains(holder)) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(category)) << printed.toStdString();
+}
+
 TEST(TransferScreen, RefusalsLeaveTheRegistersUntouched) {
     YearFolder y;
     Desk desk(y);
@@ -226,6 +293,106 @@ TEST(TransferScreen, AnAssetMovedMeanwhileIsLeftOut) {
     EXPECT_FALSE(s.printedVars.contains("TPIEPAG3"));
 }
 
+// Two workstations on one folder: both list the origin; the second moves
+// PC-001 first. The first then moves what is still at the origin and says
+// which ticked asset stayed behind and why; when none is left it refuses
+// before its question and keeps the ticked list.
+TEST(TransferScreen, TwoWorkstationsPartialAndEmptyTransfer) {
+    YearFolder y;
+    Desk a(y), b(y);
+    Screen sa(a, Mode::Transfer), sb(b, Mode::Transfer), sc(b, Mode::Transfer);
+    for (Screen* s : {&sa, &sb}) {
+        (*s)->chooseUnit(0);
+        chooseAll(*s);
+        setDate(*s, QDate(2026, 3, 20));
+        (*s)->showAssets();
+    }
+    sa->setTick(0, true);
+    sa->setTick(1, true);
+    sb->setTick(0, true);
+    b.msg.answers = {true, false};
+    sb->transfer();
+    ASSERT_EQ(y.rows("AF_TRANS").size(), 1u);
+
+    a.msg.answers = {true, false};
+    sa->transfer();
+    EXPECT_EQ(a.msg.lastShown(), "Datos Trasferidos : 1 de 2 bienes marcados.\nNo se trasfirieron:\n"
+                                 "   PC-001 : ya no está en la ubicación de origen");
+    const auto rows = y.rows("AF_TRANS");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1].str("CNO_CODIGO"), "PC-002");
+    EXPECT_NE(rows[1].num("NO_TRANS"), rows[0].num("NO_TRANS")) << "the numbers stay distinct";
+    EXPECT_EQ(sa.printedRows, -1) << "the document was declined";
+
+    // A third screen whose only ticked asset has gone meanwhile.
+    sc->chooseUnit(0);
+    chooseAll(sc);
+    setDate(sc, QDate(2026, 3, 20));
+    sc->showAssets();   // PC-003 is the only one left at the origin
+    ASSERT_EQ(listed(sc), QStringList{"PC-003"});
+    sc->setTick(0, true);
+    {
+        auto items = y.open("AF_ITEMS");
+        for (int rec : items->scan())
+            if (items->read(rec).str("CNO_CODIGO") == "PC-003") items->markDeleted(rec);
+    }
+    const size_t asked = b.msg.entries.size();
+    sc->transfer();
+    EXPECT_EQ(b.msg.lastShown(), "Ninguno de los bienes marcados está en el ORIGEN; no se trasfirió nada:\n"
+                                 "   PC-003 : ya no existe en el registro de activos");
+    for (size_t i = asked; i < b.msg.entries.size(); ++i)
+        EXPECT_NE(b.msg.entries[i].kind, shell::RecordingMessenger::Entry::Ask) << "refused before the question";
+    EXPECT_EQ(listed(sc), QStringList{"PC-003"});
+    EXPECT_EQ(sc.child<QTableWidget>("Grid1")->item(0, 3)->checkState(), Qt::Checked);
+    EXPECT_FALSE(sc->isClosed());
+    EXPECT_EQ(y.rows("AF_TRANS").size(), 2u);
+}
+
+// The origin changed after the listing: refused before the question, the
+// list kept as it was; listing again lets the transfer go on.
+TEST(TransferScreen, OriginChangedAfterTheListingIsRefused) {
+    YearFolder y;
+    Desk desk(y);
+    Screen s(desk, Mode::Transfer);
+    s->chooseUnit(0);
+    chooseAll(s);
+    setDate(s, QDate(2026, 3, 20));
+    s->showAssets();
+    s->setTick(0, true);
+    s.dialogs->answers = {"2"};   // origin office GERENCIA, holder kept
+    s->pickOffice(false);
+    const size_t asked = desk.msg.entries.size();
+    s->transfer();
+    EXPECT_TRUE(desk.msg.lastShown().startsWith("El ORIGEN cambió después de mostrar los activos"));
+    EXPECT_EQ(desk.msg.entries.size(), asked + 1) << "no question";
+    EXPECT_EQ(listed(s), (QStringList{"PC-001", "PC-002", "PC-003"}));
+    EXPECT_EQ(s.child<QTableWidget>("Grid1")->item(0, 3)->checkState(), Qt::Checked);
+    EXPECT_TRUE(y.rows("AF_TRANS").empty());
+}
+
+// With no open month the transfer screen stays refused after the unit
+// choice: only Cancelar; the reprint still looks transfers up.
+TEST(TransferScreen, NoOpenMonthKeepsTheScreenRefused) {
+    YearFolder y;
+    {
+        auto ctrlm = y.open("AF_CTRLM");
+        for (int rec : ctrlm->scan()) ctrlm->replace(rec, {{"PROCESADO", "S"}});
+    }
+    Desk desk(y);
+    Screen s(desk, Mode::Transfer);
+    s->chooseUnit(0);
+    EXPECT_EQ(desk.msg.lastShown(), "!!!ERROR Todos los meses fueron ya cerrados");
+    for (const char* name : {"cmbunidad", "txtfe_trans", "Cmd_Nucleo", "Cmd_respoD", "Cmd_respoA", "CMD_MUESTRA",
+                             "Cmd_Ok", "CMD_Reporte"})
+        EXPECT_FALSE(s.child<QWidget>(name)->isEnabled()) << name;
+    EXPECT_TRUE(s.child<QPushButton>("Cmd_nOk")->isEnabled());
+
+    Screen r(desk, Mode::Reprint);
+    r->chooseUnit(0);
+    EXPECT_TRUE(r.child<QPushButton>("CMD_BNo_Trans")->isEnabled());
+    EXPECT_FALSE(r.child<QComboBox>("cmbunidad")->isEnabled());
+}
+
 TEST(ReprintScreen, LooksUpByNumberWithinTheUnitAndPrints) {
     YearFolder y;
     Desk desk(y);
@@ -242,40 +409,60 @@ TEST(ReprintScreen, LooksUpByNumberWithinTheUnitAndPrints) {
     }
     y.add("AF_TRANS", {{"NO_TRANS", 2}, {"ANIO", 2026}, {"NO_DISTR", 2}, {"FE_TRANS", QDate(2026, 3, 21)},
                        {"CNO_CODIGO", "X-9"}});
+    // Number 1 once more, a year earlier, in this unit.
+    y.add("AF_TRANS", {{"NO_TRANS", 1}, {"ANIO", 2025}, {"NO_DISTR", 1}, {"FE_TRANS", QDate(2025, 6, 3)},
+                       {"CNO_CODIGO", "OLD-1"}, {"NOM_RESPO", "LUIS ROJAS"}});
     Screen s(desk, Mode::Reprint);
+    auto* reporte = s.child<QPushButton>("CMD_Reporte");
     EXPECT_TRUE(s.child<QPushButton>("CMD_BNo_Trans")->isEnabled());
     EXPECT_EQ(s.w->findChild<QWidget*>("Image4"), nullptr);
     s->findNumber();
     EXPECT_EQ(desk.msg.lastShown(), "Seleccione unidad ");
-    EXPECT_TRUE(s.child<QPushButton>("CMD_Reporte")->isEnabled());
+    EXPECT_FALSE(reporte->isEnabled()) << "nothing loaded, nothing to print";
     s->chooseUnit(0);
-    EXPECT_FALSE(s.child<QPushButton>("CMD_Reporte")->isEnabled());
+    EXPECT_FALSE(reporte->isEnabled());
     EXPECT_FALSE(s.child<QPushButton>("Cmd_Nucleo")->isEnabled());
     EXPECT_FALSE(s.child<QLineEdit>("txtfe_trans")->isEnabled());
 
-    // Another unit's transfer: its number and date, no rows.
-    s.dialogs->answers = {"2"};
+    // The picker closed, another unit's transfer, a number gone: "Reporte"
+    // stays off and prints no blank form.
+    s->findNumber();
+    EXPECT_FALSE(reporte->isEnabled());
+    s.dialogs->answers = {"2/2026"};
     s->findNumber();
     EXPECT_EQ(desk.msg.lastShown(), "No existen bienes en la ubicación seleccionada ");
     EXPECT_EQ(s.child<QLineEdit>("txtfe_trans")->text(), "21/03/2026");
     EXPECT_TRUE(listed(s).isEmpty());
-    // A number no longer in the register: 0 and no date, no message.
+    EXPECT_FALSE(reporte->isEnabled());
+    s->report();
+    EXPECT_EQ(s.prints, 0);
+    EXPECT_FALSE(s->isClosed());
     const size_t before = desk.msg.shown().size();
-    s.dialogs->answers = {"99"};
+    s.dialogs->answers = {"99/2026"};
     s->findNumber();
     EXPECT_EQ(s.child<QLineEdit>("txtno_trans")->text(), "0");
     EXPECT_EQ(s.child<QLineEdit>("txtfe_trans")->text().remove('/').trimmed(), "");
     EXPECT_EQ(desk.msg.shown().size(), before);
+    EXPECT_FALSE(reporte->isEnabled());
 
-    s.dialogs->answers = {"1"};
+    // The same number in two years: each year's transfer loads.
+    s.dialogs->answers = {"1/2025"};
     s->findNumber();
-    EXPECT_EQ(s.dialogs->calls.back(), "number 2");
+    EXPECT_EQ(listed(s), QStringList{"OLD-1"});
+    EXPECT_EQ(s.child<QLineEdit>("txtfe_trans")->text(), "03/06/2025");
+    EXPECT_TRUE(reporte->isEnabled());
+    s.dialogs->answers = {"1/2026"};
+    s->findNumber();
+    EXPECT_EQ(s.dialogs->calls.back(), "number 3");
     EXPECT_EQ(listed(s), (QStringList{"PC-001", "PC-002"}));
     EXPECT_EQ(s.child<QLineEdit>("TxtNom_respo")->text(), "JUAN PEREZ");
     EXPECT_EQ(s.child<QLineEdit>("TxtNom_ubicaD")->text(), "ALMACEN");
     EXPECT_EQ(s.child<QLineEdit>("TxtNom_respoA")->text(), "MARIA QUISPE");
     EXPECT_FALSE(s.child<QTableWidget>("Grid1")->item(0, 3)->flags() & Qt::ItemIsUserCheckable);
     EXPECT_FALSE(s.child<QPushButton>("Cmd_Ok")->isEnabled());
+    s->findNumber();   // the picker closed: the loaded transfer stays
+    EXPECT_TRUE(reporte->isEnabled());
+    EXPECT_EQ(listed(s), (QStringList{"PC-001", "PC-002"}));
 
     desk.msg.answers = {true};
     s->report();
@@ -284,7 +471,7 @@ TEST(ReprintScreen, LooksUpByNumberWithinTheUnitAndPrints) {
     EXPECT_EQ(s.printedVars.get("Nom_Respo_Destino").toString(), "ANA LOPEZ");
     EXPECT_EQ(s.printedVars.get("No_Distr_Destino").toInt(), 0);
     EXPECT_TRUE(s->isClosed());
-    EXPECT_EQ(y.rows("AF_TRANS").size(), 3u);
+    EXPECT_EQ(y.rows("AF_TRANS").size(), 4u);
 }
 
 }  // namespace

@@ -137,9 +137,12 @@ struct ScriptedDialogs : TransferDialogs {
         calls.push_back(QStringLiteral("staff"));
         return next();
     }
-    QString number(data::Table& list, QWidget*) override {
+    // An answer "7/2025" picks number 7 of 2025; "7" the number with no year.
+    QString number(data::Table& list, int& year, QWidget*) override {
         calls.push_back(QStringLiteral("number %1").arg(list.scan().size()));
-        return next();
+        const QStringList parts = next().split(u'/');
+        year = parts.size() > 1 ? parts[1].toInt() : 0;
+        return parts[0];
     }
 };
 
