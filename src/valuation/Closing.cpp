@@ -84,6 +84,18 @@ Notice tableErrorNotice(const TableError& e) {
     return {QStringLiteral("ERROR!!! ") + e.message(), QStringLiteral("Cierre Mensual"), Icon::Stop, {}};
 }
 
+// An archive table that the closing would take past the size limit of
+// table files, and what to do about it.
+Notice archiveFullNotice(const QString& table, const QString& what) {
+    return {QStringLiteral("No se puede cerrar el mes: la tabla %1 pasaría de 2 GB, el tamaño máximo que admiten "
+                           "las tablas, al recibir %2. No se modificó nada.\n\n"
+                           "Haga una copia de respaldo de la gestión, traslade el archivo %1.DBF de la carpeta de "
+                           "la gestión a otra carpeta y copie en su lugar el %1.DBF vacío de la carpeta FILES de la "
+                           "instalación; luego vuelva a cerrar el mes.")
+                .arg(table, what),
+            QStringLiteral("Cierre Mensual"), Icon::Stop, {}};
+}
+
 // What differs between the register and the month's valuation rows.
 enum class Difference { None, Added, AssetChanged, CategoryChanged, CategoryMissing, Removed };
 
@@ -350,6 +362,13 @@ std::optional<Notice> MonthClosing::Impl::check() {
     for (size_t i = 0; i < used.size(); ++i)
         if (!used[i]) diffs.add(keys[i].second, Difference::Removed);
     if (diffs.any()) return diffs.notice();
+    // The archives receive the register and the month's rows: neither may
+    // pass the size other xBase readers open (the closing writes nothing).
+    if (!itemsm->hasRoomFor(static_cast<qint64>(registerCount)))
+        return archiveFullNotice(itemsm->name(), QStringLiteral("la copia de los %1 activos del registro").arg(registerCount));
+    if (!cierr->hasRoomFor(static_cast<qint64>(monthRecnos.size())))
+        return archiveFullNotice(cierr->name(),
+                                 QStringLiteral("las %1 filas de depreciación del mes").arg(monthRecnos.size()));
     return std::nullopt;
 }
 
@@ -490,7 +509,12 @@ ClosingOutcome closeMonth(const QString& folder, int lastFiscalMonth, shell::Mes
                           std::optional<int> dPorItem) {
     MonthClosing closing(folder, msg);
     ClosingOutcome out;
-    if (auto refusal = closing.prepare(lastFiscalMonth, dPorItem)) {
+    // Both steps read or write the whole register: the wait message stays
+    // up while they work, and goes before any question or message.
+    msg.wait(MonthlyRun::waitText(), 0, true);
+    std::optional<Notice> refusal = closing.prepare(lastFiscalMonth, dPorItem);
+    msg.clearWait();
+    if (refusal) {
         out.notice = *refusal;
         msg.show(out.notice);
         return out;
@@ -500,7 +524,9 @@ ClosingOutcome closeMonth(const QString& folder, int lastFiscalMonth, shell::Mes
         out.status = ClosingOutcome::Status::Cancelled;
         return out;
     }
+    msg.wait(MonthlyRun::waitText(), 0, true);
     out = closing.execute();
+    msg.clearWait();
     msg.show(out.notice);
     return out;
 }
