@@ -32,6 +32,19 @@ void Record::takeRow(const std::shared_ptr<const TableDef>& def, const std::shar
     pending_.assign(values_.size(), 1);
 }
 
+void Record::takeDecoded(const std::shared_ptr<const TableDef>& def, const RowDecoder& decoder, const char* row,
+                         const std::vector<int>& fields) {
+    if (def_ != def) {
+        def_ = def;
+        values_.clear();
+    }
+    values_.resize(def_ ? def_->fields.size() : 0);
+    decoder_.reset();
+    bytes_.clear();
+    pending_.clear();
+    decoder.decodeFields(values_.data(), row, fields.data(), static_cast<int>(fields.size()));
+}
+
 void Record::load(int i) const {
     pending_[static_cast<size_t>(i)] = 0;
     decoder_->decodeField(values_[static_cast<size_t>(i)], bytes_.data(), i);

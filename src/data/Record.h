@@ -66,6 +66,11 @@ public:
     // asked for; the storage of the previous row's values is reused.
     void takeRow(const std::shared_ptr<const TableDef>& def, const std::shared_ptr<const RowDecoder>& decoder,
                  const char* row, int length);
+    // The same with every listed field decoded at once from `row`, which the
+    // record does not keep: for a reader that wants every field anyway. The
+    // fields not listed must be set by the caller.
+    void takeDecoded(const std::shared_ptr<const TableDef>& def, const RowDecoder& decoder, const char* row,
+                     const std::vector<int>& fields);
     // Decodes field i now (the store decodes some fields ahead, or ones
     // that cannot wait, such as memo texts).
     void loadNow(int i) {

@@ -951,9 +951,18 @@ struct Table::Impl {
     // asked for, memo texts (which need the open memo file) at once.
     void takeRow(Record& r, const char* row) {
         r.takeRow(constDef, decoder, row, recLen);
+        loadMemos(r, row);
+    }
+    void loadMemos(Record& r, const char* row) {
         if (hasMemoFields)
             for (int i = 0; i < static_cast<int>(layout.size()); ++i)
                 if (isMemoType(layout[i].type)) r.setAt(i, Value(readMemo(row + layout[i].offset, layout[i])));
+    }
+    // Fields that are not memo fields.
+    int plainFieldCount() const {
+        int n = 0;
+        for (const FieldLayout& l : layout) n += isMemoType(l.type) ? 0 : 1;
+        return n;
     }
 
     [[noreturn]] void doesNotFit(int i, const Value& v) const {
@@ -1870,6 +1879,7 @@ void Table::forEach(const std::function<bool(int recno, const Record&)>& f) {
     std::vector<char> buf(static_cast<size_t>(chunkRows) * d->recLen);
     std::vector<Record> recs(static_cast<size_t>(chunkRows));
     std::vector<int> ahead;               // fields decoded ahead
+    bool aheadAll = false;                // ... and they are all the fields but memos
     std::vector<unsigned char> read(static_cast<size_t>(n), 0);
     SlicePool pool(threads);
     int rows = 0;
@@ -1880,8 +1890,14 @@ void Table::forEach(const std::function<bool(int recno, const Record&)>& f) {
             const char* row = buf.data() + static_cast<size_t>(j) * d->recLen;
             if (row[0] == '*') continue;
             Record& rec = recs[j];
-            d->takeRow(rec, row);
-            rec.loadTaken(ahead);
+            if (aheadAll) {
+                // `f` reads every field: decoded at once, no bytes kept.
+                rec.takeDecoded(d->constDef, *d->decoder, row, ahead);
+                d->loadMemos(rec, row);
+            } else {
+                d->takeRow(rec, row);
+                rec.loadTaken(ahead);
+            }
         }
     };
     constexpr int kSampleEvery = 64;   // rows between looks at what `f` read
@@ -1905,6 +1921,7 @@ void Table::forEach(const std::function<bool(int recno, const Record&)>& f) {
                     if (!read[i] && !isMemoType(d->layout[i].type) && recs[j].isLoaded(i)) {
                         read[i] = 1;
                         ahead.push_back(i);
+                        aheadAll = static_cast<int>(ahead.size()) == d->plainFieldCount();
                     }
             if (!more) return;
             if (d->writeLow > recno && d->writeLow < first + rows) {

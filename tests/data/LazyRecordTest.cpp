@@ -98,6 +98,17 @@ TEST(LazyRecord, LargeScansGiveEveryFieldAsStored) {
     });
     EXPECT_EQ(seen, rows);
     EXPECT_EQ(wrong, 0);
+    // A callback that reads every field gets them decoded ahead.
+    wrong = 0;
+    t->forEach([&](int recno, const Record& r) {
+        for (int i = 0; i < r.size(); ++i) (void)r.at(i);
+        if (r.str("CODIGO") != codeOf(recno) || r.num("MONTO") != amountOf(recno) || r.date("FECHA") != dateOf(recno) ||
+            r.flag("ACTIVO") != (recno % 2 == 0) || r.str("NOMBRE") != QStringLiteral("NOMBRE Ñ %1").arg(recno) ||
+            r.str("NOTAS") != (recno % 1000 == 1 ? QStringLiteral("nota %1").arg(recno) : QString()))
+            ++wrong;
+        return true;
+    });
+    EXPECT_EQ(wrong, 0);
     ASSERT_FALSE(kept.empty());
     for (const Record& r : kept) {
         const int recno = r.str("CODIGO").mid(2).toInt();
