@@ -169,6 +169,11 @@ struct MonthClosing::Impl {
         ctrlm.reset();
         rubro.reset();
     }
+    std::function<void()> keepPainting;
+    // Lets the caller repaint every few hundred rows.
+    void tick(size_t row) const {
+        if (keepPainting && row % 512 == 0) keepPainting();
+    }
     std::optional<Notice> check();
     ClosingOutcome run();
 };
@@ -332,7 +337,7 @@ std::optional<Notice> MonthClosing::Impl::check() {
     Record row;   // the month's row of the register row in hand
     size_t registerCount = 0;
     items->forEach([&](int, const Record& r) {
-        ++registerCount;
+        tick(++registerCount);
         const Key k = keyOf(r, iDistr, iCode);
         const size_t expected = nextRow;
         const int i = rowOf(k);
@@ -408,6 +413,8 @@ std::optional<Notice> MonthClosing::prepare(int lastFiscalMonth, std::optional<i
     return std::nullopt;
 }
 
+void MonthClosing::setKeepPainting(std::function<void()> f) { d->keepPainting = std::move(f); }
+
 Notice MonthClosing::confirmation() const {
     return {"Desea Cerrar Realmente el Mes  ?", "Cierre Mensual ", Icon::Question, {}};
 }
@@ -445,7 +452,11 @@ ClosingOutcome MonthClosing::Impl::run() {
             Table& t = newRegister->table();
             const RegisterRoll into(itemm->def(), t.blank());   // rows built in the new table's structure
             TableLock fill(t, wait);
-            for (int recno : monthRecnos) t.append(into(itemm->read(recno)));
+            size_t n = 0;
+            for (int recno : monthRecnos) {
+                t.append(into(itemm->read(recno)));
+                tick(++n);
+            }
             fill.release();
         }
         newRegister->table().writeBack();
@@ -506,8 +517,9 @@ ClosingOutcome MonthClosing::execute() {
 }
 
 ClosingOutcome closeMonth(const QString& folder, int lastFiscalMonth, shell::Messenger& msg,
-                          std::optional<int> dPorItem) {
+                          std::optional<int> dPorItem, const std::function<void()>& keepPainting) {
     MonthClosing closing(folder, msg);
+    closing.setKeepPainting(keepPainting);
     ClosingOutcome out;
     // Both steps read or write the whole register: the wait message stays
     // up while they work, and goes before any question or message.
