@@ -195,7 +195,8 @@ std::optional<Notice> MonthClosing::Impl::check() {
     const data::TableDef& idef = items->def();
     const int iDistr = idef.fieldIndex("NO_DISTR"), iCode = idef.fieldIndex("CNO_CODIGO");
 
-    // The month's rows: record numbers and keys, in storage order. A closing
+    // The month's rows: record numbers, in storage order (their keys are read
+    // again when needed, so that nothing but a number a row is kept). A closing
     // interrupted after its roll leaves "P" rows of a closed month: they
     // become "S" on the way.
     const QString& procName = mdef.fields[mdef.fieldIndex("PROCESADO")].name;
@@ -207,7 +208,6 @@ std::optional<Notice> MonthClosing::Impl::check() {
     monthRecnos.clear();
     year = 0;
     month = open >= 0 ? months[open].noMes : 0;
-    std::vector<Key> keys;
     for (int recno : itemm->scan()) {
         const int mes = itemm->value(recno, mesName).toInt();
         const QString state = itemm->value(recno, procName).toString().trimmed();
@@ -222,9 +222,13 @@ std::optional<Notice> MonthClosing::Impl::check() {
         if (state == kOpen) run = true;
         if (monthRecnos.empty()) year = itemm->value(recno, anioName).toInt();
         monthRecnos.push_back(recno);
-        keys.emplace_back(itemm->value(recno, distrName).toInt(), itemm->value(recno, codeName).toString().trimmed());
     }
     if (open < 0) return noMonth;
+    // The key of the month's i-th row (its table stays locked meanwhile).
+    auto keyAt = [&](size_t i) {
+        const int recno = monthRecnos[i];
+        return Key{itemm->value(recno, distrName).toInt(), itemm->value(recno, codeName).toString().trimmed()};
+    };
     if (!run) return Notice{"ERROR! Debe Actualizar y Depreciar el mes ", "Error de datos", Icon::None, {}};
 
     // The register the month's rows give.
@@ -314,9 +318,9 @@ std::optional<Notice> MonthClosing::Impl::check() {
     std::multimap<Key, int> byKey;
     size_t nextRow = 0;
     auto rowOf = [&](const Key& k) -> int {
-        if (nextRow < keys.size() && !used[nextRow] && keys[nextRow] == k) return static_cast<int>(nextRow++);
+        if (nextRow < monthRecnos.size() && !used[nextRow] && keyAt(nextRow) == k) return static_cast<int>(nextRow++);
         if (byKey.empty())
-            for (size_t i = 0; i < keys.size(); ++i) byKey.emplace(keys[i], static_cast<int>(i));
+            for (size_t i = 0; i < monthRecnos.size(); ++i) byKey.emplace(keyAt(i), static_cast<int>(i));
         auto [lo, hi] = byKey.equal_range(k);
         for (auto it = lo; it != hi; ++it)
             if (!used[it->second]) return it->second;
@@ -365,7 +369,7 @@ std::optional<Notice> MonthClosing::Impl::check() {
     if (registerCount != monthRecnos.size()) prebuilt = false;
     if (resumed) return std::nullopt;
     for (size_t i = 0; i < used.size(); ++i)
-        if (!used[i]) diffs.add(keys[i].second, Difference::Removed);
+        if (!used[i]) diffs.add(keyAt(i).second, Difference::Removed);
     if (diffs.any()) return diffs.notice();
     // The archives receive the register and the month's rows: neither may
     // pass the size other xBase readers open (the closing writes nothing).
