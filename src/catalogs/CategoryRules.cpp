@@ -42,7 +42,10 @@ std::optional<shell::Notice> depreciateRefusal(int life, const Decimal& rate,
     return std::nullopt;
 }
 
-long long nextCategoryCode(Table& rubro) { return nextCode(rubro, QStringLiteral("NO_RUBRO")); }
+long long nextCategoryCode(Table& rubro) {
+    return skipAllCode(nextCode(rubro, QStringLiteral("NO_RUBRO")), category::kMaxCode,
+                       allCode::kCategory);
+}
 
 Category readCategory(const Record& r) {
     Category c;
@@ -62,6 +65,10 @@ SaveResult saveCategory(Table& rubro, const Category& c, bool adding, data::Lock
     if (c.code <= 0)
         return SaveResult::refused(
             {text::kNoCode, title, info, adding ? focus::kCode : QString()});
+    if (adding)
+        if (auto refusal = newCodeRefusal(c.code, category::kMaxCode, allCode::kCategory, title,
+                                          focus::kCode))
+            return SaveResult::refused(*refusal);
     if (isBlank(c.name))
         return SaveResult::refused({text::kNoName, title, info, focus::kName});
     // A rate wider than the asset register's COEFICIENT (a life of 1 year

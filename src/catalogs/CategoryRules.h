@@ -18,6 +18,8 @@ inline const QString kLifeBox = QStringLiteral("txtvidautil");
 inline const QString kRateBox = QStringLiteral("txtcoeficient");
 inline const QString kDepreciate = QStringLiteral("chkdepreciar");
 inline const QString kRevalue = QStringLiteral("chkactualizar");
+// The widest category code (NO_RUBRO N10).
+constexpr long long kMaxCode = 9999999999LL;
 // The widest rate the asset register holds (N(5,2)).
 data::Decimal maxRate();
 // The longest life in years whose months the asset register's VIDUTILM holds.
@@ -44,7 +46,7 @@ struct Category {
     QString prefix;  // written back unchanged when editing; blank when adding
 };
 
-// Highest code plus 1, 1 for an empty table.
+// Highest code plus 1, 1 for an empty table; never the reports' "all" code 99.
 long long nextCategoryCode(data::Table& rubro);
 Category readCategory(const data::Record& r);
 // "Aceptar" of the category editor (adding when `adding`).

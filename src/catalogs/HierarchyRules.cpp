@@ -79,7 +79,7 @@ long long Hierarchy::propose(Table& own, const std::vector<long long>& parentNum
         if (underParents(r, parentNumbers)) high = std::max(high, r.num(field).toLongLong());
         return true;
     });
-    return high + 1;
+    return skipAllCode(high + 1, kMaxNumber, allCode::kPlace);
 }
 
 int Hierarchy::find(Table& own, const std::vector<long long>& key) const {
@@ -134,8 +134,8 @@ SaveResult Hierarchy::add(Table& own, const std::vector<Choice>& parents, long l
     if (number <= 0) return SaveResult::refused({text::kNoCode, text::kEntry, info, {}});
     if (isBlank(name))
         return SaveResult::refused({text::kNoName, text::kEntry, info, focus::kName});
-    if (number > kMaxNumber)
-        return SaveResult::refused(codeTooWide(number, kMaxNumber, text::kEntry));
+    if (auto refusal = newCodeRefusal(number, kMaxNumber, allCode::kPlace, text::kEntry))
+        return SaveResult::refused(*refusal);
 
     std::vector<long long> key;
     for (int level = 0; level < depth_; ++level) key.push_back(parents[level].number);

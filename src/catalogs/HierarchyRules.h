@@ -34,7 +34,8 @@ public:
     // stored order; cities of a unit, buildings of a city in number order.
     static std::vector<Place> choices(data::Table& levelTable, int level,
                                       const std::vector<long long>& parentNumbers);
-    // Highest own number among the rows under the parents, plus 1.
+    // Highest own number among the rows under the parents, plus 1 (never
+    // the reports' "all" number 9999).
     long long propose(data::Table& own, const std::vector<long long>& parentNumbers) const;
     // Row with the full key (parents and own number); 0 when none.
     int find(data::Table& own, const std::vector<long long>& key) const;

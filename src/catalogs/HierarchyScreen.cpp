@@ -159,8 +159,9 @@ void HierarchyScreen::choose(int level, int index) {
             // A parent whose numbers are used up is refused at once, before
             // the name is typed.
             const long long proposed = h_.propose(*own_, numbers);
-            if (proposed > Hierarchy::kMaxNumber) {
-                showNotice(codeTooWide(proposed, Hierarchy::kMaxNumber, text::kEntry));
+            if (auto refusal = newCodeRefusal(proposed, Hierarchy::kMaxNumber, allCode::kPlace,
+                                              text::kEntry)) {
+                showNotice(*refusal);
                 chosen_[level] = {};
                 combos_[level]->setCurrentIndex(-1);
                 setCodeValue(0);
