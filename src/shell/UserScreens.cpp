@@ -339,8 +339,14 @@ RightsEditor::RightsEditor(ScreenContext& ctx, QWidget* parent)
     for (const rights::UserEntry& u : users_) list_->addItem(u.name);
     list_->setCurrentRow(-1);
 
-    connect(list_, &QListWidget::currentRowChanged, this,
-            [this](int row) { reportFailures(ctx_.session.msg(), [this, row] { choose(row); }); });
+    // A user is chosen by selecting a line (click, arrow keys, space): the
+    // list taking the focus makes its first line current without selecting
+    // it, and that is no choice (it would refuse user 1 unasked).
+    connect(list_, &QListWidget::itemSelectionChanged, this, [this] {
+        const int row = list_->currentRow();
+        if (row < 0 || !list_->item(row) || !list_->item(row)->isSelected()) return;
+        reportFailures(ctx_.session.msg(), [this, row] { choose(row); });
+    });
     connect(aplicar_, &QPushButton::clicked, this, &RightsEditor::apply);
     connect(grabar_, &QPushButton::clicked, this,
             [this] { reportFailures(ctx_.session.msg(), [this] { save(); }); });

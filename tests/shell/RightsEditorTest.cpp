@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QListWidget>
 #include <QMainWindow>
 #include <QTest>
 #include <QPointer>
@@ -87,6 +88,23 @@ TEST(RightsEditorTest, UserOneIsRefusedAndNothingStaysHeld) {
     EXPECT_EQ(rig.rightsOf(4), QStringLiteral("0101"));
     EXPECT_FALSE(rig.year.open("USUARIO")->isDeleted(4));
     EXPECT_TRUE(rig.editor->isVisible());
+}
+
+TEST(RightsEditorTest, TheListTakingTheFocusChoosesNobody) {
+    EditorRig rig;
+    rig.window.show();
+    rig.editor->activateWindow();
+    QApplication::setActiveWindow(rig.editor);
+    rig.editor->cancelButton()->setFocus(Qt::OtherFocusReason);
+    rig.editor->userList()->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    ASSERT_TRUE(rig.editor->userList()->hasFocus());
+    EXPECT_TRUE(rig.msg.entries.empty()) << rig.msg.lastShown().toStdString();
+    EXPECT_TRUE(rig.editor->nameBox()->text().isEmpty());
+    // A click on a line chooses it.
+    QListWidget* list = rig.editor->userList();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(3)).center());
+    EXPECT_EQ(rig.editor->nameBox()->text(), QStringLiteral("Pepe"));
 }
 
 TEST(RightsEditorTest, ShortRightsStringAndSelectAll) {
