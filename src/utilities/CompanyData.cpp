@@ -82,6 +82,12 @@ std::optional<Notice> saveCompanyData(const QString& yearFolder, const CompanyDa
     if (auto refusal = checkCompanyData(d)) return refusal;
     try {
         const data::Decimal nit = number(d.nit);
+        // The tax number also goes into CN_CODIG: without its row nothing is
+        // saved, rather than the company row alone under a success message.
+        if (!firstRow(*Table::open(yearFolder, QStringLiteral("CN_CODIG"))))
+            return Notice{QStringLiteral("No existe la configuración de la gestión (CN_CODIG); no se "
+                                         "guardaron los datos de la empresa"),
+                          QStringLiteral("Error"), Icon::Stop, {}};
         {
             auto t = Table::open(yearFolder, QStringLiteral("EMPRESAS"));
             data::TableLock lock(*t, wait);
