@@ -55,7 +55,7 @@ void AssetTypeScreen::readList() {
     list_.clear();
     types_->forEach([&](int, const data::Record& r) {
         list_.push_back({r.num("NO_SRUBRO").toLongLong(), r.num("NO_RUBRO").toLongLong(),
-                         r.str("NOM_SRUBRO"), r.str("NOM_RUBRO")});
+                         r.str("NOM_SRUBRO"), currentCategoryName(*rubro_, r)});
         return true;
     });
     std::stable_sort(list_.begin(), list_.end(), [](const Row& a, const Row& b) {
@@ -179,8 +179,10 @@ void AssetTypeScreen::afterSave(const SaveResult& r) {
 }
 
 void AssetTypeScreen::print() {
+    // Group headings show the category's name as AF_RUBRO holds it now.
+    data::Table* rubro = rubro_.get();
     previewThenPrint(session(), QStringLiteral("AF_SRUBRO"), *types_, {"NO_RUBRO", "NO_SRUBRO"},
-                     this);
+                     this, [rubro](data::Record& r) { r.set("NOM_RUBRO", currentCategoryName(*rubro, r)); });
 }
 
 }  // namespace catalogs

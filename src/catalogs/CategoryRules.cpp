@@ -184,6 +184,12 @@ std::vector<CategoryChoice> categoriesByName(Table& rubro) {
     return out;
 }
 
+QString currentCategoryName(Table& rubro, const Record& typeRow) {
+    const long long code = typeRow.num("NO_RUBRO").toLongLong();
+    const int recno = findCode(rubro, QStringLiteral("NO_RUBRO"), code);
+    return recno ? rubro.read(recno).str("NOM_RUBRO") : typeRow.str("NOM_RUBRO");
+}
+
 long long nextTypeNumber(Table& srubro, long long category) {
     long long high = 0;
     srubro.forEach([&](int, const Record& r) {

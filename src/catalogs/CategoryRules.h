@@ -76,6 +76,11 @@ struct CategoryChoice {
 };
 // Every category ascending by name (for the asset-type editor's list).
 std::vector<CategoryChoice> categoriesByName(data::Table& rubro);
+// The category name a type row shows and prints: the category's current
+// name in AF_RUBRO (the row's NOM_RUBRO is a copy taken when the type was
+// filed, and a renamed category leaves it behind); the copy when the
+// category is missing.
+QString currentCategoryName(data::Table& rubro, const data::Record& typeRow);
 // Highest type number of the category plus 1.
 long long nextTypeNumber(data::Table& srubro, long long category);
 int findType(data::Table& srubro, long long category, long long number);
