@@ -108,9 +108,12 @@ void Hierarchy::currentParentNames(const std::vector<Table*>& parents, Record& r
     }
 }
 
-std::vector<Place> Hierarchy::listRows(Table& own, int nameWidth) const {
+std::vector<Place> Hierarchy::listRows(Table& own, int nameWidth,
+                                       const std::vector<Table*>& parents) const {
     std::vector<Place> out;
-    own.forEach([&](int, const Record& r) {
+    own.forEach([&](int, const Record& row) {
+        Record r = row;
+        if (!parents.empty()) currentParentNames(parents, r);
         Place p;
         for (int i = 0; i <= depth_; ++i) {
             p.numbers.push_back(r.num(numberField(i)).toLongLong());

@@ -43,8 +43,11 @@ public:
     // replaced by each parent's current name in its own table, `parents`
     // from the unit down; a copy whose parent is missing stays.
     void currentParentNames(const std::vector<data::Table*>& parents, data::Record& row) const;
-    // Every live row of the table, in key order, names cut to `nameWidth`.
-    std::vector<Place> listRows(data::Table& own, int nameWidth = 50) const;
+    // Every live row of the table, in key order, names cut to `nameWidth`;
+    // with `parents` (the unit down), each parent's name as its own table
+    // holds it now (currentParentNames).
+    std::vector<Place> listRows(data::Table& own, int nameWidth = 50,
+                                const std::vector<data::Table*>& parents = {}) const;
 
     // A parent chosen in the panel (nullopt-like: chosen == false).
     struct Choice {

@@ -102,8 +102,14 @@ void HierarchyScreen::showList(int current) {
     setCurrentRow(current);
 }
 
+std::vector<data::Table*> HierarchyScreen::parentTables() const {
+    std::vector<data::Table*> parents;
+    for (const auto& t : parents_) parents.push_back(t.get());
+    return parents;
+}
+
 void HierarchyScreen::fillList() {
-    list_ = h_.listRows(*own_);
+    list_ = h_.listRows(*own_, 50, parentTables());
     showList(0);
 }
 
@@ -182,7 +188,8 @@ bool HierarchyScreen::beginEdit(int row) {
     editKey_ = list_[row].numbers;
     const int recno = h_.find(*own_, editKey_);
     if (!recno) return false;
-    const data::Record r = own_->read(recno);
+    data::Record r = own_->read(recno);
+    h_.currentParentNames(parentTables(), r);
     for (int level = 0; level < h_.depth(); ++level)
         copies_[level]->setText(r.str(Hierarchy::nameField(level)).trimmed());
     setCodeValue(r.num(Hierarchy::numberField(h_.depth())).toLongLong());
@@ -214,7 +221,7 @@ void HierarchyScreen::afterSave(const SaveResult& r) {
         list_[current].names.back() = rec.str(Hierarchy::nameField(h_.depth())).left(50);
     } else if (h_.depth() == Hierarchy::kCity) {
         // The city editor takes in every city saved meanwhile.
-        list_ = h_.listRows(*own_);
+        list_ = h_.listRows(*own_, 50, parentTables());
         current = at();
     } else {
         Place p;
@@ -236,8 +243,7 @@ void HierarchyScreen::print() {
     for (int i = 0; i <= h_.depth(); ++i) keys << Hierarchy::numberField(i);
     // Group headings show each parent's name as its own catalog holds it
     // now, not the copy in the group's first row.
-    std::vector<data::Table*> parents;
-    for (const auto& t : parents_) parents.push_back(t.get());
+    const std::vector<data::Table*> parents = parentTables();
     previewThenPrint(session(), QString::fromUtf8(captions(h_.depth()).layout), *own_, keys, this,
                      [this, parents](data::Record& r) { h_.currentParentNames(parents, r); });
 }

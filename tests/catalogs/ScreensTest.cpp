@@ -215,6 +215,35 @@ TEST_F(Screens, UsedUpCodesAreRefusedBeforeTheNameIsTyped) {
     }
 }
 
+TEST_F(Screens, OfficeEditorShowsTheParentsCurrentNames) {
+    // The office row carries copies of its parents' names made before they
+    // were renamed: the list and the edit panel show the current names.
+    YearFolder year;
+    year.add("AF_DISTR", {{"NO_DISTR", 1}, {"NOM_DISTR", "UNIDAD NUEVA"}});
+    year.add("AF_NUCLEO", {{"NO_DISTR", 1}, {"NOM_DISTR", "UNIDAD VIEJA"}, {"NO_NUCLEO", 1},
+                           {"NOM_NUCLEO", "CIUDAD NUEVA"}});
+    year.add("AF_UGRAL", {{"NO_DISTR", 1}, {"NOM_DISTR", "UNIDAD VIEJA"}, {"NO_NUCLEO", 1},
+                          {"NOM_NUCLEO", "CIUDAD VIEJA"}, {"NO_UGRAL", 1}, {"NOM_UGRAL", "EDIF NUEVO"}});
+    year.add("AF_UBICA", {{"NO_DISTR", 1}, {"NOM_DISTR", "UNIDAD VIEJA"}, {"NO_NUCLEO", 1},
+                          {"NOM_NUCLEO", "CIUDAD VIEJA"}, {"NO_UGRAL", 1}, {"NOM_UGRAL", "EDIF VIEJO"},
+                          {"NO_UBICA", 1}, {"NOM_UBICA", "SALA"}});
+    Desk desk(year.path());
+    auto ctx = desk.context();
+    std::unique_ptr<HierarchyScreen> s(new HierarchyScreen(ctx, Hierarchy::kOffice));
+    s->setAttribute(Qt::WA_DeleteOnClose, false);
+    ASSERT_TRUE(s->start());
+    ASSERT_EQ(s->grid()->rowCount(), 1);
+    QStringList shown;
+    for (int c = 0; c < s->grid()->columnCount(); ++c) shown << cell(s->grid(), 0, c);
+    EXPECT_TRUE(shown.join('|').contains("UNIDAD NUEVA")) << shown.join('|').toStdString();
+    EXPECT_FALSE(shown.join('|').contains("VIEJ")) << shown.join('|').toStdString();
+    emit s->grid()->cellDoubleClicked(0, 0);
+    QStringList copies;
+    for (QLineEdit* e : s->findChildren<QLineEdit*>())
+        if (e->isVisible() && e->isReadOnly()) copies << e->text();
+    EXPECT_FALSE(copies.join('|').contains("VIEJ")) << copies.join('|').toStdString();
+}
+
 TEST_F(Screens, BuildingEditorCascadesAndNumbersWithinTheCity) {
     Locations year;
     Desk desk(year.path());
