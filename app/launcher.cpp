@@ -4,10 +4,12 @@
 #include "RegisterScreens.h"
 #include "launcher/Launcher.h"
 
+#include "shell/Procs.h"
+
 #include <QApplication>
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    shell::GuardedApplication app(argc, argv);
     registerAllScreens(shell::ScreenRegistry::instance());
     launcher::LauncherOptions options;
     if (argc > 1) options.splashCaption = QString::fromLocal8Bit(argv[1]);

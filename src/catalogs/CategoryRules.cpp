@@ -1,5 +1,7 @@
 #include "CategoryRules.h"
 
+#include "data/FieldLimits.h"
+
 #include <algorithm>
 
 namespace catalogs {
@@ -8,7 +10,10 @@ using data::Decimal;
 using data::Record;
 using data::Table;
 
-Decimal category::maxRate() { return Decimal::fromMantissa(9999, 2); }
+Decimal category::maxRate() { return data::fieldMaxValue(QStringLiteral("AF_ITEMS"), QStringLiteral("COEFICIENT")); }
+long long category::maxCode() { return data::fieldMaxInteger(QStringLiteral("AF_ITEMS"), QStringLiteral("NO_RUBRO")); }
+
+long long assetType::maxNumber() { return data::fieldMaxInteger(QStringLiteral("AF_ITEMS"), QStringLiteral("NO_SRUBRO")); }
 
 int category::maxLifeYears() {
     int width = 3;
@@ -43,7 +48,7 @@ std::optional<shell::Notice> depreciateRefusal(int life, const Decimal& rate,
 }
 
 long long nextCategoryCode(Table& rubro) {
-    return skipAllCode(nextCode(rubro, QStringLiteral("NO_RUBRO")), category::kMaxCode,
+    return skipAllCode(nextCode(rubro, QStringLiteral("NO_RUBRO")), category::maxCode(),
                        allCode::kCategory);
 }
 
@@ -66,7 +71,7 @@ SaveResult saveCategory(Table& rubro, const Category& c, bool adding, data::Lock
         return SaveResult::refused(
             {text::kNoCode, title, info, adding ? focus::kCode : QString()});
     if (adding)
-        if (auto refusal = newCodeRefusal(c.code, category::kMaxCode, allCode::kCategory, title,
+        if (auto refusal = newCodeRefusal(c.code, category::maxCode(), allCode::kCategory, title,
                                           focus::kCode))
             return SaveResult::refused(*refusal);
     if (isBlank(c.name))
@@ -123,6 +128,7 @@ SaveResult saveCategory(Table& rubro, const Category& c, bool adding, data::Lock
                 if (!recno) recno = row;
             }
         }
+        lock.release();
     }
     if (adding) return SaveResult::done({text::kAdded, text::kEntry, info, {}}, recno);
     return SaveResult::done({text::kModified, text::kModifiedTitle, info, {}}, recno);
@@ -222,8 +228,8 @@ SaveResult saveAssetType(Table& srubro, const AssetType& t, bool adding, data::L
     if (!t.categoryShown || t.categoryName.trimmed().isEmpty())
         return SaveResult::refused({QStringLiteral("Seleccione Rubro"), title, shell::Icon::None,
                                     adding ? assetType::kCombo : QString()});
-    if (adding && t.number > assetType::kMaxNumber)
-        return SaveResult::refused(codeTooWide(t.number, assetType::kMaxNumber, title));
+    if (adding && t.number > assetType::maxNumber())
+        return SaveResult::refused(codeTooWide(t.number, assetType::maxNumber(), title));
 
     int recno = 0;
     {
@@ -249,6 +255,7 @@ SaveResult saveAssetType(Table& srubro, const AssetType& t, bool adding, data::L
                 if (!recno) recno = row;
             }
         }
+        lock.release();
     }
     if (adding) return SaveResult::done({text::kAdded, text::kEntry, info, {}}, recno);
     return SaveResult::done({text::kModified, text::kModifiedTitle, info, {}}, recno);

@@ -18,8 +18,8 @@ inline const QString kLifeBox = QStringLiteral("txtvidautil");
 inline const QString kRateBox = QStringLiteral("txtcoeficient");
 inline const QString kDepreciate = QStringLiteral("chkdepreciar");
 inline const QString kRevalue = QStringLiteral("chkactualizar");
-// The widest category code (NO_RUBRO N10).
-constexpr long long kMaxCode = 9999999999LL;
+// The widest category code the asset register holds (its NO_RUBRO).
+long long maxCode();
 // The widest rate the asset register holds (N(5,2)).
 data::Decimal maxRate();
 // The longest life in years whose months the asset register's VIDUTILM holds.
@@ -67,7 +67,8 @@ std::optional<QString> inUseQuestion(const Category& before, const Category& aft
 namespace assetType {
 inline const QString kTable = QStringLiteral("AF_SRUBRO");
 inline const QString kCombo = QStringLiteral("cmbnom_rubro");
-constexpr long long kMaxNumber = 9999;  // 4 digits in the asset register
+// The widest type number the asset register holds.
+long long maxNumber();
 }  // namespace assetType
 
 struct CategoryChoice {

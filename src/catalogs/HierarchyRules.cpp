@@ -1,5 +1,7 @@
 #include "HierarchyRules.h"
 
+#include "data/FieldLimits.h"
+
 #include <algorithm>
 
 namespace catalogs {
@@ -79,7 +81,7 @@ long long Hierarchy::propose(Table& own, const std::vector<long long>& parentNum
         if (underParents(r, parentNumbers)) high = std::max(high, r.num(field).toLongLong());
         return true;
     });
-    return skipAllCode(high + 1, kMaxNumber, allCode::kPlace);
+    return skipAllCode(high + 1, maxNumber(), allCode::kPlace);
 }
 
 int Hierarchy::find(Table& own, const std::vector<long long>& key) const {
@@ -127,6 +129,10 @@ std::vector<Place> Hierarchy::listRows(Table& own, int nameWidth,
     return out;
 }
 
+long long Hierarchy::maxNumber() const {
+    return data::fieldMaxInteger(QStringLiteral("AF_ITEMS"), numberField(depth_));
+}
+
 SaveResult Hierarchy::add(Table& own, const std::vector<Choice>& parents, long long number,
                           const QString& name, data::LockWait& wait) const {
     const shell::Icon info = shell::Icon::Information;
@@ -137,7 +143,7 @@ SaveResult Hierarchy::add(Table& own, const std::vector<Choice>& parents, long l
     if (number <= 0) return SaveResult::refused({text::kNoCode, text::kEntry, info, {}});
     if (isBlank(name))
         return SaveResult::refused({text::kNoName, text::kEntry, info, focus::kName});
-    if (auto refusal = newCodeRefusal(number, kMaxNumber, allCode::kPlace, text::kEntry))
+    if (auto refusal = newCodeRefusal(number, maxNumber(), allCode::kPlace, text::kEntry))
         return SaveResult::refused(*refusal);
 
     std::vector<long long> key;
@@ -157,6 +163,7 @@ SaveResult Hierarchy::add(Table& own, const std::vector<Choice>& parents, long l
         r.set(numberField(depth_), data::Decimal(number));
         r.set(nameField(depth_), fitField(own, nameField(depth_), name));
         recno = own.append(r);
+        lock.release();
     }
     return SaveResult::done({text::kAdded, text::kEntry, info, {}}, recno);
 }
@@ -184,6 +191,7 @@ SaveResult Hierarchy::rename(Table& own, const std::vector<long long>& key,
             own.replace(recno, {{nameField(depth_), value}});
             if (!first) first = recno;
         }
+        lock.release();
     }
     return SaveResult::done({text::kModified, text::kModifiedTitle, info, {}}, first);
 }

@@ -200,8 +200,8 @@ QString af_asrubro(Session& s, Table& srubro, long long category, const QString&
     long long next = 0;
     if (!shell::reportFailures(s.msg(), [&] { next = catalogs::nextTypeNumber(srubro, category); }))
         return kCancelled;
-    if (category != 0 && next > catalogs::assetType::kMaxNumber) {
-        s.msg().show(catalogs::codeTooWide(next, catalogs::assetType::kMaxNumber,
+    if (category != 0 && next > catalogs::assetType::maxNumber()) {
+        s.msg().show(catalogs::codeTooWide(next, catalogs::assetType::maxNumber(),
                                            catalogs::text::kEntry));
         s.cod_cta_ = kCancelled;
         return kCancelled;

@@ -26,6 +26,15 @@ const catalogs::FlatCatalog& flatCatalog(QuickAddCatalog c) {
     }
 }
 
+}  // namespace
+
+QString quickAddNameField(QuickAddCatalog c) {
+    if (int levels = parentLevels(c)) return Hierarchy::nameField(levels);
+    return flatCatalog(c).nameField;
+}
+
+namespace {
+
 std::vector<long long> parentCodes(const std::vector<Parent>& parents, int levels) {
     std::vector<long long> codes;
     for (int i = 0; i < levels; ++i)
@@ -60,7 +69,7 @@ std::optional<shell::Notice> quickAddRefusal(data::Table& catalog, QuickAddCatal
                                              const std::vector<Parent>& parents) {
     const long long code = proposeQuickAddCode(catalog, c, parents);
     if (parentLevels(c) > 0)
-        return catalogs::newCodeRefusal(code, Hierarchy::kMaxNumber, catalogs::allCode::kPlace,
+        return catalogs::newCodeRefusal(code, Hierarchy(parentLevels(c)).maxNumber(), catalogs::allCode::kPlace,
                                         quickadd::kTitle);
     const catalogs::FlatCatalog& f = flatCatalog(c);
     return catalogs::newCodeRefusal(code, f.maxCode, f.allCode, quickadd::kTitle);

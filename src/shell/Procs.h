@@ -6,6 +6,7 @@
 
 #include "shell/Session.h"
 
+#include <QApplication>
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -55,6 +56,18 @@ protected:
 // missing file, a full disk) is shown in a message box instead of ending
 // the program. True when the action ran through.
 bool reportFailures(Messenger& msg, const std::function<void()>& action);
+
+// The application object of both programs: a failure that a screen's own
+// handler let through (a store error, any standard exception) is shown in a
+// message box where the event was delivered, and the program goes on instead
+// of ending.
+class GuardedApplication : public QApplication {
+public:
+    // A file-size limit makes writes fail (an error the store reports)
+    // instead of ending the process.
+    GuardedApplication(int& argc, char** argv);
+    bool notify(QObject* receiver, QEvent* event) override;
+};
 
 // Switches Caps Lock and Num Lock on (X11 only; elsewhere nothing).
 // Returns true when it did.

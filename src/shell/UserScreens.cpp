@@ -213,6 +213,7 @@ Written storeRights(Table& usuario, const UserEntry& chosen, const QString& righ
         if (usuario.value(recno, QStringLiteral("CLAVE1")).toString().trimmed() != chosen.rights)
             return Written::Changed;
     for (int recno : rows) usuario.replace(recno, {{QStringLiteral("CLAVE1"), data::Value(rights)}});
+    lock.release();
     return Written::Done;
 }
 
@@ -221,6 +222,7 @@ Written deleteUser(Table& usuario, const UserEntry& chosen, data::LockWait& wait
     const std::vector<int> rows = rowsOf(usuario, chosen);
     if (rows.empty()) return Written::Gone;
     for (int recno : rows) usuario.markDeleted(recno);
+    lock.release();
     return Written::Done;
 }
 

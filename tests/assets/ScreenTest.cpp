@@ -411,6 +411,60 @@ TEST_F(AltasTest, DateRatesPictureAndCategoryQuickAdd) {
     screen->exit();
 }
 
+TEST_F(AltasTest, AFailingDiskWhileChoosingAUnitIsToldAndTheScreenStaysUsable) {
+    open();
+    chooseUnit(0);
+    button("cmd_add")->click();
+    fillEntry(QStringLiteral("PC-001"));
+    screen->save();
+    ASSERT_EQ(year.rows("AF_ITEMS").size(), 1u);
+    const QString list = screen->unitListName();
+    data::setTestHook([&](const QString& at) {
+        if (at == "writeback:" + list) throw data::TableError(QStringLiteral("No se pudo escribir en %1: No queda espacio en el dispositivo").arg(list));
+    });
+    EXPECT_NO_THROW(screen->chooseUnit(0));
+    data::setTestHook({});
+    EXPECT_TRUE(desk.msg.lastShown().contains(QStringLiteral("No queda espacio"))) << desk.msg.lastShown().toStdString();
+    // With room again, the unit's assets are there.
+    screen->chooseUnit(0);
+    EXPECT_EQ(text("TxtCno_codigo"), QStringLiteral("PC-001"));
+}
+
+TEST_F(AltasTest, AFailedWriteBackAtTheSaveIsAFailureAndNothingStays) {
+    open();
+    chooseUnit(0);
+    button("cmd_add")->click();
+    fillEntry(QStringLiteral("PC-001"));
+    data::setTestHook([](const QString& at) {
+        if (at == "writeback:AF_RECEP") throw data::TableError(QStringLiteral("No se pudo escribir en AF_RECEP.DBF: Archivo demasiado grande"));
+    });
+    screen->save();
+    data::setTestHook({});
+    EXPECT_TRUE(desk.msg.lastShown().startsWith(QStringLiteral("El activo fijo NO fue dado de alta"))) << desk.msg.lastShown().toStdString();
+    for (const auto& e : desk.msg.entries) EXPECT_FALSE(e.text.contains(QStringLiteral("DADO DE ALTA"))) << e.text.toStdString();
+    for (const char* t : {"AF_ITEMS", "AF_ALTAS", "AF_RECEP"}) EXPECT_EQ(year.rows(t).size(), 0u) << t;
+    // Saved again with room on the disk: once in each table.
+    screen->save();
+    for (const char* t : {"AF_ITEMS", "AF_ALTAS", "AF_RECEP"}) EXPECT_EQ(year.rows(t).size(), 1u) << t;
+}
+
+TEST_F(AltasTest, ADamagedTableIsToldWhenTheScreenOpens) {
+    for (const auto& [table, size] : std::vector<std::pair<const char*, qint64>>{{"AF_ITEMS", 40}, {"AF_CODIG", 0}}) {
+        SCOPED_TRACE(table);
+        YearFolder y;
+        Desk d(y);
+        QFile f(data::Table::findFile(y.path(), table));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.resize(size));
+        f.close();
+        auto ctx = d.context();
+        auto* s = new AltasScreen(ctx);
+        EXPECT_FALSE(s->start());
+        EXPECT_TRUE(d.msg.lastShown().contains(QString(table) + ".DBF está dañada")) << d.msg.lastShown().toStdString();
+        delete s;
+    }
+}
+
 TEST_F(AltasTest, EntriesThatWouldBeStoredWrongAreRefused) {
     year.add(kItems, {{"NO_DISTR", 2}, {"CNO_CODIGO", "ART-001"}});
     year.add("AF_RUBRO", {{"NO_RUBRO", 99}, {"NOM_RUBRO", "EDIFICIOS"}, {"VIDAUTIL", 99},

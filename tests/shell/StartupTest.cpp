@@ -7,7 +7,9 @@
 #include "shell/Startup.h"
 #include "shell/UserScreens.h"
 
+#include <QDir>
 #include <QFile>
+#include <functional>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -198,4 +200,64 @@ TEST(StartupTest, FolderWithoutItsTablesIsReported) {
     o.messenger = &m;
     EXPECT_EQ(runVolminar(o), 1);
     EXPECT_EQ(m.shown().size(), 1u);
+}
+
+// Damaged tables and a folder where nothing can be written: each is told in
+// Spanish, naming the file and what is wrong, and never ends the process.
+TEST(StartupTest, DamagedTablesAndAnUnwritableDiarioAreToldNamingTheFile) {
+    struct Case {
+        const char* what;
+        std::function<void(const QString& folder)> damage;
+        QString expected;   // in the first message
+        bool starts;        // the login opens all the same
+    };
+    auto truncate = [](const QString& folder, const char* table, qint64 size) {
+        QFile f(data::Table::findFile(folder, table));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.resize(size));
+    };
+    const std::vector<Case> cases = {
+        {"empty EMPRESAS", [&](const QString& f) { truncate(f, "EMPRESAS", 0); }, "EMPRESAS.DBF está dañada", false},
+        {"cut USUARIO",
+         [&](const QString& f) {
+             QFile t(data::Table::findFile(f, "USUARIO"));
+             truncate(f, "USUARIO", t.size() - 10);
+         },
+         "USUARIO.DBF está dañada", false},
+        {"DIARIO.MEM cannot be written",
+         [](const QString& f) {
+             QFile::remove(f + "/" + kDiarioFile);
+             QDir(f).mkdir(kDiarioFile);   // in the way, as a folder that refuses it would be
+         },
+         "No se puede escribir el archivo DIARIO.MEM", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        YearFolder y;
+        if (QString(c.what) == "cut USUARIO") {
+            // A user row, so that cutting the file cuts a row.
+            auto u = data::Table::open(y.folder(), "USUARIO");
+            data::Record r = u->blank();
+            r.set("USUARIO", QStringLiteral("ANA"));
+            u->append(r);
+        }
+        c.damage(y.folder());
+        ScreenRegistry registry;
+        RecordingMessenger m;
+        m.choices = {Choice::Ignore};
+        RunOptions o;
+        o.folder = y.folder();
+        o.messenger = &m;
+        o.registry = &registry;
+        bool loginThere = false;
+        o.started = [&](RunningProgram& p) {
+            loginThere = p.window.findChild<LoginScreen*>() && p.window.findChild<LoginScreen*>()->isVisible();
+            p.context.quit();
+        };
+        runVolminar(o);
+        ASSERT_FALSE(m.entries.empty());
+        EXPECT_TRUE(m.entries[0].text.contains(c.expected)) << m.entries[0].text.toStdString();
+        EXPECT_FALSE(m.entries[0].text.contains("FECHA_INI no existe"));
+        EXPECT_EQ(loginThere, c.starts);
+    }
 }
