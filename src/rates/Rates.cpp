@@ -178,6 +178,7 @@ int fillPreviousYearUfv(Table& cnUfv, const Decimal& value, data::LockWait& wait
         cnUfv.replace(recno, {{kPrevUfvField, data::Value(value)}});
         ++n;
     }
+    lock.release();
     return n;
 }
 
