@@ -144,6 +144,7 @@ bool AssetTypeScreen::beginEdit(int row) {
     const int recno = findType(*types_, l.category, l.number);
     if (!recno) return false;
     const data::Record r = types_->read(recno);
+    loaded_ = r;
     setCodeValue(r.num("NO_SRUBRO").toLongLong());
     nameBox()->setText(r.str("NOM_SRUBRO"));
     editCategory_ = r.num("NO_RUBRO").toLongLong();
@@ -165,7 +166,8 @@ SaveResult AssetTypeScreen::save() {
         t.category = mode() == Mode::Add ? categories_[i].code : editCategory_;
         t.categoryName = categories_[i].name;
     }
-    return saveAssetType(*types_, t, mode() == Mode::Add, msg());
+    return saveAssetType(*types_, t, mode() == Mode::Add, msg(),
+                         mode() == Mode::Add ? nullptr : loaded());
 }
 
 void AssetTypeScreen::afterSave(const SaveResult& r) {

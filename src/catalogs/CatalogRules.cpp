@@ -103,6 +103,23 @@ const FlatCatalog& personCatalog() {
     return c;
 }
 
+bool changedSince(Table& t, int recno, const data::Record* loaded) {
+    if (!loaded) return false;
+    if (!recno || t.isDeleted(recno)) return true;
+    const data::Record now = t.read(recno);
+    if (now.size() != loaded->size()) return true;
+    for (int i = 0; i < now.size(); ++i)
+        if (!(now.at(i) == loaded->at(i))) return true;
+    return false;
+}
+
+shell::Notice changedElsewhere(const QString& title) {
+    return {QStringLiteral("Este registro fue modificado en otra estación de trabajo mientras "
+                           "usted lo editaba. No se guardaron sus cambios: cancele y vuelva a "
+                           "editarlo para ver los datos actuales "),
+            title, shell::Icon::Exclamation, {}};
+}
+
 bool isBlank(const QString& s) { return s.trimmed().isEmpty(); }
 
 QString fitField(const Table& t, const QString& field, const QString& s) {
@@ -167,7 +184,7 @@ SaveResult addFlat(Table& t, const FlatCatalog& c, long long code, const QString
 }
 
 SaveResult renameFlat(Table& t, const FlatCatalog& c, long long code, const QString& name,
-                      const QString& extra, data::LockWait& wait) {
+                      const QString& extra, data::LockWait& wait, const data::Record* loaded) {
     const shell::Icon info = shell::Icon::Information;
     if (code <= 0) return SaveResult::refused({text::kNoCode, text::kEntry, info, {}});
     if (isBlank(name))
@@ -176,6 +193,8 @@ SaveResult renameFlat(Table& t, const FlatCatalog& c, long long code, const QStr
     int first = 0;
     {
         data::TableLock lock(t, wait);
+        if (changedSince(t, findCode(t, c.codeField, code), loaded))
+            return SaveResult::refused(changedElsewhere(text::kModifiedTitle));
         std::vector<std::pair<QString, data::Value>> fields{
             {c.nameField, fitField(t, c.nameField, name)}};
         if (!c.extraField.isEmpty())

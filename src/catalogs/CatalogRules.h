@@ -82,6 +82,12 @@ const FlatCatalog& divisionCatalog();   // af_divi
 const FlatCatalog& projectCatalog();    // af_finan
 const FlatCatalog& personCatalog();     // af_respo
 
+// An edit's save re-reads, under the lock, the row the editor loaded at
+// "Editar": when another workstation changed it (or it is gone), the save
+// says so and writes nothing. `loaded` null: no such check.
+bool changedSince(data::Table& t, int recno, const data::Record* loaded);
+shell::Notice changedElsewhere(const QString& title);
+
 // True for empty text or text of blanks only.
 bool isBlank(const QString& s);
 // Text cut to the width of a character field of the table.
@@ -101,6 +107,7 @@ int findCode(data::Table& t, const QString& codeField, long long code);
 SaveResult addFlat(data::Table& t, const FlatCatalog& c, long long code, const QString& name,
                    const QString& extra, data::LockWait& wait);
 SaveResult renameFlat(data::Table& t, const FlatCatalog& c, long long code,
-                      const QString& name, const QString& extra, data::LockWait& wait);
+                      const QString& name, const QString& extra, data::LockWait& wait,
+                      const data::Record* loaded = nullptr);
 
 }  // namespace catalogs

@@ -64,7 +64,8 @@ Category readCategory(const Record& r) {
     return c;
 }
 
-SaveResult saveCategory(Table& rubro, const Category& c, bool adding, data::LockWait& wait) {
+SaveResult saveCategory(Table& rubro, const Category& c, bool adding, data::LockWait& wait,
+                        const Record* loaded) {
     const shell::Icon info = shell::Icon::Information;
     const QString& title = text::kEntry;
     if (c.code <= 0)
@@ -122,6 +123,8 @@ SaveResult saveCategory(Table& rubro, const Category& c, bool adding, data::Lock
             for (const auto& [f, v] : fields) r.set(f, v);
             recno = rubro.append(r);
         } else {
+            if (changedSince(rubro, findCode(rubro, "NO_RUBRO", c.code), loaded))
+                return SaveResult::refused(changedElsewhere(text::kModifiedTitle));
             for (int row : rubro.scan()) {
                 if (rubro.read(row).num("NO_RUBRO").toLongLong() != c.code) continue;
                 rubro.replace(row, fields);
@@ -219,7 +222,8 @@ int findType(Table& srubro, long long category, long long number) {
     return found;
 }
 
-SaveResult saveAssetType(Table& srubro, const AssetType& t, bool adding, data::LockWait& wait) {
+SaveResult saveAssetType(Table& srubro, const AssetType& t, bool adding, data::LockWait& wait,
+                         const Record* loaded) {
     const shell::Icon info = shell::Icon::Information;
     const QString& title = text::kEntry;
     if (t.number <= 0) return SaveResult::refused({text::kNoCode, title, info, {}});
@@ -244,6 +248,8 @@ SaveResult saveAssetType(Table& srubro, const AssetType& t, bool adding, data::L
             r.set("NOM_RUBRO", fitField(srubro, "NOM_RUBRO", t.categoryName.trimmed()));
             recno = srubro.append(r);
         } else {
+            if (changedSince(srubro, findType(srubro, t.category, t.number), loaded))
+                return SaveResult::refused(changedElsewhere(text::kModifiedTitle));
             for (int row : srubro.scan()) {
                 const Record r = srubro.read(row);
                 if (r.num("NO_RUBRO").toLongLong() != t.category ||

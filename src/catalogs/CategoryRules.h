@@ -51,7 +51,7 @@ long long nextCategoryCode(data::Table& rubro);
 Category readCategory(const data::Record& r);
 // "Aceptar" of the category editor (adding when `adding`).
 SaveResult saveCategory(data::Table& rubro, const Category& c, bool adding,
-                        data::LockWait& wait);
+                        data::LockWait& wait, const data::Record* loaded = nullptr);
 
 // The assets of the register (AF_ITEMS, live rows) of category `code`.
 int assetsOfCategory(data::Table& items, long long code);
@@ -94,6 +94,6 @@ struct AssetType {
     QString name;
 };
 SaveResult saveAssetType(data::Table& srubro, const AssetType& t, bool adding,
-                         data::LockWait& wait);
+                         data::LockWait& wait, const data::Record* loaded = nullptr);
 
 }  // namespace catalogs

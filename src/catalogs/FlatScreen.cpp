@@ -84,6 +84,7 @@ bool FlatScreen::beginEdit(int row) {
     const int recno = findCode(*table_, c_.codeField, codes_[row]);
     if (!recno) return false;
     const data::Record r = table_->read(recno);
+    loaded_ = r;
     setCodeValue(r.num(c_.codeField).toLongLong());
     nameBox()->setText(r.str(c_.nameField));
     if (extra_) extra_->setText(r.str(c_.extraField));
@@ -95,7 +96,7 @@ SaveResult FlatScreen::save() {
     const QString extra = extra_ ? extra_->text() : QString();
     if (mode() == Mode::Add)
         return addFlat(*table_, c_, codeValue(), nameBox()->text(), extra, msg());
-    return renameFlat(*table_, c_, codeValue(), nameBox()->text(), extra, msg());
+    return renameFlat(*table_, c_, codeValue(), nameBox()->text(), extra, msg(), loaded());
 }
 
 void FlatScreen::print() {

@@ -170,7 +170,7 @@ SaveResult Hierarchy::add(Table& own, const std::vector<Choice>& parents, long l
 
 SaveResult Hierarchy::rename(Table& own, const std::vector<long long>& key,
                              const std::vector<QString>& parentCopies, const QString& name,
-                             data::LockWait& wait) const {
+                             data::LockWait& wait, const data::Record* loaded) const {
     const shell::Icon info = shell::Icon::Information;
     for (int level = 0; level < depth_; ++level)
         if (level >= static_cast<int>(parentCopies.size()) || parentCopies[level].trimmed().isEmpty())
@@ -185,6 +185,8 @@ SaveResult Hierarchy::rename(Table& own, const std::vector<long long>& key,
     int first = 0;
     {
         data::TableLock lock(own, wait);
+        if (changedSince(own, find(own, key), loaded))
+            return SaveResult::refused(changedElsewhere(kEditTitle));
         const QString value = fitField(own, nameField(depth_), name);
         for (int recno : own.scan()) {
             if (!matches(own.read(recno), depth_ + 1, key)) continue;

@@ -63,7 +63,7 @@ public:
     // `parentCopies` the names shown in the panel's parent boxes.
     SaveResult rename(data::Table& own, const std::vector<long long>& key,
                       const std::vector<QString>& parentCopies, const QString& name,
-                      data::LockWait& wait) const;
+                      data::LockWait& wait, const data::Record* loaded = nullptr) const;
 
     // Messages of the missing parents while adding and editing, per level.
     QString missingParentOnAdd(int level) const;

@@ -189,7 +189,8 @@ bool HierarchyScreen::beginEdit(int row) {
     editKey_ = list_[row].numbers;
     const int recno = h_.find(*own_, editKey_);
     if (!recno) return false;
-    data::Record r = own_->read(recno);
+    loaded_ = own_->read(recno);
+    data::Record r = *loaded_;
     h_.currentParentNames(parentTables(), r);
     for (int level = 0; level < h_.depth(); ++level)
         copies_[level]->setText(r.str(Hierarchy::nameField(level)).trimmed());
@@ -203,7 +204,7 @@ SaveResult HierarchyScreen::save() {
     if (mode() == Mode::Add) return h_.add(*own_, chosen_, codeValue(), nameBox()->text(), msg());
     std::vector<QString> copies;
     for (int level = 0; level < h_.depth(); ++level) copies.push_back(copies_[level]->text());
-    return h_.rename(*own_, editKey_, copies, nameBox()->text(), msg());
+    return h_.rename(*own_, editKey_, copies, nameBox()->text(), msg(), loaded());
 }
 
 void HierarchyScreen::afterSave(const SaveResult& r) {
