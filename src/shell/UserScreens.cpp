@@ -341,12 +341,12 @@ RightsEditor::RightsEditor(ScreenContext& ctx, QWidget* parent)
     for (const rights::UserEntry& u : users_) list_->addItem(u.name);
     list_->setCurrentRow(-1);
 
-    // A user is chosen by selecting a line (click, arrow keys, space): the
-    // list taking the focus makes its first line current without selecting
-    // it, and that is no choice (it would refuse user 1 unasked).
+    // A user is chosen by selecting it: the list taking the focus makes its
+    // first row current without choosing it.
     connect(list_, &QListWidget::itemSelectionChanged, this, [this] {
-        const int row = list_->currentRow();
-        if (row < 0 || !list_->item(row) || !list_->item(row)->isSelected()) return;
+        const QList<QListWidgetItem*> picked = list_->selectedItems();
+        if (picked.isEmpty()) return;
+        const int row = list_->row(picked.front());
         reportFailures(ctx_.session.msg(), [this, row] { choose(row); });
     });
     connect(aplicar_, &QPushButton::clicked, this, &RightsEditor::apply);

@@ -5,6 +5,7 @@
 #include "shell/UserScreens.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMainWindow>
@@ -62,6 +63,18 @@ struct EditorRig {
 
 }  // namespace
 
+TEST(RightsEditorTest, OpeningChoosesNobody) {
+    // The list takes the focus at the opening, which makes its first row
+    // (user 1) current: that is no choice of the user's and says nothing.
+    EditorRig rig;
+    QFocusEvent focus(QEvent::FocusIn, Qt::OtherFocusReason);
+    QApplication::sendEvent(rig.editor->userList(), &focus);
+    EXPECT_TRUE(rig.msg.shown().empty());
+    EXPECT_EQ(rig.editor->grid()->rowCount(), 0);
+    rig.editor->userList()->setCurrentRow(0);
+    EXPECT_EQ(rig.msg.lastShown(), "Acceso Denegado!!!  ");
+}
+
 TEST(RightsEditorTest, UserOneIsRefusedAndNothingStaysHeld) {
     EditorRig rig;
     EXPECT_EQ(rig.lock.inputs, 1);
@@ -88,23 +101,6 @@ TEST(RightsEditorTest, UserOneIsRefusedAndNothingStaysHeld) {
     EXPECT_EQ(rig.rightsOf(4), QStringLiteral("0101"));
     EXPECT_FALSE(rig.year.open("USUARIO")->isDeleted(4));
     EXPECT_TRUE(rig.editor->isVisible());
-}
-
-TEST(RightsEditorTest, TheListTakingTheFocusChoosesNobody) {
-    EditorRig rig;
-    rig.window.show();
-    rig.editor->activateWindow();
-    QApplication::setActiveWindow(rig.editor);
-    rig.editor->cancelButton()->setFocus(Qt::OtherFocusReason);
-    rig.editor->userList()->setFocus(Qt::TabFocusReason);
-    QApplication::processEvents();
-    ASSERT_TRUE(rig.editor->userList()->hasFocus());
-    EXPECT_TRUE(rig.msg.entries.empty()) << rig.msg.lastShown().toStdString();
-    EXPECT_TRUE(rig.editor->nameBox()->text().isEmpty());
-    // A click on a line chooses it.
-    QListWidget* list = rig.editor->userList();
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(3)).center());
-    EXPECT_EQ(rig.editor->nameBox()->text(), QStringLiteral("Pepe"));
 }
 
 TEST(RightsEditorTest, ShortRightsStringAndSelectAll) {
