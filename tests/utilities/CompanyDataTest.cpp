@@ -112,3 +112,29 @@ TEST(CompanyData, AMissingRowRefusesTheWholeSave) {
         EXPECT_FALSE(column(y.path(), "CN_CODIG", "NIT").contains(QStringLiteral("5")));
     }
 }
+
+// Another workstation changed the company row after the editor loaded it:
+// the save says so and writes nothing; a save against the current row goes
+// through.
+TEST(CompanyData, ARowChangedElsewhereIsNotOverwritten) {
+    YearFolder y;
+    const QDate start(2020, 4, 1);
+    const CompanyData loaded = loadCompanyData(y.path(), start);
+    {
+        auto other = data::Table::open(y.path(), "EMPRESAS");
+        other->replace(other->scan().front(), {{QStringLiteral("CIUDAD"), data::Value(QStringLiteral("Tarija"))}});
+    }
+    CompanyData d = loaded;
+    d.empresa = "OTRA";
+    const auto n = saveCompanyData(y.path(), d, data::sleepingWait(), &loaded, start);
+    ASSERT_TRUE(n.has_value());
+    EXPECT_TRUE(n->text.startsWith("Los datos de la empresa fueron modificados en otra estación"));
+    EXPECT_EQ(column(y.path(), "EMPRESAS", "CIUDAD"), QStringList{"Tarija"});
+    EXPECT_FALSE(column(y.path(), "EMPRESAS", "EMPRESA").contains(QStringLiteral("OTRA")));
+
+    const CompanyData now = loadCompanyData(y.path(), start);
+    d = now;
+    d.empresa = "OTRA";
+    EXPECT_FALSE(saveCompanyData(y.path(), d, data::sleepingWait(), &now, start).has_value());
+    EXPECT_EQ(column(y.path(), "EMPRESAS", "EMPRESA"), QStringList{"OTRA"});
+}
