@@ -1,4 +1,5 @@
 #include "AssetForm.h"
+#include "shell/Desktop.h"
 #include "shell/FieldBoxes.h"
 
 #include <optional>
@@ -6,7 +7,7 @@
 #include "Documents.h"
 #include "ModifyRules.h"
 #include "rates/RateDialogs.h"
-#include "rates/Rates.h"
+#include "data/Rates.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -23,6 +24,7 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QRegularExpressionValidator>
 #include <QStyle>
 #include <QTimer>
@@ -371,6 +373,7 @@ void AssetForm::build() {
     picture_->setFrameShape(QFrame::Box);
     zoomButton_ = button("CMD_Zoom", QStringLiteral("Zoom"));
     rutaBox_ = line("txtruta_image", 50);
+    shell::keepTypedCase(rutaBox_);   // a folder path
     barcodeImage_ = new QLabel(media);
     barcodeImage_->setObjectName("imgMuestraCB");
     barcodeImage_->setFixedSize(220, 80);
@@ -419,6 +422,13 @@ void AssetForm::build() {
     connect(actaButton_, &QPushButton::clicked, this, &AssetForm::printActa);
     connect(docAltaButton_, &QPushButton::clicked, this, &AssetForm::printDocAlta);
     connect(exitButton_, &QPushButton::clicked, this, &AssetForm::exit);
+    // Esc presses "Salir" whichever control holds the focus.
+    auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    esc->setObjectName(QStringLiteral("esc"));
+    esc->setContext(Qt::WindowShortcut);
+    connect(esc, &QShortcut::activated, this, [this] {
+        if (exitButton_->isEnabled()) exit();
+    });
     connect(labelButton_, &QPushButton::clicked, this, &AssetForm::printLabel);
     connect(pictureButton_, &QPushButton::clicked, this, &AssetForm::choosePicture);
     connect(zoomButton_, &QPushButton::clicked, this, &AssetForm::zoom);
@@ -1556,11 +1566,7 @@ void AssetForm::closeEvent(QCloseEvent* e) {
 }
 
 void AssetForm::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Escape) {
-        QWidget* f = focusWidget();
-        if (!f || f == this) exit();
-        return;
-    }
+    if (e->key() == Qt::Key_Escape) return;   // the "esc" shortcut presses Salir
     QWidget::keyPressEvent(e);
 }
 

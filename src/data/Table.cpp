@@ -266,6 +266,11 @@ public:
 
 }  // namespace
 
+LockCancelled::LockCancelled(const QString& table)
+    : TableError(QStringLiteral("Operación cancelada: la tabla %1 sigue ocupada por otro usuario.\n"
+                                "No se grabó nada; puede repetir la operación.")
+                     .arg(table)) {}
+
 LockWait& sleepingWait() {
     static SleepingWait w;
     return w;
@@ -650,6 +655,7 @@ struct Table::Impl {
             if (refuseSibling && siblingHoldsLock())
                 fail(QStringLiteral("La tabla %1 está bloqueada por otra apertura de este mismo programa").arg(name));
             wait.waiting(QString::fromUtf8(kBusyMessage), kBusyWaitMs);
+            if (wait.cancelled()) throw LockCancelled(name);
         }
     }
 

@@ -54,6 +54,16 @@ class LockWait {
 public:
     virtual ~LockWait() = default;
     virtual void waiting(const QString& message, int milliseconds) = 0;
+    // Asked after each waiting(): true when the user gave up waiting (the
+    // wait's "Cancelar"). The lock loop then stops with LockCancelled.
+    virtual bool cancelled() { return false; }
+};
+
+// The lock loop was given up by the user: the operation stops before it
+// wrote anything, and can be run again.
+class LockCancelled : public TableError {
+public:
+    explicit LockCancelled(const QString& table);
 };
 // Sleeps for the time asked, shows nothing.
 LockWait& sleepingWait();

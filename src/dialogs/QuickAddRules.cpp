@@ -46,7 +46,7 @@ std::vector<long long> parentCodes(const std::vector<Parent>& parents, int level
 SaveResult retitled(SaveResult r) {
     if (r.saved) {
         r.notice = {quickadd::kAdded, quickadd::kAddedTitle, shell::Icon::Information, {}};
-    } else if (r.notice.text == catalogs::text::kExists) {
+    } else if (r.refusal == catalogs::Refusal::Exists) {
         r.notice = {quickadd::kExists, quickadd::kTitle, shell::Icon::Information,
                     quickadd::kNameBox};
     } else {
@@ -62,17 +62,26 @@ long long proposeQuickAddCode(data::Table& catalog, QuickAddCatalog c,
                               const std::vector<Parent>& parents) {
     const int levels = parentLevels(c);
     if (levels > 0) return Hierarchy(levels).propose(catalog, parentCodes(parents, levels));
-    return catalogs::nextCode(catalog, flatCatalog(c).codeField);
+    return catalogs::proposeCode(catalog, flatCatalog(c));
+}
+
+std::optional<shell::Notice> quickAddRefusal(data::Table& catalog, QuickAddCatalog c,
+                                             const std::vector<Parent>& parents) {
+    const long long code = proposeQuickAddCode(catalog, c, parents);
+    if (parentLevels(c) > 0)
+        return catalogs::newCodeRefusal(code, Hierarchy(parentLevels(c)).maxNumber(), catalogs::allCode::kPlace,
+                                        quickadd::kTitle);
+    const catalogs::FlatCatalog& f = flatCatalog(c);
+    return catalogs::newCodeRefusal(code, f.maxCode, f.allCode, quickadd::kTitle);
 }
 
 SaveResult writeQuickAdd(data::Table& catalog, QuickAddCatalog c, const QuickAddEntry& e,
                          data::LockWait& wait) {
     const shell::Icon info = shell::Icon::Information;
     if (e.code == 0)
-        return SaveResult::refused({catalogs::text::kNoCode, quickadd::kTitle, info, {}});
+        return SaveResult::refused(catalogs::Refusal::NoCode, quickadd::kTitle, info);
     if (catalogs::isBlank(e.name))
-        return SaveResult::refused(
-            {catalogs::text::kNoName, quickadd::kTitle, info, quickadd::kNameBox});
+        return SaveResult::refused(catalogs::Refusal::NoName, quickadd::kTitle, info, quickadd::kNameBox);
 
     static const char* const kMissing[] = {"Error!!! No existe unidad ",
                                            "Error!!! No existe ciudad ",

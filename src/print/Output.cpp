@@ -4,7 +4,10 @@
 #include "Render.h"
 #include "Report.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -23,12 +26,22 @@ QPrinter& sharedPrinter() {
     return *printer;
 }
 
-void fitPrinter(QPrinter& printer, const Layout& layout, const QString& name) {
+// The layout's own page: its size and orientation, no margins. Applied
+// again after every dialog, which may have put the printer's own paper in.
+void usePage(QPrinter& printer, const Layout& layout) {
     printer.setFullPage(true);
     printer.setPageSize(layout.pageSize);
     printer.setPageOrientation(layout.orientation);
     printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+}
+
+void fitPrinter(QPrinter& printer, const Layout& layout, const QString& name) {
+    usePage(printer, layout);
     printer.setDocName(name);
+    // A print to file proposes the document's own file, never the file of
+    // the print before.
+    if (!printer.outputFileName().isEmpty())
+        printer.setOutputFileName(documentFileName(printer.outputFileName(), name));
 }
 
 Result failed(const QString& error) {
@@ -39,6 +52,7 @@ Result failed(const QString& error) {
 }
 
 Result toPrinter(const Layout& layout, const Pages& pages, QPrinter& printer) {
+    usePage(printer, layout);
     QPainter painter;
     if (!painter.begin(&printer))
         return failed(QStringLiteral("No se puede imprimir en la impresora \"%1\"").arg(printer.printerName()));
@@ -60,6 +74,7 @@ int runPreview(const Report& report, const Pages& pages, QPrinter& printer, QWid
     QPrintPreviewDialog dlg(&printer, parent);
     dlg.setWindowTitle(QStringLiteral("Vista previa: %1").arg(report.name()));
     QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg, [&](QPrinter* p) {
+        usePage(*p, *report.layout());
         QPainter painter(p);
         int from = 0, to = 0;
         if (p->printRange() == QPrinter::PageRange) {
@@ -103,6 +118,27 @@ Result renderPdf(const Report& report, const RowSource& rows, const QString& pat
     r.pages = pages.count();
     r.printed = true;
     return r;
+}
+
+QString documentFileName(const QString& previousFile, const QString& document) {
+    const QString folder =
+        previousFile.isEmpty() ? QDir::currentPath() : QFileInfo(previousFile).absolutePath();
+    QString base = document.trimmed();
+    static const QRegularExpression unsafe(QStringLiteral("[\\\\/:*?\"<>|\\x00-\\x1f]"));
+    base.replace(unsafe, QStringLiteral("_"));
+    if (base.isEmpty() || base.startsWith(QLatin1Char('.'))) base.prepend(QStringLiteral("documento"));
+    QDir dir(folder);
+    QString path = dir.filePath(base + QStringLiteral(".pdf"));
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = dir.filePath(base + QLatin1Char('_') + QString::number(n) + QStringLiteral(".pdf"));
+    return path;
+}
+
+Result printOn(const Report& report, const RowSource& rows, QPrinter& printer) {
+    Pages pages;
+    QString error;
+    if (!report.layOut(rows, pages, &error)) return failed(error);
+    return toPrinter(*report.layout(), pages, printer);
 }
 
 Result previewThenPrint(const Report& report, const RowSource& rows, QWidget* parent) {

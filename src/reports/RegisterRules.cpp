@@ -681,7 +681,13 @@ std::optional<shell::Notice> checkType(const TypeSelection& s) {
     if (s.type == 0 || s.typeName.trimmed().isEmpty())
         return plain("Seleccione sub-rubro contable ", kEntryTitle, focus::kTypeButton);
     if (typeScope(s) == 0)
-        return plain("ERROR!!! En los parametros seleccionados ", "Reporte por tipo de bien", focus::kTypeUnit);
+        // Which choices clash, and how to undo them (a new unit clears
+        // every pick).
+        return plain("ERROR!!! En los parametros seleccionados \n\n"
+                     "El reporte se hace por una sola de estas opciones: ciudad (con su edificio y "
+                     "oficina), división, proyecto o responsable. Para cambiar la selección, elija "
+                     "de nuevo la unidad.",
+                     "Reporte por tipo de bien", focus::kTypeUnit);
     return std::nullopt;
 }
 

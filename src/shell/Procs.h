@@ -1,7 +1,7 @@
 #pragma once
 // The shared procedure library: the environment of the program, the
 // calendar year and length of a fiscal month, the centred wait message and
-// the keyboard and mouse settings every start applies. The menu lock
+// the mouse setting every start applies (typing: shell/Desktop.h). The menu lock
 // (INPUT_/OUTPUT_) is shell::MenuLock, implemented by the main menu.
 
 #include "shell/Session.h"
@@ -68,9 +68,5 @@ public:
     GuardedApplication(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
 };
-
-// Switches Caps Lock and Num Lock on (X11 only; elsewhere nothing).
-// Returns true when it did.
-bool switchLocksOn();
 
 }  // namespace shell

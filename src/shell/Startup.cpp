@@ -2,6 +2,7 @@
 #include "data/Transaction.h"
 
 #include "data/Table.h"
+#include "shell/Desktop.h"
 #include "shell/Diario.h"
 #include "shell/Login.h"
 #include "shell/MainMenu.h"
@@ -206,7 +207,7 @@ int runVolminar(const RunOptions& options) {
     Session& s = *session;
 
     RightButtonEnter rightButton;
-    switchLocksOn();
+    UpperCaseTyping capitals;
 
     MainWindow window(s.picture(QStringLiteral("FONDO_16_08_2021.JPG")));
     const QString icon = s.picture(QStringLiteral("ICONO.ICO"));
@@ -236,6 +237,7 @@ int runVolminar(const RunOptions& options) {
     bool yearRefused = false;
     runGuarded(ctx, QStringLiteral("cn_pwytc3"), QStringLiteral("DO FORM cn_pwytc3"), __LINE__, [&] {
         auto* l = new LoginScreen(ctx, &window);
+        ownWindow(l, &window);
         login = l;
         yearRefused = l->yearRefused();
         if (l->opened()) l->show();
@@ -267,6 +269,7 @@ int runVolminar(const RunOptions& options) {
 int runVolminar(int argc, char** argv) {
     if (QApplication::instance()) return runVolminar(RunOptions{});
     GuardedApplication app(argc, argv);
+    installSpanishTranslation();
     return runVolminar(RunOptions{});
 }
 

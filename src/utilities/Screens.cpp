@@ -1,5 +1,6 @@
 #include "Screens.h"
 #include "data/FieldLimits.h"
+#include "shell/Desktop.h"
 #include "shell/FieldBoxes.h"
 
 #include "Frame.h"
@@ -114,6 +115,7 @@ ImportScreen::ImportScreen(const shell::ScreenContext& ctx) : UtilityScreen(ctx,
 
     auto* row = new QHBoxLayout;
     path_ = box(this, "txtrutae_", 254);
+    shell::keepTypedCase(path_);   // a folder path
     auto* browse = button(this, QStringLiteral("&Examinar"), "cmd_examinar");
     row->addWidget(path_, 1);
     row->addWidget(browse);
@@ -253,6 +255,7 @@ bool CompanyScreen::start() {
         unlockMenu();
         return false;
     }
+    loaded_ = d;
     empresa_->setText(d.empresa);
     direccion_->setText(d.direccion);
     telf_->setText(d.telefono);
@@ -288,7 +291,7 @@ CompanyData CompanyScreen::values() const {
 }
 
 void CompanyScreen::accept() {
-    if (auto n = saveCompanyData(ctx_.session.folder, values(), msg())) {
+    if (auto n = saveCompanyData(ctx_.session.folder, values(), msg(), &loaded_, ctx_.session.fecha_inie)) {
         if (n->title.isEmpty()) msg().transient(n->text);
         else msg().show(*n);
         focusField(n->focus);

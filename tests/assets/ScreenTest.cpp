@@ -16,6 +16,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
+#include <QApplication>
 #include <deque>
 #include <map>
 
@@ -176,6 +178,32 @@ TEST_F(AltasTest, RegisteredAndOpensInItsStartState) {
     screen->exit();
     EXPECT_EQ(desk.menu.outputs, 1);
     EXPECT_FALSE(data::Table::exists(year.path(), list)) << "the temporary tables go with the screen";
+}
+
+TEST_F(AltasTest, EscPressesSalirWhereverTheFocusIs) {
+    open();
+    screen->show();
+    screen->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen));
+    chooseUnit(0);
+    button("cmd_add")->click();
+    for (const char* name : {"cmbunidad", "Cmd_exit", "TxtCno_codigo", "txtDescrip"}) {
+        auto* w = child<QWidget>(name);
+        w->setEnabled(true);
+        w->setFocus();
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), w) << name;
+        desk.msg.entries.clear();
+        desk.msg.answers = {false};
+        QTest::keyClick(w, Qt::Key_Escape);
+        ASSERT_FALSE(desk.msg.entries.empty()) << name;
+        EXPECT_EQ(desk.msg.entries.front().kind, shell::RecordingMessenger::Entry::Ask) << name;
+        EXPECT_EQ(desk.msg.entries.front().text, QStringLiteral("Desea Salir ")) << name;
+        EXPECT_EQ(desk.menu.outputs, 0) << name;
+    }
+    desk.msg.answers = {true};
+    QTest::keyClick(child<QWidget>("TxtCno_codigo"), Qt::Key_Escape);
+    EXPECT_EQ(desk.menu.outputs, 1);
 }
 
 TEST_F(AltasTest, AddTwoAssetsThenBrowseAndPrint) {

@@ -143,6 +143,25 @@ TEST_F(Grid, UfvGrabarAndThePreviousYearBox) {
     EXPECT_FALSE(g.previousYearUnstored());
 }
 
+// The previous-year box left as loaded is not written over a value that
+// another workstation stored meanwhile; a new day takes the stored value.
+TEST_F(Grid, AnUntouchedPreviousYearBoxKeepsAnotherWorkstationsValue) {
+    auto ufv = create(QStringLiteral("CN_UFV"));
+    addUfv(*ufv, d(2024, 1, 2), "2.46", "2.4681");
+    addUfv(*ufv, d(2024, 1, 3), "2.465", "2.4681");
+    rates::YearGrid g(rates::Series::Ufv, session.fecha_inie, session.fecha_fine);
+    g.load(*ufv);
+    for (int recno : ufv->scan())   // the other workstation's UFV editor
+        ufv->replace(recno, {{QStringLiteral("UFV_GESANT"), data::Value(dec("2.4690"))}});
+    setCell(g, 1, 1, "2.455");      // 1 January, a new day
+    EXPECT_EQ(g.store(*ufv, wait), 1);
+    ASSERT_EQ(ufv->scan().size(), 3u);
+    for (int recno : ufv->scan())
+        EXPECT_EQ(ufv->value(recno, QStringLiteral("UFV_GESANT")).toDecimal(), dec("2.4690")) << recno;
+    EXPECT_EQ(rates::ufvOn(*ufv, d(2024, 1, 1)), dec("2.455"));
+    EXPECT_FALSE(g.previousYearUnstored());
+}
+
 TEST_F(Grid, TextFileLoadsTheGridOnly) {
     setFiscalYear(d(2023, 7, 1), d(2024, 6, 30));
     auto ufv = create(QStringLiteral("CN_UFV"));
@@ -247,6 +266,18 @@ TEST_F(GridScreen, ExchangeRateEditorShowsStoresAndCloses) {
     child<QPushButton>(s, "cmd_reporte")->click();
     EXPECT_TRUE(alive);
     EXPECT_EQ(menu.outputs, 0);
+    // The editor has no close box; closing it through the window manager
+    // asks before the edit is lost, and No keeps the editor and the edit.
+    msg.answers = {false};
+    const std::size_t asked = msg.entries.size();
+    s->close();
+    QApplication::processEvents();
+    ASSERT_TRUE(alive);
+    EXPECT_TRUE(s->isVisible());
+    ASSERT_EQ(msg.entries.size(), asked + 1);
+    EXPECT_EQ(msg.entries.back().kind, shell::RecordingMessenger::Entry::Ask);
+    EXPECT_EQ(m->data(m->index(28, 11)).toString(), QStringLiteral("6.97000"));
+    EXPECT_EQ(menu.outputs, 0);
 
     child<QPushButton>(s, "cmd_grabar")->click();
     QApplication::processEvents();
@@ -254,6 +285,38 @@ TEST_F(GridScreen, ExchangeRateEditorShowsStoresAndCloses) {
     EXPECT_FALSE(alive && alive->isVisible());
     auto tc = reopen(QStringLiteral("CN_TC"));
     EXPECT_EQ(rates::exchangeRateOn(*tc, d(2024, 2, 29)), dec("6.97"));
+    EXPECT_EQ(tc->scan().size(), 2u);
+}
+
+TEST_F(GridScreen, CancelledLockWaitStoresNothingAndGrabarCanBeRepeated) {
+    setFiscalYear(d(2023, 4, 1), d(2024, 3, 31));
+    {
+        auto tc = create(QStringLiteral("CN_TC"));
+        addTc(*tc, d(2023, 4, 1), "6.96");
+    }
+    auto* s = new rates::RateGridScreen(rates::Series::ExchangeRate, *ctx);
+    QPointer<QWidget> alive(s);
+    ASSERT_TRUE(s->isReady());
+    s->show();
+    edit(*s, 1, 1, QStringLiteral("6.97"));   // 2 April 2023
+    auto holder = reopen(QStringLiteral("CN_TC"));   // another workstation holds the table
+    ASSERT_TRUE(holder->tryLock());
+    msg.cancelLockAfter = 3;
+    child<QPushButton>(s, "cmd_grabar")->click();
+    EXPECT_EQ(msg.lockWaits, 3);
+    EXPECT_TRUE(msg.lastShown().startsWith(QStringLiteral("Operación cancelada"))) << msg.lastShown().toStdString();
+    ASSERT_TRUE(alive);
+    EXPECT_TRUE(s->isVisible());
+    EXPECT_EQ(menu.outputs, 0);
+    {
+        auto tc = reopen(QStringLiteral("CN_TC"));
+        EXPECT_EQ(tc->scan().size(), 1u);
+    }
+    holder->unlock();
+    child<QPushButton>(s, "cmd_grabar")->click();
+    QApplication::processEvents();
+    EXPECT_EQ(menu.outputs, 1);
+    auto tc = reopen(QStringLiteral("CN_TC"));
     EXPECT_EQ(tc->scan().size(), 2u);
 }
 

@@ -103,7 +103,7 @@ namespace {
 
 struct Observed {
     QString caption;
-    bool locked = false, loginShown = false, aboutEnabled = false, closeButton = true;
+    bool locked = false, loginShown = false, loginOwned = false, editorOwned = false, aboutEnabled = false, closeButton = true;
     int menuPads = 0;
     bool backgroundLoaded = false;
 };
@@ -131,6 +131,16 @@ TEST(StartupTest, RunShowsTheLoginAndCancelEndsItAndASecondRunStartsClean) {
             seen.closeButton = p.window.windowFlags().testFlag(Qt::WindowCloseButtonHint);
             LoginScreen* login = p.window.findChild<LoginScreen*>();
             seen.loginShown = login && login->isVisible();
+            // The login and the screens of the menu belong to the main window.
+            auto owned = [&](QWidget* w) {
+                return w && w->parentWidget() == &p.window && w->windowType() == Qt::Dialog &&
+                       !w->windowFlags().testFlag(Qt::WindowMinimizeButtonHint) && w->isVisible();
+            };
+            seen.loginOwned = owned(login);
+            registry.open(QStringLiteral("af_usuar"), p.context);
+            RightsEditor* editor = p.window.findChild<RightsEditor*>();
+            seen.editorOwned = owned(editor);
+            if (editor) editor->findChild<QPushButton*>(QStringLiteral("cancelar"))->click();
             if (login) QTimer::singleShot(0, login, [login] { login->cancelButton()->click(); });
             else p.context.quit();
         };
@@ -139,6 +149,8 @@ TEST(StartupTest, RunShowsTheLoginAndCancelEndsItAndASecondRunStartsClean) {
         EXPECT_TRUE(seen.locked);
         EXPECT_TRUE(seen.aboutEnabled);
         EXPECT_TRUE(seen.loginShown);
+        EXPECT_TRUE(seen.loginOwned);
+        EXPECT_TRUE(seen.editorOwned);
         EXPECT_FALSE(seen.closeButton);
         EXPECT_EQ(seen.menuPads, 3);
         EXPECT_TRUE(m.shown().empty());

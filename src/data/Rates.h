@@ -1,7 +1,9 @@
 #pragma once
 // The daily series CN_TC (exchange rate, field TC) and CN_UFV (UFV index,
 // field UFV, and UFV_GESANT: the previous fiscal year's closing UFV, one
-// value repeated on every row) of a fiscal-year folder.
+// value repeated on every row) of a fiscal-year folder. They sit with the
+// store, below the login and the rate screens that both use them; the
+// names keep the rate module's namespace.
 //
 // Every function here works on a table the caller holds open (shared is
 // enough) and uses the table's date order, tag "FECHA" (added when the open
@@ -112,6 +114,9 @@ Stored storeUfv(data::Table& cnUfv, const QDate& date, const data::Decimal& ufv,
 // UFV_GESANT := value on every row of CN_UFV, under one hold of the lock.
 // Returns the number of rows written (0 for an empty table).
 int setPreviousYearUfv(data::Table& cnUfv, const data::Decimal& value, data::LockWait& wait);
+// UFV_GESANT := value on the rows that hold none (0), under one hold of the
+// lock; a value another workstation stored stays. Returns the rows written.
+int fillPreviousYearUfv(data::Table& cnUfv, const data::Decimal& value, data::LockWait& wait);
 
 // --- calendar of the fiscal year -------------------------------------------
 
