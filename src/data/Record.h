@@ -4,7 +4,8 @@
 // A row read from a table keeps that row's bytes and decodes a field from
 // them when it is first asked for, so a reader that looks at one field of
 // a wide row does not pay for the others. A copy keeps the bytes too. A
-// field set (or taken for editing) holds its own value from then on.
+// field set (or taken for editing) holds its own value from then on. As a
+// first read decodes, one record is not read from several threads at once.
 
 #include "Schema.h"
 #include "Value.h"
