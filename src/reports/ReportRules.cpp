@@ -142,30 +142,32 @@ int monthIndexKind(const QString& folder, int month) {
     return h ? h->kind : 0;
 }
 
-void fillNames(const QString& folder, Names which, Rows& rows) {
-    using Key = std::pair<long long, long long>;
-    QString table, nameField, extraField;
-    const char* k1 = "NO_RUBRO";
-    const char* k2 = nullptr;
+NameTable::NameTable(const QString& folder, Names which) {
+    QString table;
     switch (which) {
-    case Names::Category: table = "AF_RUBRO"; nameField = "NOM_RUBRO"; break;
-    case Names::AssetType: table = "AF_SRUBRO"; nameField = "NOM_SRUBRO"; k2 = "NO_SRUBRO"; break;
-    case Names::Division: table = "AF_DIVI"; nameField = "NOM_DIVI"; k1 = "NO_DIVI"; break;
-    case Names::SpendingGroup: table = "AF_PARTIDA"; nameField = "NOM_PARTID"; extraField = "CNO_PARTID"; break;
+    case Names::Category: table = "AF_RUBRO"; nameField_ = "NOM_RUBRO"; break;
+    case Names::AssetType: table = "AF_SRUBRO"; nameField_ = "NOM_SRUBRO"; k2_ = "NO_SRUBRO"; break;
+    case Names::Division: table = "AF_DIVI"; nameField_ = "NOM_DIVI"; k1_ = "NO_DIVI"; break;
+    case Names::SpendingGroup: table = "AF_PARTIDA"; nameField_ = "NOM_PARTID"; extraField_ = "CNO_PARTID"; break;
     }
-    std::map<Key, std::pair<Value, Value>> names;
     auto cat = data::Table::open(folder, table);
     cat->forEach([&](int, const Record& r) {
-        Key key{code(r, k1), k2 ? code(r, k2) : 0};
-        names[key] = {r.get(nameField), extraField.isEmpty() ? Value() : r.get(extraField)};
+        Key key{code(r, k1_), k2_ ? code(r, k2_) : 0};
+        names_[key] = {r.get(nameField_), extraField_.isEmpty() ? Value() : r.get(extraField_)};
         return true;
     });
-    for (Record& w : rows) {
-        auto it = names.find(Key{code(w, k1), k2 ? code(w, k2) : 0});
-        if (it == names.end()) continue;
-        w.set(nameField, it->second.first);
-        if (!extraField.isEmpty()) w.set(extraField, it->second.second);
-    }
+}
+
+void NameTable::apply(Record& w) const {
+    auto it = names_.find(Key{code(w, k1_), k2_ ? code(w, k2_) : 0});
+    if (it == names_.end()) return;
+    w.set(nameField_, it->second.first);
+    if (!extraField_.isEmpty()) w.set(extraField_, it->second.second);
+}
+
+void fillNames(const QString& folder, Names which, Rows& rows) {
+    const NameTable names(folder, which);
+    for (Record& w : rows) names.apply(w);
 }
 
 void sortDetail(Rows& rows, const QString& groupKey, int order, const QString& codeField, bool byUnit) {
@@ -311,110 +313,210 @@ QString layoutFor(ReportId id, const Selection& s) {
     return {};
 }
 
-// Fill, month header and the selection texts shared by both runs.
-Prepared begin(ReportId id, const QString& folder, const Selection& s, bool print) {
+// The catalogs whose names a run writes, in their order.
+std::vector<Names> namesFor(ReportId id, bool print) {
+    switch (id) {
+    case ReportId::Division:
+        return print ? std::vector<Names>{Names::Division, Names::Category, Names::AssetType}
+                     : std::vector<Names>{Names::Division, Names::Category};
+    case ReportId::DivisionSummary:
+        return print ? std::vector<Names>{Names::Category, Names::Division} : std::vector<Names>{Names::Division};
+    case ReportId::Category:
+    case ReportId::Project:
+        return print ? std::vector<Names>{Names::Category, Names::AssetType} : std::vector<Names>{Names::Category};
+    case ReportId::CategorySummary: return {Names::Category};
+    case ReportId::SpendingGroup: return {Names::Category, Names::SpendingGroup};
+    }
+    return {};
+}
+
+// The place of one detail row in the report's order (sortDetail's keys).
+struct OrderKey {
+    long long unit = 0;
+    Decimal group;
+    QDate date;
+    QString text;
+    int recno = 0;   // the row in the scratch table, which keeps the fill order
+};
+
+}  // namespace
+
+Prepared prepareInto(ReportId id, const QString& folder, const Selection& s, bool print, data::Table& work,
+                     const shell::MemoryValues& diario, const RowProgress& progress) {
     Prepared p;
-    p.rows = fillMonth(folder, filterFor(id, s));
-    if (isSummary(id))
-        for (Record& r : p.rows) r.set(QStringLiteral("NO_UBICA"), 0);
-    if (p.rows.empty()) {
+    if (!print && id == ReportId::SpendingGroup) {
+        p.refusal = noRowsNotice(id);  // this report has no sheet
+        return p;
+    }
+    const auto header = monthHeader(folder, s.month);
+    const Filter f = filterFor(id, s);
+    std::vector<NameTable> names;
+    for (Names n : namesFor(id, print)) names.emplace_back(folder, n);
+
+    // What the run keeps: the order's keys of the detail rows (the rows
+    // themselves wait in a scratch table), or the running totals.
+    const bool detail = !isSummary(id);
+    QString groupKey, codeField = QStringLiteral("CORRE");
+    bool byUnit = true;
+    QStringList sums;
+    switch (id) {
+    case ReportId::Division: groupKey = "NO_DIVI"; break;
+    case ReportId::Category:
+        groupKey = "NO_RUBRO";
+        if (!print) {
+            codeField = "CNO_CODIGO";
+            byUnit = false;
+        }
+        break;
+    case ReportId::Project: groupKey = "NO_RUBRO"; break;
+    case ReportId::DivisionSummary: groupKey = "NO_DIVI"; sums = print ? printSums() : sheetSums(); break;
+    case ReportId::CategorySummary: groupKey = "NO_RUBRO"; sums = print ? printSums() : sheetSums(); break;
+    case ReportId::SpendingGroup: groupKey = "NO_RUBRO"; sums = QStringList{QStringLiteral("VAL_BS")}; break;
+    }
+    const int order = s.order;
+    const QString third = order == 1 ? QStringLiteral("FE_HIS") : order == 2 ? codeField : QStringLiteral("DESCRIP");
+    const QString unitName = s.unit.name.trimmed();
+
+    std::unique_ptr<data::TempTable> scratch;
+    std::vector<OrderKey> keys;
+    std::map<Decimal, Record> totals;   // one row per group key, its sums running
+    std::vector<int> sumFields;
+    const auto& def = reportDef();
+    for (const QString& name : sums) sumFields.push_back(def->fieldIndex(name));
+    const int groupField = def->fieldIndex(groupKey);
+    const int ubica = def->fieldIndex(QStringLiteral("NO_UBICA"));
+    const int items = def->fieldIndex(QStringLiteral("NO_ITEMS"));
+    const int distrName = def->fieldIndex(QStringLiteral("NOM_DISTR"));
+
+    {
+        auto itemm = data::Table::open(folder, QStringLiteral("AF_ITEMM"));
+        const auto& idef = itemm->def();
+        std::vector<int> target;
+        for (const auto& fd : idef.fields) target.push_back(def->fieldIndex(fd.name));
+        const int mes = idef.fieldIndex(QStringLiteral("NO_MES"));
+        const int total = itemm->recordCount();
+        auto match = [&](const Record& r, const char* field, const std::optional<long long>& want) {
+            return !want || code(r, field) == *want;
+        };
+        const Record blank = blankRow();
+        Record w = blank;
+        int seen = 0;
+        itemm->forEach([&](int, const Record& r) {
+            if (progress && (++seen & 255) == 0 && !progress(seen, total)) throw Cancelled{};
+            if (r.at(mes).toInt() != f.month) return true;
+            if (!match(r, "NO_DISTR", f.unit) || !match(r, "NO_RUBRO", f.category) ||
+                !match(r, "NO_DIVI", f.division) || !match(r, "NO_FINAN", f.project))
+                return true;
+            w = blank;
+            for (int i = 0; i < r.size(); ++i)
+                if (target[i] >= 0) w.setAt(target[i], r.at(i));
+            if (!detail) w.setAt(ubica, Value(Decimal(0)));
+            for (const NameTable& n : names) n.apply(w);
+            ++p.count;
+            if (detail) {
+                if (print && id == ReportId::Project) w.setAt(distrName, unitName);
+                w.setAt(items, Value(Decimal(1)));
+                if (!scratch) scratch = std::make_unique<data::TempTable>(work.folder(), work.def());
+                OrderKey k;
+                k.unit = byUnit ? code(w, "NO_DISTR") : 0;
+                k.group = w.at(groupField).toDecimal();
+                if (order == 1) k.date = w.date(third);
+                else k.text = w.str(third);
+                k.recno = scratch->table().append(w);
+                keys.push_back(std::move(k));
+                return true;
+            }
+            const Decimal key = w.at(groupField).toDecimal();
+            auto it = totals.find(key);
+            if (it == totals.end()) {
+                totals.emplace(key, w);
+                return true;
+            }
+            Record& t = it->second;
+            for (int fi : sumFields) t.setAt(fi, Value(data::round2(t.at(fi).toDecimal() + w.at(fi).toDecimal())));
+            return true;
+        });
+    }   // AF_ITEMM is released here
+    if (p.count == 0) {
         p.refusal = noRowsNotice(id);
         return p;
     }
-    auto h = monthHeader(folder, s.month);
-    if (!h) {
+    if (!header) {
         p.refusal = noMonthNotice();
         return p;
     }
-    p.header = *h;
-    p.vars = selectionVars(id, s, *h, print);
+    p.header = *header;
+    p.vars = selectionVars(id, s, *header, print);
     p.layout = layoutFor(id, s);
+    if (print)
+        for (const auto& [k, v] : diario) p.vars[k] = v;
+
+    work.zap();
+    try {
+        if (detail) {
+            std::stable_sort(keys.begin(), keys.end(), [&](const OrderKey& a, const OrderKey& b) {
+                if (a.unit != b.unit) return a.unit < b.unit;
+                if (a.group != b.group) return a.group < b.group;
+                if (order == 1) {
+                    // The empty date sorts first, as its blank index key does.
+                    if (a.date.isNull() || b.date.isNull()) return a.date.isNull() && !b.date.isNull();
+                    return a.date < b.date;
+                }
+                return a.text.compare(b.text) < 0;
+            });
+            std::vector<int> recnos;
+            recnos.reserve(keys.size());
+            for (const OrderKey& k : keys) recnos.push_back(k.recno);
+            std::vector<OrderKey>().swap(keys);
+            // In slices, so that the progress goes on and a cancel is heard.
+            const int n = int(recnos.size());
+            const int slice = 4096;
+            for (int from = 0; from < n; from += slice) {
+                if (progress && !progress(from, n)) throw Cancelled{};
+                std::vector<int> part(recnos.begin() + from, recnos.begin() + std::min(n, from + slice));
+                work.appendFrom(scratch->table(), part);
+            }
+        } else {
+            Rows rows;
+            for (auto& [k, r] : totals) rows.push_back(std::move(r));
+            if (id == ReportId::SpendingGroup) sortBySpendingGroup(rows);
+            for (const Record& r : rows) work.append(r);
+            p.count = int(rows.size());
+        }
+    } catch (...) {
+        work.zap();
+        throw;
+    }
+    return p;
+}
+
+Rows readRows(data::Table& table) {
+    Rows out;
+    table.forEach([&](int, const Record& r) {
+        out.push_back(r);
+        return true;
+    });
+    return out;
+}
+
+namespace {
+
+Prepared prepareInMemory(ReportId id, const QString& folder, const Selection& s, bool print,
+                         const shell::MemoryValues& diario) {
+    data::TempTable work(folder, *reportDef());
+    Prepared p = prepareInto(id, folder, s, print, work.table(), diario);
+    if (!p.refusal) p.rows = readRows(work.table());
     return p;
 }
 
 }  // namespace
 
 Prepared preparePrint(ReportId id, const QString& folder, const Selection& s, const shell::MemoryValues& diario) {
-    Prepared p = begin(id, folder, s, true);
-    if (p.refusal) return p;
-    switch (id) {
-    case ReportId::Division:
-        fillNames(folder, Names::Division, p.rows);
-        fillNames(folder, Names::Category, p.rows);
-        fillNames(folder, Names::AssetType, p.rows);
-        break;
-    case ReportId::DivisionSummary:
-        fillNames(folder, Names::Category, p.rows);
-        fillNames(folder, Names::Division, p.rows);
-        break;
-    case ReportId::Category:
-    case ReportId::Project:
-        fillNames(folder, Names::Category, p.rows);
-        fillNames(folder, Names::AssetType, p.rows);
-        break;
-    case ReportId::CategorySummary:
-        fillNames(folder, Names::Category, p.rows);
-        break;
-    case ReportId::SpendingGroup:
-        fillNames(folder, Names::Category, p.rows);
-        fillNames(folder, Names::SpendingGroup, p.rows);
-        break;
-    }
-    for (const auto& [k, v] : diario) p.vars[k] = v;
-    switch (id) {
-    case ReportId::Division:
-        sortDetail(p.rows, QStringLiteral("NO_DIVI"), s.order);
-        break;
-    case ReportId::Project:
-        for (Record& r : p.rows) r.set(QStringLiteral("NOM_DISTR"), s.unit.name.trimmed());
-        [[fallthrough]];
-    case ReportId::Category:
-        sortDetail(p.rows, QStringLiteral("NO_RUBRO"), s.order);
-        break;
-    case ReportId::DivisionSummary:
-        p.rows = totalsBy(p.rows, QStringLiteral("NO_DIVI"), printSums());
-        break;
-    case ReportId::CategorySummary:
-        p.rows = totalsBy(p.rows, QStringLiteral("NO_RUBRO"), printSums());
-        break;
-    case ReportId::SpendingGroup:
-        p.rows = totalsBy(p.rows, QStringLiteral("NO_RUBRO"), {QStringLiteral("VAL_BS")});
-        sortBySpendingGroup(p.rows);
-        break;
-    }
-    return p;
+    return prepareInMemory(id, folder, s, true, diario);
 }
 
 Prepared prepareSheet(ReportId id, const QString& folder, const Selection& s) {
-    Prepared p = begin(id, folder, s, false);
-    if (p.refusal) return p;
-    switch (id) {
-    case ReportId::Division:
-        fillNames(folder, Names::Division, p.rows);
-        fillNames(folder, Names::Category, p.rows);
-        sortDetail(p.rows, QStringLiteral("NO_DIVI"), s.order);
-        break;
-    case ReportId::Category:
-        fillNames(folder, Names::Category, p.rows);
-        sortDetail(p.rows, QStringLiteral("NO_RUBRO"), s.order, QStringLiteral("CNO_CODIGO"), false);
-        break;
-    case ReportId::Project:
-        fillNames(folder, Names::Category, p.rows);
-        sortDetail(p.rows, QStringLiteral("NO_RUBRO"), s.order);
-        break;
-    case ReportId::DivisionSummary:
-        fillNames(folder, Names::Division, p.rows);
-        p.rows = totalsBy(p.rows, QStringLiteral("NO_DIVI"), sheetSums());
-        break;
-    case ReportId::CategorySummary:
-        fillNames(folder, Names::Category, p.rows);
-        p.rows = totalsBy(p.rows, QStringLiteral("NO_RUBRO"), sheetSums());
-        break;
-    case ReportId::SpendingGroup:
-        p.refusal = noRowsNotice(id);  // this report has no sheet
-        break;
-    }
-    return p;
+    return prepareInMemory(id, folder, s, false, {});
 }
 
 }  // namespace reports
