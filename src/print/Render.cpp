@@ -107,6 +107,8 @@ public:
     }
 
     int pagesLaidOut() const { return pageNo_; }
+    // The page count told to the progress callback, when known beforehand.
+    void knowPages(int pages) { knownPages_ = pages; }
 
     bool lookup(const QString& name, data::Value& out) const override {
         int c = cols_.value(name, -1);
@@ -336,7 +338,8 @@ private:
             if (*sink_) (*sink_)(out_.pages.back(), pageNo_);
             out_.pages.pop_back();
         }
-        if (progress_ && *progress_ && !(*progress_)(pageNo_, pageCount_)) throw RenderCancelled{};
+        if (progress_ && *progress_ && !(*progress_)(pageNo_, knownPages_ > 0 ? knownPages_ : pageCount_))
+            throw RenderCancelled{};
     }
 
     void header(int g) {
@@ -376,7 +379,7 @@ private:
     // Streaming output (see paginate with a sink) and the pages begun so far.
     const PageSink* sink_ = nullptr;
     const PageProgress* progress_ = nullptr;
-    int pageNo_ = 0;
+    int pageNo_ = 0, knownPages_ = 0;
 };
 
 }  // namespace
@@ -398,6 +401,7 @@ int paginate(const Layout& layout, const RowSource& rows, const Variables& vars,
              const PageProgress& progress, int pageCount) {
     if (layout.usesPageCount && pageCount <= 0) pageCount = countPages(layout, rows, vars, progress);
     Paginator p(layout, rows, vars, layout.usesPageCount ? pageCount : 0, &sink, &progress);
+    p.knowPages(pageCount);
     p.run();
     return p.pagesLaidOut();
 }
