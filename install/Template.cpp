@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <stdexcept>
 
 #ifndef VOLMINAR_PICTURES_DIR
 #define VOLMINAR_PICTURES_DIR ""
@@ -227,9 +228,21 @@ const char* const kConditions[] = {"BUENO", "REGULAR", "MALO", "EN REPARACIÓN",
 
 QString s(const char* t) { return QString::fromUtf8(t); }
 
+// A starting text that its field cannot hold is a fault of the template,
+// never cut silently.
 void append(Table& t, std::initializer_list<std::pair<const char*, data::Value>> fields) {
     Record r = t.blank();
-    for (const auto& [name, value] : fields) r.set(QString::fromLatin1(name), value);
+    for (const auto& [name, value] : fields) {
+        const QString field = QString::fromLatin1(name);
+        const int i = t.def().fieldIndex(field);
+        if (i >= 0 && t.def().fields[i].type == 'C' &&
+            value.toString().size() > t.def().fields[i].width)
+            throw std::logic_error(QStringLiteral("%1.%2: \"%3\" no cabe en %4 caracteres")
+                                       .arg(t.name(), field, value.toString())
+                                       .arg(t.def().fields[i].width)
+                                       .toStdString());
+        r.set(field, value);
+    }
     t.append(r);
 }
 
@@ -265,7 +278,7 @@ void writeTemplate(const QString& filesDir, const QString& picturesDir) {
     }
     {
         auto t = openX(filesDir, "CN_CODIG");
-        append(*t, {{"UMONETARIA", s("DOLARES ESTADOUNIDENSES")}, {"NULO_CFIJO", 0},
+        append(*t, {{"UMONETARIA", s("DOLARES AMERICANOS")}, {"NULO_CFIJO", 0},
                     {"SW_CFIJO", 1}, {"SIMBOLO", s("$us")}, {"MONEDA", 1}});
     }
     {

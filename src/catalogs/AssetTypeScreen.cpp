@@ -105,7 +105,19 @@ void AssetTypeScreen::categoryLeft() {
         combo_->setFocus();
         return;
     }
-    guarded([&] { setCodeValue(nextTypeNumber(*types_, categories_[i].code)); });
+    guarded([&] {
+        // A category whose type numbers are used up is refused at once,
+        // before the name is typed.
+        const long long next = nextTypeNumber(*types_, categories_[i].code);
+        if (next > assetType::kMaxNumber) {
+            showNotice(codeTooWide(next, assetType::kMaxNumber, text::kEntry));
+            setCodeValue(0);
+            combo_->setCurrentIndex(-1);
+            combo_->setFocus();
+            return;
+        }
+        setCodeValue(next);
+    });
 }
 
 bool AssetTypeScreen::eventFilter(QObject* o, QEvent* e) {

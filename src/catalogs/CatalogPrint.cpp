@@ -34,12 +34,14 @@ std::vector<int> rowsInKeyOrder(data::Table& table, const QStringList& keyFields
 #ifdef CATALOGS_CAN_PRINT
 namespace {
 
-print::MemoryRows memoryRows(data::Table& table, const QStringList& keyFields) {
+print::MemoryRows memoryRows(data::Table& table, const QStringList& keyFields,
+                             const RowAdjust& adjust) {
     QStringList names;
     for (const auto& f : table.def().fields) names << f.name;
     print::MemoryRows rows(names);
     for (int recno : rowsInKeyOrder(table, keyFields)) {
-        const data::Record r = table.read(recno);
+        data::Record r = table.read(recno);
+        if (adjust) adjust(r);
         std::vector<data::Value> values;
         for (int i = 0; i < r.size(); ++i) values.push_back(r.at(i));
         rows.add(std::move(values));
@@ -70,24 +72,24 @@ void setHeader(print::Report& report, const shell::Session& s) {
 }  // namespace
 
 void previewThenPrint(const shell::Session& s, const QString& layout, data::Table& table,
-                      const QStringList& keyFields, QWidget* parent) {
+                      const QStringList& keyFields, QWidget* parent, const RowAdjust& adjust) {
     print::Report report = print::Report::load(layout);
     if (!report.ok()) {
         s.msg().show(report.notice());
         return;
     }
     setHeader(report, s);
-    print::MemoryRows rows = memoryRows(table, keyFields);
+    print::MemoryRows rows = memoryRows(table, keyFields, adjust);
     print::Result r = print::previewThenPrint(report, rows, parent);
     if (!r.ok) s.msg().show(r.notice());
 }
 
 QString renderPdf(const shell::Session& s, const QString& layout, data::Table& table,
-                  const QStringList& keyFields, const QString& pdfPath) {
+                  const QStringList& keyFields, const QString& pdfPath, const RowAdjust& adjust) {
     print::Report report = print::Report::load(layout);
     if (!report.ok()) return report.notice().text;
     setHeader(report, s);
-    print::MemoryRows rows = memoryRows(table, keyFields);
+    print::MemoryRows rows = memoryRows(table, keyFields, adjust);
     print::Result r = print::renderPdf(report, rows, pdfPath);
     return r.ok ? QString() : r.notice().text;
 }
@@ -95,7 +97,7 @@ QString renderPdf(const shell::Session& s, const QString& layout, data::Table& t
 #else
 
 void previewThenPrint(const shell::Session& s, const QString& layout, data::Table&,
-                      const QStringList&, QWidget*) {
+                      const QStringList&, QWidget*, const RowAdjust&) {
     s.msg().show(QStringLiteral("No se puede imprimir %1: el generador de reportes no está "
                                 "disponible")
                      .arg(layout),
@@ -103,7 +105,7 @@ void previewThenPrint(const shell::Session& s, const QString& layout, data::Tabl
 }
 
 QString renderPdf(const shell::Session&, const QString& layout, data::Table&,
-                  const QStringList&, const QString&) {
+                  const QStringList&, const QString&, const RowAdjust&) {
     return QStringLiteral("report writer not built (%1)").arg(layout);
 }
 

@@ -244,6 +244,12 @@ void CatalogScreen::setBrowse() { setPanelMode(Mode::Browse); }
 
 void CatalogScreen::add() {
     if (mode_ != Mode::Browse) return;
+    std::optional<shell::Notice> refusal;
+    if (!guarded([&] { refusal = addRefusal(); })) return;
+    if (refusal) {
+        showNotice(*refusal);
+        return;
+    }
     clearPanel();
     setPanelMode(Mode::Add);
     guarded([this] { beginAdd(); });
@@ -265,7 +271,7 @@ void CatalogScreen::accept() {
     if (mode_ == Mode::Browse) return;
     SaveResult r;
     if (!guarded([&] { r = save(); })) return;
-    showNotice(r.notice);
+    if (!r.notice.text.isEmpty()) showNotice(r.notice);  // empty: the user declined
     if (!r.saved) {
         focusField(r.notice.focus);
         return;

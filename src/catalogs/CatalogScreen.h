@@ -9,6 +9,7 @@
 #include "shell/Screens.h"
 
 #include <QWidget>
+#include <optional>
 #include <memory>
 
 class QFormLayout;
@@ -56,6 +57,8 @@ protected:
     virtual QStringList columns() const = 0;
     virtual void fillList() = 0;                      // rows into the grid
     virtual bool editColumn(int column) const { return column == 0; }
+    // A refusal of "Adicionar" before the panel opens (no code left).
+    virtual std::optional<shell::Notice> addRefusal() { return std::nullopt; }
     virtual void beginAdd() = 0;                      // the panel for a new row
     virtual bool beginEdit(int row) = 0;              // false: the row was not found
     virtual SaveResult save() = 0;

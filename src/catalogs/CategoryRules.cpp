@@ -121,6 +121,50 @@ SaveResult saveCategory(Table& rubro, const Category& c, bool adding, data::Lock
     return SaveResult::done({text::kModified, text::kModifiedTitle, info, {}}, recno);
 }
 
+int assetsOfCategory(Table& items, long long code) {
+    int n = 0;
+    items.forEach([&](int, const Record& r) {
+        if (r.num("NO_RUBRO").toLongLong() == code) ++n;
+        return true;
+    });
+    return n;
+}
+
+std::optional<QString> inUseQuestion(const Category& before, const Category& after, int assets,
+                                     int dPorItem) {
+    const bool life = before.life != after.life;
+    const bool rate = before.rate != after.rate;
+    const bool marks = before.depreciate != after.depreciate || before.revalue != after.revalue;
+    if (assets <= 0 || (!life && !rate && !marks)) return std::nullopt;
+    const QString n = QString::number(assets);
+    QString text = QStringLiteral("El rubro contable %1 es usado por %2 activo(s) fijo(s).\n")
+                       .arg(QString::number(after.code), n);
+    if (life)
+        text += QStringLiteral("\n- La nueva vida util (%1 años) solo se aplica a los activos "
+                               "que tomen este rubro despues del cambio; los %2 activos "
+                               "registrados conservan su vida util.")
+                    .arg(QString::number(after.life), n);
+    if (dPorItem == 0) {
+        if (rate || marks)
+            text += QStringLiteral("\n- El coeficiente (%1 %) y las marcas Deprecia (%2) y "
+                                   "Actualiza (%3) se aplican a los %4 activos en el proximo "
+                                   "calculo mensual.")
+                        .arg(after.rate.toString(2), after.depreciate ? "SI" : "NO",
+                             after.revalue ? "SI" : "NO", n);
+    } else {
+        if (rate || life)
+            text += QStringLiteral("\n- El coeficiente de los %1 activos se recalcula con el "
+                                   "coeficiente y la vida util nuevos del rubro en el proximo "
+                                   "calculo mensual.")
+                        .arg(n);
+        if (marks)
+            text += QStringLiteral("\n- Las marcas Deprecia y Actualiza no cambian en los "
+                                   "activos registrados: cada activo tiene las suyas.");
+    }
+    text += QStringLiteral("\n\n¿Desea modificar el rubro contable?");
+    return text;
+}
+
 std::vector<CategoryChoice> categoriesByName(Table& rubro) {
     std::vector<CategoryChoice> out;
     rubro.forEach([&](int, const Record& r) {

@@ -51,6 +51,16 @@ Category readCategory(const data::Record& r);
 SaveResult saveCategory(data::Table& rubro, const Category& c, bool adding,
                         data::LockWait& wait);
 
+// The assets of the register (AF_ITEMS, live rows) of category `code`.
+int assetsOfCategory(data::Table& items, long long code);
+// The question asked before a change of a category that `assets` assets
+// use: what the change does to them. nullopt when nothing the assets take
+// from the category changes, or no asset uses it. `dPorItem` is the
+// company's D_POR_ITEM (0: the valuation takes the category's switches and
+// rate at every run).
+std::optional<QString> inUseQuestion(const Category& before, const Category& after, int assets,
+                                     int dPorItem);
+
 // Asset types.
 namespace assetType {
 inline const QString kTable = QStringLiteral("AF_SRUBRO");

@@ -1,5 +1,7 @@
 #include "CategoryScreen.h"
 
+#include "shell/Startup.h"
+
 #include "CatalogPrint.h"
 
 #include <QApplication>
@@ -271,6 +273,22 @@ SaveResult CategoryScreen::save() {
     c.depreciate = depreciate_->isChecked();
     c.revalue = revalue_->isChecked();
     c.prefix = prefix_;
+    if (mode() == Mode::Edit) {
+        // A change that reaches the assets of the category goes on only
+        // when the user confirms it.
+        if (const int recno = findCode(*table_, "NO_RUBRO", c.code)) {
+            const Category before = readCategory(table_->read(recno));
+            int assets = 0, dPorItem = 0;
+            if (data::Table::exists(folder(), QStringLiteral("AF_ITEMS")))
+                assets = assetsOfCategory(*data::Table::open(folder(), QStringLiteral("AF_ITEMS")),
+                                          c.code);
+            if (data::Table::exists(folder(), QStringLiteral("EMPRESAS")))
+                dPorItem = static_cast<int>(shell::yearRow(folder()).num("D_POR_ITEM").toLongLong());
+            if (auto q = inUseQuestion(before, c, assets, dPorItem);
+                q && !msg().ask(*q, category::kTitle))
+                return SaveResult::refused({});
+        }
+    }
     return saveCategory(*table_, c, mode() == Mode::Add, msg());
 }
 

@@ -66,6 +66,12 @@ void FlatScreen::clearPanel() {
     if (extra_) extra_->clear();
 }
 
+std::optional<shell::Notice> FlatScreen::addRefusal() {
+    const long long next = nextCode(*table_, c_.codeField);
+    if (next > c_.maxCode) return codeTooWide(next, c_.maxCode, text::kEntry);
+    return std::nullopt;
+}
+
 void FlatScreen::beginAdd() {
     setPanelTitle(c_.addTitle);
     setCodeEditable(false);

@@ -23,6 +23,7 @@ protected:
     void closeTables() override;
     QStringList columns() const override;
     void fillList() override;
+    std::optional<shell::Notice> addRefusal() override;
     void beginAdd() override;
     bool beginEdit(int row) override;
     SaveResult save() override;

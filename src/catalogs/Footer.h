@@ -14,6 +14,11 @@ namespace catalogs {
 
 inline const QString kSettingsTable = QStringLiteral("AF_CODIG");
 
+// The footer editor's refusal when AF_CODIG has no row.
+inline const QString kNoSettingsRow = QStringLiteral(
+    "La tabla AF_CODIG no tiene su registro de configuración: los pies de página no se "
+    "pueden guardar. ");
+
 // The nineteen fields that the footer editor edits, in screen order.
 const QStringList& footerFields();
 

@@ -116,7 +116,13 @@ void FooterScreen::accept() {
     FieldTexts texts;
     for (const QString& f : footerFields()) texts.push_back({f, boxes_.at(f)->text()});
     try {
-        storeFooter(*codig_, texts, ctx_.session.msg());
+        if (!storeFooter(*codig_, texts, ctx_.session.msg())) {
+            // The settings row comes with the year folder; without it the
+            // lines have nowhere to go, and the screen keeps what was typed.
+            ctx_.session.msg().show(kNoSettingsRow, QStringLiteral("Registro de Pie de Pagina "),
+                                    shell::Icon::Stop);
+            return;
+        }
     } catch (const data::TableError& e) {
         ctx_.session.msg().show(e.message(), QStringLiteral("Error"), shell::Icon::Stop);
         return;

@@ -94,6 +94,20 @@ int Hierarchy::find(Table& own, const std::vector<long long>& key) const {
     return found;
 }
 
+void Hierarchy::currentParentNames(const std::vector<Table*>& parents, Record& row) const {
+    std::vector<long long> key;
+    for (int level = 0; level < depth_ && level < static_cast<int>(parents.size()); ++level) {
+        key.push_back(row.num(numberField(level)).toLongLong());
+        if (!parents[level]) continue;
+        const QString field = nameField(level);
+        parents[level]->forEach([&](int, const Record& p) {
+            if (!matches(p, level + 1, key)) return true;
+            row.set(field, p.str(field));
+            return false;
+        });
+    }
+}
+
 std::vector<Place> Hierarchy::listRows(Table& own, int nameWidth) const {
     std::vector<Place> out;
     own.forEach([&](int, const Record& r) {

@@ -38,6 +38,10 @@ public:
     long long propose(data::Table& own, const std::vector<long long>& parentNumbers) const;
     // Row with the full key (parents and own number); 0 when none.
     int find(data::Table& own, const std::vector<long long>& key) const;
+    // The row's copies of its parents' names (unit ... the level above)
+    // replaced by each parent's current name in its own table, `parents`
+    // from the unit down; a copy whose parent is missing stays.
+    void currentParentNames(const std::vector<data::Table*>& parents, data::Record& row) const;
     // Every live row of the table, in key order, names cut to `nameWidth`.
     std::vector<Place> listRows(data::Table& own, int nameWidth = 50) const;
 

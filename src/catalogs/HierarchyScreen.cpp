@@ -156,7 +156,18 @@ void HierarchyScreen::choose(int level, int index) {
             fillCombo(level + 1, Hierarchy::choices(*parents_[level + 1], level + 1, numbers));
             for (int lower = level + 2; lower < h_.depth(); ++lower) fillCombo(lower, {});
         } else {
-            setCodeValue(h_.propose(*own_, numbers));
+            // A parent whose numbers are used up is refused at once, before
+            // the name is typed.
+            const long long proposed = h_.propose(*own_, numbers);
+            if (proposed > Hierarchy::kMaxNumber) {
+                showNotice(codeTooWide(proposed, Hierarchy::kMaxNumber, text::kEntry));
+                chosen_[level] = {};
+                combos_[level]->setCurrentIndex(-1);
+                setCodeValue(0);
+                combos_[level]->setFocus();
+                return;
+            }
+            setCodeValue(proposed);
         }
     });
 }
@@ -222,7 +233,12 @@ void HierarchyScreen::afterSave(const SaveResult& r) {
 void HierarchyScreen::print() {
     QStringList keys;
     for (int i = 0; i <= h_.depth(); ++i) keys << Hierarchy::numberField(i);
-    previewThenPrint(session(), QString::fromUtf8(captions(h_.depth()).layout), *own_, keys, this);
+    // Group headings show each parent's name as its own catalog holds it
+    // now, not the copy in the group's first row.
+    std::vector<data::Table*> parents;
+    for (const auto& t : parents_) parents.push_back(t.get());
+    previewThenPrint(session(), QString::fromUtf8(captions(h_.depth()).layout), *own_, keys, this,
+                     [this, parents](data::Record& r) { h_.currentParentNames(parents, r); });
 }
 
 }  // namespace catalogs

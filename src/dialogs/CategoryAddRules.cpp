@@ -76,19 +76,57 @@ AccountPick checkAccountPick(Table& pctas, const QString& group, const QString& 
     return p;
 }
 
+namespace {
+
+// The stored code of a row, trimmed; empty without a CN_CODIG row.
+QString storedCode(Table& cnCodig, const LedgerRow& row) {
+    const std::vector<int> rows = cnCodig.scan();
+    if (rows.empty()) return {};
+    return cnCodig.read(rows.front()).str(row.codeField).trimmed();
+}
+
+}  // namespace
+
+std::vector<int> replacedLedgerRows(Table& cnCodig, const std::array<QString, kLedgerRows>& codes) {
+    std::vector<int> out;
+    for (int i = 0; i < kLedgerRows; ++i) {
+        const QString code = codes[i].trimmed();
+        if (code.isEmpty()) continue;
+        const QString stored = storedCode(cnCodig, ledgerRows()[i]);
+        if (!stored.isEmpty() && stored != code) out.push_back(i);
+    }
+    return out;
+}
+
+QString replaceQuestion(Table& cnCodig, const std::vector<int>& rows) {
+    QString text = QStringLiteral("Las siguientes cuentas contables ya estan registradas:\n");
+    const std::vector<int> recs = cnCodig.scan();
+    for (int i : rows) {
+        const LedgerRow& row = ledgerRows()[i];
+        QString name;
+        if (!recs.empty()) name = cnCodig.read(recs.front()).str(row.nameField).trimmed();
+        text += QStringLiteral("\n%1: %2 %3").arg(row.label, storedCode(cnCodig, row), name);
+    }
+    text += QStringLiteral("\n\n¿Desea reemplazarlas por las cuentas seleccionadas?");
+    return text;
+}
+
 void writeLedgerAccounts(Table& cnCodig, Table& pctas,
-                         const std::array<QString, kLedgerRows>& codes, data::LockWait& wait) {
+                         const std::array<QString, kLedgerRows>& codes,
+                         const std::array<bool, kLedgerRows>& replace, data::LockWait& wait) {
     data::TableLock lock(cnCodig, wait);
     std::vector<std::pair<QString, data::Value>> fields;
     for (int i = 0; i < kLedgerRows; ++i) {
         const LedgerRow& row = ledgerRows()[i];
         const QString code = codes[i].trimmed();
         const int recno = findAccount(pctas, code);
-        QString name;
-        if (recno) name = pctas.read(recno).str(QStringLiteral("NOMBRE")).trimmed();
-        fields.push_back({row.codeField, recno ? code : QString()});
-        fields.push_back({row.nameField, name});
+        if (!recno) continue;  // nothing picked, or gone from the chart
+        const QString stored = storedCode(cnCodig, row);
+        if (!stored.isEmpty() && stored != code && !replace[i]) continue;
+        fields.push_back({row.codeField, code});
+        fields.push_back({row.nameField, pctas.read(recno).str(QStringLiteral("NOMBRE")).trimmed()});
     }
+    if (fields.empty()) return;
     const std::vector<int> rows = cnCodig.scan();
     if (rows.empty()) {
         Record r = cnCodig.blank();

@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <array>
+#include <vector>
 
 namespace dialogs {
 
@@ -38,12 +39,22 @@ struct AccountPick {
 // group and a detail account.
 AccountPick checkAccountPick(data::Table& pctas, const QString& group, const QString& code);
 
-// Writes the seven accounts (the code boxes' texts) into the first row of
+// The rows whose picked account (the code boxes' texts) would replace
+// another account that CN_CODIG holds now. Rows left empty replace nothing.
+std::vector<int> replacedLedgerRows(data::Table& cnCodig,
+                                    const std::array<QString, kLedgerRows>& codes);
+// The question asked before those rows are replaced.
+QString replaceQuestion(data::Table& cnCodig, const std::vector<int>& rows);
+
+// Writes the picked accounts (the code boxes' texts) into the first row of
 // CN_CODIG under its lock: each code found in CN_PCTAS, exactly, with the
-// account's name as stored now; blank code and name otherwise. A CN_CODIG
-// without a row gets one.
+// account's name as stored now. A row left empty, or whose code is no
+// longer in the chart, keeps what CN_CODIG holds; a row that would replace
+// another stored account is written only when `replace` allows it (the
+// test is repeated under the lock). A CN_CODIG without a row gets one.
 void writeLedgerAccounts(data::Table& cnCodig, data::Table& pctas,
-                         const std::array<QString, kLedgerRows>& codes, data::LockWait& wait);
+                         const std::array<QString, kLedgerRows>& codes,
+                         const std::array<bool, kLedgerRows>& replace, data::LockWait& wait);
 
 namespace categoryadd {
 inline const QString kCodeBox = QStringLiteral("txtno_NCAMPO");

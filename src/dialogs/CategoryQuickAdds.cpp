@@ -216,7 +216,15 @@ void CategoryQuickAdd::accept() {
         if (!r.saved) return;
         std::array<QString, kLedgerRows> codes;
         for (int i = 0; i < kLedgerRows; ++i) codes[i] = accountCodes_[i]->text();
-        writeLedgerAccounts(cnCodig_, cnPctas_, codes, session().msg());
+        // Accounts picked over other accounts that CN_CODIG holds are
+        // replaced only when the user says so.
+        std::array<bool, kLedgerRows> replace{};
+        if (const std::vector<int> rows = replacedLedgerRows(cnCodig_, codes); !rows.empty()) {
+            const bool yes = session().msg().ask(replaceQuestion(cnCodig_, rows),
+                                                 QStringLiteral("Cuentas contables"));
+            for (int i : rows) replace[i] = yes;
+        }
+        writeLedgerAccounts(cnCodig_, cnPctas_, codes, replace, session().msg());
         saved = true;
     });
     if (saved) finish(QString::number(c.code));

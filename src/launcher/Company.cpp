@@ -41,7 +41,29 @@ shell::Notice copyFailed(const QString& folder) {
 std::variant<MadeYear, shell::Notice> createCompany(const QString& rootDir, Table& reg,
                                                     data::LockWait& wait, const CompanyData& d,
                                                     const FiscalYear& year) {
-    auto rows = appendCompany(reg, wait, d, year);
+    const QDir root(rootDir);
+    // The folders are made under the register's lock, before its rows: a
+    // company folder that is already there (in any letter case) is never
+    // reused, and a folder that cannot be made leaves the register as it was.
+    auto makeFolders = [&](const QString& code) -> std::optional<shell::Notice> {
+        const QString sdir1 = companyFolderName(code);
+        const QString title = QStringLiteral("Creación de una nueva empresa");
+        for (const QString& name : root.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
+            if (name.compare(sdir1, Qt::CaseInsensitive) == 0)
+                return shell::Notice{QStringLiteral("Ya existe la carpeta ") +
+                                         QDir::toNativeSeparators(root.filePath(name)) +
+                                         QStringLiteral(", no puede adicionar la Empresa"),
+                                     title, shell::Icon::Stop, {}};
+        if (!root.mkpath(sdir1 + QLatin1Char('/') + year.folder()) ||
+            !root.mkpath(sdir1 + QLatin1Char('/') + kPictureFolder)) {
+            QDir(root.filePath(sdir1)).removeRecursively();
+            return shell::Notice{QStringLiteral("No se pudo crear la carpeta ") +
+                                     QDir::toNativeSeparators(root.filePath(sdir1)),
+                                 title, shell::Icon::Stop, {}};
+        }
+        return std::nullopt;
+    };
+    auto rows = appendCompany(reg, wait, d, year, makeFolders);
     if (auto* n = std::get_if<shell::Notice>(&rows)) return *n;
     const NewCompanyRows& nr = std::get<NewCompanyRows>(rows);
 
@@ -49,9 +71,6 @@ std::variant<MadeYear, shell::Notice> createCompany(const QString& rootDir, Tabl
     out.code = nr.code;
     out.yearRecno = nr.yearRecno;
     const QString sdir1 = companyFolderName(nr.code);
-    const QDir root(rootDir);
-    root.mkpath(sdir1 + QLatin1Char('/') + year.folder());
-    root.mkpath(sdir1 + QLatin1Char('/') + kPictureFolder);
     out.yearFolder = root.filePath(sdir1 + QLatin1Char('/') + year.folder());
 
     if (!copyFiles(root.filePath(kTemplateFolder), out.yearFolder))

@@ -26,16 +26,25 @@ const QString kNetworkWarning = QStringLiteral(
     "los demas usuarios.");
 const QString kProcessing = QStringLiteral("P R O C E S A N D O...\n");
 
-QLineEdit* textBox(const char* name, int maxLength, QWidget* parent) {
+// The width of a field of the company register, as its definition says.
+int registerWidth(const char* field) {
+    const data::TableDef* def = data::findTableDef(kRegisterTable);
+    const int i = def ? def->fieldIndex(QString::fromLatin1(field)) : -1;
+    return i < 0 ? 0 : def->fields[i].width;
+}
+
+// A box that writes the register field `field`, as wide as that field.
+QLineEdit* textBox(const char* name, const char* field, QWidget* parent) {
     auto* e = new QLineEdit(parent);
     e->setObjectName(QString::fromLatin1(name));
-    e->setMaxLength(maxLength);
+    e->setMaxLength(registerWidth(field));
     return e;
 }
 
-QLineEdit* numberBox(const char* name, QWidget* parent) {
-    auto* e = textBox(name, 15, parent);
-    e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,15}")), e));
+QLineEdit* numberBox(const char* name, const char* field, QWidget* parent) {
+    auto* e = textBox(name, field, parent);
+    e->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("\\d{0,%1}").arg(registerWidth(field))), e));
     e->setText(QStringLiteral("0"));
     return e;
 }
@@ -89,12 +98,12 @@ AdminFormBase::AdminFormBase(FormContext ctx, const QString& title, const QStrin
     auto* group = new QGroupBox(QStringLiteral("Ingrese información de su empresa ó institución"), this);
     if (!yearGroup) group->setTitle(QStringLiteral("Datos de la empresa ó institución"));
     auto* grid = new QGridLayout(group);
-    name_ = textBox("TXTEMPRESA", 150, group);
-    address_ = textBox("TXTDIRECCION", 100, group);
-    phone_ = numberBox("TXTNO_TELF", group);
-    nit_ = numberBox("TXTNO_RUC", group);
-    city_ = textBox("TXTCIUDAD", 15, group);
-    patronal_ = textBox("TXTPTRONAL", 20, group);
+    name_ = textBox("TXTEMPRESA", "EMPRESA", group);
+    address_ = textBox("TXTDIRECCION", "DIRECCION", group);
+    phone_ = numberBox("TXTNO_TELF", "NO_TELF", group);
+    nit_ = numberBox("TXTNO_RUC", "NO_RUC", group);
+    city_ = textBox("TXTCIUDAD", "CIUDAD", group);
+    patronal_ = textBox("TXTPTRONAL", "PTRONAL", group);
     struct Row {
         const char* label;
         QLineEdit* box;
@@ -276,7 +285,6 @@ NewYearForm::NewYearForm(FormContext ctx, const QString& code, QWidget* parent)
                     true, parent) {
     setObjectName(QStringLiteral("AF_Add_Gest"));
     code_ = code.trimmed();
-    nameBox()->setMaxLength(100);
     years_ = new QComboBox(this);
     years_->setObjectName(QStringLiteral("CMB_Gestion"));
     years_->setEditable(false);
@@ -389,7 +397,6 @@ ModifyCompanyForm::ModifyCompanyForm(FormContext ctx, const QString& code, QWidg
                     true, parent) {
     setObjectName(QStringLiteral("AF_Mod_Emp"));
     code_ = code.trimmed();
-    nameBox()->setMaxLength(100);
     year_ = yearSpinner(this);
     setYearWidget(year_);
     if (auto* g = findChild<QWidget*>(QStringLiteral("grupoPeriodo"))) g->setEnabled(false);
@@ -460,7 +467,6 @@ DeleteCompanyForm::DeleteCompanyForm(FormContext ctx, const QString& code, QWidg
           false, parent) {
     setObjectName(QStringLiteral("AF_Del_Emp"));
     code_ = code.trimmed();
-    nameBox()->setMaxLength(100);
     for (QLineEdit* b : {nameBox(), addressBox(), phoneBox(), nitBox(), cityBox(), patronalBox()})
         b->setReadOnly(true);
     setup_ = openDelete(ctx_.reg, code_);

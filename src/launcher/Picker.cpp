@@ -3,6 +3,7 @@
 #include "shell/Procs.h"
 #include "shell/Session.h"
 
+#include <algorithm>
 #include <QCloseEvent>
 #include <QFocusEvent>
 #include <QGridLayout>
@@ -127,7 +128,9 @@ PickerScreen::PickerScreen(const QString& rootDir, shell::Messenger& msg, Launch
 
     grid1_ = grid("Grid1", {QStringLiteral("NOMBRE DE LA EMPRESA O INSTITUCIÓN"), QStringLiteral("Nº DE NIT")}, this);
     grid1_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    grid1_->setColumnWidth(1, 120);
+    // Room for a NIT of the register's full width (15 digits) and for the heading.
+    grid1_->setColumnWidth(1, std::max({120, grid1_->fontMetrics().horizontalAdvance(QString(15, u'9')) + 16,
+                                        grid1_->horizontalHeader()->sectionSizeHint(1)}));
     top->addWidget(grid1_, 3);
 
     auto* bottom = new QHBoxLayout;

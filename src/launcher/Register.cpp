@@ -183,12 +183,15 @@ Record registerRow(const Table& reg, const QString& code, const CompanyData& d,
 
 std::variant<NewCompanyRows, shell::Notice> appendCompany(Table& reg, data::LockWait& wait,
                                                           const CompanyData& d,
-                                                          const FiscalYear& year) {
+                                                          const FiscalYear& year,
+                                                          const PrepareCompany& prepare) {
     data::TableLock lock(reg, wait);
     auto code = nextCompanyCode(reg);
     if (auto* n = std::get_if<shell::Notice>(&code)) return *n;
     NewCompanyRows out;
     out.code = std::get<QString>(code);
+    if (prepare)
+        if (auto refused = prepare(out.code)) return *refused;
     out.titleRecno = reg.append(registerRow(reg, out.code, d, year, true));
     out.yearRecno = reg.append(registerRow(reg, out.code, d, year, false));
     return out;

@@ -9,6 +9,7 @@
 #include "shell/Messages.h"
 
 #include <QDate>
+#include <functional>
 #include <QString>
 #include <optional>
 #include <variant>
@@ -111,10 +112,14 @@ struct NewCompanyRows {
     int titleRecno = 0, yearRecno = 0;
 };
 // Appends the title row and the first year row of a new company in one
-// locked step; the code is taken while the lock is held.
+// locked step; the code is taken while the lock is held. `prepare`, when
+// given, runs under the same lock with the new code before any row is
+// written; a notice it returns refuses the company with nothing appended.
+using PrepareCompany = std::function<std::optional<shell::Notice>(const QString& code)>;
 std::variant<NewCompanyRows, shell::Notice> appendCompany(data::Table& reg, data::LockWait& wait,
                                                           const CompanyData& data,
-                                                          const FiscalYear& year);
+                                                          const FiscalYear& year,
+                                                          const PrepareCompany& prepare = {});
 
 // Appends one year row for an existing company. Refused when the company
 // has no title row, or when that year exists already (checked again while

@@ -173,15 +173,59 @@ std::optional<Notice> adminCheck(AdminForm form, Table& reg, const QString& code
     return std::nullopt;
 }
 
+// --- folders of the installation ------------------------------------------------
+
+namespace {
+
+// A single folder name: no separators, no drive, not "." or "..".
+bool isPlainName(const QString& name) {
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return false;
+    for (QChar c : name)
+        if (c == u'/' || c == u'\\' || c == u':' || c.unicode() < 32) return false;
+    return name.trimmed() == name;
+}
+
+// True when `path` (existing or not) lies strictly inside `parent`, links
+// resolved for what exists.
+bool inside(const QString& parent, const QString& path) {
+    QFileInfo pi(parent);
+    const QString p = pi.exists() ? pi.canonicalFilePath() : QDir::cleanPath(pi.absoluteFilePath());
+    QFileInfo fi(path);
+    const QString f = fi.exists() ? fi.canonicalFilePath() : QDir::cleanPath(fi.absoluteFilePath());
+    return !p.isEmpty() && f.startsWith(p + QLatin1Char('/'));
+}
+
+// The root that DIR1 of the register names: this installation's root, or
+// empty when DIR1 is no plain name or names another folder.
+QString namedRoot(const QString& rootDir, const QString& dir1) {
+    const QString root = QDir(rootDir).absolutePath();
+    if (!isPlainName(dir1)) return {};
+    const QString named = diskPath(QFileInfo(root).absolutePath(), QLatin1Char('\\') + dir1);
+    if (named.isEmpty() || QFileInfo(named).canonicalFilePath() != QFileInfo(root).canonicalFilePath()) return {};
+    return root;
+}
+
+}  // namespace
+
 // --- loop -----------------------------------------------------------------------
 
 std::variant<QString, Notice> yearFolderFor(const QString& rootDir, Table& reg, const QString& sdir1,
                                             const QString& sdir2) {
     const Notice missing{QStringLiteral("No existe la Gestión Seleccionada"),
                          QStringLiteral("Gestión inexistente"), Icon::None, {}};
-    const QString parent = QFileInfo(QDir(rootDir).absolutePath()).absolutePath();
-    const QString folder = diskPath(parent, yearFolderPath(reg, sdir1, sdir2));
-    if (folder.isEmpty() || !QFileInfo(folder).isDir() || !hasProgramFile(folder)) return missing;
+    // The same confinement as the deletion: the root DIR1 names must be
+    // this installation's, the company and year folders plain names that
+    // stay inside it, links resolved.
+    const QString root = namedRoot(rootDir, rootName(reg));
+    if (root.isEmpty())
+        return Notice{QStringLiteral("La carpeta ") + yearFolderPath(reg, sdir1, sdir2) +
+                          QStringLiteral(" no está dentro de la instalación; no se inicia el sistema"),
+                      QStringLiteral("Gestión inexistente"), Icon::Stop, {}};
+    const QString company = QDir(root).filePath(sdir1.trimmed());
+    const QString folder = QDir(company).filePath(sdir2.trimmed());
+    if (!isPlainName(sdir1.trimmed()) || !isPlainName(sdir2.trimmed()) || !inside(root, company) ||
+        !inside(company, folder) || !QFileInfo(folder).isDir() || !hasProgramFile(folder))
+        return missing;
     return folder;
 }
 
@@ -356,24 +400,6 @@ DeleteSetup openDelete(Table& reg, const QString& code) {
 
 namespace {
 
-// A single folder name: no separators, no drive, not "." or "..".
-bool isPlainName(const QString& name) {
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return false;
-    for (QChar c : name)
-        if (c == u'/' || c == u'\\' || c == u':' || c.unicode() < 32) return false;
-    return name.trimmed() == name;
-}
-
-// True when `path` (existing or not) lies strictly inside `parent`, links
-// resolved for what exists.
-bool inside(const QString& parent, const QString& path) {
-    QFileInfo pi(parent);
-    const QString p = pi.exists() ? pi.canonicalFilePath() : QDir::cleanPath(pi.absoluteFilePath());
-    QFileInfo fi(path);
-    const QString f = fi.exists() ? fi.canonicalFilePath() : QDir::cleanPath(fi.absoluteFilePath());
-    return !p.isEmpty() && f.startsWith(p + QLatin1Char('/'));
-}
-
 // The BACKUP sub-folder of a year folder (any letter case), or empty; one
 // that leads out of the year folder (a link) is not taken as its own.
 QString backupFolder(const QString& yearFolder) {
@@ -424,11 +450,7 @@ std::variant<Deleted, Notice> deleteCompany(const QString& rootDir, Table& reg, 
     const QString root = QDir(rootDir).absolutePath();
     const QString dir1 = str(reg, t, "DIR1");
     const QString sdir1 = str(reg, t, "SDIR1");
-    const QString parent = QFileInfo(root).absolutePath();
-    const QString namedRoot = diskPath(parent, QLatin1Char('\\') + dir1);
-    if (namedRoot.isEmpty() || !isPlainName(dir1) || QFileInfo(namedRoot).canonicalFilePath() !=
-                                                         QFileInfo(root).canonicalFilePath())
-        return outside(QLatin1Char('\\') + dir1);
+    if (namedRoot(root, dir1).isEmpty()) return outside(QLatin1Char('\\') + dir1);
     if (!isPlainName(sdir1)) return outside(sdir1);
     const QString company = QDir(root).filePath(sdir1);
     if (QFileInfo::exists(company) && (!inside(root, company) || QFileInfo(company).isSymLink()))

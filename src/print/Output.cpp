@@ -213,6 +213,10 @@ Result printDirect(const Report& report, const RowSource& rows) {
     return toPrinter(report, rows, printer, counted.pages);
 }
 
+bool hasDirectPrinter() {
+    return !sharedPrinter().printerName().isEmpty() || !QPrinterInfo::defaultPrinter().isNull();
+}
+
 Result printLayout(const QString& name, const RowSource& rows, const Variables& vars, Output output,
                    shell::Messenger& messenger, QWidget* parent) {
     Report report = Report::load(name);

@@ -111,6 +111,9 @@ Result previewOnly(const Report& report, const RowSource& rows, QWidget* parent 
 // Straight to the printer chosen with printerSetup, or the default printer,
 // without any dialog.
 Result printDirect(const Report& report, const RowSource& rows);
+// Whether printDirect has a printer to go to (one chosen with printerSetup,
+// or a default printer).
+bool hasDirectPrinter();
 // The printer dialog ("Elegir Impresora"): the printer chosen is used by the
 // later prints of the program. False when cancelled.
 bool printerSetup(QWidget* parent = nullptr);

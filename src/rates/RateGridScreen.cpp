@@ -309,6 +309,11 @@ void RateGridScreen::save() {
         return;
     }
     msg.clearWait();
+    if (grid_.previousYearUnstored()) {
+        // The screen stays open so that a day's UFV can be typed with it.
+        msg.show(kPreviousYearUnstored, tableName(series_), shell::Icon::Exclamation);
+        return;
+    }
     finish();
 }
 

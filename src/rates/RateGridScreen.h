@@ -16,6 +16,12 @@ class QTableView;
 
 namespace rates {
 
+// "Grabar" of the UFV editor when CN_UFV has no row to carry the
+// previous-year value.
+inline const QString kPreviousYearUnstored = QStringLiteral(
+    "El Indice UFV de la gestión anterior no se registró: la tabla no tiene ningún día "
+    "registrado. Registre el UFV de al menos un día y vuelva a Grabar. ");
+
 // The grid's view of a YearGrid: column 0 the day, 1..12 the months.
 class YearGridModel : public QAbstractTableModel {
     Q_OBJECT

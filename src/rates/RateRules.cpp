@@ -110,9 +110,12 @@ int YearGrid::store(Table& table, data::LockWait& wait) {
         storeOnEveryRow(table, field, c.date, c.value, wait);
         loaded_[c.date] = c.value;
     }
+    prevYearUnstored_ = false;
     if (series_ == Series::Ufv) {
-        setPreviousYearUfv(table, prevYear_, wait);
-        prevYearLoaded_ = prevYear_;
+        if (setPreviousYearUfv(table, prevYear_, wait) > 0 || prevYear_.sign() == 0)
+            prevYearLoaded_ = prevYear_;
+        else
+            prevYearUnstored_ = true;  // no row to carry it
     }
     return static_cast<int>(todo.size());
 }
@@ -221,7 +224,7 @@ int generateRange(Table& cnTc, const QDate& start, const QDate& end, const Decim
     if (!start.isValid() || !end.isValid() || end < start) return 0;
     int n = 0;
     for (QDate d = start;; d = d.addDays(1)) {
-        storeOnDate(cnTc, kTcField, d, rate, wait);
+        storeOnEveryRow(cnTc, kTcField, d, rate, wait);
         ++n;
         if (d == end) break;
     }

@@ -79,6 +79,9 @@ public:
     // re-read under the table lock; the UFV editor then writes the
     // previous-year box on every row. Returns the number of cells stored.
     int store(data::Table& table, data::LockWait& wait);
+    // After store(): the previous-year box held a value that no row took
+    // (CN_UFV had no row), so it is not stored anywhere.
+    bool previousYearUnstored() const { return prevYearUnstored_; }
 
     // The structure of the work table the report layouts read (DIA, then
     // MM<m> in fiscal-year order).
@@ -92,6 +95,7 @@ private:
     std::vector<int> months_;
     std::vector<GridRow> rows_;
     std::map<QDate, data::Decimal> loaded_;
+    bool prevYearUnstored_ = false;
     data::Decimal prevYear_, prevYearLoaded_;
 };
 
@@ -124,7 +128,7 @@ std::optional<shell::Notice> checkRangeSave(const QDate& start, const QDate& end
                                             const data::Decimal& rate, const QDate& fechaInie,
                                             const QDate& fechaFine);
 // Writes the rate on every day from start to end, each day under its own
-// hold of the lock, on the first row of the day or a new row. Returns days.
+// hold of the lock, on every row of the day or a new row. Returns days.
 int generateRange(data::Table& cnTc, const QDate& start, const QDate& end,
                   const data::Decimal& rate, data::LockWait& wait);
 

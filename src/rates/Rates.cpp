@@ -134,20 +134,6 @@ std::vector<DatedValue> series(Table& table, const QString& field) {
     return out;
 }
 
-Stored storeOnDate(Table& table, const QString& field, const QDate& date, const Decimal& value,
-                   data::LockWait& wait) {
-    if (!date.isValid()) return Stored::Nothing;
-    useDateOrder(table);
-    data::TableLock lock(table, wait);
-    std::vector<int> rows = rowsOfDate(table, date);
-    if (rows.empty()) {
-        appendRow(table, field, date, value);
-        return Stored::Appended;
-    }
-    table.replace(rows.front(), {{field, data::Value(value)}});
-    return Stored::Changed;
-}
-
 Stored storeOnEveryRow(Table& table, const QString& field, const QDate& date,
                        const Decimal& value, data::LockWait& wait) {
     if (!date.isValid()) return Stored::Nothing;
@@ -165,12 +151,12 @@ Stored storeOnEveryRow(Table& table, const QString& field, const QDate& date,
 Stored storeExchangeRate(Table& cnTc, const QDate& date, const Decimal& rate,
                          data::LockWait& wait) {
     if (rate.sign() <= 0) return Stored::Nothing;
-    return storeOnDate(cnTc, kTcField, date, rate, wait);
+    return storeOnEveryRow(cnTc, kTcField, date, rate, wait);
 }
 
 Stored storeUfv(Table& cnUfv, const QDate& date, const Decimal& ufv, data::LockWait& wait) {
     if (ufv.sign() <= 0) return Stored::Nothing;
-    return storeOnDate(cnUfv, kUfvField, date, ufv, wait);
+    return storeOnEveryRow(cnUfv, kUfvField, date, ufv, wait);
 }
 
 int setPreviousYearUfv(Table& cnUfv, const Decimal& value, data::LockWait& wait) {

@@ -19,7 +19,6 @@
 // "Registro ucupado por otro usuario... " between tries) and look the date
 // up again while they hold it:
 //   storeExchangeRate / storeUfv       the login's store of the working date
-//   storeOnDate                        one date's value, first row or a new one
 //   storeOnEveryRow                    one date's value on every row of it
 //   setPreviousYearUfv                 UFV_GESANT on every row of CN_UFV
 // A CN_UFV row that any of them appends receives the table's current
@@ -96,14 +95,10 @@ inline std::vector<DatedValue> series(data::Table& table) {
 
 enum class Stored { Nothing, Appended, Changed };
 
-// Stores `value` for `date`: under one hold of the lock, the first row of
-// the date gets the value, or a row (date, value) is appended. No test of
-// the value or of the fiscal year (the caller has made them); an empty date
+// Stores `value` for `date`: under one hold of the lock, every row of the
+// date gets the value, or a row (date, value) is appended. No test of the
+// value or of the fiscal year (the caller has made them); an empty date
 // stores nothing.
-Stored storeOnDate(data::Table& table, const QString& field, const QDate& date,
-                   const data::Decimal& value, data::LockWait& wait);
-
-// As storeOnDate, but every row of the date gets the value.
 Stored storeOnEveryRow(data::Table& table, const QString& field, const QDate& date,
                        const data::Decimal& value, data::LockWait& wait);
 

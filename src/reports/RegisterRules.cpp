@@ -151,7 +151,8 @@ std::optional<shell::Notice> checkToDate(const QDate& from, const QDate& to) {
                          QStringLiteral("Fecha "), shell::Icon::Stop, QString::fromLatin1(focus::kToDate)};
 }
 
-std::optional<shell::Notice> checkRange(const RangeSelection& s) {
+std::optional<shell::Notice> checkRange(const RangeSelection& s, const QDate& yearStart, const QDate& yearEnd) {
+    if (auto n = checkFromDate(s.from, yearStart, yearEnd)) return n;
     if (auto n = checkToDate(s.from, s.to)) return n;
     if (!s.unit.chosen) return plain("Seleccione unidad ", kSelectionTitle, focus::kRangeUnit);
     if (!s.category.chosen) return plain("Seleccione rubro contable ", kSelectionTitle, focus::kRangeCategory);

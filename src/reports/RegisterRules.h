@@ -63,8 +63,10 @@ struct RangeSelection {
 std::optional<shell::Notice> checkFromDate(const QDate& from, const QDate& yearStart, const QDate& yearEnd);
 // Leaving the to date: a date before the from date (an empty date is earlier).
 std::optional<shell::Notice> checkToDate(const QDate& from, const QDate& to);
-// The checks of both buttons: range, unit, category.
-std::optional<shell::Notice> checkRange(const RangeSelection& s);
+// The checks of both buttons, every one of them again whatever the boxes
+// said when they were left: the from date in the fiscal year, the to date
+// not before it (a date that is no date counts as empty), unit, category.
+std::optional<shell::Notice> checkRange(const RangeSelection& s, const QDate& yearStart, const QDate& yearEnd);
 
 // A report ready for its layout, or its refusal.
 struct RegPrepared {

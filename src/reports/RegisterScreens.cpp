@@ -11,11 +11,15 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QDir>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -77,7 +81,14 @@ std::optional<QString> lookup(const QString& folder, const QString& table,
 }  // namespace
 
 LabelOutput& labelOutput() {
-    static LabelOutput o{[](const print::Report& r, const print::RowSource& rows) { return print::printDirect(r, rows); }};
+    static LabelOutput o{
+        [](const print::Report& r, const print::RowSource& rows) { return print::printDirect(r, rows); },
+        [] { return print::hasDirectPrinter(); },
+        [](QPrinter& printer, QWidget* parent) {
+            QPrintDialog dlg(&printer, parent);
+            dlg.setWindowTitle(QStringLiteral("Imprimir etiquetas"));
+            return dlg.exec() == QDialog::Accepted;
+        }};
     return o;
 }
 
@@ -310,8 +321,24 @@ RangeReportScreen::RangeReportScreen(const shell::ScreenContext& ctx, reg::Journ
     addCancel();
     connect(ok, &QPushButton::clicked, this, &RangeReportScreen::printReport);
     connect(xls, &QPushButton::clicked, this, &RangeReportScreen::exportSheet);
-    connect(from_, &QLineEdit::editingFinished, this, &RangeReportScreen::checkFrom);
-    connect(to_, &QLineEdit::editingFinished, this, &RangeReportScreen::checkTo);
+    // Return in a box checks it; so does leaving it (a masked box that
+    // does not hold a whole date gives no editingFinished of its own).
+    connect(from_, &QLineEdit::returnPressed, this, &RangeReportScreen::checkFrom);
+    connect(to_, &QLineEdit::returnPressed, this, &RangeReportScreen::checkTo);
+    from_->installEventFilter(this);
+    to_->installEventFilter(this);
+}
+
+bool RangeReportScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusOut && (watched == from_ || watched == to_)) {
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        // Not when another window (a message, another screen) takes the focus.
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            if (watched == from_) checkFrom();
+            else checkTo();
+        }
+    }
+    return RegScreen::eventFilter(watched, event);
 }
 
 void RangeReportScreen::fill() {
@@ -353,7 +380,7 @@ void RangeReportScreen::checkTo() {
 
 void RangeReportScreen::printReport() {
     const reg::RangeSelection s = selection();
-    if (auto n = reg::checkRange(s)) return refuse(*n);
+    if (auto n = reg::checkRange(s, ctx_.session.fecha_inie, ctx_.session.fecha_fine)) return refuse(*n);
     run([&] {
         const reg::RegPrepared p = reg::prepareRange(journal_, ctx_.session.folder, s, diario());
         if (p.refusal) return refuse(*p.refusal);
@@ -363,7 +390,7 @@ void RangeReportScreen::printReport() {
 
 void RangeReportScreen::exportSheet() {
     const reg::RangeSelection s = selection();
-    if (auto n = reg::checkRange(s)) return refuse(*n);
+    if (auto n = reg::checkRange(s, ctx_.session.fecha_inie, ctx_.session.fecha_fine)) return refuse(*n);
     run([&] {
         const reg::RegPrepared p = reg::prepareRange(journal_, ctx_.session.folder, s);
         if (p.refusal) return refuse(*p.refusal);
@@ -566,6 +593,19 @@ void OfficeReportScreen::printLabels() {
         print::Report report = print::Report::load(QStringLiteral("AF_LABEL_N"));
         if (!report.ok()) return msg().show(report.notice());
         report.setVariables(header);
+        // No printer to go to: the print dialog, once, for every label.
+        std::unique_ptr<QPrinter> chosen;
+        QPainter file;  // a PDF file takes every label as one page
+        if (!labelOutput().hasPrinter()) {
+            chosen = std::make_unique<QPrinter>(QPrinter::HighResolution);
+            chosen->setDocName(report.name());
+            if (!labelOutput().choose(*chosen, this)) return;
+            chosen->setFullPage(true);
+            chosen->setPageSize(report.layout()->pageSize);
+            chosen->setPageOrientation(report.layout()->orientation);
+            chosen->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+        }
+        const QString cannotPrint = QStringLiteral("No se puede imprimir en \"%1\"");
         for (const reg::Label& l : labels) {
             const QString picture = barcodes_.make(l.code, true);
             if (picture.isEmpty()) continue;
@@ -576,9 +616,27 @@ void OfficeReportScreen::printLabels() {
             report.setVariable(QStringLiteral("lcImage_"), picture);
             print::MemoryRows row(QStringList{QStringLiteral("CNO_CODIGO")});
             row.add({l.code});
-            const print::Result r = labelOutput().print(report, row);
+            print::Result r;
+            if (!chosen) {
+                r = labelOutput().print(report, row);
+            } else if (chosen->outputFormat() == QPrinter::PdfFormat) {
+                if (file.isActive()) chosen->newPage();
+                else if (!file.begin(chosen.get()))
+                    return msg().show(cannotPrint.arg(chosen->outputFileName()), QStringLiteral("Etiquetas"),
+                                      shell::Icon::Stop);
+                r = print::paint(report, row, file, *chosen);
+            } else {
+                QPainter job;  // one print job per label
+                if (!job.begin(chosen.get()))
+                    return msg().show(cannotPrint.arg(chosen->printerName()), QStringLiteral("Etiquetas"),
+                                      shell::Icon::Stop);
+                r = print::paint(report, row, job, *chosen);
+                job.end();
+            }
             if (!r.ok) return msg().show(r.notice());
         }
+        if (file.isActive() && !file.end())
+            msg().show(cannotPrint.arg(chosen->outputFileName()), QStringLiteral("Etiquetas"), shell::Icon::Stop);
     });
 }
 

@@ -16,6 +16,7 @@
 #include <memory>
 
 class QComboBox;
+class QPrinter;
 class QGridLayout;
 class QHBoxLayout;
 class QLineEdit;
@@ -24,9 +25,13 @@ class QRadioButton;
 
 namespace reports {
 
-// Where the barcode labels go; replaced by tests.
+// Where the barcode labels go; replaced by tests. With a printer to go to,
+// `print` sends each label as its own job; without one, `choose` offers the
+// print dialog once (a printer, or a PDF file that then holds every label).
 struct LabelOutput {
     std::function<print::Result(const print::Report&, const print::RowSource&)> print;
+    std::function<bool()> hasPrinter;
+    std::function<bool(QPrinter&, QWidget*)> choose;  // false: cancelled
 };
 LabelOutput& labelOutput();
 
@@ -91,6 +96,8 @@ public:
 
 protected:
     void fill() override;
+    // Leaving a date box checks it, whether or not its text is a whole date.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void checkFrom();

@@ -64,6 +64,11 @@ CalendarDialog::CalendarDialog(Session& s, int left, int top, QWidget* parent)
         auto* b = new QPushButton(this);
         b->setObjectName(QStringLiteral("dia%1").arg(i + 1));
         b->setFixedSize(32, 26);
+        // Hidden days keep their place, so that every month has six rows
+        // and nothing else of the sheet grows in a four-week month.
+        QSizePolicy sp = b->sizePolicy();
+        sp.setRetainSizeWhenHidden(true);
+        b->setSizePolicy(sp);
         b->setAutoDefault(false);
         b->setFocusPolicy(Qt::TabFocus);
         grid->addWidget(b, 1 + i / 7, i % 7);
@@ -90,6 +95,7 @@ CalendarDialog::CalendarDialog(Session& s, int left, int top, QWidget* parent)
     QFont cf = caption->font();
     cf.setBold(true);
     caption->setFont(cf);
+    caption->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);

@@ -53,19 +53,29 @@ QString unescape(const QString& s) {
 
 QString dmy(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(); }
 
+// A text field as the table stores it: blank-padded to its width (the
+// store hands texts back without their trailing padding).
+QString asStored(const data::Record& row, const QString& field) {
+    const QString text = row.str(field);
+    const data::TableDef* def = row.def();
+    const int i = def ? def->fieldIndex(field) : -1;
+    if (i < 0 || def->fields[i].type != 'C') return text;
+    return text.leftJustified(def->fields[i].width, QLatin1Char(' '));
+}
+
 }  // namespace
 
 MemoryValues diarioValues(const data::Record& row) {
     const QDate ini = row.date(QStringLiteral("FECHA_INI"));
     const QDate fin = row.date(QStringLiteral("FECHA_FIN"));
     MemoryValues v;
-    v[QStringLiteral("diario1")] = data::Value(row.str(QStringLiteral("EMPRESA")));
+    v[QStringLiteral("diario1")] = data::Value(asStored(row, QStringLiteral("EMPRESA")));
     v[QStringLiteral("diario2")] = data::Value(row.str(QStringLiteral("CIUDAD")).trimmed() +
                                                QLatin1Char('-') +
                                                row.str(QStringLiteral("PAIS")).trimmed());
     v[QStringLiteral("diario3")] = data::Value(dmy(ini) + QStringLiteral("  AL  ") + dmy(fin));
-    v[QStringLiteral("gestione")] = data::Value(row.str(QStringLiteral("GESTION")));
-    v[QStringLiteral("ciudade")] = data::Value(row.str(QStringLiteral("CIUDAD")));
+    v[QStringLiteral("gestione")] = data::Value(asStored(row, QStringLiteral("GESTION")));
+    v[QStringLiteral("ciudade")] = data::Value(asStored(row, QStringLiteral("CIUDAD")));
     v[QStringLiteral("fecha_inie")] = data::Value(ini);
     v[QStringLiteral("fecha_fine")] = data::Value(fin);
     return v;

@@ -3,6 +3,7 @@
 #include "rates/Rates.h"
 #include "shell/Procs.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFocusEvent>
 #include <QGridLayout>
@@ -101,6 +102,13 @@ Outcome check(Session& s, Table& usuario, const Attempt& a, data::LockWait& wait
     o.rights = r.str(QStringLiteral("CLAVE1")).trimmed();
     o.number = r.get(QStringLiteral("NO_USUARIO")).toInt();
     return o;
+}
+
+QString carryRateQuestion(const Decimal& rate, const QDate& date) {
+    return QStringLiteral("El Tipo de Cambio %1 es el de una fecha anterior; el %2 no tiene "
+                          "Tipo de Cambio registrado.\n\n¿Desea registrar %1 como Tipo de Cambio "
+                          "del %2?")
+        .arg(rate.toString(), dmy(date));
 }
 
 void storeDayValues(Table& cnTc, Table& cnUfv, const QDate& date, const Decimal& tc,
@@ -242,8 +250,10 @@ LoginScreen::LoginScreen(ScreenContext& ctx, QWidget* parent)
     if (ctx.menuLock) ctx.menuLock->input();
     std::optional<QDate> date = login::proposeDate(s.fecha_inie, s.fecha_fine, QDate::currentDate());
     if (!date) {
+        // The run ends (the caller sees yearRefused()); a launcher that
+        // started this run takes over again.
         ctx.session.msg().show(login::gestionError());
-        ctx.terminate(1);
+        yearRefused_ = true;
         return;
     }
     fecha_->setText(date->toString(QStringLiteral("dd/MM/yyyy")));
@@ -323,9 +333,12 @@ bool LoginScreen::eventFilter(QObject* watched, QEvent* event) {
                                  why == Qt::BacktabFocusReason || why == Qt::ShortcutFocusReason ||
                                  why == Qt::OtherFocusReason;
         if (watched == usuario_ && leavesField) {
-            const bool allowed = lastKey_ == Qt::Key_Return || lastKey_ == Qt::Key_Enter ||
-                                 lastKey_ == Qt::Key_Tab || lastKey_ == Qt::Key_Up ||
-                                 lastKey_ == Qt::Key_Down;
+            // A click on the password box goes there: what is typed next is
+            // the password and must not land in the user box in clear.
+            const bool toPassword = why == Qt::MouseFocusReason && QApplication::focusWidget() == clave_;
+            const bool allowed = toPassword || lastKey_ == Qt::Key_Return ||
+                                 lastKey_ == Qt::Key_Enter || lastKey_ == Qt::Key_Tab ||
+                                 lastKey_ == Qt::Key_Up || lastKey_ == Qt::Key_Down;
             userRefused_ = !allowed;
             if (!allowed) {
                 QTimer::singleShot(0, usuario_, [this] { usuario_->setFocus(Qt::ActiveWindowFocusReason); });
@@ -368,7 +381,14 @@ void LoginScreen::accept() {
     s.cod_usu_ = o.number;
     if (ctx_.bars) applyRights(readOptions(*cnOpcio_), s.binario_, *ctx_.bars);
     const Decimal tc = rateValue(), ufv = ufvValue();
-    login::storeDayValues(*cnTc_, *cnUfv_, a.date, tc, ufv, s.msg());
+    // Only what the user typed is stored, or a rate proposed from another
+    // date that the user confirms for the working date; a proposal left as
+    // it is stores nothing.
+    Decimal storeTc = tcEdited_ ? tc : Decimal();
+    if (!tcEdited_ && tc.sign() > 0 && rates::exchangeRateOn(*cnTc_, a.date) != tc &&
+        s.msg().ask(login::carryRateQuestion(tc, a.date), QStringLiteral("Tipo de Cambio")))
+        storeTc = tc;
+    login::storeDayValues(*cnTc_, *cnUfv_, a.date, storeTc, ufvEdited_ ? ufv : Decimal(), s.msg());
     s.fecha_ = a.date;
     s.tc_ = tc;
     s.ufv_ = ufv;

@@ -59,6 +59,10 @@ struct Outcome {
 // "fecha", "usuario", "clave".
 Outcome check(Session& s, data::Table& usuario, const Attempt& a, data::LockWait& wait);
 
+// The question before a rate proposed from another date is stored as the
+// working date's own.
+QString carryRateQuestion(const data::Decimal& rate, const QDate& date);
+
 // Stores the day's values for the working date, each only when greater than
 // 0: CN_TC first (its lock released before CN_UFV is locked).
 void storeDayValues(data::Table& cnTc, data::Table& cnUfv, const QDate& date,
@@ -69,14 +73,16 @@ void storeDayValues(data::Table& cnTc, data::Table& cnUfv, const QDate& date,
 class LoginScreen : public QWidget {
     Q_OBJECT
 public:
-    // Runs the opening: may end the whole process (ctx.terminate) when the
-    // fiscal year is unusable; throws data::TableError when a table is
-    // missing. The screen is shown by the caller.
+    // Runs the opening: refuses an unusable fiscal year (yearRefused(), the
+    // run must end); throws data::TableError when a table is missing. The
+    // screen is shown by the caller.
     explicit LoginScreen(ScreenContext& ctx, QWidget* parent = nullptr);
     ~LoginScreen() override;
 
     // Whether the opening went through (false after an unusable fiscal year).
     bool opened() const { return opened_; }
+    // The opening refused the fiscal year ("ERROR!!! En Gestion  " shown).
+    bool yearRefused() const { return yearRefused_; }
 
     QLineEdit* dateBox() const { return fecha_; }
     QLineEdit* rateBox() const { return tc_; }
@@ -105,6 +111,7 @@ private:
 
     ScreenContext& ctx_;
     bool opened_ = false;
+    bool yearRefused_ = false;
     bool closing_ = false;
     std::unique_ptr<data::Table> cnTc_, cnUfv_, usuario_t, cnOpcio_;
 

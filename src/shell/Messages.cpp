@@ -31,7 +31,9 @@ QPointer<QLabel>& waitLabel() {
 }
 
 QWidget* mainWindow() {
-    if (QWidget* w = QApplication::activeWindow()) return w->window();
+    // A window that is closing is still active for a moment; a message
+    // shown then goes with the window below, not with it.
+    if (QWidget* w = QApplication::activeWindow(); w && w->window()->isVisible()) return w->window();
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->isVisible() && w->inherits("QMainWindow")) return w;
     return nullptr;

@@ -214,12 +214,22 @@ int runVolminar(const RunOptions& options) {
         menu->input();
     });
     QPointer<LoginScreen> login;
+    bool yearRefused = false;
     runGuarded(ctx, QStringLiteral("cn_pwytc3"), QStringLiteral("DO FORM cn_pwytc3"), __LINE__, [&] {
         auto* l = new LoginScreen(ctx, &window);
         login = l;
+        yearRefused = l->yearRefused();
         if (l->opened()) l->show();
         else l->deleteLater();
     });
+    // A fiscal year the login refuses ends this run only: volminar on its
+    // own then ends, a launcher in the same process shows its picker again.
+    if (yearRefused) {
+        if (menu) menu->clear();
+        window.allowClose();
+        window.close();
+        return 1;
+    }
 
     if (options.started && menu) {
         RunningProgram run{s, window, *menu, ctx};

@@ -82,7 +82,8 @@ struct RunOptions {
 };
 
 // Runs volminar once in the year folder; returns when a screen ends the
-// event loop (0), or 1 when the folder lacks what start-up reads.
+// event loop (0), or 1 when the folder lacks what start-up reads or the
+// login refuses the fiscal year.
 int runVolminar(const RunOptions& options);
 // For main(): creates the application object when there is none yet.
 int runVolminar(int argc, char** argv);

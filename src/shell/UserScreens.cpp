@@ -131,8 +131,10 @@ void NewUserScreen::accept() {
         if (QLineEdit* f = findChild<QLineEdit*>(r.notice.focus)) f->setFocus();
         return;
     }
-    m.transient(QStringLiteral("USUARIO  ") + nombre_->text().trimmed() + QStringLiteral("    REGISTRADO"));
+    // The screen closes first, so that the message stays on the window below.
+    const QString name = nombre_->text().trimmed();
     leave();
+    m.transient(QStringLiteral("USUARIO  ") + name + QStringLiteral("    REGISTRADO"));
 }
 
 void NewUserScreen::leave() {

@@ -2,6 +2,8 @@
 
 #include "shell/Passwords.h"
 
+#include <algorithm>
+
 namespace shell {
 
 using data::Table;
@@ -60,14 +62,19 @@ int checkPassword(Table& usuario, const QString& name, const QString& password,
 }
 
 int nextUserNumber(Table& usuario) {
-    std::vector<int> rows = usuario.scan();
-    if (rows.empty()) return 1;
-    return usuario.value(rows.back(), kNumber).toInt() + 1;
+    // Deleted rows count too: their numbers stay on the rows that name them.
+    int high = 0;
+    const int count = usuario.recordCount();
+    for (int recno = 1; recno <= count; ++recno)
+        high = std::max(high, usuario.value(recno, kNumber).toInt());
+    return high + 1;
 }
 
 int addUser(Table& usuario, const QString& name, const QString& password, data::LockWait& wait) {
     const QString hashed = hashPassword(password);
     TableLock lock(usuario, wait);
+    // Another workstation may have filed the name since it was checked.
+    if (findUser(usuario, name) != 0) return 0;
     const int number = nextUserNumber(usuario);
     data::Record r = usuario.blank();
     r.set(kName, Value(name.trimmed()));
@@ -96,14 +103,16 @@ NewUserResult createUser(Table& usuario, const QString& name, const QString& pas
     if (password.trimmed() != confirmation.trimmed())
         return refuse(QStringLiteral(" La confirmación de la contraseña no es igual a la  contraseña    "),
                       QStringLiteral("clave"));
-    if (findUser(usuario, name) != 0) {
+    auto taken = [&] {
         NewUserResult r = refuse(pad(8, QStringLiteral("El usuario ya existe"), 17),
                                  QStringLiteral("nombre"));
         r.clearName = true;
         return r;
-    }
+    };
+    if (findUser(usuario, name) != 0) return taken();
     NewUserResult done;
     done.number = addUser(usuario, name, password, wait);
+    if (done.number == 0) return taken();  // filed meanwhile by another workstation
     return done;
 }
 

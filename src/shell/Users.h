@@ -27,12 +27,14 @@ int findUser(data::Table& usuario, const QString& name);
 int checkPassword(data::Table& usuario, const QString& name, const QString& password,
                   data::LockWait& wait);
 
-// The number a new user gets: NO_USUARIO of the last live row plus 1, or 1.
+// The number a new user gets: the highest NO_USUARIO of any row, deleted
+// rows included, plus 1; 1 for an empty table. A number is never given twice.
 int nextUserNumber(data::Table& usuario);
 
-// Appends a user under the table lock (the number read while the lock is
-// held): name trimmed as typed, CLAVE in the hash form, CLAVE1 empty.
-// Returns the new number.
+// Appends a user under the table lock (the name check repeated and the
+// number read while the lock is held): name trimmed as typed, CLAVE in the
+// hash form, CLAVE1 empty. Returns the new number, or 0 when the name is
+// taken.
 int addUser(data::Table& usuario, const QString& name, const QString& password,
             data::LockWait& wait);
 

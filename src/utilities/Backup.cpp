@@ -88,15 +88,16 @@ YearCompany yearCompany(const QString& yearFolder) {
     return c;
 }
 
-void prepareBackupFolder(const QString& yearFolder) {
-    eraseFile(yearFolder, QStringLiteral("BACKUPX.RAR"));
+void prepareBackupFolder(const QString& yearFolder) { eraseFile(yearFolder, QStringLiteral("BACKUPX.RAR")); }
+
+void emptyScratchTables(const QString& yearFolder) {
     for (const char* name : {"CN_PDOS", "CN_TDOS"}) {
         if (!Table::exists(yearFolder, QString::fromLatin1(name))) continue;
         try {
             auto t = Table::open(yearFolder, QString::fromLatin1(name), OpenMode::Exclusive);
             if (t->recordCount() > 0) t->zap();
         } catch (const TableError&) {
-            // Held by another workstation: the archive carries it as it is.
+            // Held by another workstation: it is left as it is.
         }
     }
 }
@@ -200,6 +201,7 @@ BackupOutcome makeBackup(const BackupRequest& rq, shell::Messenger& msg, const s
         for (const QString& ending : {kArchiveExtension, kArchiveExtension + QStringLiteral(".001")})
             if (QFileInfo::exists(destination + ending)) out.archivePath = destination + ending;
 
+        emptyScratchTables(folder);
         out.status = BackupOutcome::Status::Done;
         out.notice = Notice{QStringLiteral("COPIA CONCLUIDA  \n\nFue guardado en  :  ") + destFolder +
                                 QStringLiteral("\n\nEl Archivo       :  ") + out.archiveName,

@@ -41,9 +41,12 @@ struct YearCompany {
 };
 YearCompany yearCompany(const QString& yearFolder);
 
-// What the screens do as they open: erase BACKUPX.RAR and empty CN_PDOS and
-// CN_TDOS (each only when present and nobody else has it open).
+// What the screens do as they open: erase BACKUPX.RAR. No table is changed
+// until an archive has been made.
 void prepareBackupFolder(const QString& yearFolder);
+// Empties CN_PDOS and CN_TDOS (each only when present and nobody else has
+// it open); done once an archive holds them.
+void emptyScratchTables(const QString& yearFolder);
 
 struct BackupRequest {
     QString yearFolder;
@@ -67,6 +70,7 @@ struct BackupOutcome {
 // CN_CODIG under the lock loop of `msg`, erases BACKUPX.RAR and BACKUPX.ZIP
 // and runs the archiver in the year folder, waiting for it under the wait
 // message (`pump` is called while it runs, to keep the screen painted).
+// Only once the archiver succeeded are CN_PDOS and CN_TDOS emptied.
 BackupOutcome makeBackup(const BackupRequest& request, shell::Messenger& msg,
                          const std::function<void()>& pump = {});
 

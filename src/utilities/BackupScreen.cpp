@@ -18,6 +18,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace utilities {
 
 namespace {
@@ -161,6 +163,11 @@ bool BackupScreen::start() {
     }
     // The exit screen opens even then: it is the way out of the program.
     setOption(1);
+    // The height the wrapped texts need at the screen's width, then the
+    // place in the middle of the main window.
+    layout()->activate();
+    const int h = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width()) : sizeHint().height();
+    resize(width(), std::max({h, sizeHint().height(), minimumSizeHint().height()}));
     centre(this);
     copy_->setFocus();
     return true;

@@ -103,9 +103,49 @@ void dropStaged(const QString& folder, const std::vector<Staged>& staged) {
 
 QString sourceFolderOf(const QString& typedPath) {
     const QString p = typedPath.trimmed();
-    if (p.isEmpty() || !(p.endsWith(u'/') || p.endsWith(u'\\'))) return {};
+    if (p.isEmpty()) return {};
+    if (!(p.endsWith(u'/') || p.endsWith(u'\\'))) return p;
     const QString f = p.size() > 1 ? p.chopped(1) : p;
     return f.isEmpty() ? QStringLiteral("/") : f;
+}
+
+bool importable(const QString& table) {
+    // Catalogs, then the asset, movement and valuation registers.
+    static const char* const names[] = {
+        "AF_DISTR", "AF_NUCLEO", "AF_UGRAL",  "AF_UBICA",  "AF_RUBRO",   "AF_SRUBRO", "AF_DIVI",  "AF_FINAN",
+        "AF_RESPO", "AF_ESTADO", "AF_BAJA",   "AF_PARTIDA", "CN_PCTAS",
+        "AF_ITEMS", "AF_ALTAS",  "AF_RECEP",  "AF_BAJAS",  "AF_TRANS",   "AF_IFISICO", "AF_ITEMM", "AF_CTRLM",
+        "AF_ITEMSM", "AF_CIERR", "AF_LOCAL",
+    };
+    for (const char* n : names)
+        if (table.trimmed().compare(QLatin1String(n), Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+FolderOwner folderOwner(const QString& folder) {
+    FolderOwner o;
+    try {
+        for (const char* name : {"EMPRESAS", "CN_EMPRESAS"}) {
+            if (!Table::exists(folder, QLatin1String(name))) continue;
+            auto t = Table::open(folder, QLatin1String(name));
+            const std::vector<int> rows = t->scan();
+            if (rows.empty()) continue;
+            const Record r = t->read(rows.front());
+            o.code = r.str(QStringLiteral("COD_EMP")).trimmed();
+            o.name = r.str(QStringLiteral("EMPRESA")).trimmed();
+            const QDate start = r.date(QStringLiteral("FECHA_INI"));
+            if (start.isValid()) o.year = start.year();
+            break;
+        }
+        if (o.year == 0 && Table::exists(folder, QStringLiteral("AF_CTRLM"))) {
+            auto t = Table::open(folder, QStringLiteral("AF_CTRLM"));
+            const std::vector<int> rows = t->scan();
+            if (!rows.empty()) o.year = t->read(rows.front()).get(QStringLiteral("NO_ANIO")).toInt();
+        }
+    } catch (const TableError&) {
+        // A folder whose records cannot be read says nothing of its owner.
+    }
+    return o;
 }
 
 QStringList listedTables(const QString& yearFolder) {
@@ -144,12 +184,35 @@ ImportOutcome importData(const QString& yearFolder, const QString& typedPath, sh
         return out;
     }
 
+    // Another company's or another fiscal year's data only when the user
+    // says so again.
+    const FolderOwner mine = folderOwner(yearFolder), theirs = folderOwner(source);
+    QStringList other;
+    if (!mine.code.isEmpty() && !theirs.code.isEmpty() && mine.code != theirs.code)
+        other << QStringLiteral("de otra empresa: %1 %2 (la actual es %3 %4)")
+                     .arg(theirs.code, theirs.name, mine.code, mine.name);
+    if (mine.year > 0 && theirs.year > 0 && mine.year != theirs.year)
+        other << QStringLiteral("de otra gestión: %1 (la actual es %2)").arg(theirs.year).arg(mine.year);
+    if (!other.isEmpty() &&
+        !msg.ask(QStringLiteral("ADVERTENCIA!!! Los datos de la carpeta ( ") + path + QStringLiteral(" ) son ") +
+                     other.join(QStringLiteral(" y ")) + QStringLiteral(".\n\nDESEA IMPORTARLOS DE TODOS MODOS ?"),
+                 text::kImportQuestionTitle, Icon::Exclamation))
+        return out;
+
     std::vector<Staged> staged;
     try {
-        // The tables replaced: listed, present on both sides.
+        // The tables replaced: listed, importable, present on both sides.
         QStringList copies;
-        for (const QString& n : listedTables(yearFolder))
-            if (Table::exists(yearFolder, n) && Table::exists(source, n)) copies << n;
+        for (const QString& n : listedTables(yearFolder)) {
+            if (!importable(n))
+                out.skipped << n.toUpper() + QStringLiteral(": no se importa, no es un catálogo ni un registro de activos");
+            else if (!Table::exists(source, n))
+                out.skipped << n.toUpper() + QStringLiteral(": no existe en la carpeta de origen");
+            else if (!Table::exists(yearFolder, n))
+                out.skipped << n.toUpper() + QStringLiteral(": no existe en la gestión actual");
+            else
+                copies << n;
+        }
         QStringList changed = copies;
         for (const char* r : {"AF_ITEMS", "AF_ITEMM"})
             if (!changed.contains(QLatin1String(r), Qt::CaseInsensitive) && Table::exists(yearFolder, QLatin1String(r)))
@@ -223,7 +286,11 @@ ImportOutcome importData(const QString& yearFolder, const QString& typedPath, sh
     }
     msg.clearWait();
     out.status = ImportOutcome::Status::Done;
-    out.notice = Notice{text::kCopyDone, text::kCopyDoneTitle, Icon::None, {}};
+    QString done = text::kCopyDone;
+    done += QStringLiteral("\n\nTablas reemplazadas: ") +
+            (out.replaced.isEmpty() ? QStringLiteral("ninguna") : out.replaced.join(QStringLiteral(", ")).toUpper());
+    if (!out.skipped.isEmpty()) done += QStringLiteral("\n\nTablas no importadas:\n") + out.skipped.join(u'\n');
+    out.notice = Notice{done, text::kCopyDoneTitle, Icon::None, {}};
     return out;
 }
 

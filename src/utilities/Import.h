@@ -14,21 +14,37 @@ namespace utilities {
 struct ImportOutcome {
     enum class Status { Done, Refused, Failed } status = Status::Refused;
     QStringList replaced;   // tables replaced, in list order
+    QStringList skipped;    // "NAME: why", in list order
     shell::Notice notice;   // to show (empty text after a No)
 };
 
-// The folder a typed source path names: the path without its final
-// separator ("/" or "\"); empty when the path does not end with one.
+// The folder a typed source path names, with or without its final
+// separator ("/" or "\"); empty for an empty path.
 QString sourceFolderOf(const QString& typedPath);
+
+// Whether the import may replace a table of that name: only the catalogs
+// and the registers, never the users, their rights, the settings or the
+// company records, whatever AF_DBFS lists.
+bool importable(const QString& table);
+
+// The company and fiscal year a folder's data belong to: its EMPRESAS row
+// (CN_EMPRESAS in an unpacked backup), else the year of its month control.
+struct FolderOwner {
+    QString code, name;  // COD_EMP and EMPRESA, trimmed; empty when unknown
+    int year = 0;        // start year of the fiscal year; 0 when unknown
+};
+FolderOwner folderOwner(const QString& folder);
 
 // The bare table names of AF_DBFS in its physical order, each once.
 // Names with a folder, an extension or other signs are left out.
 QStringList listedTables(const QString& yearFolder);
 
 // The whole import: the question (No: nothing happens), the checks of the
-// source path, exclusive use of every table that changes, then the new
-// tables written beside the old ones and renamed over them. A refusal or a
-// failure leaves every table as it was.
+// source path, a second question when the source holds another company's
+// or another fiscal year's data, exclusive use of every table that
+// changes, then the new tables written beside the old ones and renamed
+// over them. A refusal or a failure leaves every table as it was. The
+// closing message names the tables replaced and those skipped, and why.
 ImportOutcome importData(const QString& yearFolder, const QString& typedPath, shell::Messenger& msg);
 
 namespace text {

@@ -2,6 +2,7 @@
 // code order, headed with the company data.
 #include "CatalogFixture.h"
 #include "catalogs/CatalogPrint.h"
+#include "catalogs/HierarchyRules.h"
 #include "shell/Diario.h"
 
 #include <QApplication>
@@ -100,6 +101,44 @@ TEST(CatalogPrint, EveryLayoutInCodeOrderWithTheCompanyHeader) {
             EXPECT_GT(at, last) << name.toStdString() << "\n" << text.toStdString();
             last = at;
         }
+    }
+}
+
+TEST(CatalogPrint, GroupHeadingsShowTheParentsCurrentNames) {
+    if (!qApp) new QApplication(argc, argv);
+    // The rows of each level carry copies of their parents' names made
+    // before the parents were renamed.
+    YearFolder year;
+    year.add("AF_DISTR", {{"NO_DISTR", 1}, {"NOM_DISTR", "UNIDAD NUEVA"}});
+    year.add("AF_NUCLEO", {{"NO_DISTR", 1}, {"NOM_DISTR", "UNIDAD VIEJA"}, {"NO_NUCLEO", 1},
+                           {"NOM_NUCLEO", "CIUDAD NUEVA"}});
+    year.add("AF_UGRAL", {{"NO_DISTR", 1}, {"NOM_DISTR", "UNIDAD VIEJA"}, {"NO_NUCLEO", 1},
+                          {"NOM_NUCLEO", "CIUDAD VIEJA"}, {"NO_UGRAL", 1}, {"NOM_UGRAL", "EDIF NUEVO"}});
+    year.add("AF_UBICA", {{"NO_DISTR", 1}, {"NOM_DISTR", "UNIDAD VIEJA"}, {"NO_NUCLEO", 1},
+                          {"NOM_NUCLEO", "CIUDAD VIEJA"}, {"NO_UGRAL", 1}, {"NOM_UGRAL", "EDIF VIEJO"},
+                          {"NO_UBICA", 1}, {"NOM_UBICA", "SALA"}});
+    Desk desk(year.path());
+    std::vector<std::unique_ptr<data::Table>> tables;
+    std::vector<data::Table*> parents;
+    for (int depth = Hierarchy::kCity; depth <= Hierarchy::kOffice; ++depth) {
+        const QString table = Hierarchy::levelTable(depth);
+        SCOPED_TRACE(table.toStdString());
+        tables.push_back(year.open(Hierarchy::levelTable(depth - 1)));
+        parents.push_back(tables.back().get());
+        const Hierarchy h(depth);
+        QStringList keys;
+        for (int i = 0; i <= depth; ++i) keys << Hierarchy::numberField(i);
+        auto own = year.open(table);
+        const QString pdf = year.path() + "/" + table + ".pdf";
+        ASSERT_TRUE(renderPdf(desk.session, table, *own, keys, pdf,
+                              [&](data::Record& r) { h.currentParentNames(parents, r); })
+                        .isEmpty());
+        QString text;
+        ASSERT_EQ(testsupport::run("pdftotext", {"-layout", pdf, "-"}, &text), 0);
+        EXPECT_TRUE(text.contains("UNIDAD NUEVA")) << text.toStdString();
+        EXPECT_FALSE(text.contains("VIEJ")) << text.toStdString();
+        // The table keeps its copies.
+        EXPECT_EQ(own->read(1).str("NOM_DISTR"), QStringLiteral("UNIDAD VIEJA"));
     }
 }
 

@@ -8,6 +8,7 @@
 #include "catalogs/HierarchyScreen.h"
 
 #include <QApplication>
+#include <deque>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -149,6 +150,70 @@ struct Locations : YearFolder {
                          {"NO_UGRAL", 1}, {"NOM_UGRAL", "TORRE"}});
     }
 };
+
+TEST_F(Screens, UsedUpCodesAreRefusedBeforeTheNameIsTyped) {
+    const QString tail = QStringLiteral(" que admite el registro de activos. No se puede adicionar ");
+    // Flat catalogs: "Adicionar" itself is refused and the panel stays shut.
+    struct Flat {
+        const FlatCatalog& (*catalog)();
+        long long last;
+        QString text;
+    } const flats[] = {
+        {unitCatalog, 99, "El Código 100 excede el máximo de 99" + tail},
+        {projectCatalog, 999, "El Código 1000 excede el máximo de 999" + tail},
+        {divisionCatalog, 9999, "El Código 10000 excede el máximo de 9999" + tail},
+    };
+    for (const Flat& f : flats) {
+        SCOPED_TRACE(f.text.toStdString());
+        YearFolder year;
+        const FlatCatalog& c = f.catalog();
+        year.add(c.table, {{c.codeField.toLatin1().constData(), data::Decimal(f.last)}});
+        Desk desk(year.path());
+        auto ctx = desk.context();
+        std::unique_ptr<FlatScreen> s(new FlatScreen(ctx, c));
+        s->setAttribute(Qt::WA_DeleteOnClose, false);
+        ASSERT_TRUE(s->start());
+        click(s.get(), "cmd_add");
+        EXPECT_EQ(desk.msg.lastShown(), f.text);
+        EXPECT_EQ(s->mode(), CatalogScreen::Mode::Browse);
+        expectBrowse(s.get());
+    }
+    const QString full = "El Código 10000 excede el máximo de 9999" + tail;
+    {
+        // A city: the unit whose city numbers are used up is refused when
+        // it is chosen.
+        YearFolder year;
+        year.add("AF_DISTR", {{"NO_DISTR", 1}, {"NOM_DISTR", "CENTRAL"}});
+        year.add("AF_NUCLEO", {{"NO_DISTR", 1}, {"NO_NUCLEO", 9999}, {"NOM_NUCLEO", "LA PAZ"}});
+        Desk desk(year.path());
+        auto ctx = desk.context();
+        std::unique_ptr<HierarchyScreen> s(new HierarchyScreen(ctx, Hierarchy::kCity));
+        s->setAttribute(Qt::WA_DeleteOnClose, false);
+        ASSERT_TRUE(s->start());
+        click(s.get(), "cmd_add");
+        s->choose(0, 0);
+        EXPECT_EQ(desk.msg.lastShown(), full);
+        EXPECT_EQ(s->parentList(0)->currentIndex(), -1);
+        EXPECT_EQ(child<QLineEdit>(s.get(), "txtno_NCAMPO")->text(), QStringLiteral("0"));
+    }
+    {
+        // An asset type: the category is refused when it is left.
+        YearFolder year;
+        year.add("AF_RUBRO", {{"NO_RUBRO", 1}, {"NOM_RUBRO", "MUEBLES"}});
+        year.add("AF_SRUBRO", {{"NO_RUBRO", 1}, {"NO_SRUBRO", 9999}, {"NOM_SRUBRO", "SILLA"}});
+        Desk desk(year.path());
+        auto ctx = desk.context();
+        std::unique_ptr<AssetTypeScreen> s(new AssetTypeScreen(ctx));
+        s->setAttribute(Qt::WA_DeleteOnClose, false);
+        ASSERT_TRUE(s->start());
+        click(s.get(), "cmd_add");
+        s->categoryList()->setCurrentIndex(0);
+        s->categoryLeft();
+        EXPECT_EQ(desk.msg.lastShown(), full);
+        EXPECT_EQ(s->categoryList()->currentIndex(), -1);
+        EXPECT_EQ(child<QLineEdit>(s.get(), "txtno_NCAMPO")->text(), QStringLiteral("0"));
+    }
+}
 
 TEST_F(Screens, BuildingEditorCascadesAndNumbersWithinTheCity) {
     Locations year;
@@ -311,6 +376,66 @@ TEST_F(Screens, CategoryEditorRateAndDepreciateBox) {
     click(s.get(), "cmd_nok");
 }
 
+TEST_F(Screens, CategoryInUseChangesOnlyWhenConfirmed) {
+    YearFolder year;
+    data::Table::create(year.path(), *data::findTableDef("AF_ITEMS"));
+    for (long long category : {1, 1, 2})
+        year.add("AF_ITEMS", {{"CNO_CODIGO", "A"}, {"NO_RUBRO", data::Decimal(category)}});
+    struct Case {
+        const char* what;
+        QString life;      // typed into the life box
+        bool revalue;      // "Actualiza:" afterwards
+        QString name;
+        std::deque<bool> answers;
+        bool asked, saved;
+        QStringList said;  // parts of the question
+    };
+    const Case cases[] = {
+        {"a new name asks nothing", "10", false, "MUEBLES", {}, false, true, {}},
+        {"a new life declined", "5", false, "EQUIPOS", {false}, true, false,
+         {"usado por 2 activo(s)", "solo se aplica a los activos que tomen este rubro despues",
+          "20.00 %", "proximo calculo mensual"}},
+        {"a new life confirmed", "5", false, "EQUIPOS", {true}, true, true, {}},
+        {"the revalue mark reaches every asset", "10", true, "EQUIPOS", {true}, true, true,
+         {"Actualiza (SI) se aplican a los 2 activos en el proximo calculo mensual"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            auto t = year.open("AF_RUBRO");
+            for (int recno : t->scan()) t->markDeleted(recno);
+        }
+        year.add("AF_RUBRO", {{"NO_RUBRO", data::Decimal(1)}, {"NOM_RUBRO", "EQUIPOS"},
+                              {"VIDAUTIL", data::Decimal(10)}, {"COEFICIENT", data::Decimal(10)},
+                              {"DEPRECIAR", true}, {"ACTUALIZAR", false}});
+        Desk desk(year.path());
+        auto ctx = desk.context();
+        std::unique_ptr<CategoryScreen> s(new CategoryScreen(ctx));
+        s->setAttribute(Qt::WA_DeleteOnClose, false);
+        ASSERT_TRUE(s->start());
+        s->grid()->setCurrentCell(0, 0);
+        click(s.get(), "cmd_mod");
+        type(s.get(), "txtnom_CCAMPO", c.name);
+        s->lifeBox()->setText(c.life);
+        s->lifeLeft();
+        s->revalueBox()->setChecked(c.revalue);
+        desk.msg.answers = c.answers;
+        click(s.get(), "cmd_ok");
+        QString question;
+        for (const auto& e : desk.msg.entries)
+            if (e.kind == shell::RecordingMessenger::Entry::Ask) question = e.text;
+        EXPECT_EQ(!question.isEmpty(), c.asked);
+        for (const QString& part : c.said)
+            EXPECT_TRUE(question.contains(part)) << question.toStdString();
+        auto t = year.open("AF_RUBRO");
+        const data::Record r = t->read(t->scan().front());
+        EXPECT_EQ(r.num("VIDAUTIL"), data::Decimal(c.saved ? c.life.toInt() : 10));
+        EXPECT_EQ(r.str("NOM_RUBRO"), c.saved ? c.name : QStringLiteral("EQUIPOS"));
+        EXPECT_EQ(s->mode(), c.saved ? CatalogScreen::Mode::Browse : CatalogScreen::Mode::Edit);
+        EXPECT_EQ(desk.msg.lastShown(), c.saved ? QStringLiteral("Datos modificados  ") : QString());
+    }
+}
+
 TEST_F(Screens, AssetTypeEditorProposesPerCategory) {
     YearFolder year;
     year.add("AF_RUBRO", {{"NO_RUBRO", 1}, {"NOM_RUBRO", "MUEBLES"}});
@@ -368,6 +493,24 @@ TEST_F(Screens, FooterEditorStoresTrimmedAndCancelAsks) {
     auto t = year.open("AF_CODIG");
     EXPECT_EQ(t->read(1).str("NOMPPSF1"), QStringLiteral("CONTADOR GENERAL"));
     EXPECT_EQ(t->read(1).str("NOMPPTR4"), QStringLiteral("JEFE"));
+}
+
+TEST_F(Screens, FooterEditorWithoutTheSettingsRowRefuses) {
+    YearFolder year;  // AF_CODIG without a row
+    Desk desk(year.path());
+    auto ctx = desk.context();
+    auto* s = new FooterScreen(ctx);
+    s->setAttribute(Qt::WA_DeleteOnClose, false);
+    ASSERT_TRUE(s->start());
+    s->show();
+    s->box("txtnomppSF1")->setText("CONTADOR");
+    s->accept();
+    EXPECT_EQ(desk.msg.lastShown(), kNoSettingsRow);
+    EXPECT_TRUE(s->isVisible());  // what was typed stays
+    EXPECT_EQ(s->box("txtnomppSF1")->text(), QStringLiteral("CONTADOR"));
+    EXPECT_EQ(desk.menu.outputs, 0);
+    EXPECT_TRUE(year.open("AF_CODIG")->scan().empty());
+    delete s;
 }
 
 TEST_F(Screens, EveryScreenOpensFromTheRegistry) {

@@ -220,10 +220,12 @@ TEST_F(CategoryAdd, AcceptWritesTheCategoryThenTheLedgerAccounts) {
     // The account is renamed in the chart before "Aceptar".
     pctas->replace(2, {{"NOMBRE", " MUEBLES, ENSERES "}});
     msg.entries.clear();
+    msg.answers = {true};  // the asset account replaces the stored one
     dlg.okButton()->click();
 
-    ASSERT_EQ(msg.entries.size(), 1u);
+    ASSERT_EQ(msg.entries.size(), 2u);
     EXPECT_EQ(msg.entries[0].text, QStringLiteral("Datos ingresados  "));
+    EXPECT_EQ(msg.entries[1].kind, Entry::Ask);
     EXPECT_EQ(msg.entries[0].title, QStringLiteral("Entra de datos"));
     EXPECT_FALSE(dlg.isVisible());
     EXPECT_EQ(dlg.result(), QStringLiteral("14"));
@@ -240,17 +242,74 @@ TEST_F(CategoryAdd, AcceptWritesTheCategoryThenTheLedgerAccounts) {
     EXPECT_EQ(r.str("METODO"), QStringLiteral("LINEAL"));
     EXPECT_EQ(r.str("PREFIJO_CD"), QString());
 
-    // Only the asset account was picked: the other twelve fields are blank,
-    // whatever they held; the name is the one stored at "Aceptar".
+    // Only the asset account was picked and the user let it replace the
+    // stored one: the other six pairs keep what they held; the name is the
+    // one stored at "Aceptar".
     ASSERT_EQ(cnCodig->scan().size(), 1u);
     const data::Record c = cnCodig->read(1);
     EXPECT_EQ(c.str("COD_AF"), QStringLiteral("1.2.01"));
     EXPECT_EQ(c.str("NOM_AF"), QStringLiteral("MUEBLES, ENSERES"));
-    for (const char* f : {"COD_DA", "NOM_DA", "COD_GASDEP", "NOM_GASDEP", "COD_AXI_I",
-                          "NOM_AXI_I", "COD_AXI_E", "NOM_AXI_E", "COD_DC_I", "NOM_DC_I",
-                          "COD_DC_E", "NOM_DC_E"})
-        EXPECT_EQ(c.str(f), QString()) << f;
+    for (const char* f : {"COD_DA", "COD_GASDEP", "COD_AXI_I", "COD_AXI_E", "COD_DC_I", "COD_DC_E"})
+        EXPECT_EQ(c.str(f), QStringLiteral("OLD")) << f;
     EXPECT_EQ(c.str("EMPRESA"), QStringLiteral("DEMO"));
+}
+
+TEST_F(CategoryAdd, AcceptWritesOnlyThePickedAccounts) {
+    // CN_CODIG holds COD_AF 1210 and COD_DA 1290 (the other pairs blank).
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, QString>> picks;  // row, account picked
+        std::deque<bool> answers;                    // to the replace question
+        bool asked;
+        QString af, nomAf, da, gasdep;               // CN_CODIG afterwards
+    };
+    const Case cases[] = {
+        {"nothing picked keeps every stored pair", {}, {}, false, "1210", "MUEBLES", "1290", ""},
+        {"a blank pair is filled without a question", {{2, "5.1.01"}}, {}, false, "1210",
+         "MUEBLES", "1290", "5.1.01"},
+        {"the same account again needs no question", {{0, "1210"}}, {}, false, "1210",
+         "MUEBLES Y ENSERES (NUEVO)", "1290", ""},
+        {"replacing a stored pair: Yes", {{0, "1.2.01"}, {2, "5.1.01"}}, {true}, true, "1.2.01",
+         "MUEBLES Y ENSERES", "1290", "5.1.01"},
+        {"replacing a stored pair: No keeps it", {{0, "1.2.01"}, {2, "5.1.01"}}, {false}, true,
+         "1210", "MUEBLES", "1290", "5.1.01"},
+    };
+    account("1210", "MUEBLES Y ENSERES (NUEVO)", "S");
+    long long code = 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        cnCodig->replace(1, {{"COD_AF", "1210"}, {"NOM_AF", "MUEBLES"}, {"COD_DA", "1290"},
+                             {"NOM_DA", "DEPRECIACION"}, {"COD_GASDEP", ""}, {"NOM_GASDEP", ""},
+                             {"COD_AXI_I", ""}, {"COD_AXI_E", ""}, {"COD_DC_I", ""},
+                             {"COD_DC_E", ""}});
+        CategoryQuickAdd dlg(session, *rubro, *cnCodig, *pctas);
+        dlg.show();
+        dlg.codeBox()->setText(QString::number(++code));
+        dlg.nameBox()->setText("EQUIPOS");
+        for (const auto& [row, account] : c.picks) {
+            dlg.accountPicker = [&](const QString&) { return account; };
+            dlg.searchButton(row)->click();
+        }
+        msg.entries.clear();
+        msg.answers = c.answers;
+        dlg.okButton()->click();
+        EXPECT_FALSE(dlg.isVisible());
+        bool asked = false;
+        for (const Entry& e : msg.entries)
+            if (e.kind == Entry::Ask) {
+                asked = true;
+                EXPECT_TRUE(e.text.contains("1210")) << e.text.toStdString();
+            }
+        EXPECT_EQ(asked, c.asked);
+        const data::Record r = cnCodig->read(1);
+        EXPECT_EQ(r.str("COD_AF"), c.af);
+        EXPECT_EQ(r.str("NOM_AF"), c.nomAf);
+        EXPECT_EQ(r.str("COD_DA"), c.da);
+        EXPECT_EQ(r.str("NOM_DA"), QStringLiteral("DEPRECIACION"));
+        EXPECT_EQ(r.str("COD_GASDEP"), c.gasdep);
+        for (const char* f : {"COD_AXI_I", "COD_AXI_E", "COD_DC_I", "COD_DC_E"})
+            EXPECT_EQ(r.str(f), QString()) << f;
+    }
 }
 
 TEST_F(CategoryAdd, ChartPickerListsTheGroupAndSearches) {

@@ -152,3 +152,29 @@ TEST(NewFiscalYear, CopiesTheAdjacentYearAndResetsItsPeriod) {
     }
     EXPECT_FALSE(QFileInfo::exists(in.root + "/01-EMPRE/2019"));
 }
+
+TEST(NewCompany, ExistingCompanyFolderIsRefusedWithNothingWritten) {
+    // A folder left where the next company would go (in either letter case)
+    // is never overwritten: the register, the folder and its tables stay.
+    for (const QString leftover : {"03-EMPRE", "03-empre"}) {
+        Installation in;
+        in.company(2022, 1);
+        in.company(2023, 1);
+        const QString year = in.root + "/" + leftover + "/2024";
+        ASSERT_TRUE(QDir().mkpath(year));
+        ASSERT_TRUE(launcher::copyFiles(in.root + "/FILES", year));
+        {
+            auto items = Table::open(year, "AF_ITEMS");
+            for (int i = 0; i < 34; ++i) items->append(items->blank());
+        }
+        const int before = in.reg->recordCount();
+        auto v = launcher::createCompany(in.root, *in.reg, data::sleepingWait(), in.data(), fiscalYear(2024, 1));
+        ASSERT_TRUE(std::holds_alternative<shell::Notice>(v)) << leftover.toStdString();
+        const auto& n = std::get<shell::Notice>(v);
+        EXPECT_TRUE(n.text.startsWith("Ya existe la carpeta ")) << n.text.toStdString();
+        EXPECT_EQ(n.icon, shell::Icon::Stop);
+        EXPECT_EQ(in.reg->recordCount(), before);
+        EXPECT_EQ(rows(year, "AF_ITEMS").size(), 34u);
+        EXPECT_FALSE(QFileInfo::exists(in.root + "/" + leftover + "/IMAGEN"));
+    }
+}

@@ -285,6 +285,35 @@ TEST(LauncherLoop, AYearFolderWithoutTheProgramFileIsRefused) {
         }
 }
 
+TEST(LauncherLoop, AYearFolderOutsideTheInstallationIsNeverStarted) {
+    // DIR1 of the first row names the root the year folders are found
+    // under: another folder there, or a path, is refused before anything runs.
+    Installation in;
+    const QString a = in.company("ALFA", 0, 2014);
+    const QString elsewhere = in.parent.path() + "/OTRA/" + a + "-EMPRE/2014";
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    ASSERT_TRUE(launcher::copyFiles(in.year(a, 2014), elsewhere));
+    for (const char* dir1 : {"OTRA", "..", "OTRA\\..", "C:\\OTRA", "/OTRA"}) {
+        in.reg->replace(in.reg->scan().front(), {{"DIR1", QString::fromLatin1(dir1)}});
+        auto v = launcher::yearFolderFor(in.root, *in.reg, a + "-EMPRE", "2014");
+        ASSERT_TRUE(std::holds_alternative<shell::Notice>(v)) << dir1;
+        EXPECT_TRUE(std::get<shell::Notice>(v).text.contains("no está dentro de la instalación")) << dir1;
+    }
+    // A year name that climbs out of the company folder.
+    in.reg->replace(in.reg->scan().front(), {{"DIR1", QString("VOLMINAR")}});
+    EXPECT_TRUE(std::holds_alternative<shell::Notice>(
+        launcher::yearFolderFor(in.root, *in.reg, a + "-EMPRE", "../../OTRA/" + a + "-EMPRE/2014")));
+    ASSERT_TRUE(std::holds_alternative<QString>(launcher::yearFolderFor(in.root, *in.reg, a + "-EMPRE", "2014")));
+
+    in.reg->replace(in.reg->scan().front(), {{"DIR1", QString("OTRA")}});
+    LauncherRun run(in);
+    run.turns = {[&](PickerScreen& p) { chooseCompany(p, a); chooseYear(p, "2014"); }};
+    EXPECT_EQ(run.go(), 0);
+    EXPECT_TRUE(run.started.isEmpty());
+    ASSERT_EQ(run.msg.shown().size(), 1u);
+    EXPECT_TRUE(run.msg.shown()[0].contains("no está dentro de la instalación"));
+}
+
 TEST(LauncherLoop, AChosenYearIsLeftByAClickElsewhere) {
     Installation in;
     const QString a = in.company("ALFA", 0, 2014);
@@ -577,6 +606,38 @@ TEST(ModifyScreen, NameAndNitOnEveryRowOfTheCompany) {
     // The year copies keep the old name.
     auto copy = Table::open(in.year(code, 2015), "EMPRESAS");
     EXPECT_EQ(copy->value(1, "EMPRESA").toString(), "ALFA");
+}
+
+TEST(ModifyScreen, NamesOfTheRegistersFullWidth) {
+    // Every form's name box holds as much as the register's name field, and
+    // a modification stores all of it.
+    Installation in;
+    const QString code = in.company("ALFA", 11, 2014, 2015);
+    RecordingMessenger msg;
+    launcher::LauncherState st;
+    const QString longName = QString("EMPRESA DE SERVICIOS ").leftJustified(150, u'X');
+    {
+        launcher::NewCompanyForm a({in.root, *in.reg, msg, st});
+        launcher::NewYearForm b({in.root, *in.reg, msg, st}, code);
+        launcher::DeleteCompanyForm c({in.root, *in.reg, msg, st}, code);
+        for (launcher::AdminFormBase* f : std::initializer_list<launcher::AdminFormBase*>{&a, &b, &c}) {
+            f->nameBox()->setText(longName + "YZ");
+            EXPECT_EQ(f->nameBox()->text(), longName) << f->objectName().toStdString();
+            f->nitBox()->setText("1234567890123456789");
+            EXPECT_EQ(f->nitBox()->text(), "123456789012345");
+        }
+    }
+    launcher::ModifyCompanyForm f({in.root, *in.reg, msg, st}, code);
+    f.nameBox()->setText(longName + "YZ");
+    msg.answers = {true};
+    f.okButton()->click();
+    EXPECT_EQ(st.sw_crea_, 1);
+    const auto rows = in.rowsOf(code);
+    ASSERT_EQ(rows.size(), 3u);
+    for (const auto& r : rows) {
+        EXPECT_EQ(r.str("EMPRESA"), longName);
+        EXPECT_EQ(r.str("RAZON_S"), longName);
+    }
 }
 
 TEST(ModifyScreen, CancelAndACompanyGoneMeanwhile) {

@@ -177,7 +177,7 @@ TEST_F(Dialogs, GeneratorChecksInOrder) {
 TEST_F(Dialogs, GeneratorWritesEveryDayOfTheRange) {
     auto tc = create(QStringLiteral("CN_TC"));
     addTc(*tc, d(2024, 3, 3), "6.50");
-    addTc(*tc, d(2024, 3, 3), "6.51");   // a second row of the date is left alone
+    addTc(*tc, d(2024, 3, 3), "6.51");   // a second row of the date
 
     struct Case {
         QDate start, end;
@@ -213,7 +213,7 @@ TEST_F(Dialogs, GeneratorWritesEveryDayOfTheRange) {
     EXPECT_EQ(rates::exchangeRateOn(*tc, d(2024, 12, 31)), dec("6.96"));
     auto rows = rates::rowsOfDate(*tc, d(2024, 3, 3));
     EXPECT_EQ(tc->value(rows[0], QStringLiteral("TC")).toDecimal(), dec("6.96"));
-    EXPECT_EQ(tc->value(rows[1], QStringLiteral("TC")).toDecimal(), dec("6.51"));
+    EXPECT_EQ(tc->value(rows[1], QStringLiteral("TC")).toDecimal(), dec("6.96"));  // every row
 }
 
 TEST_F(Dialogs, GeneratorBoxesKeepTheFocusUntilValid) {

@@ -121,6 +121,8 @@ TEST_F(Grid, UfvGrabarAndThePreviousYearBox) {
     empty.setPreviousYear(dec("2.468100"));
     empty.store(*ufv, wait);
     EXPECT_TRUE(ufv->scan().empty());
+    EXPECT_TRUE(empty.previousYearUnstored());
+    EXPECT_TRUE(empty.isModified());  // the value is still to be stored
 
     // The row entered first holds 0 (appended by an older writer); the box
     // shows the earliest-dated row's value, the one the monthly run reads.
@@ -138,6 +140,7 @@ TEST_F(Grid, UfvGrabarAndThePreviousYearBox) {
     EXPECT_EQ(rates::ufvOn(*ufv, d(2024, 1, 4)), dec("2.4665"));
     for (int recno : ufv->scan())
         EXPECT_EQ(ufv->value(recno, QStringLiteral("UFV_GESANT")).toDecimal(), dec("2.4682"));
+    EXPECT_FALSE(g.previousYearUnstored());
 }
 
 TEST_F(Grid, TextFileLoadsTheGridOnly) {
@@ -275,6 +278,27 @@ TEST_F(GridScreen, UfvEditorBoxAndCloseBox) {
     EXPECT_EQ(menu.outputs, 1);
     auto ufv = reopen(QStringLiteral("CN_UFV"));
     EXPECT_EQ(rates::previousYearUfv(*ufv), dec("2.4681"));
+}
+
+TEST_F(GridScreen, UfvEditorReportsAPreviousYearValueWithNowhereToGo) {
+    create(QStringLiteral("CN_UFV"));  // no row
+    auto* s = new rates::RateGridScreen(rates::Series::Ufv, *ctx);
+    QPointer<QWidget> alive(s);
+    ASSERT_TRUE(s->isReady());
+    s->show();
+    child<QLineEdit>(s, "txtufv_ant")->setText(QStringLiteral("2.4682"));
+    child<QPushButton>(s, "cmd_grabar")->click();
+    QApplication::processEvents();
+    EXPECT_EQ(msg.lastShown(), rates::kPreviousYearUnstored);
+    EXPECT_TRUE(alive && alive->isVisible());  // open, the value still typed
+    EXPECT_EQ(menu.outputs, 0);
+    // With a day's UFV it goes through.
+    edit(*s, 1, 1, QStringLiteral("2.4665"));
+    child<QPushButton>(s, "cmd_grabar")->click();
+    QApplication::processEvents();
+    EXPECT_EQ(menu.outputs, 1);
+    auto ufv = reopen(QStringLiteral("CN_UFV"));
+    EXPECT_EQ(rates::previousYearUfv(*ufv), dec("2.4682"));
 }
 
 TEST_F(GridScreen, MissingTableIsReported) {

@@ -75,21 +75,14 @@ TEST_F(Lookups, StoresByDate) {
     addTc(*tc, d(2024, 4, 1), "6.90");
     addTc(*tc, d(2024, 4, 1), "6.91");
 
-    // The login: a value of 0 is not stored; a stored date is changed on its
-    // first row, no row added.
+    // The login: a value of 0 is not stored; a stored date is changed on
+    // every row of it, no row added.
     EXPECT_EQ(rates::storeExchangeRate(*tc, d(2024, 4, 2), Decimal(), wait), rates::Stored::Nothing);
     EXPECT_EQ(rates::storeExchangeRate(*tc, d(2024, 4, 1), dec("6.96"), wait), rates::Stored::Changed);
     auto rows = rowsOf(*tc, QStringLiteral("TC"));
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].second, dec("6.96"));
-    EXPECT_EQ(rows[1].second, dec("6.91"));
-
-    // Every row of the date.
-    EXPECT_EQ(rates::storeOnEveryRow(*tc, QStringLiteral("TC"), d(2024, 4, 1), dec("6.97"), wait),
-              rates::Stored::Changed);
-    rows = rowsOf(*tc, QStringLiteral("TC"));
-    EXPECT_EQ(rows[0].second, dec("6.97"));
-    EXPECT_EQ(rows[1].second, dec("6.97"));
+    EXPECT_EQ(rows[1].second, dec("6.96"));
 
     EXPECT_EQ(rates::storeExchangeRate(*tc, d(2024, 4, 3), dec("6.98"), wait), rates::Stored::Appended);
     EXPECT_EQ(tc->scan().size(), 3u);

@@ -11,10 +11,14 @@
 #include "reports/ReportScreen.h"
 #include "reports/SideFiles.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QLineEdit>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 
 using namespace reports;
 using namespace reports::reg;
@@ -154,14 +158,49 @@ TEST(RegRange, ChecksOfTheDatesAndTheChoices) {
     EXPECT_FALSE(checkToDate(QDate(2024, 5, 2), QDate(2024, 5, 2)));
     EXPECT_FALSE(checkToDate(QDate(2024, 5, 2), QDate(2026, 1, 1)));  // not held to the fiscal year
 
-    RangeSelection s;
-    s.from = s.to = QDate(2024, 5, 1);
-    EXPECT_EQ(checkRange(s)->text, "Seleccione unidad ");
-    EXPECT_EQ(checkRange(s)->focus, reg::focus::kRangeUnit);
-    s.unit = choice(1, "CENTRAL");
-    EXPECT_EQ(checkRange(s)->text, "Seleccione rubro contable ");
-    s.to = QDate(2024, 4, 1);
-    EXPECT_EQ(checkRange(s)->text, "La fecha inicial del rango, no debe ser mayor a la fecha final  ");
+}
+
+TEST(RegRange, ButtonsRepeatEveryCheck) {
+    // Whatever the boxes said when they were left, both buttons check the
+    // dates again before the choices; a text that is no date is empty.
+    const QDate a(2024, 1, 1), b(2024, 12, 31);
+    const QString period = "La fecha no corresponde al periodo   01/01/2024  -  31/12/2024";
+    const QString order = "La fecha inicial del rango, no debe ser mayor a la fecha final  ";
+    struct Case {
+        const char* from;
+        const char* to;
+        bool unit, category;
+        QString text;
+        const char* focus;
+    } cases[] = {
+        {"31/02/2026", "31/12/2024", true, true, period, reg::focus::kFromDate},
+        {"  /  /    ", "31/12/2024", true, true, period, reg::focus::kFromDate},
+        {"31/12/2023", "31/12/2024", true, true, period, reg::focus::kFromDate},
+        {"01/01/2025", "31/12/2025", true, true, period, reg::focus::kFromDate},
+        {"31/12/2023", "31/12/2024", false, false, period, reg::focus::kFromDate},
+        {"01/05/2024", "30/04/2024", true, true, order, reg::focus::kToDate},
+        {"01/05/2024", "31/02/2024", true, true, order, reg::focus::kToDate},
+        {"01/05/2024", "", false, true, order, reg::focus::kToDate},
+        {"01/05/2024", "01/05/2024", false, true, "Seleccione unidad ", reg::focus::kRangeUnit},
+        {"01/05/2024", "01/05/2024", true, false, "Seleccione rubro contable ", reg::focus::kRangeCategory},
+        {"01/01/2024", "31/12/2024", true, true, QString(), nullptr},
+        {"31/12/2024", "01/01/2026", true, true, QString(), nullptr},  // the to date is not held to the year
+    };
+    for (const Case& c : cases) {
+        RangeSelection s;
+        s.from = QDate::fromString(QString::fromLatin1(c.from), "dd/MM/yyyy");
+        s.to = QDate::fromString(QString::fromLatin1(c.to), "dd/MM/yyyy");
+        if (c.unit) s.unit = choice(1, "CENTRAL");
+        if (c.category) s.category = choice(kAll, ">>TODOS<<");
+        const auto n = checkRange(s, a, b);
+        if (c.text.isEmpty()) {
+            EXPECT_FALSE(n) << c.from << " " << c.to;
+            continue;
+        }
+        ASSERT_TRUE(n) << c.from << " " << c.to;
+        EXPECT_EQ(n->text, c.text) << c.from << " " << c.to;
+        EXPECT_EQ(n->focus, c.focus) << c.from << " " << c.to;
+    }
 }
 
 TEST(RegRange, AdditionsRowsGroupsOrdersAndNames) {
@@ -495,6 +534,11 @@ protected:
             EXPECT_TRUE(r.check(rows).ok) << r.check(rows).error.toStdString();
             return print::Result{};
         };
+        labelOutput().hasPrinter = [] { return true; };
+        labelOutput().choose = [](QPrinter&, QWidget*) {
+            ADD_FAILURE() << "print dialog offered with a printer at hand";
+            return false;
+        };
     }
     void TearDown() override {
         reportOutputs() = saved;
@@ -555,11 +599,32 @@ TEST_F(RegScreens, AdditionsScreenChecksPrintsAndWritesTheSheet) {
     EXPECT_TRUE(cells(opened.front()).contains("A7=RUBRO  - MUEBLES Y ENSERES"));
     EXPECT_EQ(msg.lastShown(), sheetClosingText(opened.front()));
     EXPECT_TRUE(msg.lastShown().contains(QDir::toNativeSeparators(opened.front())));
-    // A from date outside the fiscal year is refused when leaving the box.
+    // A from date outside the fiscal year, or not a whole date, is refused
+    // at every leave of the box, the first and the next.
     auto* from = child<QLineEdit>(s, "txtFe_m_ini");
-    from->setText("01/01/2023");
-    emit from->editingFinished();
-    EXPECT_EQ(msg.lastShown(), "La fecha no corresponde al periodo   01/01/2024  -  31/12/2024");
+    for (const char* bad : {"01/01/2023", "31/02/2024", "01/01/20"}) {
+        from->setText(bad);
+        msg.entries.clear();
+        QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(from, &leave);
+        EXPECT_EQ(msg.lastShown(), "La fecha no corresponde al periodo   01/01/2024  -  31/12/2024") << bad;
+    }
+    // Another window taking the focus is no leave.
+    msg.entries.clear();
+    QFocusEvent away(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(from, &away);
+    EXPECT_FALSE(msg.lastShown().contains("ACT_DEPREC")) << msg.lastShown().toStdString();
+    // A second wrong date that the box let pass never reaches a report.
+    for (const char* bad : {"31/02/2024", "01/01/2023"}) {
+        from->setText(bad);
+        msg.entries.clear();
+        for (const char* button : {"CMD_Aceptar", "CMD_ExpXLS"}) {
+            click(s, button);
+            EXPECT_EQ(msg.lastShown(), "La fecha no corresponde al periodo   01/01/2024  -  31/12/2024") << bad;
+        }
+    }
+    EXPECT_EQ(layouts.size(), 1);
+    EXPECT_EQ(opened.size(), 1);
     click(s, "CMD_Salir");
     EXPECT_EQ(lock.out, 1);
 }
@@ -594,6 +659,43 @@ TEST_F(RegScreens, OfficeScreenCascadeReportAndLabels) {
     EXPECT_EQ(labels.first(), "A-10|TESORO GENERAL");
     EXPECT_EQ(labels.last(), "X-1|TESORO GENERAL");
     EXPECT_EQ(labels[2], "A-1|BID");
+    click(s, "CMD_Salir");
+}
+
+TEST_F(RegScreens, LabelsWithoutADefaultPrinterOfferThePrintDialog) {
+    labelOutput().hasPrinter = [] { return false; };
+    int offered = 0;
+    QString pdf;
+    labelOutput().choose = [&](QPrinter& printer, QWidget*) {
+        ++offered;
+        if (pdf.isEmpty()) return false;  // cancelled
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    };
+    auto* s = open<OfficeReportScreen>();
+    pick(s, "cmbnom_Distr", "CENTRAL");
+    pick(s, "cmbnom_Nucleo", "LA PAZ");
+    pick(s, "cmbnom_Ugral", "EDIFICIO CENTRAL");
+    pick(s, "CmbNom_Ubica", "OFICINA DE CONTABILIDAD Y FINANZAS DEL PRIMER PISO ALA NORTE");
+    // Cancelled: nothing printed, nothing said.
+    msg.entries.clear();
+    click(s, "Command1");
+    EXPECT_EQ(offered, 1);
+    EXPECT_TRUE(labels.isEmpty());
+    EXPECT_FALSE(msg.lastShown().contains("ACT_DEPREC")) << msg.lastShown().toStdString();
+    // A PDF file: one page per label (the codes are in the barcode
+    // pictures, the projects in text); the dialog once.
+    pdf = y.tmp.file("etiquetas.pdf");
+    click(s, "Command1");
+    EXPECT_EQ(offered, 2);
+    EXPECT_TRUE(labels.isEmpty());
+    QString info;
+    testsupport::run("pdfinfo", {pdf}, &info);
+    EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+5\\b"))) << info.toStdString();
+    const QString text = pdfText(pdf);
+    EXPECT_EQ(text.count("TESORO GENERAL"), 3) << text.toStdString();
+    EXPECT_EQ(text.count("BID"), 2) << text.toStdString();
     click(s, "CMD_Salir");
 }
 
@@ -635,6 +737,8 @@ TEST_F(RegScreens, TypeScreenPicksAndScopes) {
 }
 
 TEST_F(RegScreens, BuildingScreenPrintsAndLeavesTheSideFile) {
+    // A missing xls folder is made for the side file.
+    ASSERT_TRUE(QDir(QDir(y.root).filePath("xls")).removeRecursively());
     auto* s = open<BuildingReportScreen>();
     EXPECT_EQ(child<QComboBox>(s, "cmbnom_mes")->currentText(), "Enero");
     pick(s, "cmbnom_mes", "Marzo");
@@ -657,6 +761,13 @@ TEST_F(RegScreens, BuildingScreenPrintsAndLeavesTheSideFile) {
     EXPECT_TRUE(QFile::exists(QDir(y.root).filePath("xls/ACT_DEPREC.xls")));
     // The work table holds the side-file listing afterwards.
     EXPECT_EQ(s->workTable().read(s->workTable().scan().front()).str("DESCRIP"), "*****MUEBLES Y ENSERES*****");
+    EXPECT_FALSE(msg.lastShown().contains("ACT_DEPREC")) << msg.lastShown().toStdString();
+    // A side file that cannot be written is said, and the report stays done.
+    ASSERT_TRUE(QFile::remove(QDir(y.root).filePath("xls/ACT_DEPREC.xls")));
+    ASSERT_TRUE(QDir(y.root).mkpath("xls/ACT_DEPREC.xls"));  // a folder in its place
+    click(s, "CMD_Aceptar");
+    EXPECT_EQ(layouts.size(), 2);
+    EXPECT_TRUE(msg.lastShown().contains("ACT_DEPREC")) << msg.lastShown().toStdString();
     click(s, "CMD_Salir");
     EXPECT_EQ(lock.out, 1);
 }

@@ -2,7 +2,9 @@
 #include "ShellFixture.h"
 #include "shell/Calendar.h"
 
+#include <QLayout>
 #include <QTimer>
+#include <optional>
 #include <gtest/gtest.h>
 
 using namespace shell;
@@ -78,5 +80,32 @@ TEST(CalendarTest, ChoosingADayAndLeaving) {
         EXPECT_EQ(cal.run(), QString());
         EXPECT_EQ(s.sw_calen_, QString());
         EXPECT_EQ(s.fe_calen_, QDate(2024, 2, 29));
+    }
+}
+
+TEST(CalendarTest, SheetKeepsItsShapeInEveryMonth) {
+    shelltest::app();
+    Session s;
+    CalendarDialog cal(s, 10, 20);
+    cal.show();
+    auto* caption = cal.findChild<QWidget*>(QStringLiteral("titulo"));
+    ASSERT_NE(caption, nullptr);
+    struct Case {
+        int year, month;
+    } const cases[] = {{2021, 5}, {2026, 2}, {2024, 2}, {2026, 3}};  // six, four, five, five rows
+    std::optional<QRect> first, salir;
+    for (const Case& c : cases) {
+        cal.yearSpinner()->setValue(c.year);
+        cal.monthList()->setCurrentIndex(c.month - 1);
+        cal.layout()->activate();
+        QCoreApplication::processEvents();
+        SCOPED_TRACE(c.year * 100 + c.month);
+        EXPECT_EQ(caption->height(), caption->sizeHint().height());
+        if (!first) {
+            first = caption->geometry();
+            salir = cal.findChild<QWidget*>(QStringLiteral("salir"))->geometry();
+        }
+        EXPECT_EQ(caption->geometry(), *first);
+        EXPECT_EQ(cal.findChild<QWidget*>(QStringLiteral("salir"))->geometry(), *salir);
     }
 }

@@ -8,6 +8,7 @@
 #include "rates/Rates.h"
 
 #include <QPointer>
+#include <deque>
 
 #include <QMainWindow>
 #include <QTest>
@@ -87,14 +88,15 @@ TEST(LoginDate, Proposal) {
         EXPECT_EQ(login::proposeDate(c.ini, c.fin, c.today), c.expected) << dmy(c.today).toStdString();
 }
 
-TEST(LoginScreenTest, UnusableFiscalYearEndsTheProcess) {
+TEST(LoginScreenTest, UnusableFiscalYearIsRefused) {
     const QDate today = QDate::currentDate();
     QDate ini(today.year(), 2, 1);
     if (ini > today) ini = ini.addYears(-1);
     LoginRig rig(ini, ini.addYears(1).addDays(-1));
     LoginScreen& l = rig.open();
     EXPECT_FALSE(l.opened());
-    EXPECT_EQ(rig.ended, 1);
+    EXPECT_TRUE(l.yearRefused());
+    EXPECT_EQ(rig.ended, -1);  // the run ends, not the process
     ASSERT_EQ(rig.msg.shown().size(), 1u);
     EXPECT_EQ(rig.msg.entries[0].text, QStringLiteral("ERROR!!! En Gestion  "));
     EXPECT_EQ(rig.msg.entries[0].title, QStringLiteral("Gestion"));
@@ -152,20 +154,28 @@ TEST(LoginScreenTest, AcceptedLoginStoresTheDayAndAppliesRights) {
         const char* shownUfv;
         const char* storedTc;   // nullptr: no row for the date
         const char* storedUfv;
+        std::deque<bool> answers = {};  // to "store the carried rate?"
+        bool asked = false;
     } cases[] = {
-        {"carried forward", {{{2024, 3, 2}, "6.96"}, {{2024, 3, 3}, "0"}}, {}, {2024, 3, 5},
-         nullptr, nullptr, "6.96", "0.000000", "6.96", nullptr},
+        {"carried forward, left as proposed", {{{2024, 3, 2}, "6.96"}, {{2024, 3, 3}, "0"}}, {},
+         {2024, 3, 5}, nullptr, nullptr, "6.96", "0.000000", nullptr, nullptr, {false}, true},
+        {"carried forward, confirmed", {{{2024, 3, 2}, "6.96"}, {{2024, 3, 3}, "0"}}, {},
+         {2024, 3, 5}, nullptr, nullptr, "6.96", "0.000000", "6.96", nullptr, {true}, true},
         {"earliest row after the date", {{{2024, 3, 9}, "6.97"}, {{2024, 3, 10}, "6.98"}}, {},
-         {2024, 3, 5}, nullptr, nullptr, "6.97", "0.000000", "6.97", nullptr},
+         {2024, 3, 5}, nullptr, nullptr, "6.97", "0.000000", nullptr, nullptr, {false}, true},
         {"earliest row holds 0", {{{2024, 3, 9}, "0"}, {{2024, 3, 10}, "6.98"}}, {}, {2024, 3, 5},
          nullptr, nullptr, "0.00", "0.000000", nullptr, nullptr},
+        {"the day's own rate asks nothing", {{{2024, 3, 5}, "6.96"}}, {}, {2024, 3, 5}, nullptr,
+         nullptr, "6.96", "0.000000", "6.96", nullptr},
         {"empty tables, typed values", {}, {}, {2024, 3, 5}, "6.86", "2.5", "6.86", "2.5", "6.86", "2.5"},
+        {"typed over a carried rate", {{{2024, 3, 2}, "6.96"}}, {}, {2024, 3, 5}, "6.96", nullptr,
+         "6.96", "0.000000", "6.96", nullptr},
         {"UFV of the day before only", {}, {{{2024, 3, 4}, "2.512345"}}, {2024, 3, 5}, nullptr, nullptr,
          "0.00", "0.000000", nullptr, nullptr},
         {"UFV of the day replaced", {}, {{{2024, 3, 5}, "2.512345"}}, {2024, 3, 5}, nullptr, "2.6",
          "0.00", "2.6", nullptr, "2.6"},
         {"all decimals kept", {{{2024, 3, 1}, "6.96512"}}, {{{2024, 3, 5}, "2.123456"}}, {2024, 3, 5},
-         nullptr, nullptr, "6.97", "2.123456", "6.96512", "2.123456"},
+         nullptr, nullptr, "6.97", "2.123456", "6.96512", "2.123456", {true}, true},
     };
     for (const Case& c : cases) {
         LoginRig rig;
@@ -190,8 +200,16 @@ TEST(LoginScreenTest, AcceptedLoginStoresTheDayAndAppliesRights) {
         EXPECT_EQ(l.ufvBox()->text(), QString::fromLatin1(c.shownUfv)) << c.name;
         l.userBox()->setText(QStringLiteral("ana"));
         l.passwordBox()->setText(QStringLiteral("CLAVE"));
+        rig.msg.answers = c.answers;
         l.okButton()->click();
         EXPECT_TRUE(rig.msg.shown().empty()) << c.name;
+        bool asked = false;
+        for (const auto& e : rig.msg.entries) {
+            if (e.kind != RecordingMessenger::Entry::Ask) continue;
+            asked = true;
+            EXPECT_TRUE(e.text.contains(dmy(c.date))) << c.name;
+        }
+        EXPECT_EQ(asked, c.asked) << c.name;
 
         auto tc = rig.year.open("CN_TC");
         auto ufv = rig.year.open("CN_UFV");
@@ -280,7 +298,18 @@ TEST(LoginScreenTest, UserBoxIsLeftOnlyWithEnterTabOrArrows) {
     EXPECT_EQ(QApplication::focusWidget(), l.userBox());
     EXPECT_TRUE(rig.menu->locked());
     EXPECT_TRUE(l.isVisible());
+    // A click on the password box takes the focus there, and the password
+    // typed next never shows in clear.
+    l.passwordBox()->clear();
+    QTest::mouseClick(l.passwordBox(), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), l.passwordBox());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("clave"));
+    EXPECT_EQ(l.userBox()->text(), QStringLiteral("ana"));
+    EXPECT_EQ(l.passwordBox()->text(), QStringLiteral("clave"));
+    EXPECT_EQ(l.passwordBox()->echoMode(), QLineEdit::Password);
     // Tab first, then the click logs in.
+    l.userBox()->setFocus();
     QTest::keyClick(l.userBox(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), l.passwordBox());
     QTest::mouseClick(l.okButton(), Qt::LeftButton);

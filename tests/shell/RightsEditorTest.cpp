@@ -4,7 +4,10 @@
 #include "shell/Passwords.h"
 #include "shell/UserScreens.h"
 
+#include <QApplication>
+#include <QLabel>
 #include <QMainWindow>
+#include <QTest>
 #include <QPointer>
 #include <gtest/gtest.h>
 
@@ -161,4 +164,31 @@ TEST(NewUserScreenTest, AddsTheUserAndUnlocksTheMenu) {
     ASSERT_EQ(u->scan().size(), 1u);
     EXPECT_EQ(u->value(1, "NO_USUARIO").toInt(), 1);
     EXPECT_TRUE(verifyPassword(QStringLiteral("ABC"), u->value(1, "CLAVE").toString()));
+}
+
+TEST(NewUserScreenTest, RegisteredMessageStaysAfterTheScreenCloses) {
+    YearFolder year;
+    QtMessenger qt;
+    Session session = year.session(qt);
+    QMainWindow window;
+    window.show();
+    Lock lock;
+    ScreenContext ctx{session, &window, &lock, {}, {}, nullptr};
+    QPointer<NewUserScreen> s = new NewUserScreen(ctx, &window);
+    s->show();
+    s->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(s));
+    s->nameBox()->setText(QStringLiteral("Rosa"));
+    s->passwordBox()->setText(QStringLiteral("abc"));
+    s->confirmationBox()->setText(QStringLiteral("abc"));
+    s->okButton()->click();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(closed(s));
+    bool shown = false;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* l = qobject_cast<QLabel*>(w); l && l->isVisible() &&
+                                               l->text() == QStringLiteral("USUARIO  Rosa    REGISTRADO"))
+            shown = true;
+    EXPECT_TRUE(shown);
+    qt.clearWait();
 }

@@ -37,10 +37,14 @@ TEST(StartupTest, CaptionAndDiario) {
     EXPECT_EQ(f.readAll().count('\n'), 7);
     MemoryValues v = loadDiario(y.folder());
     ASSERT_EQ(v.size(), 7u);
-    EXPECT_EQ(v["diario1"].toString(), QStringLiteral("ALFA S.A."));
+    // Company, fiscal-year text and city as the year row stores them,
+    // blank-padded to their fields; the city-country text trimmed.
+    const data::TableDef* emp = data::findTableDef("EMPRESAS");
+    auto width = [&](const char* f) { return emp->fields[emp->fieldIndex(f)].width; };
+    EXPECT_EQ(v["diario1"].toString(), QStringLiteral("ALFA S.A.").leftJustified(width("EMPRESA")));
     EXPECT_EQ(v["diario2"].toString(), QStringLiteral("La Paz-Bolivia"));
-    EXPECT_EQ(v["gestione"].toString(), QStringLiteral("2021"));
-    EXPECT_EQ(v["ciudade"].toString(), QStringLiteral("La Paz"));
+    EXPECT_EQ(v["gestione"].toString(), QStringLiteral("2021").leftJustified(width("GESTION")));
+    EXPECT_EQ(v["ciudade"].toString(), QStringLiteral("La Paz").leftJustified(width("CIUDAD")));
     EXPECT_TRUE(v["fecha_inie"].isDate());
     EXPECT_EQ(v["fecha_inie"].toDate(), QDate(2021, 4, 1));
     EXPECT_EQ(v["fecha_fine"].toDate(), QDate(2022, 3, 31));
@@ -160,6 +164,29 @@ TEST(StartupTest, MissingTableAtTheLoginGoesToTheErrorHandler) {
     ASSERT_EQ(m.entries.size(), 1u);
     EXPECT_EQ(m.entries[0].kind, RecordingMessenger::Entry::Choose);
     EXPECT_TRUE(m.entries[0].text.endsWith(QStringLiteral("Programa con error: cn_pwytc3")));
+}
+
+TEST(StartupTest, RefusedFiscalYearEndsTheRunOnly) {
+    // Today inside a fiscal year that starts in February.
+    const QDate today = QDate::currentDate();
+    QDate ini(today.year(), 2, 1);
+    if (ini > today) ini = ini.addYears(-1);
+    YearFolder y(ini, ini.addYears(1).addDays(-1));
+    ScreenRegistry registry;
+    for (int run = 0; run < 2; ++run) {  // a second run in the same process
+        RecordingMessenger m;
+        RunOptions o;
+        o.folder = y.folder();
+        o.messenger = &m;
+        o.registry = &registry;
+        o.endProcess = [](int) { FAIL() << "process ended"; };
+        bool started = false;
+        o.started = [&](RunningProgram&) { started = true; };
+        EXPECT_EQ(runVolminar(o), 1);
+        EXPECT_FALSE(started);
+        ASSERT_EQ(m.shown().size(), 1u);
+        EXPECT_EQ(m.shown()[0], QStringLiteral("ERROR!!! En Gestion  "));
+    }
 }
 
 TEST(StartupTest, FolderWithoutItsTablesIsReported) {

@@ -104,7 +104,11 @@ TEST(Users, NewUserNumberingAndChecks) {
     EXPECT_EQ(createUser(*u, "Maria", "x", "x", m).number, 2);
     EXPECT_EQ(createUser(*u, "Juan", "x", "x", m).number, 3);
     u->markDeleted(3);
-    EXPECT_EQ(createUser(*u, "Juan", "y", "y", m).number, 3);   // a deleted name is free again
+    // A deleted user's number is never given again (rows keep naming it);
+    // its name is free again.
+    EXPECT_EQ(createUser(*u, "Juan", "y", "y", m).number, 4);
+    u->markDeleted(4);
+    EXPECT_EQ(createUser(*u, "Ana", "y", "y", m).number, 5);
 
     const QString e8(8, ' ');
     struct Case {
@@ -156,4 +160,25 @@ TEST(Rights, ApplicationOverTheOptionList) {
         applyRights(options, QString::fromLatin1(c.rights), r);
         EXPECT_EQ(r.state, c.expected) << c.rights;
     }
+}
+
+TEST(Users, NameFiledMeanwhileIsRefusedUnderTheLock) {
+    YearFolder y;
+    auto u = y.open("USUARIO");
+    auto other = y.open("USUARIO");
+    ASSERT_TRUE(other->tryLock());
+    // While this workstation waits for the lock, the other files "ROSA".
+    struct Other : data::LockWait {
+        data::Table* t;
+        void waiting(const QString&, int) override {
+            if (!t->isLocked()) return;
+            t->append(row(*t, {{"USUARIO", "ROSA"}, {"NO_USUARIO", 7}}));
+            t->unlock();
+        }
+    } wait;
+    wait.t = other.get();
+    NewUserResult r = createUser(*u, "Rosa", "a", "a", wait);
+    EXPECT_EQ(r.notice.text, QString(8, ' ') + "El usuario ya existe" + QString(17, ' '));
+    EXPECT_TRUE(r.clearName);
+    EXPECT_EQ(u->scan().size(), 1u);
 }

@@ -64,7 +64,7 @@ TEST(BackupFiles, FiveMasksOfTheYearFolderOnly) {
               (QStringList{"AF_ITEMS.CDX", "AF_ITEMS.DBF", "CN_PCTAS.DBF", "CN_PCTAS.FPT", "af_rubro.dbf", "cn_tc.cdx"}));
 }
 
-TEST(BackupPrepare, EmptiesAccountingScratchTablesAndOldArchive) {
+TEST(BackupPrepare, OpeningErasesOnlyTheOldArchive) {
     YearFolder y;
     addRow(y.path(), "CN_PDOS", {{"NO_PDOS", 5}});
     addRow(y.path(), "CN_PDOS", {{"NO_PDOS", 6}});
@@ -72,15 +72,39 @@ TEST(BackupPrepare, EmptiesAccountingScratchTablesAndOldArchive) {
     touch(y.file("BACKUPX.RAR"));
     touch(y.file("BACKUPX.ZIP"));
     prepareBackupFolder(y.path());
-    EXPECT_TRUE(column(y.path(), "CN_PDOS", "NO_PDOS").isEmpty());
-    EXPECT_TRUE(column(y.path(), "CN_TDOS", "NO_TDOS").isEmpty());
+    EXPECT_EQ(column(y.path(), "CN_PDOS", "NO_PDOS"), (QStringList{"5", "6"}));
+    EXPECT_EQ(column(y.path(), "CN_TDOS", "NO_TDOS"), QStringList{"7"});
     EXPECT_FALSE(QFileInfo::exists(y.file("BACKUPX.RAR")));
     EXPECT_TRUE(QFileInfo::exists(y.file("BACKUPX.ZIP")));   // only erased before an archive
+}
+
+TEST(BackupPrepare, ScratchTablesEmptiedOnlyAfterAnArchive) {
+    YearFolder y;
+    addRow(y.path(), "CN_PDOS", {{"NO_PDOS", 5}});
+    addRow(y.path(), "CN_TDOS", {{"NO_TDOS", 7}});
+    shell::RecordingMessenger msg;
+    BackupRequest rq = request(y);
+    // A refused or failed archive leaves them as they were.
+    rq.defaultFolder = false;
+    EXPECT_EQ(makeBackup(rq, msg).status, BackupOutcome::Status::Refused);
+    rq.defaultFolder = true;
+    rq.archiver = QStringLiteral("/bin/false");
+    EXPECT_EQ(makeBackup(rq, msg).status, BackupOutcome::Status::Failed);
+    EXPECT_EQ(column(y.path(), "CN_PDOS", "NO_PDOS"), QStringList{"5"});
+    EXPECT_EQ(column(y.path(), "CN_TDOS", "NO_TDOS"), QStringList{"7"});
+
+    // A made archive holds them with their rows; then they are emptied.
+    rq.archiver.clear();
+    const BackupOutcome out = makeBackup(rq, msg);
+    ASSERT_EQ(out.status, BackupOutcome::Status::Done) << out.notice.text.toStdString();
+    EXPECT_TRUE(archiveListing(out.archivePath).contains("CN_PDOS.DBF"));
+    EXPECT_TRUE(column(y.path(), "CN_PDOS", "NO_PDOS").isEmpty());
+    EXPECT_TRUE(column(y.path(), "CN_TDOS", "NO_TDOS").isEmpty());
 
     // A table another workstation holds is left as it is.
     addRow(y.path(), "CN_TDOS", {{"NO_TDOS", 8}});
     auto other = data::Table::open(y.path(), "CN_TDOS");
-    prepareBackupFolder(y.path());
+    emptyScratchTables(y.path());
     EXPECT_EQ(column(y.path(), "CN_TDOS", "NO_TDOS"), QStringList{"8"});
 }
 

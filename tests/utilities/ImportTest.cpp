@@ -64,10 +64,9 @@ TEST_F(Import, RefusalsChangeNothing) {
     } cases[] = {
         {false, withSlash(old.path()), QString()},
         {true, QStringLiteral("   "), QStringLiteral("INGRESE LA RUTA DEL SISTEMA ANTERIOR ")},
-        // Without the final separator the file names do not fall in the folder.
-        {true, old.path(),
+        {true, old.file("NADA"),
          QStringLiteral("NO EXISTEN DATOS DE LA  VERSION  \"ACTIVOS FIJOS\"  (Versión Windows) EN LA RUTA ( ") +
-             old.path() + QStringLiteral(" )")},
+             old.file("NADA") + QStringLiteral(" )")},
         {true, withSlash(old.file("NADA")),
          QStringLiteral("NO EXISTEN DATOS DE LA  VERSION  \"ACTIVOS FIJOS\"  (Versión Windows) EN LA RUTA ( ") +
              withSlash(old.file("NADA")) + QStringLiteral(" )")},
@@ -116,7 +115,10 @@ TEST_F(Import, ReplacesListedTablesPresentOnBothSides) {
     msg.answers = {true};
     const ImportOutcome out = importData(year.path(), QStringLiteral("  ") + withSlash(old.path()), msg);
     ASSERT_EQ(out.status, ImportOutcome::Status::Done) << out.notice.text.toStdString();
-    EXPECT_EQ(out.notice.text, QStringLiteral("COPIA CONCLUIDA "));
+    EXPECT_EQ(out.notice.text, QStringLiteral("COPIA CONCLUIDA \n\nTablas reemplazadas: AF_RUBRO, AF_ITEMS"
+                                              "\n\nTablas no importadas:\n"
+                                              "AF_DISTR: no existe en la carpeta de origen\n"
+                                              "AF_SOLO: no se importa, no es un catálogo ni un registro de activos"));
     EXPECT_EQ(out.notice.title, QStringLiteral("COPIA DE DATOS"));
     EXPECT_EQ(out.replaced, (QStringList{"AF_RUBRO", "AF_ITEMS"}));
 
@@ -183,5 +185,86 @@ TEST(ImportList, BareNamesOnceInListOrder) {
     list(y.path(), {" AF_RUBRO", "..\\X", "AF_ITEMS", "af_rubro", "C:AF", "", "AF_ITEMS.DBF", "AF_CTRLM"});
     EXPECT_EQ(listedTables(y.path()), (QStringList{"AF_RUBRO", "AF_ITEMS", "AF_CTRLM"}));
     EXPECT_EQ(sourceFolderOf(QStringLiteral(" /datos/2007/ ")), QStringLiteral("/datos/2007"));
-    EXPECT_EQ(sourceFolderOf(QStringLiteral("/datos/2007")), QString());
+    EXPECT_EQ(sourceFolderOf(QStringLiteral("/datos/2007")), QStringLiteral("/datos/2007"));
+    EXPECT_EQ(sourceFolderOf(QStringLiteral("   ")), QString());
+}
+
+TEST_F(Import, PathWithoutItsFinalSeparator) {
+    msg.answers = {true};
+    const ImportOutcome out = importData(year.path(), old.path(), msg);
+    ASSERT_EQ(out.status, ImportOutcome::Status::Done) << out.notice.text.toStdString();
+    EXPECT_EQ(column(year.path(), "AF_RUBRO", "NOM_RUBRO"), (QStringList{"EDIFICIOS", "VEHICULOS"}));
+}
+
+TEST_F(Import, UsersRightsSettingsAndCompanyRecordsAreNeverTaken) {
+    // Whatever the list says, only catalogs and registers are replaced.
+    const char* kept[] = {"USUARIO", "CN_OPCIO", "EMPRESAS", "CN_EMPRESAS", "AF_CODIG", "CN_CODIG", "AF_DBFS", "CN_TC"};
+    for (const char* n : kept) list(year.path(), {n});
+    addRow(year.path(), "USUARIO", {{"USUARIO", "ADMIN"}, {"NO_USUARIO", 1}});
+    addRow(old.path(), "USUARIO", {{"USUARIO", "INTRUSO"}, {"NO_USUARIO", 1}});
+    addRow(old.path(), "CN_OPCIO", {{"NOM_OPCION", "AJENA"}});
+    addRow(old.path(), "CN_EMPRESAS", {{"COD_EMP", "01"}, {"EMPRESA", "AJENA"}});
+    addRow(old.path(), "AF_CODIG", {{"RUTA_IMAGE", "\\OTRA\\"}});
+    addRow(old.path(), "AF_DBFS", {{"CAMPO", "USUARIO"}});
+    msg.answers = {true};
+    const ImportOutcome out = importData(year.path(), withSlash(old.path()), msg);
+    ASSERT_EQ(out.status, ImportOutcome::Status::Done) << out.notice.text.toStdString();
+    EXPECT_EQ(out.replaced, (QStringList{"AF_RUBRO", "AF_ITEMS"}));
+    for (const char* n : kept) {
+        EXPECT_FALSE(importable(n)) << n;
+        EXPECT_TRUE(out.notice.text.contains(QString::fromLatin1(n) + ": no se importa")) << n;
+    }
+    EXPECT_EQ(column(year.path(), "USUARIO", "USUARIO"), QStringList{"ADMIN"});
+    EXPECT_TRUE(column(year.path(), "CN_OPCIO", "NOM_OPCION").isEmpty());
+    EXPECT_EQ(column(year.path(), "EMPRESAS", "EMPRESA"), QStringList{"EMPRESA DEMO S.A."});
+    EXPECT_TRUE(column(year.path(), "AF_CODIG", "RUTA_IMAGE").isEmpty());
+    for (const char* n : {"AF_RUBRO", "af_itemm", "AF_CTRLM", "CN_PCTAS"}) EXPECT_TRUE(importable(n)) << n;
+}
+
+// A fresh pair of folders for each case of a table.
+struct FreshImport : Import {
+    FreshImport() { SetUp(); }
+    void TestBody() override {}
+};
+
+TEST(ImportOwner, AnotherCompanyOrYearIsImportedOnlyAfterAWarning) {
+    struct Case {
+        const char* code;
+        QDate start;
+        const char* warning;  // nullptr: no warning
+    } cases[] = {
+        {"02", QDate(2020, 4, 1), "de otra empresa: 02 OTRA S.R.L. (la actual es 01 EMPRESA DEMO S.A.)"},
+        {"01", QDate(2019, 4, 1), "de otra gestión: 2019 (la actual es 2020)"},
+        {"01", QDate(2020, 4, 1), nullptr},
+    };
+    for (const Case& c : cases) {
+        FreshImport f;
+        YearFolder& year = f.year;
+        YearFolder& old = f.old;
+        RecordingMessenger& msg = f.msg;
+        {
+            auto t = data::Table::open(old.path(), "EMPRESAS");
+            t->replace(t->scan().front(), {{"COD_EMP", QString::fromLatin1(c.code)},
+                                           {"EMPRESA", QStringLiteral("OTRA S.R.L.")},
+                                           {"FECHA_INI", c.start}});
+        }
+        // Answered No at the warning: nothing changes.
+        msg.entries.clear();
+        msg.answers = {true, false};
+        ImportOutcome out = importData(year.path(), withSlash(old.path()), msg);
+        if (!c.warning) {
+            EXPECT_EQ(out.status, ImportOutcome::Status::Done) << c.code;
+            continue;
+        }
+        EXPECT_EQ(out.status, ImportOutcome::Status::Refused);
+        ASSERT_EQ(msg.entries.size(), 2u);
+        EXPECT_TRUE(msg.entries[1].text.contains(QString::fromUtf8(c.warning))) << msg.entries[1].text.toStdString();
+        EXPECT_EQ(msg.entries[1].icon, shell::Icon::Exclamation);
+        f.expectUnchanged();
+        // Yes at the warning: imported.
+        msg.answers = {true, true};
+        out = importData(year.path(), withSlash(old.path()), msg);
+        EXPECT_EQ(out.status, ImportOutcome::Status::Done);
+        EXPECT_EQ(column(year.path(), "AF_RUBRO", "NOM_RUBRO"), (QStringList{"EDIFICIOS", "VEHICULOS"}));
+    }
 }

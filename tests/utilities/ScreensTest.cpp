@@ -77,7 +77,8 @@ TEST(UtilityScreens, ExitScreenOptionsRefusalAndArchive) {
     const QString proposal = child<QLineEdit>(s, "txt_nom_arch")->text();
     EXPECT_TRUE(proposal.startsWith(QStringLiteral("AF_012004_")));
     EXPECT_TRUE(proposal.endsWith(QStringLiteral(".7z")));
-    EXPECT_TRUE(column(y.path(), "CN_PDOS", "NO_PDOS").isEmpty());
+    // Opening changes no table.
+    EXPECT_EQ(column(y.path(), "CN_PDOS", "NO_PDOS"), QStringList{"3"});
 
     // Option 1: the default folder is shown; Examinar is not.
     EXPECT_TRUE(child<QLabel>(s, "lbl_ruta")->isVisible());
@@ -119,11 +120,14 @@ TEST(UtilityScreens, ExitScreenOptionsRefusalAndArchive) {
     EXPECT_EQ(desk.menu.outputs, 0);
     EXPECT_TRUE(!s || !s->isVisible());
     EXPECT_EQ(QDir(target.path()).entryList(QDir::Files).size(), 1);
+    EXPECT_TRUE(column(y.path(), "CN_PDOS", "NO_PDOS").isEmpty());
 }
 
 TEST(UtilityScreens, BackupScreenNotNowGivesTheMenuBack) {
     YearFolder y;
     Desk desk(y.path());
+    addRow(y.path(), "CN_PDOS", {{"NO_PDOS", 3}});
+    addRow(y.path(), "CN_TDOS", {{"NO_TDOS", 4}});
     QPointer<BackupScreen> s = new BackupScreen(desk.context(), BackupScreen::Mode::Backup);
     ASSERT_TRUE(s->start());
     s->show();
@@ -134,6 +138,8 @@ TEST(UtilityScreens, BackupScreenNotNowGivesTheMenuBack) {
     EXPECT_EQ(desk.quits, 0);
     EXPECT_FALSE(data::Table::open(y.path(), "CN_EMPRESAS")->recordCount() > 0);
     EXPECT_FALSE(QFileInfo::exists(y.file("BACKUP")));
+    EXPECT_EQ(column(y.path(), "CN_PDOS", "NO_PDOS"), QStringList{"3"});
+    EXPECT_EQ(column(y.path(), "CN_TDOS", "NO_TDOS"), QStringList{"4"});
 }
 
 TEST(UtilityScreens, ImportScreen) {
@@ -163,7 +169,8 @@ TEST(UtilityScreens, ImportScreen) {
     desk.msg.answers = {true};
     click(s, "Cmd_Ok");
     QApplication::processEvents();
-    EXPECT_EQ(desk.msg.lastShown(), QStringLiteral("COPIA CONCLUIDA "));
+    EXPECT_TRUE(desk.msg.lastShown().startsWith(QStringLiteral("COPIA CONCLUIDA \n\nTablas reemplazadas: AF_RUBRO")))
+        << desk.msg.lastShown().toStdString();
     EXPECT_EQ(column(y.path(), "AF_RUBRO", "NOM_RUBRO"), QStringList{"MUEBLES"});
     EXPECT_EQ(desk.menu.outputs, 1);
     EXPECT_TRUE(!s || !s->isVisible());
@@ -249,4 +256,23 @@ TEST(UtilityScreens, IndexScreenCancelChangesNothingAcceptRuns) {
     EXPECT_TRUE(!run || !run->isVisible());
     EXPECT_EQ(data::Table::open(y.path(), "CN_UFV")->recordCount(), 0);
     EXPECT_TRUE(desk.msg.shown().empty());
+}
+
+TEST(UtilityScreens, BackupScreenOpensCentredOnTheMainWindow) {
+    YearFolder y;
+    Desk desk(y.path());
+    QWidget main;
+    main.setGeometry(100, 80, 1000, 800);
+    main.show();
+    shell::ScreenContext ctx = desk.context();
+    ctx.mainWindow = &main;
+    for (auto mode : {BackupScreen::Mode::Exit, BackupScreen::Mode::Backup}) {
+        QPointer<BackupScreen> s = new BackupScreen(ctx, mode);
+        ASSERT_TRUE(s->start());
+        s->show();
+        QApplication::processEvents();
+        const QPoint off = s->frameGeometry().center() - main.geometry().center();
+        EXPECT_LE(off.manhattanLength(), 4) << off.x() << "," << off.y();
+        click(s, "CMDMas_tarde");
+    }
 }

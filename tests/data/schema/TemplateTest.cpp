@@ -80,7 +80,9 @@ TEST(Installation, TemplateStartingRows) {
     }
     const auto codig = rows(in.files, "CN_CODIG");
     ASSERT_EQ(codig.size(), 1u);
-    EXPECT_FALSE(codig[0].str("UMONETARIA").trimmed().isEmpty());
+    // Every starting text fits its field (the template refuses one that
+    // does not); the currency name is whole.
+    EXPECT_EQ(codig[0].str("UMONETARIA").trimmed(), QStringLiteral("DOLARES AMERICANOS"));
 
     // One option row per menu bar that is not a separator, each governing it.
     const QMap<QString, QList<int>> bars = {
