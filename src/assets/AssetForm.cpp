@@ -1,4 +1,5 @@
 #include "AssetForm.h"
+#include "shell/FieldBoxes.h"
 
 #include "Documents.h"
 #include "ModifyRules.h"
@@ -105,6 +106,12 @@ void AssetForm::build() {
         if (maxLength > 0) e->setMaxLength(maxLength);
         return e;
     };
+    // A box that writes a field of the register: as wide as the field.
+    auto fieldLine = [&line](const QString& name, const char* field) {
+        QLineEdit* e = line(name);
+        shell::limitToField(e, QStringLiteral("AF_ITEMS"), QString::fromLatin1(field));
+        return e;
+    };
 
     // Navigation and the go-to panel.
     auto* nav = new QHBoxLayout;
@@ -127,7 +134,7 @@ void AssetForm::build() {
     goLabel->setObjectName("lbl_go");
     goCode_ = new QLineEdit(goPanel_);
     goCode_->setObjectName("TxtCno_codigob");
-    goCode_->setMaxLength(20);
+    shell::limitToField(goCode_, QStringLiteral("AF_ITEMS"), QStringLiteral("CNO_CODIGO"));
     auto* goOk = new QPushButton(QStringLiteral("&Aceptar"), goPanel_);
     goOk->setObjectName("Cmd_Acept_go");
     auto* goCancel = new QPushButton(QStringLiteral("&Cancelar"), goPanel_);
@@ -166,7 +173,7 @@ void AssetForm::build() {
     unitBox_ = new QComboBox(general);
     unitBox_->setObjectName("cmbunidad");
     unitBox_->setMinimumWidth(220);
-    code_ = line("TxtCno_codigo", 20);
+    code_ = fieldLine("TxtCno_codigo", "CNO_CODIGO");
     prefix_ = line("TxtPrefijo_CD");
     prefix_->hide();
     receipt_ = line("txtno_rece");
@@ -264,8 +271,8 @@ void AssetForm::build() {
     actualizar_ = line("txtactualizar", 2);
     depreciar_ = line("txtdepreciar", 2);
     coef_ = line("txtcoef_dep");
-    life_ = line("txtvidutilm", 3);
-    remaining_ = line("txtvidrestm_h", 3);
+    life_ = fieldLine("txtvidutilm", "VIDUTILM");
+    remaining_ = fieldLine("txtvidrestm_h", "VIDRESTM_H");
     for (QLineEdit* e : {actualizar_, depreciar_, coef_, life_, remaining_}) e->setFixedWidth(e == coef_ ? 64 : 44);
     life_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,3}")), this));
     remaining_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,3}")), this));
@@ -290,7 +297,7 @@ void AssetForm::build() {
     lives->addStretch(1);
     cg->addWidget(label(QStringLiteral("Vida util meses"), classif), 4, 0, 1, 4);
     cg->addLayout(lives, 5, 0, 1, 4);
-    estado_box_ = line("TxtEstado", 20);
+    estado_box_ = fieldLine("TxtEstado", "ESTADO");
     estadoList_ = new QComboBox(classif);
     estadoList_->setObjectName("Cmb_estado");
     auto* cond = new QHBoxLayout;
@@ -298,7 +305,7 @@ void AssetForm::build() {
     cond->addWidget(estadoList_);
     cg->addWidget(label(QStringLiteral("Estado del bien:"), classif), 6, 0);
     cg->addLayout(cond, 6, 1, 1, 3);
-    placa_ = line("TxtCNo_placa", 20);
+    placa_ = fieldLine("TxtCNo_placa", "CNO_PLACA");
     cg->addWidget(label(QStringLiteral("Otro dato (Placa) :"), classif), 7, 0);
     cg->addWidget(placa_, 7, 1);
     cg->setColumnStretch(1, 1);

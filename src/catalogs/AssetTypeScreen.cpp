@@ -1,4 +1,5 @@
 #include "AssetTypeScreen.h"
+#include "shell/FieldBoxes.h"
 
 #include "CatalogPrint.h"
 
@@ -17,7 +18,7 @@ AssetTypeScreen::AssetTypeScreen(const shell::ScreenContext& ctx)
     : CatalogScreen(ctx, QStringLiteral("af_srubro"), QStringLiteral("TIPO DE BIEN")) {
     setCodeLabel(QStringLiteral("Cod. Tipo de Bien :"));
     setNameLabel(QStringLiteral("Tipo de Bien :"));
-    nameBox()->setMaxLength(40);
+    shell::limitToField(nameBox(), assetType::kTable, QStringLiteral("NOM_SRUBRO"));
     combo_ = new QComboBox(panel());
     combo_->setObjectName(assetType::kCombo);
     combo_->setMinimumWidth(360);
@@ -109,8 +110,8 @@ void AssetTypeScreen::categoryLeft() {
         // A category whose type numbers are used up is refused at once,
         // before the name is typed.
         const long long next = nextTypeNumber(*types_, categories_[i].code);
-        if (next > assetType::kMaxNumber) {
-            showNotice(codeTooWide(next, assetType::kMaxNumber, text::kEntry));
+        if (next > assetType::maxNumber()) {
+            showNotice(codeTooWide(next, assetType::maxNumber(), text::kEntry));
             setCodeValue(0);
             combo_->setCurrentIndex(-1);
             combo_->setFocus();

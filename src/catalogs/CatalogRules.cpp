@@ -1,5 +1,7 @@
 #include "CatalogRules.h"
 
+#include "data/FieldLimits.h"
+
 namespace catalogs {
 
 using data::Table;
@@ -18,7 +20,7 @@ namespace {
 FlatCatalog simple(const QString& screen, const QString& table, const QString& code,
                    const QString& name, const QString& tag, const QString& layout,
                    const QString& header, const QString& add, const QString& edit,
-                   const QString& codeLabel, const QString& nameLabel, long long maxCode) {
+                   const QString& codeLabel, const QString& nameLabel) {
     FlatCatalog c;
     c.screen = screen;
     c.table = table;
@@ -31,7 +33,7 @@ FlatCatalog simple(const QString& screen, const QString& table, const QString& c
     c.editTitle = edit;
     c.codeLabel = codeLabel;
     c.nameLabel = nameLabel;
-    c.maxCode = maxCode;
+    c.maxCode = data::fieldMaxInteger(QStringLiteral("AF_ITEMS"), code);
     c.addedText = QStringLiteral("     Datos ingresados  ");
     c.modifiedText = QStringLiteral("       Datos modificados  ");
     return c;
@@ -43,7 +45,7 @@ const FlatCatalog& unitCatalog() {
     static const FlatCatalog c = simple(
         "af_distr", "AF_DISTR", "NO_DISTR", "NOM_DISTR", "NO_DISTR", "AF_DISTR", "UNIDAD",
         "ADICIONAR U. EJECUTORA", "MODIFICAR U. EJECUTORA", "Código Unidad Ejecutora",
-        "Nombre Unidad Ejecutora", 99);
+        "Nombre Unidad Ejecutora");
     return c;
 }
 
@@ -51,7 +53,7 @@ const FlatCatalog& divisionCatalog() {
     static const FlatCatalog c = simple(
         "af_divi", "AF_DIVI", "NO_DIVI", "NOM_DIVI", "No_divi", "AF_Divi",
         "DIVISION o DEPARTAMENTO", "ADICIONAR DIVISION", "MODIFICAR DIVISION",
-        "Código división (ó Depto.)", "Nombre  división (ó Depto.)", 9999);
+        "Código división (ó Depto.)", "Nombre  división (ó Depto.)");
     return c;
 }
 
@@ -59,7 +61,7 @@ const FlatCatalog& projectCatalog() {
     static const FlatCatalog c = simple(
         "af_finan", "AF_FINAN", "NO_FINAN", "NOM_FINAN", "NO_FINAN", "AF_FINAN", "PROYECTO",
         "ADICIONAR PROYECTO", "MODIFICAR PROYECTO", "Código Unidad Ejecutora",
-        "Nombre Unidad Ejecutora", 999);
+        "Nombre Unidad Ejecutora");
     return c;
 }
 
@@ -67,11 +69,9 @@ const FlatCatalog& personCatalog() {
     static const FlatCatalog c = [] {
         FlatCatalog p = simple("af_respo", "AF_RESPO", "NO_RESPO", "NOM_RESPO", "NO_RESPO",
                                "AF_RESPO", "RESPONSABLE", "Adicionar", "Modificar",
-                               "Código :", "Nombre :", 9999999999LL);
-        p.nameMax = 40;
+                               "Código :", "Nombre :");
         p.extraField = QStringLiteral("CARGO");
         p.extraLabel = QStringLiteral("Cargo :");
-        p.extraMax = 50;
         p.addedText = text::kAdded;
         p.modifiedText = text::kModified;
         return p;

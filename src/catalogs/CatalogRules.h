@@ -54,10 +54,8 @@ struct FlatCatalog {
     QString tag;         // the code tag
     QString layout;      // report layout name
     QString header, addTitle, editTitle, codeLabel, nameLabel;
-    int nameMax = 60;
     QString extraField, extraLabel;  // the position of a person; empty elsewhere
-    int extraMax = 0;
-    long long maxCode = 9999999999LL;  // the widest code the asset register holds
+    long long maxCode = 0;  // the widest code the asset register holds (its field of the code's name)
     QString addedText, modifiedText;
     int codeDigits = 5;  // digits the list shows
 };

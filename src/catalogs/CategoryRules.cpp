@@ -1,5 +1,7 @@
 #include "CategoryRules.h"
 
+#include "data/FieldLimits.h"
+
 #include <algorithm>
 
 namespace catalogs {
@@ -8,7 +10,8 @@ using data::Decimal;
 using data::Record;
 using data::Table;
 
-Decimal category::maxRate() { return Decimal::fromMantissa(9999, 2); }
+Decimal category::maxRate() { return data::fieldMaxValue(QStringLiteral("AF_ITEMS"), QStringLiteral("COEFICIENT")); }
+long long assetType::maxNumber() { return data::fieldMaxInteger(QStringLiteral("AF_ITEMS"), QStringLiteral("NO_SRUBRO")); }
 
 int category::maxLifeYears() {
     int width = 3;
@@ -209,8 +212,8 @@ SaveResult saveAssetType(Table& srubro, const AssetType& t, bool adding, data::L
     if (!t.categoryShown || t.categoryName.trimmed().isEmpty())
         return SaveResult::refused({QStringLiteral("Seleccione Rubro"), title, shell::Icon::None,
                                     adding ? assetType::kCombo : QString()});
-    if (adding && t.number > assetType::kMaxNumber)
-        return SaveResult::refused(codeTooWide(t.number, assetType::kMaxNumber, title));
+    if (adding && t.number > assetType::maxNumber())
+        return SaveResult::refused(codeTooWide(t.number, assetType::maxNumber(), title));
 
     int recno = 0;
     {

@@ -65,7 +65,8 @@ std::optional<QString> inUseQuestion(const Category& before, const Category& aft
 namespace assetType {
 inline const QString kTable = QStringLiteral("AF_SRUBRO");
 inline const QString kCombo = QStringLiteral("cmbnom_rubro");
-constexpr long long kMaxNumber = 9999;  // 4 digits in the asset register
+// The widest type number the asset register holds.
+long long maxNumber();
 }  // namespace assetType
 
 struct CategoryChoice {

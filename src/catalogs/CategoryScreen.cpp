@@ -1,4 +1,5 @@
 #include "CategoryScreen.h"
+#include "shell/FieldBoxes.h"
 
 #include "shell/Startup.h"
 
@@ -102,7 +103,7 @@ CategoryScreen::CategoryScreen(const shell::ScreenContext& ctx)
     : CatalogScreen(ctx, QStringLiteral("af_rubro"), QStringLiteral("RUBRO CONTABLE")) {
     setCodeLabel(QStringLiteral("Código :"));
     setNameLabel(QStringLiteral("Nombre :"));
-    nameBox()->setMaxLength(60);
+    shell::limitToField(nameBox(), QStringLiteral("AF_RUBRO"), QStringLiteral("NOM_RUBRO"));
 
     life_ = new QLineEdit(panel());
     life_->setObjectName(category::kLifeBox);
@@ -125,7 +126,7 @@ CategoryScreen::CategoryScreen(const shell::ScreenContext& ctx)
     prefixLabel_ = new QLabel(QStringLiteral("Prefijo :"), panel());
     prefixBox_ = new QLineEdit(panel());
     prefixBox_->setObjectName("txtprefijo_cd");
-    prefixBox_->setMaxLength(5);
+    shell::limitToField(prefixBox_, QStringLiteral("AF_RUBRO"), QStringLiteral("PREFIJO_CD"));
     prefixBox_->setEnabled(false);
     prefixNote_ = new QLabel(QStringLiteral("(Prefijo maximo 5 CARACTERES)"), panel());
 

@@ -1,6 +1,7 @@
 #include "FlatScreen.h"
 
 #include "CatalogPrint.h"
+#include "shell/FieldBoxes.h"
 
 #include <QFormLayout>
 #include <QLabel>
@@ -14,13 +15,13 @@ FlatScreen::FlatScreen(const shell::ScreenContext& ctx, const FlatCatalog& catal
     : CatalogScreen(ctx, catalog.screen, catalog.header), c_(catalog) {
     setCodeLabel(c_.codeLabel);
     setNameLabel(c_.nameLabel);
-    nameBox()->setMaxLength(c_.nameMax);
+    shell::limitToField(nameBox(), c_.table, c_.nameField);
     if (!c_.extraField.isEmpty()) {
         extraLabel_ = new QLabel(c_.extraLabel, panel());
         extraLabel_->setObjectName("lblnom_CCAMPO1");
         extra_ = new QLineEdit(panel());
         extra_->setObjectName("txtnom_CCAMPO1");
-        extra_->setMaxLength(c_.extraMax);
+        shell::limitToField(extra_, c_.table, c_.extraField);
         form()->addRow(extraLabel_, extra_);
     }
 }

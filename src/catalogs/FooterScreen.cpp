@@ -1,4 +1,5 @@
 #include "FooterScreen.h"
+#include "shell/FieldBoxes.h"
 
 #include "CatalogRules.h"
 
@@ -60,9 +61,11 @@ FooterScreen::FooterScreen(const shell::ScreenContext& ctx)
             auto make = [&](const QString& field, const QString& objectName) {
                 auto* e = new QLineEdit(box);
                 e->setObjectName(objectName);
-                e->setMaxLength(35);
                 e->setMinimumWidth(260);
-                if (fields.contains(field)) boxes_[field] = e;
+                if (fields.contains(field)) {
+                    shell::limitToField(e, QStringLiteral("AF_CODIG"), field);
+                    boxes_[field] = e;
+                }
                 else e->setEnabled(false);
                 return e;
             };

@@ -1,5 +1,7 @@
 #include "HierarchyRules.h"
 
+#include "data/FieldLimits.h"
+
 #include <algorithm>
 
 namespace catalogs {
@@ -124,6 +126,10 @@ std::vector<Place> Hierarchy::listRows(Table& own, int nameWidth) const {
     return out;
 }
 
+long long Hierarchy::maxNumber() const {
+    return data::fieldMaxInteger(QStringLiteral("AF_ITEMS"), numberField(depth_));
+}
+
 SaveResult Hierarchy::add(Table& own, const std::vector<Choice>& parents, long long number,
                           const QString& name, data::LockWait& wait) const {
     const shell::Icon info = shell::Icon::Information;
@@ -134,8 +140,8 @@ SaveResult Hierarchy::add(Table& own, const std::vector<Choice>& parents, long l
     if (number <= 0) return SaveResult::refused({text::kNoCode, text::kEntry, info, {}});
     if (isBlank(name))
         return SaveResult::refused({text::kNoName, text::kEntry, info, focus::kName});
-    if (number > kMaxNumber)
-        return SaveResult::refused(codeTooWide(number, kMaxNumber, text::kEntry));
+    if (number > maxNumber())
+        return SaveResult::refused(codeTooWide(number, maxNumber(), text::kEntry));
 
     std::vector<long long> key;
     for (int level = 0; level < depth_; ++level) key.push_back(parents[level].number);

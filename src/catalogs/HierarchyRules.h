@@ -19,11 +19,12 @@ struct Place {
 class Hierarchy {
 public:
     static constexpr int kCity = 1, kBuilding = 2, kOffice = 3;
-    static constexpr long long kMaxNumber = 9999;  // 4 digits in the asset register
 
     explicit Hierarchy(int depth);
 
     int depth() const { return depth_; }
+    // The widest number of this level the asset register holds.
+    long long maxNumber() const;
     // Table, number field and name field of a level (0 unit ... 3 office).
     static QString levelTable(int level);
     static QString numberField(int level);

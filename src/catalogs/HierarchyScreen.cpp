@@ -1,4 +1,5 @@
 #include "HierarchyScreen.h"
+#include "shell/FieldBoxes.h"
 
 #include "CatalogPrint.h"
 
@@ -49,7 +50,7 @@ HierarchyScreen::HierarchyScreen(const shell::ScreenContext& ctx, int depth)
     const Captions& c = captions(h_.depth());
     setCodeLabel(QString::fromUtf8(c.numberLabel));
     setNameLabel(QString::fromUtf8(c.nameLabel));
-    nameBox()->setMaxLength(60);
+    shell::limitToField(nameBox(), Hierarchy::levelTable(h_.depth()), Hierarchy::nameField(h_.depth()));
     for (int level = 0; level < h_.depth(); ++level) {
         labels_[level] = new QLabel(QString::fromUtf8(kParentLabels[level]), panel());
         labels_[level]->setObjectName(QString::fromLatin1(kLabelNames[level]));
@@ -159,8 +160,8 @@ void HierarchyScreen::choose(int level, int index) {
             // A parent whose numbers are used up is refused at once, before
             // the name is typed.
             const long long proposed = h_.propose(*own_, numbers);
-            if (proposed > Hierarchy::kMaxNumber) {
-                showNotice(codeTooWide(proposed, Hierarchy::kMaxNumber, text::kEntry));
+            if (proposed > h_.maxNumber()) {
+                showNotice(codeTooWide(proposed, h_.maxNumber(), text::kEntry));
                 chosen_[level] = {};
                 combos_[level]->setCurrentIndex(-1);
                 setCodeValue(0);

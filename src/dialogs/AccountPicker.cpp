@@ -1,4 +1,5 @@
 #include "AccountPicker.h"
+#include "shell/FieldBoxes.h"
 
 #include "PickerRules.h"
 
@@ -37,7 +38,7 @@ AccountPicker::AccountPicker(shell::Session& session, const QString& group, QWid
     code_ = new QLineEdit(this);
     code_->setObjectName(QStringLiteral("Txt_buscac"));
     code_->setToolTip(QStringLiteral("Ingrese Código aproximado"));
-    code_->setMaxLength(20);
+    shell::limitToField(code_, QStringLiteral("CN_PCTAS"), QStringLiteral("CODIGO"));
     codeLabel->setBuddy(code_);
     boxes->addWidget(codeLabel, 0, 0);
     boxes->addWidget(code_, 0, 1);

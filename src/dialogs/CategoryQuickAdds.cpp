@@ -1,4 +1,6 @@
 #include "CategoryQuickAdds.h"
+#include "data/FieldLimits.h"
+#include "shell/FieldBoxes.h"
 
 #include "Dialogs.h"
 #include "PickerRules.h"
@@ -60,12 +62,12 @@ CategoryQuickAdd::CategoryQuickAdd(shell::Session& session, data::Table& rubro,
     // The category.
     auto* category = section(this, QStringLiteral("RUBRO CONTABLE"));
     auto* cform = new QFormLayout(category);
-    code_ = numberBox(category, categoryadd::kCodeBox, 10);
+    code_ = numberBox(category, categoryadd::kCodeBox, data::integerDigits(rubro_.def().name, QStringLiteral("NO_RUBRO")));
     name_ = new QLineEdit(category);
     name_->setObjectName(categoryadd::kNameBox);
-    name_->setMaxLength(60);
+    shell::limitToField(name_, rubro_.def().name, QStringLiteral("NOM_RUBRO"));
     name_->setMinimumWidth(name_->fontMetrics().horizontalAdvance(QLatin1Char('M')) * 30);
-    life_ = numberBox(category, categoryadd::kLifeBox, 2, true);
+    life_ = numberBox(category, categoryadd::kLifeBox, data::integerDigits(rubro_.def().name, QStringLiteral("VIDAUTIL")), true);
     rate_ = numberBox(category, categoryadd::kRateBox, 3);
     rate_->setValidator(nullptr);
     displayOnly(rate_);
@@ -247,7 +249,7 @@ AssetTypeQuickAdd::AssetTypeQuickAdd(shell::Session& session, data::Table& srubr
     code->setMaximumWidth(code->fontMetrics().horizontalAdvance(QLatin1Char('9')) * 12 + 12);
     name_ = new QLineEdit(type);
     name_->setObjectName(QStringLiteral("txtnom_CCAMPO"));
-    name_->setMaxLength(40);
+    shell::limitToField(name_, QStringLiteral("AF_SRUBRO"), QStringLiteral("NOM_SRUBRO"));
     name_->setMinimumWidth(name_->fontMetrics().horizontalAdvance(QLatin1Char('M')) * 24);
     categoryBox_ = new QLineEdit(categoryName.trimmed(), type);
     categoryBox_->setObjectName(QStringLiteral("txtnom_CCAMPO1"));

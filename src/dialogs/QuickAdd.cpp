@@ -1,4 +1,5 @@
 #include "QuickAdd.h"
+#include "shell/FieldBoxes.h"
 
 #include "PickerRules.h"
 
@@ -93,13 +94,13 @@ QuickAddDialog::QuickAddDialog(shell::Session& session, data::Table& catalog,
 
     name_ = new QLineEdit(this);
     name_->setObjectName(quickadd::kNameBox);
-    name_->setMaxLength(60);
+    shell::limitToField(name_, catalog_.def().name, quickAddNameField(which_));
     name_->setMinimumWidth(name_->fontMetrics().horizontalAdvance(QLatin1Char('M')) * 30);
     form->addRow(look.nameLabel, name_);
     if (which_ == QuickAddCatalog::Person) {
         position_ = new QLineEdit(this);
         position_->setObjectName(quickadd::kPositionBox);
-        position_->setMaxLength(40);
+        shell::limitToField(position_, catalog_.def().name, QStringLiteral("CARGO"));
         form->addRow(QStringLiteral("Cargo"), position_);
     }
     body()->addLayout(form);

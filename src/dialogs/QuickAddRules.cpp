@@ -26,6 +26,15 @@ const catalogs::FlatCatalog& flatCatalog(QuickAddCatalog c) {
     }
 }
 
+}  // namespace
+
+QString quickAddNameField(QuickAddCatalog c) {
+    if (int levels = parentLevels(c)) return Hierarchy::nameField(levels);
+    return flatCatalog(c).nameField;
+}
+
+namespace {
+
 std::vector<long long> parentCodes(const std::vector<Parent>& parents, int levels) {
     std::vector<long long> codes;
     for (int i = 0; i < levels; ++i)

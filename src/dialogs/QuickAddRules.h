@@ -49,6 +49,9 @@ struct QuickAddEntry {
 // The code proposed when the dialog opens: the highest code under the
 // parents (every row for divisions, projects and persons) plus 1; 1 when
 // there is none.
+// The name field the quick-add writes in its catalog (NOM_RESPO, NOM_UBICA ...).
+QString quickAddNameField(QuickAddCatalog c);
+
 long long proposeQuickAddCode(data::Table& catalog, QuickAddCatalog c,
                               const std::vector<Parent>& parents);
 

@@ -219,7 +219,7 @@ private:
         e.line = int(xml_.lineNumber());
         static const std::initializer_list<const char*> textAttrs = {
             "x", "y", "w", "h", "font", "size", "bold", "italic", "underline", "align", "valign", "wrap", "grow",
-            "when", "prefix", "suffix", "format", "blankZero"};
+            "shrink", "when", "prefix", "suffix", "format", "blankZero"};
         auto common = [&](std::initializer_list<const char*> extra) {
             std::vector<const char*> all(textAttrs);
             all.insert(all.end(), extra.begin(), extra.end());
@@ -266,6 +266,7 @@ private:
             e.wrap = boolean(a, "wrap", false);
             e.grow = boolean(a, "grow", false);
             if (e.grow) e.wrap = true;
+            e.shrink = boolean(a, "shrink", false) && !e.grow;
             e.blankZero = boolean(a, "blankZero", false);
             e.prefix = get(a, "prefix");
             e.suffix = get(a, "suffix");

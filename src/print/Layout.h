@@ -33,6 +33,7 @@ struct Element {
     int font = 0;            // index into Layout::fonts
     int align = 0;           // Qt alignment flags
     bool wrap = false, grow = false, blankZero = false, stretch = false;
+    bool shrink = false;     // kept inside its box: wrapped and drawn smaller until it fits
     QString text;            // fixed text, or the field or variable name
     Expression expr;         // value (fields, variables, expressions, totals, images)
     Expression when;         // print condition (empty: always)

@@ -9,7 +9,11 @@
 #include <QImageReader>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QRegularExpression>
 
+#include <algorithm>
+#include <limits>
+#include <map>
 #include <memory>
 
 namespace print {
@@ -226,41 +230,183 @@ private:
         return f;
     }
 
-    // Height in mm that a growing element needs for its text.
-    double measured(const Element& e, const QString& text, int flags) const {
-        QFontMetricsF fm(fonts_[e.font], &ref_);
-        QRectF r = fm.boundingRect(QRectF(0, 0, e.w * kRefPerMm, 1e7), flags, text);
-        return r.height() / kRefPerMm + 0.5;
+    double maxWidth(int font) const {
+        if (maxWidths_.empty())
+            for (size_t f = 0; f < fonts_.size(); ++f) maxWidths_.push_back(metrics(int(f)).maxWidth());
+        return maxWidths_[size_t(font)];
     }
 
-    double bandHeight(const Band& b) const {
-        double h = b.height;
-        for (const Element& e : b.elements) {
-            if (!e.grow) continue;
-            bool number = false;
-            auto t = textOf(e, &number);
-            if (!t || t->isEmpty()) continue;
-            h = qMax(h, e.y + qMax(e.h, measured(e, *t, textFlags(e, number))));
+    const QFontMetricsF& metrics(int font) const {
+        if (metrics_.empty())
+            for (const QFont& f : fonts_) metrics_.push_back(std::make_unique<QFontMetricsF>(f, &ref_));
+        return *metrics_[size_t(font)];
+    }
+
+    // A text element as it is printed: its text, flags and height. Text is
+    // never cut: a value too wide for its box on one line is wrapped over
+    // lines (a word wider than the box is broken), and the box grows to the
+    // height its lines need. Numbers stay on one line: their boxes are sized
+    // for their formats.
+    struct PlacedText {
+        QString text;
+        int flags = 0;
+        double h = 0;
+        double scale = 1.0;
+    };
+    static constexpr double kMinScale = 2.0 / 3.0;
+    static constexpr double kGapMm = 0.6;
+    std::optional<PlacedText> placeText(const Element& e) const {
+        bool number = false;
+        auto t = textOf(e, &number);
+        if (!t || t->isEmpty()) return std::nullopt;
+        PlacedText p{*t, textFlags(e, number), e.h};
+        const QFontMetricsF& fm = metrics(e.font);
+        const double width = e.w * kRefPerMm;
+        // Short enough to fit whatever its letters: nothing to measure.
+        if (p.text.size() * maxWidth(e.font) <= width && !p.text.contains(QLatin1Char('\n'))) return p;
+        if (e.shrink) return shrunk(e, std::move(p));
+        const double advance = fm.horizontalAdvance(p.text);
+        // Room for a text drawn smaller: a little less than the box, so that
+        // it never touches the next column.
+        const double room = width - kGapMm * kRefPerMm;
+        if ((p.flags & Qt::TextSingleLine) && advance > width) {
+            // A number or a one-word value (a code) is drawn smaller until it
+            // fits, down to two thirds of its size; a code still too wide and
+            // any text of several words go over lines.
+            static const QRegularExpression blank(QStringLiteral("\\s"));
+            if (number || !p.text.contains(blank)) {
+                p.scale = qMax(kMinScale, room / advance);
+                if (number || advance * p.scale <= room) return p;
+                p.scale = 1.0;
+            }
+            p.flags = (p.flags & ~(Qt::TextSingleLine | Qt::AlignVertical_Mask)) | Qt::TextWordWrap | Qt::AlignTop;
         }
-        return h;
+        if (p.flags & Qt::TextWordWrap) {
+            // A word wider than the box: the whole text smaller, down to two
+            // thirds; past that the word is broken.
+            double widest = 0;
+            static const QRegularExpression blanks(QStringLiteral("\\s+"));
+            for (const QString& word : p.text.split(blanks, Qt::SkipEmptyParts))
+                widest = qMax(widest, fm.horizontalAdvance(word));
+            if (widest > width) {
+                if (widest * kMinScale <= room) p.scale = room / widest;
+                else p.flags |= Qt::TextWrapAnywhere;
+            }
+            // One line never grows the box (the painter centres a line on a
+            // box lower than the font); more lines take the height they need.
+            std::optional<QFontMetricsF> scaled;
+            if (p.scale != 1.0) {
+                QFont f = fonts_[size_t(e.font)];
+                f.setPointSizeF(f.pointSizeF() * p.scale);
+                scaled.emplace(f, &ref_);
+            }
+            const QFontMetricsF& sfm = scaled ? *scaled : fm;
+            double need = sfm.boundingRect(QRectF(0, 0, width, 1e7), p.flags, p.text).height() / kRefPerMm + 0.5;
+            if (need - 0.5 > sfm.lineSpacing() * 1.5 / kRefPerMm && need > e.h + 1e-6) {
+                p.h = need;
+                if (!(p.flags & Qt::AlignTop)) p.flags = (p.flags & ~Qt::AlignVertical_Mask) | Qt::AlignTop;
+            }
+        }
+        return p;
     }
 
-    void emitBand(const Band& b, double atY) {
+    // A text kept inside a box of fixed size (a label): on one line at its
+    // size when it fits, else over lines at the largest size that fits.
+    PlacedText shrunk(const Element& e, PlacedText p) const {
+        const QRectF box(0, 0, e.w * kRefPerMm, e.h * kRefPerMm);
+        if (metrics(e.font).horizontalAdvance(p.text) <= box.width()) return p;
+        p.flags = (p.flags & ~Qt::TextSingleLine) | Qt::TextWordWrap;
+        for (int step = 100; step >= 20; step -= 4) {
+            QFont f = fonts_[size_t(e.font)];
+            f.setPointSizeF(f.pointSizeF() * step / 100.0);
+            QFontMetricsF fm(f, &ref_);
+            QRectF need = fm.boundingRect(box, p.flags, p.text);
+            p.scale = step / 100.0;
+            if (need.width() <= box.width() && need.height() <= box.height()) break;
+        }
+        return p;
+    }
+
+    // A band as printed: the texts that grew push every element that starts
+    // below them down by as much, and stretch the boxes and vertical lines
+    // that enclose them; the band grows by the largest push.
+    struct PlacedBand {
+        double height = 0;
+        std::vector<double> shift, stretch;
+        std::vector<std::optional<PlacedText>> texts;
+    };
+    PlacedBand layOutBand(const Band& b) const {
+        const size_t n = b.elements.size();
+        PlacedBand out;
+        out.shift.assign(n, 0);
+        out.stretch.assign(n, 0);
+        out.texts.resize(n);
+        struct Growth {
+            double bottom, push;
+        };
+        std::vector<Growth> growths;
+        auto top = [](const Element& e) { return e.kind == Element::Line ? qMin(e.y, e.y2) : e.y; };
+        auto bottom = [](const Element& e) { return e.kind == Element::Line ? qMax(e.y, e.y2) : e.y + e.h; };
+        auto cached = orders_.find(&b);
+        if (cached == orders_.end()) {
+            std::vector<size_t> order(n);
+            for (size_t i = 0; i < n; ++i) order[i] = i;
+            std::stable_sort(order.begin(), order.end(),
+                             [&](size_t a, size_t c) { return top(b.elements[a]) < top(b.elements[c]); });
+            cached = orders_.emplace(&b, std::move(order)).first;
+        }
+        for (size_t i : cached->second) {
+            const Element& e = b.elements[i];
+            double shift = 0;
+            for (const Growth& g : growths)
+                if (top(e) >= g.bottom - 0.05) shift = qMax(shift, g.push);
+            out.shift[i] = shift;
+            if (e.kind == Element::Line || e.kind == Element::Box || e.kind == Element::Image) continue;
+            out.texts[i] = placeText(e);
+            if (out.texts[i] && out.texts[i]->h > e.h + 1e-6)
+                growths.push_back({e.y + e.h, shift + out.texts[i]->h - e.h});
+        }
+        double push = 0;
+        for (const Growth& g : growths) push = qMax(push, g.push);
+        // Boxes and lines that reach below a grown text stretch with it.
+        for (size_t i = 0; i < n; ++i) {
+            const Element& e = b.elements[i];
+            if (e.kind != Element::Box && e.kind != Element::Line) continue;
+            if (e.kind == Element::Line && e.y != e.y2 && e.x != e.x2) continue;
+            double stretch = 0;
+            for (const Growth& g : growths)
+                if (top(e) < g.bottom - 0.05 && bottom(e) >= g.bottom - 0.05)
+                    stretch = qMax(stretch, g.push - out.shift[i]);
+            if (e.kind == Element::Line && e.y == e.y2) stretch = 0;  // horizontal: moves, never stretches
+            out.stretch[i] = stretch;
+        }
+        out.height = b.height + push;
+        return out;
+    }
+
+    void emitBand(const Band& b, double atY) { emitBand(b, atY, layOutBand(b)); }
+
+    void emitBand(const Band& b, double atY, const PlacedBand& placed) {
         auto& page = out_.pages.back();
-        for (const Element& e : b.elements) {
+        for (size_t i = 0; i < b.elements.size(); ++i) {
+            const Element& e = b.elements[i];
+            const double y = atY + placed.shift[i];
             DrawItem it;
             const char* tag = elementTag(e.kind);
             switch (e.kind) {
-            case Element::Line:
+            case Element::Line: {
                 if (!e.when.isEmpty() && !isTrue(evalIn(e.when, e.line, tag))) continue;
                 it.kind = DrawItem::Line;
-                it.line = QLineF(left_ + e.x, atY + e.y, left_ + e.x2, atY + e.y2);
+                double y1 = e.y, y2 = e.y2;
+                (y2 >= y1 ? y2 : y1) += placed.stretch[i];
+                it.line = QLineF(left_ + e.x, y + y1, left_ + e.x2, y + y2);
                 it.pen = e.penWidth;
                 break;
+            }
             case Element::Box:
                 if (!e.when.isEmpty() && !isTrue(evalIn(e.when, e.line, tag))) continue;
                 it.kind = DrawItem::Box;
-                it.rect = QRectF(left_ + e.x, atY + e.y, e.w, e.h);
+                it.rect = QRectF(left_ + e.x, y + e.y, e.w, e.h + placed.stretch[i]);
                 it.pen = e.penWidth;
                 it.fill = e.fill;
                 break;
@@ -269,22 +415,20 @@ private:
                 QString path = e.file.isEmpty() ? plainText(evalIn(e.expr, e.line, tag)).trimmed() : e.file;
                 if (path.isEmpty()) continue;
                 it.kind = DrawItem::Image;
-                it.rect = QRectF(left_ + e.x, atY + e.y, e.w, e.h);
+                it.rect = QRectF(left_ + e.x, y + e.y, e.w, e.h);
                 it.text = path;
                 it.stretch = e.stretch;
                 break;
             }
             default: {
-                bool number = false;
-                auto t = textOf(e, &number);
-                if (!t || t->isEmpty()) continue;
+                const auto& t = placed.texts[i];
+                if (!t) continue;
                 it.kind = DrawItem::Text;
-                it.flags = textFlags(e, number);
-                double h = e.h;
-                if (e.grow) h = qMax(h, measured(e, *t, it.flags));
-                it.rect = QRectF(left_ + e.x, atY + e.y, e.w, h);
-                it.text = *t;
+                it.flags = t->flags;
+                it.rect = QRectF(left_ + e.x, y + e.y, e.w, t->h);
+                it.text = t->text;
                 it.font = e.font;
+                it.scale = t->scale;
             }
             }
             page.push_back(std::move(it));
@@ -294,9 +438,25 @@ private:
     // A header band at the top of a page: no room check.
     void emitHeader(const Band& b) {
         if (!b.present) return;
-        double h = bandHeight(b);
-        emitBand(b, y_);
-        y_ += h;
+        PlacedBand placed = layOutBand(b);
+        emitBand(b, y_, placed);
+        y_ += placed.height;
+    }
+
+    // The title (a one-row document may be all title): flows over pages as
+    // a body band does. True when it went on to another page, whose headers
+    // are then printed already.
+    bool emitTitle() {
+        if (!L.title.present) return false;
+        PlacedBand placed = layOutBand(L.title);
+        size_t first = out_.pages.back().size();
+        emitBand(L.title, y_, placed);
+        double end = y_ + placed.height;
+        bodyTop_ = top_;
+        bool moved = flowOver(first, end);
+        y_ = end;
+        if (moved) bodyEmpty_ = false;
+        return moved;
     }
 
     // Places a band in the body, on a new page when it does not fit; `keep`
@@ -307,15 +467,65 @@ private:
             before();
             return;
         }
-        double h = bandHeight(b);
-        if (y_ + h + keep > bodyBottom_ + 1e-6 && !bodyEmpty_) {
+        PlacedBand placed = layOutBand(b);
+        if (y_ + placed.height + keep > bodyBottom_ + 1e-6 && !bodyEmpty_) {
             closePage();
             openPage(false);
         }
         before();
-        emitBand(b, y_);
-        y_ += h;
+        // A running total shows this row: laid out again once it is added.
+        if (hasTotals(b)) placed = layOutBand(b);
+        size_t first = out_.pages.back().size();
+        emitBand(b, y_, placed);
+        double end = y_ + placed.height;
+        flowOver(first, end);
+        y_ = end;
         bodyEmpty_ = false;
+    }
+
+    // A band taller than the room left (a one-band document whose texts
+    // grew) goes on over the next pages: what starts below the break is
+    // moved to the next page's body, in the same order. `first` is the
+    // band's first item on the current page, `end` its bottom (moved along).
+    // True when the band went on to another page.
+    bool flowOver(size_t first, double& end) {
+        bool moved_on = false;
+        while (end > bodyBottom_ + 1e-6) {
+            auto& page = out_.pages.back();
+            double cut = std::numeric_limits<double>::max();
+            for (size_t k = first; k < page.size(); ++k)
+                if (bottomOf(page[k]) > bodyBottom_ + 1e-6) cut = qMin(cut, topOf(page[k]));
+            if (cut == std::numeric_limits<double>::max() || cut <= bodyTop_ + 1e-6) break;
+            std::vector<DrawItem> moved, kept;
+            for (size_t k = first; k < page.size(); ++k) (topOf(page[k]) >= cut - 1e-6 ? moved : kept).push_back(page[k]);
+            page.resize(first);
+            for (auto& it : kept) page.push_back(std::move(it));
+            closePage();
+            openPage(false);
+            const double offset = y_ - cut;
+            first = out_.pages.back().size();
+            for (auto& it : moved) {
+                it.rect.translate(0, offset);
+                it.line.translate(0, offset);
+                out_.pages.back().push_back(std::move(it));
+            }
+            end += offset;
+            moved_on = true;
+        }
+        return moved_on;
+    }
+
+    static bool hasTotals(const Band& b) {
+        for (const Element& e : b.elements)
+            if (e.kind == Element::Sum || e.kind == Element::Count) return true;
+        return false;
+    }
+
+    static double topOf(const DrawItem& it) {
+        return it.kind == DrawItem::Line ? qMin(it.line.y1(), it.line.y2()) : it.rect.top();
+    }
+    static double bottomOf(const DrawItem& it) {
+        return it.kind == DrawItem::Line ? qMax(it.line.y1(), it.line.y2()) : it.rect.bottom();
     }
 
     void openPage(bool first) {
@@ -324,11 +534,12 @@ private:
         y_ = top_;
         bodyEmpty_ = true;
         resetTotals(Reset::Page, -1);
-        if (first) emitHeader(L.title);
+        if (first && emitTitle()) return;
         emitHeader(L.pageHeader);
         emitHeader(L.columnHeader);
         for (int g = 0; g < openGroups_; ++g)
             if (L.groups[g].repeat) emitHeader(L.groups[g].header);
+        bodyTop_ = y_;
     }
 
     void closePage() {
@@ -369,10 +580,13 @@ private:
     QHash<QString, int> cols_;
     QImage ref_;
     std::vector<QFont> fonts_;
+    mutable std::vector<std::unique_ptr<QFontMetricsF>> metrics_;
+    mutable std::map<const Band*, std::vector<size_t>> orders_;
+    mutable std::vector<double> maxWidths_;  // elements from top to bottom
     std::vector<data::Decimal> totals_;
     Pages out_;
     QSizeF paper_;
-    double top_ = 0, left_ = 0, footerTop_ = 0, bodyBottom_ = 0, y_ = 0;
+    double top_ = 0, left_ = 0, footerTop_ = 0, bodyBottom_ = 0, bodyTop_ = 0, y_ = 0;
     bool bodyEmpty_ = true;
     int openGroups_ = 0;
     int row_ = -1;
@@ -431,12 +645,19 @@ void paintPages(const Layout& layout, const Pages& pages, QPainter& painter, QPa
         for (const DrawItem& it : pages.pages[p - 1]) {
             switch (it.kind) {
             case DrawItem::Text: {
-                if (it.font != current) {
+                std::optional<QFontMetricsF> scaled;
+                if (it.scale != 1.0) {
+                    QFont f = fonts[it.font];
+                    f.setPointSizeF(f.pointSizeF() * it.scale);
+                    painter.setFont(f);
+                    current = -1;
+                    scaled.emplace(f, &device);
+                } else if (it.font != current) {
                     painter.setFont(fonts[it.font]);
                     current = it.font;
                 }
                 if (!metrics[it.font]) metrics[it.font] = std::make_unique<QFontMetricsF>(fonts[it.font], &device);
-                const QFontMetricsF& fm = *metrics[it.font];
+                const QFontMetricsF& fm = scaled ? *scaled : *metrics[it.font];
                 QRectF r = rect(it.rect);
                 if (r.height() < fm.height()) {
                     double grow = fm.height() - r.height();

@@ -30,6 +30,7 @@ struct DrawItem {
     QLineF line;             // lines
     QString text;            // text, or the picture's path
     int font = 0;
+    double scale = 1.0;      // text drawn at this fraction of the font's size (to fit its box)
     int flags = 0;           // Qt alignment and wrap flags
     double pen = 0.2;        // mm
     std::optional<QColor> fill;

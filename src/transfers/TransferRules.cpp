@@ -1,5 +1,7 @@
 #include "TransferRules.h"
 
+#include "data/FieldLimits.h"
+
 #include <algorithm>
 #include <map>
 #include <set>
@@ -149,6 +151,131 @@ std::optional<Notice> transferRefusal(const TransferInput& in, const QDate& firs
 
 Notice noAssetsNotice(const QString& focus) {
     return Notice{QStringLiteral("No existen bienes en la ubicación seleccionada "), kGoods, Icon::None, focus};
+}
+
+// --- names wider than the register -------------------------------------------------
+
+namespace {
+
+// Register field -> the catalog field its value is copied from.
+const std::vector<std::pair<const char*, std::pair<const char*, const char*>>>& nameSources() {
+    static const std::vector<std::pair<const char*, std::pair<const char*, const char*>>> m = {
+        {"NOM_RUBRO", {"AF_RUBRO", "NOM_RUBRO"}},   {"NOM_SRUBRO", {"AF_SRUBRO", "NOM_SRUBRO"}},
+        {"NOM_DISTR", {"AF_DISTR", "NOM_DISTR"}},   {"NOM_DISTRD", {"AF_DISTR", "NOM_DISTR"}},
+        {"NOM_FINAN", {"AF_FINAN", "NOM_FINAN"}},   {"NOM_FINAND", {"AF_FINAN", "NOM_FINAN"}},
+        {"NOM_DIVI", {"AF_DIVI", "NOM_DIVI"}},      {"NOM_DIVID", {"AF_DIVI", "NOM_DIVI"}},
+        {"NOM_NUCLEO", {"AF_NUCLEO", "NOM_NUCLEO"}}, {"NOM_NUCLED", {"AF_NUCLEO", "NOM_NUCLEO"}},
+        {"NOM_UGRAL", {"AF_UGRAL", "NOM_UGRAL"}},   {"NOM_UGRALD", {"AF_UGRAL", "NOM_UGRAL"}},
+        {"NOM_UBICA", {"AF_UBICA", "NOM_UBICA"}},   {"NOM_UBICAD", {"AF_UBICA", "NOM_UBICA"}},
+        {"NOM_RESPO", {"AF_RESPO", "NOM_RESPO"}},   {"NOM_RESPOA", {"AF_RESPO", "NOM_RESPO"}},
+        {"NOM_RESPOD", {"AF_RESPO", "NOM_RESPO"}},  {"CARGO", {"AF_RESPO", "CARGO"}},
+        {"CARGOA", {"AF_RESPO", "CARGO"}},          {"CARGOD", {"AF_RESPO", "CARGO"}},
+    };
+    return m;
+}
+
+}  // namespace
+
+const data::TableDef& documentDef() {
+    static const data::TableDef def = [] {
+        data::TableDef d = *data::findTableDef(kTrans);
+        d.tags.clear();
+        for (const auto& [field, source] : nameSources()) {
+            data::FieldDef& f = d.fields[size_t(d.fieldIndex(QString::fromLatin1(field)))];
+            f.width = std::max(f.width, data::fieldWidth(QString::fromLatin1(source.first),
+                                                         QString::fromLatin1(source.second)));
+        }
+        return d;
+    }();
+    return def;
+}
+
+std::vector<CutValue> valuesTheRegisterCuts(const TransferInput& in, Table& doc) {
+    const Header h = headerOf(in);
+    std::vector<CutValue> out;
+    auto check = [&](const QString& what, const char* field, const QString& value) {
+        const int kept = data::fieldWidth(kTrans, QString::fromLatin1(field));
+        if (value.trimmed().size() > kept) out.push_back({what, value.trimmed(), kept});
+    };
+    const std::pair<const char*, const Side*> sides[] = {{"origen", &h.origin}, {"destino", &h.destination}};
+    for (const auto& [side, s] : sides) {
+        const bool d = s == &h.destination;
+        const QString of = QStringLiteral(" ") + QString::fromLatin1(side);
+        check(QStringLiteral("Ciudad") + of, d ? "NOM_NUCLED" : "NOM_NUCLEO", s->city.name);
+        check(QStringLiteral("Edificio") + of, d ? "NOM_UGRALD" : "NOM_UGRAL", s->building.name);
+        check(QStringLiteral("Oficina") + of, d ? "NOM_UBICAD" : "NOM_UBICA", s->office.name);
+        check(QStringLiteral("Responsable") + of, d ? "NOM_RESPOD" : "NOM_RESPO", s->holder.name);
+        check(QStringLiteral("Cargo") + of, d ? "CARGOD" : "CARGO", s->cargo);
+    }
+    check(QStringLiteral("Autorizado por"), "NOM_RESPOA", h.authoriser.name);
+    check(QStringLiteral("Cargo de quien autoriza"), "CARGOA", h.cargoA);
+    std::set<QString> categories;
+    for (int rec : doc.scan())
+        if (doc.value(rec, QStringLiteral("S_N")).toInt() == 1)
+            categories.insert(doc.value(rec, QStringLiteral("NOM_RUBRO")).toString().trimmed());
+    for (const QString& c : categories) check(QStringLiteral("Rubro contable"), "NOM_RUBRO", c);
+    return out;
+}
+
+Notice cutValuesNotice(const std::vector<CutValue>& cut) {
+    QString text = QStringLiteral("El registro de transferencias guarda estos nombres solo en parte; "
+                                  "el documento los imprime completos:");
+    for (const CutValue& c : cut)
+        text += QStringLiteral("\n%1: %2 (se guardan %3 de %4 caracteres)")
+                    .arg(c.what, c.value)
+                    .arg(c.kept)
+                    .arg(c.value.size());
+    return Notice{text, kGoods, Icon::Information, {}};
+}
+
+namespace {
+
+// The catalog's value when `stored` is that value cut at the register's
+// field `field`; `stored` otherwise.
+QString whole(const QString& stored, const QString& catalog, const char* field) {
+    const int kept = data::fieldWidth(kTrans, QString::fromLatin1(field));
+    const QString c = catalog.trimmed();
+    return c.size() > kept && c.left(kept).trimmed() == stored.trimmed() ? c : stored;
+}
+
+}  // namespace
+
+void restoreCutNames(Header& h, Table& doc, int unit, const NameCatalogs& c) {
+    auto side = [&](Side& s, bool d) {
+        const long long city = s.city.code, building = s.building.code, office = s.office.code;
+        s.city.name = whole(s.city.name,
+                            findPlace(c.nucleo, {{"NO_DISTR", unit}, {"NO_NUCLEO", city}}, "NO_NUCLEO", "NOM_NUCLEO").name,
+                            d ? "NOM_NUCLED" : "NOM_NUCLEO");
+        s.building.name = whole(s.building.name,
+                                findPlace(c.ugral, {{"NO_DISTR", unit}, {"NO_NUCLEO", city}, {"NO_UGRAL", building}},
+                                          "NO_UGRAL", "NOM_UGRAL").name,
+                                d ? "NOM_UGRALD" : "NOM_UGRAL");
+        s.office.name = whole(s.office.name,
+                              findPlace(c.ubica, {{"NO_DISTR", unit}, {"NO_NUCLEO", city}, {"NO_UGRAL", building},
+                                                  {"NO_UBICA", office}},
+                                        "NO_UBICA", "NOM_UBICA").name,
+                              d ? "NOM_UBICAD" : "NOM_UBICA");
+        const Person p = findPerson(c.respo, s.holder.code);
+        s.holder.name = whole(s.holder.name, p.name, d ? "NOM_RESPOD" : "NOM_RESPO");
+        s.cargo = whole(s.cargo, p.cargo, d ? "CARGOD" : "CARGO");
+    };
+    side(h.origin, false);
+    side(h.destination, true);
+    const Person a = findPerson(c.respo, h.authoriser.code);
+    h.authoriser.name = whole(h.authoriser.name, a.name, "NOM_RESPOA");
+    h.cargoA = whole(h.cargoA, a.cargo, "CARGOA");
+    std::map<long long, QString> categories;
+    c.rubro.forEach([&](int, const Record& r) {
+        categories.try_emplace(num(r, "NO_RUBRO"), r.str(QStringLiteral("NOM_RUBRO")).trimmed());
+        return true;
+    });
+    for (int rec : doc.scan()) {
+        const auto it = categories.find(doc.value(rec, QStringLiteral("NO_RUBRO")).toDecimal().toLongLong());
+        if (it == categories.end()) continue;
+        const QString stored = doc.value(rec, QStringLiteral("NOM_RUBRO")).toString();
+        const QString w = whole(stored, it->second, "NOM_RUBRO");
+        if (w != stored) doc.replace(rec, {{QStringLiteral("NOM_RUBRO"), w}});
+    }
 }
 
 // --- the document table ------------------------------------------------------------

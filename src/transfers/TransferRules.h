@@ -78,6 +78,33 @@ struct Header {
     QString cargoA;
 };
 
+// --- names wider than the register ----------------------------------------------
+
+// The structure of the document table: the transfer register's, with every
+// copied catalog name (category, places, persons and positions) as wide as
+// the catalog field it comes from, so the document prints the whole value.
+const data::TableDef& documentDef();
+
+// The values of a transfer that the register's narrower fields keep only in
+// part (the register's layout is fixed): what it is, the whole value and the
+// characters kept.
+struct CutValue {
+    QString what, value;
+    int kept = 0;
+};
+std::vector<CutValue> valuesTheRegisterCuts(const TransferInput& in, data::Table& doc);
+// The notice that says so before the transfer is recorded.
+shell::Notice cutValuesNotice(const std::vector<CutValue>& cut);
+
+// The catalogs a reprint takes whole names from.
+struct NameCatalogs {
+    data::Table &nucleo, &ugral, &ubica, &respo, &rubro;
+};
+// A reprinted transfer of `unit`: where the register holds a catalog's name
+// (or position) cut at the register's width, the header and the document
+// rows take the catalog's whole value again.
+void restoreCutNames(Header& h, data::Table& doc, int unit, const NameCatalogs& c);
+
 // --- the register ------------------------------------------------------------
 
 // One more than the highest NO_TRANS of the register (1 when it is empty).

@@ -283,7 +283,7 @@ bool TransferScreen::openTables() {
         ctrlm_ = Table::open(f, assets::kCtrlm);
         const data::TableDef& transDef = *data::findTableDef(kTrans);
         const data::TableDef& respoDef = *data::findTableDef(QStringLiteral("AF_RESPO"));
-        doc_ = std::make_unique<data::TempTable>(f, transDef);
+        doc_ = std::make_unique<data::TempTable>(f, documentDef());
         list_ = std::make_unique<data::TempTable>(f, transDef);
         holdersO_ = std::make_unique<data::TempTable>(f, respoDef);
         holdersD_ = std::make_unique<data::TempTable>(f, respoDef);
@@ -685,6 +685,9 @@ void TransferScreen::transfer() {
             showNotice(noneLeftNotice(gone));
             return;
         }
+        // Names the register keeps only in part are said before the question.
+        if (const auto cut = valuesTheRegisterCuts(in, doc_->table()); !cut.empty())
+            s.msg().show(cutValuesNotice(cut));
         if (!s.msg().ask(QStringLiteral("Está seguro de efectuar la trasferencia de ORIGEN y DESTINO Seleccionado ?"),
                          QStringLiteral("Trasferencia")))
             return;
@@ -748,6 +751,8 @@ void TransferScreen::findNumber() {
             return;
         }
         header_ = l.header;
+        restoreCutNames(header_, doc_->table(), unit, {*nucleo_, *ugral_, *ubica_, *respo_, *rubro_});
+        refreshGrid();
         showHeader(header_);
         loaded(true);
         grid_->setFocus();

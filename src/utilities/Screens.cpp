@@ -1,4 +1,6 @@
 #include "Screens.h"
+#include "data/FieldLimits.h"
+#include "shell/FieldBoxes.h"
 
 #include "Frame.h"
 #include "Import.h"
@@ -37,6 +39,13 @@ QLineEdit* box(QWidget* parent, const char* name, int maxLength) {
     auto* e = new QLineEdit(parent);
     e->setObjectName(QString::fromLatin1(name));
     e->setMaxLength(maxLength);
+    return e;
+}
+
+// A box of the company-data editor: as wide as its field of the year row.
+QLineEdit* yearRowBox(QWidget* parent, const char* name, const char* field) {
+    QLineEdit* e = box(parent, name, 1);
+    shell::limitToField(e, QStringLiteral("EMPRESAS"), QString::fromLatin1(field));
     return e;
 }
 
@@ -171,14 +180,14 @@ CompanyScreen::CompanyScreen(const shell::ScreenContext& ctx) : UtilityScreen(ct
     company->setObjectName(QStringLiteral("grp_empresa"));
     auto* cf = new QFormLayout(company);
     cf->setLabelAlignment(Qt::AlignRight);
-    empresa_ = box(company, "txtempresa", 150);
-    direccion_ = box(company, "txtdireccion", 100);
-    telf_ = box(company, "txtno_telf", 10);
-    digitsOnly(telf_, 10);
-    ruc_ = box(company, "txtno_ruc", 15);
-    digitsOnly(ruc_, 15);
-    ciudad_ = box(company, "txtciudad", 15);
-    ptronal_ = box(company, "txtptronal", 20);
+    empresa_ = yearRowBox(company, "txtempresa", "EMPRESA");
+    direccion_ = yearRowBox(company, "txtdireccion", "DIRECCION");
+    telf_ = box(company, "txtno_telf", 1);
+    digitsOnly(telf_, data::integerDigits(QStringLiteral("EMPRESAS"), QStringLiteral("NO_TELF")));
+    ruc_ = box(company, "txtno_ruc", 1);
+    digitsOnly(ruc_, data::integerDigits(QStringLiteral("EMPRESAS"), QStringLiteral("NO_RUC")));
+    ciudad_ = yearRowBox(company, "txtciudad", "CIUDAD");
+    ptronal_ = yearRowBox(company, "txtptronal", "PTRONAL");
     telf_->setMaximumWidth(160);
     ruc_->setMaximumWidth(200);
     ciudad_->setMaximumWidth(200);
@@ -195,8 +204,8 @@ CompanyScreen::CompanyScreen(const shell::ScreenContext& ctx) : UtilityScreen(ct
     person->setObjectName(QStringLiteral("grp_responsable"));
     auto* pf = new QFormLayout(person);
     pf->setLabelAlignment(Qt::AlignRight);
-    nombre_ = box(person, "txtnombre1", 40);
-    doc_ = box(person, "txtno_doc1", 15);
+    nombre_ = yearRowBox(person, "txtnombre1", "NOM_RESP");
+    doc_ = yearRowBox(person, "txtno_doc1", "NO_CI_RESP");
     doc_->setMaximumWidth(200);
     pf->addRow(QStringLiteral("Nombre del responsable"), nombre_);
     pf->addRow(QStringLiteral("Nro. Doc. (C.I.)"), doc_);

@@ -140,6 +140,75 @@ TEST_F(Screens, PersonEditorHasThePosition) {
     EXPECT_EQ(s->grid()->rowCount(), 2);
 }
 
+TEST_F(Screens, PersonEditorKeepsALongNameWholeWhenOnlyThePositionChanges) {
+    const QString name = QString(60, 'N').replace(10, 1, ' ').replace(59, 1, 'Z');
+    YearFolder year;
+    year.add("AF_RESPO", {{"NO_RESPO", 7}, {"NOM_RESPO", name}, {"CARGO", "CONTADORA"}});
+    Desk desk(year.path());
+    auto ctx = desk.context();
+    std::unique_ptr<FlatScreen> s(new FlatScreen(ctx, personCatalog()));
+    s->setAttribute(Qt::WA_DeleteOnClose, false);
+    ASSERT_TRUE(s->start());
+    s->grid()->setCurrentCell(0, 0);
+    click(s.get(), "cmd_mod");
+    EXPECT_EQ(child<QLineEdit>(s.get(), "txtnom_CCAMPO")->text(), name);
+    type(s.get(), "txtnom_CCAMPO1", "JEFA DE CONTABILIDAD");
+    click(s.get(), "cmd_ok");
+    EXPECT_EQ(desk.msg.lastShown(), QStringLiteral("Datos modificados  "));
+    auto t = year.open("AF_RESPO");
+    data::Record r = t->read(1);
+    EXPECT_EQ(r.str("NOM_RESPO").trimmed(), name);
+    EXPECT_EQ(r.str("CARGO").trimmed(), QStringLiteral("JEFA DE CONTABILIDAD"));
+}
+
+// Every box that writes a field takes at most the field's width.
+TEST_F(Screens, EntryBoxesTakeTheirFieldsWidths) {
+    YearFolder year;
+    year.add("AF_CODIG", {});
+    Desk desk(year.path());
+    auto ctx = desk.context();
+    shell::ScreenRegistry registry;
+    registerScreens(registry);
+    const struct {
+        const char* screen;
+        const char* box;
+        const char* table;
+        const char* field;
+    } cases[] = {
+        {"af_distr", "txtnom_CCAMPO", "AF_DISTR", "NOM_DISTR"},
+        {"af_divi", "txtnom_CCAMPO", "AF_DIVI", "NOM_DIVI"},
+        {"af_finan", "txtnom_CCAMPO", "AF_FINAN", "NOM_FINAN"},
+        {"af_respo", "txtnom_CCAMPO", "AF_RESPO", "NOM_RESPO"},
+        {"af_respo", "txtnom_CCAMPO1", "AF_RESPO", "CARGO"},
+        {"af_nucleo", "txtnom_CCAMPO", "AF_NUCLEO", "NOM_NUCLEO"},
+        {"af_ugral", "txtnom_CCAMPO", "AF_UGRAL", "NOM_UGRAL"},
+        {"af_ubica", "txtnom_CCAMPO", "AF_UBICA", "NOM_UBICA"},
+        {"af_rubro", "txtnom_CCAMPO", "AF_RUBRO", "NOM_RUBRO"},
+        {"af_rubro", "txtprefijo_cd", "AF_RUBRO", "PREFIJO_CD"},
+        {"af_srubro", "txtnom_CCAMPO", "AF_SRUBRO", "NOM_SRUBRO"},
+        {"af_piepag", "txtnomppSF1", "AF_CODIG", "NOMPPSF1"},
+        {"af_piepag", "txtTnomppTR4", "AF_CODIG", "TNOMPPTR4"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(registry.open(c.screen, ctx)) << c.screen;
+        QWidget* screen = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String(c.screen) && w->isVisible()) screen = w;
+        ASSERT_NE(screen, nullptr) << c.screen;
+        auto* box = child<QLineEdit>(screen, c.box);
+        const data::TableDef* def = data::findTableDef(c.table);
+        ASSERT_NE(def, nullptr);
+        int i = def->fieldIndex(QString::fromLatin1(c.field));
+        ASSERT_GE(i, 0) << c.field;
+        if (box) {
+            EXPECT_EQ(box->maxLength(), def->fields[size_t(i)].width) << c.screen << " " << c.box;
+        }
+        if (auto* exit = screen->findChild<QPushButton*>("Cmd_salir")) exit->click();
+        else screen->findChild<QPushButton*>("Cmd_Ok")->click();
+    }
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 struct Locations : YearFolder {
     Locations() {
         add("AF_DISTR", {{"NO_DISTR", 1}, {"NOM_DISTR", "CENTRAL"}});

@@ -1,5 +1,6 @@
 // Reports rendered to PDF and read back with pdftotext -layout.
 #include "print/Print.h"
+#include "print/Render.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -294,6 +295,74 @@ TEST(PrintRender, TheReadmeExampleRenders) {
     EXPECT_TRUE(QRegularExpression("Total unidad:\\s+300\\.50").match(text).hasMatch()) << text.toStdString();
     EXPECT_TRUE(QRegularExpression("TOTAL GENERAL:\\s+300\\.50").match(text).hasMatch());
     EXPECT_TRUE(text.contains("Registros: 2"));
+}
+
+}  // namespace
+
+namespace {
+
+// A text that needs more lines than its box pushes what stands below it down
+// and stretches the box around it; a band taller than the page goes on over
+// the next page.
+TEST(PrintRender, GrownTextsPushTheirBandDownAndFlowOverPages) {
+    const QByteArray xml = R"(<report page="A5" margins="10">
+      <detail height="14">
+        <box x="0" y="0" w="60" h="12" width="0.2"/>
+        <field name="NOMBRE" x="1" y="1" w="40" h="5"/>
+        <text x="1" y="7" w="40" h="5">DEBAJO</text>
+      </detail>
+    </report>)";
+    print::Report report = print::Report::fromXml(xml, QStringLiteral("grow.xml"));
+    ASSERT_TRUE(report.ok()) << report.error().toStdString();
+    print::MemoryRows rows({"NOMBRE"});
+    const QString longName = QString(QStringLiteral("NOMBRE MUY LARGO ")).repeated(20).trimmed();
+    rows.add({longName});
+    rows.add({QStringLiteral("CORTO")});
+    print::Pages pages;
+    QString error;
+    ASSERT_TRUE(report.layOut(rows, pages, &error)) << error.toStdString();
+    ASSERT_GE(pages.count(), 1);
+    const auto& items = pages.pages[0];
+    auto find = [&](const QString& text, int nth = 0) -> const print::DrawItem* {
+        for (const auto& it : items)
+            if (it.kind == print::DrawItem::Text && it.text == text && nth-- == 0) return &it;
+        return nullptr;
+    };
+    const print::DrawItem* name = find(longName);
+    const print::DrawItem* below = find(QStringLiteral("DEBAJO"));
+    ASSERT_TRUE(name && below);
+    EXPECT_GT(name->rect.height(), 5.0 * 2);                  // several lines
+    EXPECT_GE(below->rect.top(), name->rect.bottom() - 0.01);  // pushed under it
+    const print::DrawItem* box = nullptr;
+    for (const auto& it : items)
+        if (it.kind == print::DrawItem::Box && !box) box = &it;
+    ASSERT_TRUE(box);
+    EXPECT_GE(box->rect.bottom(), below->rect.bottom() - 1.0);  // stretched around both
+    // The next row starts under the grown one.
+    const print::DrawItem* second = find(QStringLiteral("DEBAJO"), 1);
+    ASSERT_TRUE(second);
+    EXPECT_GT(second->rect.top(), below->rect.bottom());
+
+    // A one-row document whose texts grow past the page goes on over the
+    // next page, every text inside the paper.
+    QByteArray doc = R"(<report page="A5" margins="10"><detail height="100">)";
+    for (int i = 0; i < 10; ++i)
+        doc += QStringLiteral(R"(<field name="NOMBRE" x="0" y="%1" w="30" h="5"/>)").arg(i * 10).toUtf8();
+    doc += "</detail></report>";
+    print::Report document = print::Report::fromXml(doc, QStringLiteral("doc.xml"));
+    ASSERT_TRUE(document.ok()) << document.error().toStdString();
+    print::MemoryRows one({"NOMBRE"});
+    one.add({QString(QStringLiteral("PALABRA ")).repeated(25).trimmed()});
+    ASSERT_TRUE(document.layOut(one, pages, &error)) << error.toStdString();
+    EXPECT_GE(pages.count(), 2);
+    int texts = 0;
+    for (const auto& page : pages.pages)
+        for (const auto& it : page) {
+            if (it.kind != print::DrawItem::Text) continue;
+            ++texts;
+            EXPECT_LE(it.rect.bottom(), pages.paper.height() - 10 + 0.01);
+        }
+    EXPECT_EQ(texts, 10);
 }
 
 }  // namespace

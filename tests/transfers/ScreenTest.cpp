@@ -4,11 +4,15 @@
 
 #include "TransfersFixture.h"
 
+#include "print/Print.h"
+
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+
+#include <algorithm>
 
 namespace transfers::test {
 namespace {
@@ -169,6 +173,65 @@ TEST(TransferScreen, TransferMovesTheTickedAssetsAndRecordsThem) {
     }
     EXPECT_EQ(codes, (QStringList{"PC-001", "PC-003"}));
     EXPECT_EQ(rows[2].num("VAL_BS"), dec("4300.00"));
+}
+
+TEST(TransferScreen, NamesWiderThanTheRegisterAreSaidAndPrintWhole) {
+    const QString holder = QStringLiteral("ANA MARIA DE LOS ANGELES LOPEZ FERNANDEZ DE LA VEGA CORDOVA");
+    const QString category = QStringLiteral("EQUIPOS DE COMPUTACIÓN, REDES Y TELECOMUNICACIONES DIGITALES");
+    ASSERT_EQ(holder.size(), 59);  // the catalog holds 60, the register 50
+    ASSERT_EQ(category.size(), 60);
+    YearFolder y;
+    y.open("AF_RESPO")->replace(2, {{QStringLiteral("NOM_RESPO"), holder}});
+    y.open("AF_RUBRO")->replace(1, {{QStringLiteral("NOM_RUBRO"), category}});
+    Desk desk(y);
+    Screen s(desk, Mode::Transfer);
+    QString printed;
+    const auto render = [&](const QString& layout, const print::RowSource& rows, const print::Variables& vars) {
+        print::Report report = print::Report::load(layout);
+        report.setVariables(vars);
+        const QString pdf = y.scratch(QStringLiteral("doc.pdf"));
+        print::Result r = print::renderPdf(report, rows, pdf);
+        QString out;
+        testsupport::run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}, &out);
+        printed = out.simplified();
+        return r;
+    };
+    s->setPrinter(render);
+    s->chooseUnit(0);
+    chooseAll(s);
+    setDate(s, QDate(2026, 3, 20));
+    s->showAssets();
+    s->setTick(0, true);
+    desk.msg.answers = {true, true};  // the transfer: yes; the document: yes
+    s->transfer();
+
+    // Said before the question, with each whole value.
+    const auto shown = desk.msg.shown();
+    const auto said = std::find_if(shown.begin(), shown.end(), [](const QString& t) {
+        return t.startsWith(QStringLiteral("El registro de transferencias guarda"));
+    });
+    ASSERT_NE(said, shown.end());
+    EXPECT_TRUE(said->contains(QStringLiteral("Responsable destino: ") + holder)) << said->toStdString();
+    EXPECT_TRUE(said->contains(QStringLiteral("Rubro contable: ") + category)) << said->toStdString();
+    // The register keeps its fixed widths; the document prints the catalogs' values.
+    const auto rows = y.rows("AF_TRANS");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].str("NOM_RESPOD"), holder.left(50).trimmed());
+    EXPECT_EQ(rows[0].str("NOM_RUBRO"), category.left(50).trimmed());
+    EXPECT_TRUE(printed.contains(holder)) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(category)) << printed.toStdString();
+
+    // The reprint takes the catalogs' whole names where the register holds them cut.
+    Screen r(desk, Mode::Reprint);
+    r->setPrinter(render);
+    r->chooseUnit(0);
+    r.dialogs->answers = {"1/2026"};
+    r->findNumber();
+    printed.clear();
+    desk.msg.answers = {true};
+    r->report();
+    EXPECT_TRUE(printed.contains(holder)) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(category)) << printed.toStdString();
 }
 
 TEST(TransferScreen, RefusalsLeaveTheRegistersUntouched) {
