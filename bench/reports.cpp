@@ -244,6 +244,16 @@ int main(int argc, char** argv) {
                 print::Report report = print::Report::load(p.layout);
                 report.setVariables(p.vars);
                 print::TableRows rows(work.table());
+                if (qEnvironmentVariableIsSet("BENCH_LAYOUT")) {
+                    c.restart();
+                    const int pages = report.check(rows).pages;
+                    std::fprintf(stderr, "    layout alone %.3f s, %d pages\n", c.nsecsElapsed() / 1e9, pages);
+                    c.restart();
+                    int n = 0;
+                    for (int i = 0; i < rows.rowCount(); ++i)
+                        for (int f = 0; f < rows.fieldNames().size(); f += 10) n += rows.value(i, f).isNull();
+                    std::fprintf(stderr, "    rows read %.3f s\n", c.nsecsElapsed() / 1e9);
+                }
                 c.restart();
                 const print::Result r = print::renderPdf(report, rows, tmp.filePath("report.pdf"));
                 f.render = c.nsecsElapsed() / 1e9;

@@ -388,7 +388,7 @@ Prepared prepareInto(ReportId id, const QString& folder, const Selection& s, boo
     const int items = def->fieldIndex(QStringLiteral("NO_ITEMS"));
     const int distrName = def->fieldIndex(QStringLiteral("NOM_DISTR"));
 
-    {
+    try {
         auto itemm = data::Table::open(folder, QStringLiteral("AF_ITEMM"));
         const auto& idef = itemm->def();
         std::vector<int> target;
@@ -436,7 +436,10 @@ Prepared prepareInto(ReportId id, const QString& folder, const Selection& s, boo
             for (int fi : sumFields) t.setAt(fi, Value(data::round2(t.at(fi).toDecimal() + w.at(fi).toDecimal())));
             return true;
         });
-    }   // AF_ITEMM is released here
+    } catch (const Cancelled&) {   // AF_ITEMM is released at the end of the scan, or here
+        work.zap();
+        throw;
+    }
     if (p.count == 0) {
         p.refusal = noRowsNotice(id);
         return p;
