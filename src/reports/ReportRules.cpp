@@ -159,10 +159,23 @@ NameTable::NameTable(const QString& folder, Names which) {
 }
 
 void NameTable::apply(Record& w) const {
-    auto it = names_.find(Key{code(w, k1_), k2_ ? code(w, k2_) : 0});
+    // The fields' positions, found once for the rows' structure.
+    if (w.def() != def_) {
+        def_ = w.def();
+        auto at = [&](const QString& name) {
+            const int i = def_ ? def_->fieldIndex(name) : -1;
+            if (i < 0) w.get(name);  // the store's message for a field that is not there
+            return i;
+        };
+        f1_ = at(QString::fromLatin1(k1_));
+        f2_ = k2_ ? at(QString::fromLatin1(k2_)) : -1;
+        fName_ = at(nameField_);
+        fExtra_ = extraField_.isEmpty() ? -1 : at(extraField_);
+    }
+    auto it = names_.find(Key{w.at(f1_).toDecimal().toLongLong(), f2_ >= 0 ? w.at(f2_).toDecimal().toLongLong() : 0});
     if (it == names_.end()) return;
-    w.set(nameField_, it->second.first);
-    if (!extraField_.isEmpty()) w.set(extraField_, it->second.second);
+    w.setAt(fName_, it->second.first);
+    if (fExtra_ >= 0) w.setAt(fExtra_, it->second.second);
 }
 
 void fillNames(const QString& folder, Names which, Rows& rows) {
@@ -387,6 +400,8 @@ Prepared prepareInto(ReportId id, const QString& folder, const Selection& s, boo
     const int ubica = def->fieldIndex(QStringLiteral("NO_UBICA"));
     const int items = def->fieldIndex(QStringLiteral("NO_ITEMS"));
     const int distrName = def->fieldIndex(QStringLiteral("NOM_DISTR"));
+    const int unitField = def->fieldIndex(QStringLiteral("NO_DISTR"));
+    const int thirdField = def->fieldIndex(third);
 
     try {
         auto itemm = data::Table::open(folder, QStringLiteral("AF_ITEMM"));
@@ -395,8 +410,11 @@ Prepared prepareInto(ReportId id, const QString& folder, const Selection& s, boo
         for (const auto& fd : idef.fields) target.push_back(def->fieldIndex(fd.name));
         const int mes = idef.fieldIndex(QStringLiteral("NO_MES"));
         const int total = itemm->recordCount();
-        auto match = [&](const Record& r, const char* field, const std::optional<long long>& want) {
-            return !want || code(r, field) == *want;
+        // Fields by position: a look-up by name costs more than the row.
+        auto at = [&](const char* field) { return idef.fieldIndex(QString::fromLatin1(field)); };
+        const int fDistr = at("NO_DISTR"), fRubro = at("NO_RUBRO"), fDivi = at("NO_DIVI"), fFinan = at("NO_FINAN");
+        auto match = [&](const Record& r, int field, const std::optional<long long>& want) {
+            return !want || r.at(field).toDecimal().toLongLong() == *want;
         };
         const Record blank = blankRow();
         Record w = blank;
@@ -404,8 +422,8 @@ Prepared prepareInto(ReportId id, const QString& folder, const Selection& s, boo
         itemm->forEach([&](int, const Record& r) {
             if (progress && (++seen & 255) == 0 && !progress(seen, total)) throw Cancelled{};
             if (r.at(mes).toInt() != f.month) return true;
-            if (!match(r, "NO_DISTR", f.unit) || !match(r, "NO_RUBRO", f.category) ||
-                !match(r, "NO_DIVI", f.division) || !match(r, "NO_FINAN", f.project))
+            if (!match(r, fDistr, f.unit) || !match(r, fRubro, f.category) || !match(r, fDivi, f.division) ||
+                !match(r, fFinan, f.project))
                 return true;
             w = blank;
             for (int i = 0; i < r.size(); ++i)
@@ -418,10 +436,10 @@ Prepared prepareInto(ReportId id, const QString& folder, const Selection& s, boo
                 w.setAt(items, Value(Decimal(1)));
                 if (!scratch) scratch = std::make_unique<data::TempTable>(work.folder(), work.def());
                 OrderKey k;
-                k.unit = byUnit ? code(w, "NO_DISTR") : 0;
+                k.unit = byUnit ? w.at(unitField).toDecimal().toLongLong() : 0;
                 k.group = w.at(groupField).toDecimal();
-                if (order == 1) k.date = w.date(third);
-                else k.text = w.str(third);
+                if (order == 1) k.date = w.at(thirdField).toDate();
+                else k.text = w.at(thirdField).toString();
                 k.recno = scratch->table().append(w);
                 keys.push_back(std::move(k));
                 return true;

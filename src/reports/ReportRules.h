@@ -129,6 +129,8 @@ private:
     const char* k1_ = "NO_RUBRO";
     const char* k2_ = nullptr;
     std::map<Key, std::pair<data::Value, data::Value>> names_;
+    mutable const data::TableDef* def_ = nullptr;
+    mutable int f1_ = -1, f2_ = -1, fName_ = -1, fExtra_ = -1;
 };
 // Writes the names of one catalog into the rows.
 void fillNames(const QString& folder, Names which, Rows& rows);

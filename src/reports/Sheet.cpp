@@ -172,12 +172,12 @@ public:
             const SheetColumn& col = s_.columns[c];
             lxw_format* f = dataFormats_[c];
             if (col.form == SheetColumn::Text) {
-                QString t = value(r, col.field).trimmed();
+                QString t = value(r, c).trimmed();
                 if (col.cut > 0) t = t.left(col.cut);
                 if (t.isEmpty()) worksheet_write_blank(ws_, lxw_row_t(row_), lxw_col_t(c), f);
                 else worksheet_write_string(ws_, lxw_row_t(row_), lxw_col_t(c), t.toUtf8().constData(), f);
             } else {
-                const Decimal d = r.num(col.field);
+                const Decimal d = r.at(fieldAt(r, c)).toDecimal();
                 const Decimal shown = col.form == SheetColumn::Index ? d.rounded(6) : d.rounded(2);
                 // The workbook stores a cell's number as a double.
                 worksheet_write_number(ws_, lxw_row_t(row_), lxw_col_t(c), shown.toDouble(), f);
@@ -220,9 +220,27 @@ public:
         }
     }
 
-    static QString value(const Record& r, const QString& field) {
-        if (field == "CFE_HIS") return dmy(r.date(QStringLiteral("FE_HIS")));
-        return r.str(field);
+    QString value(const Record& r, std::size_t c) {
+        const int i = fieldAt(r, c);
+        if (s_.columns[c].field == "CFE_HIS") return dmy(r.at(i).toDate());
+        return r.at(i).toString();
+    }
+
+    // The position in the rows' structure of column c's field (FE_HIS for
+    // the addition date's text), found once per structure: a look-up by name
+    // costs more than the cell.
+    int fieldAt(const Record& r, std::size_t c) {
+        if (r.def() != def_) {
+            def_ = r.def();
+            fields_.clear();
+            for (const SheetColumn& col : s_.columns) {
+                const QString name = col.field == "CFE_HIS" ? QStringLiteral("FE_HIS") : col.field;
+                const int i = def_ ? def_->fieldIndex(name) : -1;
+                if (i < 0) r.get(name);  // the store's message for a field that is not there
+                fields_.push_back(i);
+            }
+        }
+        return fields_[c];
     }
 
     // Calls its argument for every row, in order.
@@ -281,6 +299,8 @@ private:
     lxw_worksheet* ws_;
     Formats fmt_;
     std::vector<lxw_format*> dataFormats_;
+    const data::TableDef* def_ = nullptr;
+    std::vector<int> fields_;
     int row_ = 0;
 };
 
