@@ -51,7 +51,15 @@ bool WorkProgress::step(const QString& text, int done, int total, bool withCount
             dialog_->setValue(0);
         }
         dialog_->setLabelText(label);
-        if (!dialog_->isVisible()) dialog_->show();
+        if (!dialog_->isVisible()) {
+            dialog_->show();
+            // Under the centre of the window, where the wait message of the
+            // work (centred on it) leaves it in sight.
+            if (QWidget* win = dialog_->parentWidget() ? dialog_->parentWidget()->window() : nullptr) {
+                const QRect g = win->frameGeometry();
+                dialog_->move(g.center().x() - dialog_->frameGeometry().width() / 2, g.center().y() + 70);
+            }
+        }
     }
     keepPainting(dialog_ != nullptr);
     return !cancelled_;
