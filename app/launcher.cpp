@@ -3,11 +3,15 @@
 // its own current folder.
 #include "RegisterScreens.h"
 #include "launcher/Launcher.h"
+#include "shell/Desktop.h"
+
+#include "shell/Procs.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    shell::GuardedApplication app(argc, argv);
+    shell::installSpanishTranslation();
     registerAllScreens(shell::ScreenRegistry::instance());
     launcher::LauncherOptions options;
     if (argc > 1) options.splashCaption = QString::fromLocal8Bit(argv[1]);

@@ -100,7 +100,8 @@ void AltasScreen::save() {
         }
         saved = std::get<SavedAddition>(r);
     } catch (const data::TableError& err) {
-        s.msg().show(err.message(), QStringLiteral("Error"), Icon::Stop);
+        s.msg().show(QStringLiteral("El activo fijo NO fue dado de alta; no se guardó nada.\n") + err.message(),
+                      QStringLiteral("Error"), Icon::Stop);
         return;
     }
     setReceipt(saved.receipt);

@@ -1,5 +1,8 @@
 #include "AssetForm.h"
+#include "shell/Desktop.h"
 #include "shell/FieldBoxes.h"
+
+#include <optional>
 
 #include "Documents.h"
 #include "ModifyRules.h"
@@ -21,6 +24,7 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QRegularExpressionValidator>
 #include <QStyle>
 #include <QTimer>
@@ -369,6 +373,7 @@ void AssetForm::build() {
     picture_->setFrameShape(QFrame::Box);
     zoomButton_ = button("CMD_Zoom", QStringLiteral("Zoom"));
     rutaBox_ = line("txtruta_image", 50);
+    shell::keepTypedCase(rutaBox_);   // a folder path
     barcodeImage_ = new QLabel(media);
     barcodeImage_->setObjectName("imgMuestraCB");
     barcodeImage_->setFixedSize(220, 80);
@@ -417,6 +422,13 @@ void AssetForm::build() {
     connect(actaButton_, &QPushButton::clicked, this, &AssetForm::printActa);
     connect(docAltaButton_, &QPushButton::clicked, this, &AssetForm::printDocAlta);
     connect(exitButton_, &QPushButton::clicked, this, &AssetForm::exit);
+    // Esc presses "Salir" whichever control holds the focus.
+    auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    esc->setObjectName(QStringLiteral("esc"));
+    esc->setContext(Qt::WindowShortcut);
+    connect(esc, &QShortcut::activated, this, [this] {
+        if (exitButton_->isEnabled()) exit();
+    });
     connect(labelButton_, &QPushButton::clicked, this, &AssetForm::printLabel);
     connect(pictureButton_, &QPushButton::clicked, this, &AssetForm::choosePicture);
     connect(zoomButton_, &QPushButton::clicked, this, &AssetForm::zoom);
@@ -472,6 +484,10 @@ bool AssetForm::openTables() {
         data::TableDef types = *data::findTableDef(QStringLiteral("AF_SRUBRO"));
         types.tags = {data::TagDef{QStringLiteral("NO_SRUBRO"), QStringLiteral("NO_SRUBRO")}};
         typeList_ = std::make_unique<data::TempTable>(f, types);
+        // A damaged table is told now, not after a whole form was typed.
+        for (const Table* t : {items_.get(), itemm_.get(), recep_.get(), altas_.get(), bajas_.get(), codig_.get(),
+                               ctrlm_.get()})
+            data::requireIntact(*t);
     } catch (const data::TableError& e) {
         ctx_.session.msg().show(e.message(), QStringLiteral("Error"), Icon::Stop);
         return false;
@@ -695,14 +711,25 @@ void AssetForm::chooseUnit(int index) {
     enabledF();
     unit_ = static_cast<int>(unitBox_->itemData(index).toLongLong());
     ctx_.session.msg().wait(QStringLiteral(" \n  PROCESANDO...Espere por favor  \n"), 0, true);
-    reloadUnitList();
-    const std::vector<QString> codes = unitCodes();
-    if (!codes.empty()) {
-        listPos_ = 0;
-        if (muestra(codes.front())) focusControl(ctl::kDescription);
+    // A failing disk (the unit's list is a table of its own) is told, and the
+    // screen stays usable.
+    std::optional<data::TableError> failure;
+    try {
+        reloadUnitList();
+        const std::vector<QString> codes = unitCodes();
+        if (!codes.empty()) {
+            listPos_ = 0;
+            if (muestra(codes.front())) focusControl(ctl::kDescription);
+        }
+    } catch (const data::TableError& e) {
+        failure = e;
+        listPos_ = -1;
     }
     browseButtons();
     ctx_.session.msg().clearWait();
+    if (failure)
+        ctx_.session.msg().show(QStringLiteral("No se pudo leer los activos de la unidad: ") + failure->message(),
+                                QStringLiteral("Error"), Icon::Stop);
 }
 
 // --- navigation -------------------------------------------------------------------
@@ -1529,11 +1556,7 @@ void AssetForm::closeEvent(QCloseEvent* e) {
 }
 
 void AssetForm::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Escape) {
-        QWidget* f = focusWidget();
-        if (!f || f == this) exit();
-        return;
-    }
+    if (e->key() == Qt::Key_Escape) return;   // the "esc" shortcut presses Salir
     QWidget::keyPressEvent(e);
 }
 

@@ -1,4 +1,5 @@
 #include "AssetRules.h"
+#include "data/Transaction.h"
 
 #include <QDir>
 #include <QFile>
@@ -359,7 +360,7 @@ std::variant<SavedAddition, Notice> saveAddition(const SaveTables& t, const Asse
         dest = pictureDestination(imageFolder, code, ext);
     }
 
-    data::TableLock lock({&t.altas, &t.items, &t.recep}, wait);
+    data::Transaction lock({&t.altas, &t.items, &t.recep}, wait);
     if (auto n = codeInUse(code, t.items, t.altas, t.recep)) return *n;
 
     SavedAddition out;
@@ -450,6 +451,7 @@ std::variant<SavedAddition, Notice> saveAddition(const SaveTables& t, const Asse
     out.itemsRecno = t.items.append(r);
     out.altasRecno = t.altas.append(altas);
     out.recepRecno = t.recep.append(recep);
+    lock.commit();
     return out;
 }
 

@@ -77,11 +77,7 @@ bool BajasScreen::start() {
     connect(goCode_, &QLineEdit::returnPressed, this, [this] {
         if (!goPanel_->isHidden()) search();
     });
-    auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    esc->setContext(Qt::WindowShortcut);
-    connect(esc, &QShortcut::activated, this, [this] {
-        if (exitButton_->isEnabled()) exit();
-    });
+    // Esc presses "Salir" through the form's own shortcut.
 
     // The read-only state; only the unit combo, Salir and Zoom are usable,
     // and the barcode picture waits for the first asset.

@@ -1,4 +1,5 @@
 #include "DisposalRules.h"
+#include "data/Transaction.h"
 
 #include "catalogs/Footer.h"
 
@@ -142,7 +143,7 @@ std::variant<RecordedDisposal, Notice> recordDisposal(const DisposalTables& t, c
                                                       const DisposalChoice& choice, int openMonth,
                                                       data::LockWait& wait) {
     const QString code = shown.code.trimmed();
-    data::TableLock lock({&t.bajas, &t.itemm, &t.items, &t.recep}, wait);
+    data::Transaction lock({&t.bajas, &t.itemm, &t.items, &t.recep}, wait);
     const std::vector<int> items = assetRows(t.items, shown.unit, code);
     if (items.empty()) return Notice{text::kNoneSelected, text::kDisposalTitle, Icon::None, {}};
 
@@ -194,6 +195,7 @@ std::variant<RecordedDisposal, Notice> recordDisposal(const DisposalTables& t, c
     const std::vector<int> recep = assetRows(t.recep, shown.unit, code);
     for (int rec : recep) t.recep.markDeleted(rec);
     out.recepDeleted = static_cast<int>(recep.size());
+    lock.commit();
     return out;
 }
 

@@ -1,4 +1,5 @@
 #include "ModifyRules.h"
+#include "data/Transaction.h"
 
 #include <QDir>
 #include <QFile>
@@ -325,7 +326,7 @@ ModifyResult saveModification(const ModifyTables& t, const AssetEntry& e, const 
         {"NOM_IMAGEN", shownPictureName(pic.shown)}, {"NEW_ALTA", 1}, {"GEST_ACTUA", 1},
     };
 
-    data::TableLock lock({&t.altas, &t.items, &t.recep}, wait);
+    data::Transaction lock({&t.altas, &t.items, &t.recep}, wait);
     if (auto c = loadedRowsConflict(t, code, loaded)) return *c;
     if (auto n = copyPicture(plan)) return *n;
 
@@ -351,6 +352,7 @@ ModifyResult saveModification(const ModifyTables& t, const AssetEntry& e, const 
     out.itemsRows = rewrite(t.items, code, items);
     out.altasRows = rewrite(t.altas, code, altas);
     out.recepRows = rewrite(t.recep, code, recep);
+    lock.commit();
     out.picturePath = plan.picturePath;
     out.pictureNotSaved = plan.shortSource;
     return out;
@@ -362,7 +364,7 @@ ModifyResult saveDescription(const ModifyTables& t, const QString& code, const Q
     if (auto* n = std::get_if<Notice>(&planned)) return *n;
     const PicturePlan plan = std::get<PicturePlan>(planned);
 
-    data::TableLock lock({&t.altas, &t.items, &t.recep}, wait);
+    data::Transaction lock({&t.altas, &t.items, &t.recep}, wait);
     if (auto c = loadedRowsConflict(t, code, loaded)) return *c;
     if (auto n = copyPicture(plan)) return *n;
     Fields items = {{"DESCRIP", description.trimmed()}};
@@ -370,6 +372,7 @@ ModifyResult saveDescription(const ModifyTables& t, const QString& code, const Q
     SavedModification out;
     out.itemsRows = rewrite(t.items, code, items);
     out.altasRows = rewrite(t.altas, code, {{"DESCRIP", description.trimmed()}});
+    lock.commit();
     out.picturePath = plan.picturePath;
     out.pictureNotSaved = plan.shortSource;
     return out;

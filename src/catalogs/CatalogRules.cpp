@@ -128,6 +128,7 @@ SaveResult addFlat(Table& t, const FlatCatalog& c, long long code, const QString
         r.set(c.nameField, fitField(t, c.nameField, name));
         if (!c.extraField.isEmpty()) r.set(c.extraField, fitField(t, c.extraField, extra));
         recno = t.append(r);
+        lock.release();
     }
     return SaveResult::done({c.addedText, text::kEntry, info, {}}, recno);
 }
@@ -151,6 +152,7 @@ SaveResult renameFlat(Table& t, const FlatCatalog& c, long long code, const QStr
             t.replace(recno, fields);
             if (!first) first = recno;
         }
+        lock.release();
     }
     return SaveResult::done({c.modifiedText, text::kModifiedTitle, info, {}}, first);
 }

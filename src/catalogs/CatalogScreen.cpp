@@ -188,7 +188,11 @@ void CatalogScreen::setRows(const std::vector<QStringList>& rows,
             grid_->setItem(r, c, item);
         }
     grid_->resizeColumnsToContents();
-    grid_->horizontalHeader()->setStretchLastSection(true);
+    // Sizing to the contents takes the last column's stretch away; it is
+    // given back so that the list keeps filling its width.
+    QHeaderView* header = grid_->horizontalHeader();
+    header->setStretchLastSection(false);
+    header->setStretchLastSection(true);
 }
 
 void CatalogScreen::setCurrentRow(int row) {

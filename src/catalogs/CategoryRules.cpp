@@ -119,6 +119,7 @@ SaveResult saveCategory(Table& rubro, const Category& c, bool adding, data::Lock
                 if (!recno) recno = row;
             }
         }
+        lock.release();
     }
     if (adding) return SaveResult::done({text::kAdded, text::kEntry, info, {}}, recno);
     return SaveResult::done({text::kModified, text::kModifiedTitle, info, {}}, recno);
@@ -239,6 +240,7 @@ SaveResult saveAssetType(Table& srubro, const AssetType& t, bool adding, data::L
                 if (!recno) recno = row;
             }
         }
+        lock.release();
     }
     if (adding) return SaveResult::done({text::kAdded, text::kEntry, info, {}}, recno);
     return SaveResult::done({text::kModified, text::kModifiedTitle, info, {}}, recno);

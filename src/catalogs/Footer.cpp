@@ -44,6 +44,7 @@ bool storeFooter(Table& codig, const FieldTexts& texts, data::LockWait& wait) {
         fields.push_back({f, v});
     }
     codig.replace(row, fields);
+    lock.release();
     return true;
 }
 

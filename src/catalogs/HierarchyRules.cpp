@@ -160,6 +160,7 @@ SaveResult Hierarchy::add(Table& own, const std::vector<Choice>& parents, long l
         r.set(numberField(depth_), data::Decimal(number));
         r.set(nameField(depth_), fitField(own, nameField(depth_), name));
         recno = own.append(r);
+        lock.release();
     }
     return SaveResult::done({text::kAdded, text::kEntry, info, {}}, recno);
 }
@@ -187,6 +188,7 @@ SaveResult Hierarchy::rename(Table& own, const std::vector<long long>& key,
             own.replace(recno, {{nameField(depth_), value}});
             if (!first) first = recno;
         }
+        lock.release();
     }
     return SaveResult::done({text::kModified, text::kModifiedTitle, info, {}}, first);
 }

@@ -36,6 +36,7 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <limits>
 #include <cmath>
@@ -163,6 +164,11 @@ public:
 
 }  // namespace
 
+LockCancelled::LockCancelled(const QString& table)
+    : TableError(QStringLiteral("Operación cancelada: la tabla %1 sigue ocupada por otro usuario.\n"
+                                "No se grabó nada; puede repetir la operación.")
+                     .arg(table)) {}
+
 LockWait& sleepingWait() {
     static SleepingWait w;
     return w;
@@ -189,9 +195,37 @@ OpenFiles& openFiles() {
 }
 std::atomic<int> gDirtyWindows{0};
 
+std::function<void(const QString&)>& testHookRef() {
+    static auto* f = new std::function<void(const QString&)>;
+    return *f;
+}
+std::atomic<bool> gHasTestHook{false};
+
 }  // namespace
 
+void setTestHook(std::function<void(const QString& point)> hook) {
+    testHookRef() = std::move(hook);
+    gHasTestHook = static_cast<bool>(testHookRef());
+}
+
+void testPoint(const QString& point) {
+    if (gHasTestHook.load(std::memory_order_relaxed) && testHookRef()) testHookRef()(point);
+}
+
+void Table::keepPermissions(const QString& oldPath, const QString& newPath) {
+    struct stat st {};
+    if (oldPath.isEmpty() || ::stat(nativePath(oldPath).constData(), &st) != 0) return;
+    const QByteArray np = nativePath(newPath);
+    // The group first: changing it may clear the set-group bit, set again after.
+    if (::chown(np.constData(), static_cast<uid_t>(-1), st.st_gid) != 0) {
+        // Not a member of that group: the file keeps the running user's.
+    }
+    ::chmod(np.constData(), st.st_mode & 07777);
+}
+
 struct Table::Impl {
+    Table* owner = nullptr;
+    Table::ChangeLog* log = nullptr;
     QString folder, name, path;
     int fd = -1;
     bool exclusive = false;
@@ -517,6 +551,7 @@ struct Table::Impl {
             if (refuseSibling && siblingHoldsLock())
                 fail(QStringLiteral("La tabla %1 está bloqueada por otra apertura de este mismo programa").arg(name));
             wait.waiting(QString::fromUtf8(kBusyMessage), kBusyWaitMs);
+            if (wait.cancelled()) throw LockCancelled(name);
         }
     }
 
@@ -580,6 +615,8 @@ struct Table::Impl {
     // then the header with the count, the date and a new change counter.
     void flush() {
         if (dirtyHi < dirtyLo) return;
+        if (gHasTestHook.load(std::memory_order_relaxed)) testPoint(QStringLiteral("writeback:") + name);
+        if (log) log->writingBack(*owner);
         const off_t start = headerLen + static_cast<off_t>(dirtyLo - 1) * recLen;
         const size_t bytes = static_cast<size_t>(dirtyHi - dirtyLo + 1) * recLen;
         const char* src = win.data() + static_cast<size_t>(dirtyLo - winFirst) * recLen;
@@ -1174,6 +1211,10 @@ struct Table::Impl {
         const QString tmp = tempPathIn(folder, name, "new");
         int tfd = ::open(nativePath(tmp).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 0777);
         if (tfd < 0) fail(QStringLiteral("No se pudo crear %1: %2").arg(tmp, sysError()));
+        if (::fchown(tfd, static_cast<uid_t>(-1), st.st_gid) != 0) {
+            // Not a member of that group: the file keeps the running user's.
+        }
+        ::fchmod(tfd, st.st_mode & 07777);
         try {
             QByteArray h = header;
             pwriteAll(tfd, h.constData(), static_cast<size_t>(h.size()), 0, tmp);
@@ -1208,7 +1249,47 @@ struct Table::Impl {
 
 // ---------------------------------------------------------------------------
 
-Table::Table(std::unique_ptr<Impl> impl) : d(std::move(impl)) {}
+Table::Table(std::unique_ptr<Impl> impl) : d(std::move(impl)) { d->owner = this; }
+
+void Table::setChangeLog(ChangeLog* log) { d->log = log; }
+
+void Table::writeBack() {
+    if (d->lockDepth > 0) d->flush();
+}
+
+void Table::undo(int startRows, int lastRows, const std::vector<std::pair<int, QByteArray>>& before) {
+    Impl& t = *d;
+    if (t.lockDepth == 0 && !t.exclusive) t.fail(QStringLiteral("Deshacer en %1 requiere su bloqueo").arg(t.name));
+    t.checkWritable();
+    t.resetWindow();
+    const int saved = t.lockDepth;
+    t.lockDepth = 0;
+    t.refreshHeader();
+    t.lockDepth = saved;
+    for (const auto& [recno, bytes] : before)
+        if (recno >= 1 && recno <= t.count && bytes.size() == t.recLen)
+            pwriteAll(t.fd, bytes.constData(), static_cast<size_t>(t.recLen),
+                      t.headerLen + static_cast<off_t>(recno - 1) * t.recLen, t.path);
+    if (t.count > startRows) {
+        if (t.count <= lastRows) {
+            t.count = startRows;
+            const off_t end = t.headerLen + static_cast<off_t>(startRows) * t.recLen;
+            char eof = 0x1A;
+            pwriteAll(t.fd, &eof, 1, end, t.path);
+            if (::ftruncate(t.fd, end + 1) != 0)
+                t.fail(QStringLiteral("No se pudo escribir en %1: %2").arg(t.path, sysError()));
+            t.physRows = startRows;
+        } else {
+            const char mark = '*';
+            for (int r = startRows + 1; r <= lastRows; ++r)
+                pwriteAll(t.fd, &mark, 1, t.headerLen + static_cast<off_t>(r - 1) * t.recLen, t.path);
+        }
+    }
+    t.writeHeader();
+    t.physRows = t.count;
+    t.memoNext = t.readMemoNext();
+    t.indexBuilt = false;
+}
 
 Table::~Table() {
     if (d && d->lockDepth > 0) {
@@ -1379,6 +1460,7 @@ void Table::create(const QString& folder, const TableDef& def, bool replace) {
             throw;
         }
         ::close(fd);
+        Table::keepPermissions(dest, tmp);
         if (::rename(nativePath(tmp).constData(), nativePath(dest).constData()) != 0) {
             ::unlink(nativePath(tmp).constData());
             throw TableError(QStringLiteral("No se pudo crear %1: %2").arg(dest, sysError()));
@@ -1573,6 +1655,7 @@ void replaceFields(Table::Impl& d, int recno, const std::vector<std::pair<int, c
     for (auto& [i, text] : memos)
         d.putMemoPointer(row.data(), i, text.isEmpty() ? 0 : d.writeMemo(text, d.layout[i].type));
     live = d.rowPtr(recno);
+    if (d.log) d.log->changing(*d.owner, recno, live, d.recLen);
     std::memcpy(live, row.data(), row.size());
     d.markDirty(recno);
     if (d.touchesTags(changed)) d.indexRow(recno, live, false);
@@ -1611,6 +1694,8 @@ void setMark(Table::Impl& d, int recno, char mark) {
     d.checkRecno(recno);
     char* row = d.rowPtr(recno);
     if (row[0] != mark) {
+        if (d.log) d.log->changing(*d.owner, recno, row, d.recLen);
+        row = d.rowPtr(recno);
         row[0] = mark;
         d.markDirty(recno);
         if (d.indexLive() && recno - 1 < static_cast<int>(d.deleted.size())) d.deleted[recno - 1] = mark == '*';
@@ -2005,6 +2090,26 @@ TableLock::TableLock(std::vector<Table*> tables, LockWait& wait) {
     }
 }
 
+void TableLock::release() {
+    std::optional<TableError> failure;
+    for (auto it = tables_.rbegin(); it != tables_.rend(); ++it) {
+        try {
+            (*it)->writeBack();
+        } catch (const TableError& e) {
+            if (!failure) failure = e;
+        }
+    }
+    for (auto it = tables_.rbegin(); it != tables_.rend(); ++it) {
+        try {
+            (*it)->unlock();
+        } catch (const TableError& e) {
+            if (!failure) failure = e;
+        }
+    }
+    tables_.clear();
+    if (failure) throw *failure;
+}
+
 TableLock::~TableLock() {
     for (auto it = tables_.rbegin(); it != tables_.rend(); ++it) {
         try {
@@ -2012,6 +2117,17 @@ TableLock::~TableLock() {
         } catch (...) {
         }
     }
+}
+
+void requireIntact(const Table& t, const QStringList& fields) {
+    QString why = t.damage();
+    if (!why.isEmpty()) {
+        why.replace(QStringLiteral("; se abre solo para lectura."), QStringLiteral("."));
+        throw TableError(why + QStringLiteral(" Debe repararse o reponerse desde una copia de seguridad."));
+    }
+    for (const QString& f : fields)
+        if (t.def().fieldIndex(f) < 0)
+            throw TableError(QStringLiteral("La tabla %1 no es válida: le falta el campo %2.").arg(t.path(), f));
 }
 
 // --- temporary tables --------------------------------------------------------

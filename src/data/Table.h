@@ -54,6 +54,16 @@ class LockWait {
 public:
     virtual ~LockWait() = default;
     virtual void waiting(const QString& message, int milliseconds) = 0;
+    // Asked after each waiting(): true when the user gave up waiting (the
+    // wait's "Cancelar"). The lock loop then stops with LockCancelled.
+    virtual bool cancelled() { return false; }
+};
+
+// The lock loop was given up by the user: the operation stops before it
+// wrote anything, and can be run again.
+class LockCancelled : public TableError {
+public:
+    explicit LockCancelled(const QString& table);
 };
 // Sleeps for the time asked, shows nothing.
 LockWait& sleepingWait();
@@ -92,6 +102,9 @@ public:
     static bool exists(const QString& folder, const QString& name);
     // Erases the table with its memo file (only when nobody has it open).
     static void erase(const QString& folder, const QString& name);
+    // Gives the file `newPath` the mode and group of `oldPath` (a table about
+    // to be replaced by it), so other workstations' users keep their access.
+    static void keepPermissions(const QString& oldPath, const QString& newPath);
 
     const TableDef& def() const;
     QString name() const;   // bare name as opened, upper case
@@ -174,12 +187,36 @@ public:
     void unlock();
     bool isLocked() const;
 
+    // --- whole-or-nothing support (see Transaction.h) -----------------------
+    // Told before a row that the file may already hold is changed (with its
+    // bytes as they were), and before rows waiting in memory are written back.
+    class ChangeLog {
+    public:
+        virtual ~ChangeLog() = default;
+        virtual void changing(Table& t, int recno, const char* row, int length) = 0;
+        virtual void writingBack(Table& t) = 0;
+    };
+    void setChangeLog(ChangeLog* log);
+    // Lock held: writes the rows waiting in memory now. Throws TableError
+    // when the write fails (they are then kept waiting, not lost silently).
+    void writeBack();
+    // Lock held: puts the file back as it was: rows waiting in memory are
+    // forgotten, the rows of `before` get their old bytes again, and the rows
+    // after `startRows` up to `lastRows` go (cut off when nobody added rows
+    // after them, marked deleted otherwise).
+    void undo(int startRows, int lastRows, const std::vector<std::pair<int, QByteArray>>& before);
+
     struct Impl;
 
 private:
     explicit Table(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> d;
 };
+
+// Refuses (TableError) a damaged table, and one that lacks any of `fields`,
+// with a message naming its file and what is wrong with it: for a screen
+// that needs the table whole, when it opens.
+void requireIntact(const Table& t, const QStringList& fields = {});
 
 // Holds whole-table locks for a scope. Several tables are locked in
 // alphabetical order of their names, so two workstations cannot deadlock.
@@ -190,10 +227,21 @@ public:
     ~TableLock();
     TableLock(const TableLock&) = delete;
     TableLock& operator=(const TableLock&) = delete;
+    // Writes back what waits in memory and releases the locks. Throws
+    // TableError when a write-back failed (the locks are released all the
+    // same). Without it the destructor releases them and can only drop the
+    // error: every write calls it before it reports success.
+    void release();
 
-private:
+protected:
     std::vector<Table*> tables_;
 };
+
+// Test hook: called at named points of the store ("writeback:<TABLE>" before
+// a table's rows are written back, and the points of Transaction). It may
+// throw (a failing disk) or end the process (a crash at that point).
+void setTestHook(std::function<void(const QString& point)> hook);
+void testPoint(const QString& point);
 
 // A temporary table: "_" and seven characters of a unique identifier, in a
 // given folder, opened exclusive; erased with its memo and index files when

@@ -135,6 +135,7 @@ void writeLedgerAccounts(Table& cnCodig, Table& pctas,
     } else {
         cnCodig.replace(rows.front(), fields);
     }
+    lock.release();
 }
 
 catalogs::SaveResult addCategory(Table& rubro, const catalogs::Category& c,

@@ -1,4 +1,5 @@
 #include "InventoryRules.h"
+#include "data/Transaction.h"
 
 #include <algorithm>
 #include <map>
@@ -382,7 +383,7 @@ std::vector<int> inventoryRows(Table& reg, long long number) {
 Stored storeInventory(Table& reg, Table& working, const Header& h, long long replaces, data::LockWait& wait,
                       const WriteProbe& probe) {
     Stored out;
-    data::TableLock lock(reg, wait);
+    data::Transaction lock({&reg}, wait);
     // Read again under the lock: the rows of the number, the highest number.
     std::vector<int> same;
     long long highest = 0;
@@ -424,6 +425,7 @@ Stored storeInventory(Table& reg, Table& working, const Header& h, long long rep
         reg.markDeleted(recno);
         if (probe) probe();
     }
+    lock.commit();
     return out;
 }
 

@@ -194,6 +194,7 @@ std::variant<NewCompanyRows, shell::Notice> appendCompany(Table& reg, data::Lock
         if (auto refused = prepare(out.code)) return *refused;
     out.titleRecno = reg.append(registerRow(reg, out.code, d, year, true));
     out.yearRecno = reg.append(registerRow(reg, out.code, d, year, false));
+    lock.release();
     return out;
 }
 
@@ -209,7 +210,9 @@ std::variant<int, shell::Notice> appendYear(Table& reg, data::LockWait& wait, co
             return shell::Notice{QStringLiteral("La Gestion ") + year.folder() +
                                      QStringLiteral(" ya existe, no puede adicionar  "),
                                  QStringLiteral("Gestion ya existente"), shell::Icon::Exclamation, {}};
-    return reg.append(registerRow(reg, code, d, year, false));
+    const int recno = reg.append(registerRow(reg, code, d, year, false));
+    lock.release();
+    return recno;
 }
 
 int writeYearCopy(Table& reg, const QString& code, const QString& sdir2, const QString& yearFolder) {
@@ -237,6 +240,7 @@ int modifyCompany(Table& reg, data::LockWait& wait, const QString& code, const Q
                         {QStringLiteral("NO_RUC"), Decimal(static_cast<long long>(nit))}});
         ++n;
     }
+    lock.release();
     return n;
 }
 
@@ -248,6 +252,7 @@ int markCompanyDeleted(Table& reg, data::LockWait& wait, const QString& code) {
         reg.replace(r, {{QStringLiteral("EMP_DELE"), true}});
         ++n;
     }
+    lock.release();
     return n;
 }
 

@@ -5,7 +5,10 @@
 #include "Render.h"
 #include "Report.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -25,12 +28,22 @@ QPrinter& sharedPrinter() {
     return *printer;
 }
 
-void fitPrinter(QPrinter& printer, const Layout& layout, const QString& name) {
+// The layout's own page: its size and orientation, no margins. Applied
+// again after every dialog, which may have put the printer's own paper in.
+void usePage(QPrinter& printer, const Layout& layout) {
     printer.setFullPage(true);
     printer.setPageSize(layout.pageSize);
     printer.setPageOrientation(layout.orientation);
     printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+}
+
+void fitPrinter(QPrinter& printer, const Layout& layout, const QString& name) {
+    usePage(printer, layout);
     printer.setDocName(name);
+    // A print to file proposes the document's own file, never the file of
+    // the print before.
+    if (!printer.outputFileName().isEmpty())
+        printer.setOutputFileName(documentFileName(printer.outputFileName(), name));
 }
 
 Result failed(const QString& error) {
@@ -82,6 +95,7 @@ Result stream(const Report& report, const RowSource& rows, QPainter& painter, QP
 }
 
 Result toPrinter(const Report& report, const RowSource& rows, QPrinter& printer, int pageCount) {
+    usePage(printer, *report.layout());
     QPainter painter;
     if (!painter.begin(&printer))
         return failed(QStringLiteral("No se puede imprimir en la impresora \"%1\"").arg(printer.printerName()));
@@ -104,6 +118,7 @@ int runPreview(const Report& report, const RowSource& rows, int pageCount, QPrin
     QPrintPreviewDialog dlg(&printer, parent);
     dlg.setWindowTitle(QStringLiteral("Vista previa: %1").arg(report.name()));
     QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg, [&](QPrinter* p) {
+        usePage(*p, *report.layout());
         QPainter painter(p);
         int from = 0, to = 0;
         if (p->printRange() == QPrinter::PageRange) {
@@ -166,6 +181,26 @@ Result renderPdf(const Report& report, const RowSource& rows, const QString& pat
     }
     if (!file.commit()) return failed(QStringLiteral("No se puede escribir el archivo %1").arg(path));
     return r;
+}
+
+QString documentFileName(const QString& previousFile, const QString& document) {
+    const QString folder =
+        previousFile.isEmpty() ? QDir::currentPath() : QFileInfo(previousFile).absolutePath();
+    QString base = document.trimmed();
+    static const QRegularExpression unsafe(QStringLiteral("[\\\\/:*?\"<>|\\x00-\\x1f]"));
+    base.replace(unsafe, QStringLiteral("_"));
+    if (base.isEmpty() || base.startsWith(QLatin1Char('.'))) base.prepend(QStringLiteral("documento"));
+    QDir dir(folder);
+    QString path = dir.filePath(base + QStringLiteral(".pdf"));
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = dir.filePath(base + QLatin1Char('_') + QString::number(n) + QStringLiteral(".pdf"));
+    return path;
+}
+
+Result printOn(const Report& report, const RowSource& rows, QPrinter& printer) {
+    const Result counted = countFirst(report, rows);
+    if (!counted.ok || counted.cancelled) return counted;
+    return toPrinter(report, rows, printer, counted.pages);
 }
 
 Result previewThenPrint(const Report& report, const RowSource& rows, QWidget* parent) {

@@ -25,6 +25,7 @@
 class QWidget;
 class QPainter;
 class QPagedPaintDevice;
+class QPrinter;
 
 namespace print {
 
@@ -122,6 +123,15 @@ enum class Output { PreviewThenPrint, PreviewOnly, Direct };
 // `vars`, sends it to `output` and shows any error through `messenger`.
 Result printLayout(const QString& name, const RowSource& rows, const Variables& vars, Output output,
                    shell::Messenger& messenger, QWidget* parent = nullptr);
+// Prints on `printer` as a dialog left it, but always on the layout's own
+// page (size, orientation, no margins): a label prints on its label-sized
+// page whatever paper the dialog had chosen.
+Result printOn(const Report& report, const RowSource& rows, QPrinter& printer);
+// The file a print to file proposes for the document named `document`: that
+// name (characters a file name cannot hold replaced) with ".pdf", in the
+// folder of the previous print to file (`previousFile`; the current folder
+// when empty), numbered "_2", "_3" ... while a file of that name exists.
+QString documentFileName(const QString& previousFile, const QString& document);
 // Lays out and paints on a device that `painter` is active on.
 Result paint(const Report& report, const RowSource& rows, QPainter& painter, QPagedPaintDevice& device);
 

@@ -142,9 +142,11 @@ Stored storeOnEveryRow(Table& table, const QString& field, const QDate& date,
     std::vector<int> rows = rowsOfDate(table, date);
     if (rows.empty()) {
         appendRow(table, field, date, value);
+        lock.release();
         return Stored::Appended;
     }
     for (int recno : rows) table.replace(recno, {{field, data::Value(value)}});
+    lock.release();
     return Stored::Changed;
 }
 
@@ -163,6 +165,7 @@ int setPreviousYearUfv(Table& cnUfv, const Decimal& value, data::LockWait& wait)
     data::TableLock lock(cnUfv, wait);
     std::vector<int> rows = cnUfv.scan();
     for (int recno : rows) cnUfv.replace(recno, {{kPrevUfvField, data::Value(value)}});
+    lock.release();
     return static_cast<int>(rows.size());
 }
 

@@ -1,4 +1,5 @@
 #include "ReportScreen.h"
+#include "shell/Desktop.h"
 
 #include "Progress.h"
 #include "RegisterScreens.h"
@@ -138,7 +139,9 @@ ReportOutputs& reportOutputs() {
         },
         [](const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); },
         [](QWidget* parent, const QString& title, const QString& start) {
-            return QFileDialog::getExistingDirectory(parent, title, start);
+            return shell::chooseFolder(parent, title, start,
+                                       QStringLiteral("Seleccione la Carpeta para la exportacion en FORMATO EXCEL "
+                                                      "Para el FORULARIO 605 Ver. 4 (SOFTWARE FACILITO)"));
         },
         userWorkbookFolder(),
     };
@@ -260,6 +263,7 @@ void ReportScreen::build() {
         folderLabel_->hide();
         folder_ = new QLineEdit(xp);
         folder_->setObjectName("txt_rutae_");
+        shell::keepTypedCase(folder_);   // a folder path
         folder_->hide();
         folder_->setEnabled(false);
         xg->addWidget(chkExcel_, 0, 0);

@@ -3,6 +3,7 @@
 #include "data/Table.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QSaveFile>
 #include <QStringList>
@@ -94,9 +95,15 @@ void writeDiario(const QString& folder, const MemoryValues& values) {
         }
     }
     QSaveFile f(QDir(folder).filePath(kDiarioFile));
-    if (!f.open(QIODevice::WriteOnly) || f.write(text.toUtf8()) < 0 || !f.commit())
-        throw data::TableError(QStringLiteral("No se puede escribir %1: %2")
-                                   .arg(QDir(folder).filePath(kDiarioFile), f.errorString()));
+    if (!f.open(QIODevice::WriteOnly) || f.write(text.toUtf8()) < 0 || !f.commit()) {
+        const QString why = !QFileInfo(folder).isWritable() || f.error() == QFileDevice::PermissionsError ||
+                                    f.error() == QFileDevice::OpenError
+                                ? QStringLiteral("la carpeta es de solo lectura o no tiene permiso para escribir en ella")
+                                : QStringLiteral("no se pudo escribir el archivo (¿disco lleno?)");
+        throw data::TableError(QStringLiteral("No se puede escribir el archivo %1 de la carpeta %2: %3. "
+                                              "Los datos de los encabezados se usan sin guardarlos.")
+                                   .arg(kDiarioFile, QDir::toNativeSeparators(folder), why));
+    }
 }
 
 MemoryValues loadDiario(const QString& folder) {

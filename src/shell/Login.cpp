@@ -260,6 +260,7 @@ LoginScreen::LoginScreen(ScreenContext& ctx, QWidget* parent)
     cnTc_ = Table::open(s.folder, rates::kTcTable);
     cnUfv_ = Table::open(s.folder, rates::kUfvTable);
     usuario_t = Table::open(s.folder, QStringLiteral("USUARIO"));
+    data::requireIntact(*usuario_t, {QStringLiteral("USUARIO"), QStringLiteral("CLAVE")});
     cnOpcio_ = Table::open(s.folder, QStringLiteral("CN_OPCIO"));
     fillRates();
     opened_ = true;

@@ -2,14 +2,20 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QVBoxLayout>
+#include <algorithm>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 namespace shell {
 namespace {
@@ -28,6 +34,24 @@ QMessageBox::Icon toQt(Icon icon) {
 QPointer<QLabel>& waitLabel() {
     static QPointer<QLabel> label;
     return label;
+}
+
+// Paints a message that was just shown before the caller goes on with its
+// work (which may not return to the event loop until it is done): waits
+// briefly for the window to be mapped, then paints and flushes it at once.
+// Neither input nor timers are handled meanwhile, so no other action of the
+// program runs while the message comes up.
+void paintNow(QWidget* w) {
+    const auto flags = QEventLoop::ExcludeUserInputEvents | QEventLoop::X11ExcludeTimers;
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        QCoreApplication::processEvents(flags);
+        if (!w->isVisible() || !w->windowHandle() || w->windowHandle()->isExposed() || waited.elapsed() > 500)
+            break;
+        QThread::msleep(5);
+    }
+    if (w->isVisible()) w->repaint();
 }
 
 QWidget* mainWindow() {
@@ -69,6 +93,7 @@ void QtMessenger::wait(const QString& text, int ms, bool noWait) {
     label->move(area.center() - label->rect().center());
     label->show();
     waitLabel() = label;
+    paintNow(label);
     if (ms > 0) {
         QPointer<QLabel> guard(label);
         QTimer::singleShot(ms, label, [guard] {
@@ -160,6 +185,58 @@ private:
 void QtMessenger::transient(const QString& text) {
     wait(text, 0, true);
     if (waitLabel()) new CloseOnInput(waitLabel());
+}
+
+void QtMessenger::waiting(const QString& message, int milliseconds) {
+    if (!lockBox_) {
+        cancel_ = false;
+        clearWait();
+        auto* box = new QDialog(QApplication::activeWindow(),
+                                Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+        box->setObjectName(QStringLiteral("espera_bloqueo"));
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setWindowModality(Qt::ApplicationModal);
+        box->setWindowTitle(QStringLiteral("Espere por favor"));
+        auto* col = new QVBoxLayout(box);
+        auto* label = new QLabel(message, box);
+        label->setObjectName(QStringLiteral("mensaje"));
+        QFont f = label->font();
+        f.setBold(true);
+        label->setFont(f);
+        auto* cancel = new QPushButton(QStringLiteral("&Cancelar"), box);
+        cancel->setObjectName(QStringLiteral("cancelar"));
+        col->addWidget(label);
+        col->addWidget(cancel, 0, Qt::AlignHCenter);
+        QObject::connect(cancel, &QPushButton::clicked, box, [this] { cancel_ = true; });
+        // The loop calls again every few tenths of a second while it waits;
+        // once it stops calling, the box goes at the next turn of the event
+        // loop.
+        auto* idle = new QTimer(box);
+        idle->setObjectName(QStringLiteral("inactivo"));
+        idle->setSingleShot(true);
+        QObject::connect(idle, &QTimer::timeout, box, &QWidget::close);
+        box->adjustSize();
+        if (QWidget* p = box->parentWidget())
+            box->move(p->window()->frameGeometry().center() - box->rect().center());
+        box->show();
+        paintNow(box);
+        lockBox_ = box;
+    }
+    if (auto* idle = lockBox_->findChild<QTimer*>(QStringLiteral("inactivo")))
+        idle->start(std::max(1000, 3 * milliseconds));
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    if (auto* cancel = lockBox_->findChild<QPushButton*>(QStringLiteral("cancelar")))
+        QObject::connect(cancel, &QPushButton::clicked, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+bool QtMessenger::cancelled() {
+    if (!cancel_) return false;
+    cancel_ = false;
+    if (lockBox_) lockBox_->close();
+    lockBox_ = nullptr;
+    return true;
 }
 
 Choice QtMessenger::abortRetryIgnore(const QString& text, const QString& title) {

@@ -4,7 +4,9 @@
 
 #include "data/Table.h"
 
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 #include <deque>
 #include <vector>
 
@@ -65,6 +67,14 @@ public:
     Choice abortRetryIgnore(const QString& text, const QString& title) override;
     QString waitForKey(const QString& text, int ms, bool keep = false) override;
     void transient(const QString& text) override;
+    // The lock loop's box: its message and "Cancelar", up while the loop
+    // waits (the rest of the program takes no input meanwhile).
+    void waiting(const QString& message, int milliseconds) override;
+    bool cancelled() override;
+
+private:
+    bool cancel_ = false;
+    QPointer<QWidget> lockBox_;
 };
 
 // Records everything shown; answers questions from a script (No when the
@@ -81,6 +91,20 @@ public:
     std::vector<Entry> entries;
     std::deque<bool> answers;      // for ask()
     std::deque<Choice> choices;    // for abortRetryIgnore(); Ignore when empty
+    // The lock loop: its waits so far, and after how many of them the
+    // scripted user presses "Cancelar" (once; -1: never).
+    int lockWaits = 0;
+    int cancelLockAfter = -1;
+
+    void waiting(const QString& message, int milliseconds) override {
+        ++lockWaits;
+        wait(message, milliseconds);
+    }
+    bool cancelled() override {
+        if (cancelLockAfter < 0 || lockWaits < cancelLockAfter) return false;
+        cancelLockAfter = -1;
+        return true;
+    }
 
     void show(const QString& text, const QString& title, Icon icon) override {
         entries.push_back({Entry::Show, text, title, icon, 0});

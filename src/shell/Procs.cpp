@@ -1,5 +1,7 @@
 #include "Procs.h"
 
+#include <csignal>
+
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -83,6 +85,25 @@ bool reportFailures(Messenger& msg, const std::function<void()>& action) {
         msg.show(QString::fromLocal8Bit(e.what()), QStringLiteral("Error"), Icon::Stop);
     }
     return false;
+}
+
+GuardedApplication::GuardedApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
+bool GuardedApplication::notify(QObject* receiver, QEvent* event) {
+    QString text;
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const data::TableError& e) {
+        text = e.message();
+    } catch (const std::exception& e) {
+        text = QString::fromLocal8Bit(e.what());
+    }
+    QtMessenger msg;
+    msg.clearWait();
+    msg.show(text, QStringLiteral("Error"), Icon::Stop);
+    return true;
 }
 
 void applyEnvironment() {

@@ -1,11 +1,12 @@
 #pragma once
 // The shared procedure library: the environment of the program, the
 // calendar year and length of a fiscal month, the centred wait message and
-// the keyboard and mouse settings every start applies. The menu lock
+// the mouse setting every start applies (typing: shell/Desktop.h). The menu lock
 // (INPUT_/OUTPUT_) is shell::MenuLock, implemented by the main menu.
 
 #include "shell/Session.h"
 
+#include <QApplication>
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -56,8 +57,16 @@ protected:
 // the program. True when the action ran through.
 bool reportFailures(Messenger& msg, const std::function<void()>& action);
 
-// Switches Caps Lock and Num Lock on (X11 only; elsewhere nothing).
-// Returns true when it did.
-bool switchLocksOn();
+// The application object of both programs: a failure that a screen's own
+// handler let through (a store error, any standard exception) is shown in a
+// message box where the event was delivered, and the program goes on instead
+// of ending.
+class GuardedApplication : public QApplication {
+public:
+    // A file-size limit makes writes fail (an error the store reports)
+    // instead of ending the process.
+    GuardedApplication(int& argc, char** argv);
+    bool notify(QObject* receiver, QEvent* event) override;
+};
 
 }  // namespace shell

@@ -1,5 +1,11 @@
 #include "Screens.h"
 
+#include "shell/Desktop.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <vector>
+
 #include <cstdlib>
 
 namespace shell {
@@ -25,7 +31,17 @@ bool ScreenRegistry::has(const QString& screen) const {
 bool ScreenRegistry::open(const QString& screen, ScreenContext& ctx) const {
     auto it = factories_.find(screen.toLower());
     if (it == factories_.end()) return false;
+    // Every window the screen opens belongs to the main window: it stays
+    // above it and cannot be minimised on its own.
+    const QWidgetList before = QApplication::topLevelWidgets();
     it->second(ctx);
+    if (ctx.mainWindow) {
+        std::vector<QPointer<QWidget>> opened;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != ctx.mainWindow && !before.contains(w)) opened.emplace_back(w);
+        for (const QPointer<QWidget>& w : opened)
+            if (w) ownWindow(w, ctx.mainWindow);
+    }
     return true;
 }
 

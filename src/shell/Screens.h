@@ -11,7 +11,10 @@
 // shell::registerScreens (shell/UserScreens.h). A screen factory opens its
 // screen modeless, parented to ctx.mainWindow, and calls
 // ctx.menuLock->input() when it starts and output() on each way out.
+// ScreenRegistry::open makes every window the factory opened owned by the
+// main window (shell::ownWindow): a dialog window above it, no minimise.
 
+#include "shell/Desktop.h"
 #include "shell/Session.h"
 
 #include <QString>
@@ -79,8 +82,12 @@ template <typename Make>
 ScreenFactory startingScreen(Make make) {
     return [make](ScreenContext& ctx) {
         auto* screen = make(ctx);
-        if (screen->start()) screen->show();
-        else delete screen;
+        if (screen->start()) {
+            ownWindow(screen, ctx.mainWindow);   // before it is first shown
+            screen->show();
+        } else {
+            delete screen;
+        }
     };
 }
 

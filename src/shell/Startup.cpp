@@ -1,6 +1,8 @@
 #include "Startup.h"
+#include "data/Transaction.h"
 
 #include "data/Table.h"
+#include "shell/Desktop.h"
 #include "shell/Diario.h"
 #include "shell/Login.h"
 #include "shell/MainMenu.h"
@@ -68,6 +70,7 @@ void MainWindow::closeEvent(QCloseEvent* e) {
 
 data::Record yearRow(const QString& folder) {
     std::unique_ptr<Table> t = Table::open(folder, QStringLiteral("EMPRESAS"));
+    data::requireIntact(*t, {QStringLiteral("FECHA_INI"), QStringLiteral("FECHA_FIN")});
     std::vector<int> rows = t->scan();
     return rows.empty() ? t->blank() : t->read(rows.front());
 }
@@ -75,8 +78,24 @@ data::Record yearRow(const QString& folder) {
 int swCfijoFor(const data::Value& nuloCfijo) { return nuloCfijo.toInt() == 1 ? 0 : 1; }
 
 std::unique_ptr<Session> startSession(const QString& folder, Messenger& messenger) {
-    // Report-header values, written from scratch.
-    writeDiario(folder, diarioValues(yearRow(folder)));
+    // Writes across several tables that a crash interrupted are undone (or
+    // found complete) before anything reads them.
+    try {
+        data::recoverTransactions(folder, messenger);
+    } catch (const data::TableError& e) {
+        messenger.show(QStringLiteral("Una operación interrumpida no se pudo deshacer: ") + e.message(),
+                       QStringLiteral("Advertencia"), Icon::Exclamation);
+    }
+    // Report-header values, written from scratch. A folder where they cannot
+    // be written is told; the values are kept in memory for this run.
+    const MemoryValues written = diarioValues(yearRow(folder));
+    bool diarioWritten = true;
+    try {
+        writeDiario(folder, written);
+    } catch (const data::TableError& e) {
+        diarioWritten = false;
+        messenger.show(e.message(), QStringLiteral("Advertencia"), Icon::Exclamation);
+    }
 
     auto s = std::make_unique<Session>();
     s->folder = folder;
@@ -108,11 +127,12 @@ std::unique_ptr<Session> startSession(const QString& folder, Messenger& messenge
             const int sw = swCfijoFor(codig->value(rows.front(), QStringLiteral("NULO_CFIJO")));
             codig->replace(rows.front(), {{QStringLiteral("SW_CFIJO"), data::Value(sw)}});
         }
+        lock.release();
     }
     s->sw_op = 1;
 
     applyEnvironment();
-    const MemoryValues mem = loadDiario(folder);
+    const MemoryValues mem = diarioWritten ? loadDiario(folder) : written;
     auto text = [&](const char* n) {
         auto it = mem.find(QString::fromLatin1(n));
         return it == mem.end() ? QString() : it->second.toString();
@@ -187,7 +207,7 @@ int runVolminar(const RunOptions& options) {
     Session& s = *session;
 
     RightButtonEnter rightButton;
-    switchLocksOn();
+    UpperCaseTyping capitals;
 
     MainWindow window(s.picture(QStringLiteral("FONDO_16_08_2021.JPG")));
     const QString icon = s.picture(QStringLiteral("ICONO.ICO"));
@@ -217,6 +237,7 @@ int runVolminar(const RunOptions& options) {
     bool yearRefused = false;
     runGuarded(ctx, QStringLiteral("cn_pwytc3"), QStringLiteral("DO FORM cn_pwytc3"), __LINE__, [&] {
         auto* l = new LoginScreen(ctx, &window);
+        ownWindow(l, &window);
         login = l;
         yearRefused = l->yearRefused();
         if (l->opened()) l->show();
@@ -247,7 +268,8 @@ int runVolminar(const RunOptions& options) {
 
 int runVolminar(int argc, char** argv) {
     if (QApplication::instance()) return runVolminar(RunOptions{});
-    QApplication app(argc, argv);
+    GuardedApplication app(argc, argv);
+    installSpanishTranslation();
     return runVolminar(RunOptions{});
 }
 

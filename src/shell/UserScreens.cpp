@@ -195,6 +195,7 @@ int storeRights(Table& usuario, const QString& name, const QString& rights, data
             ++n;
         }
     }
+    lock.release();
     return n;
 }
 
@@ -207,6 +208,7 @@ int deleteUser(Table& usuario, const QString& name, data::LockWait& wait) {
             ++n;
         }
     }
+    lock.release();
     return n;
 }
 
@@ -313,8 +315,14 @@ RightsEditor::RightsEditor(ScreenContext& ctx, QWidget* parent)
     for (const rights::UserEntry& u : users_) list_->addItem(u.name);
     list_->setCurrentRow(-1);
 
-    connect(list_, &QListWidget::currentRowChanged, this,
-            [this](int row) { reportFailures(ctx_.session.msg(), [this, row] { choose(row); }); });
+    // A user is chosen by selecting it: the list taking the focus makes its
+    // first row current without choosing it.
+    connect(list_, &QListWidget::itemSelectionChanged, this, [this] {
+        const QList<QListWidgetItem*> picked = list_->selectedItems();
+        if (picked.isEmpty()) return;
+        const int row = list_->row(picked.front());
+        reportFailures(ctx_.session.msg(), [this, row] { choose(row); });
+    });
     connect(aplicar_, &QPushButton::clicked, this, &RightsEditor::apply);
     connect(grabar_, &QPushButton::clicked, this,
             [this] { reportFailures(ctx_.session.msg(), [this] { save(); }); });

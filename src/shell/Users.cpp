@@ -57,6 +57,7 @@ int checkPassword(Table& usuario, const QString& name, const QString& password,
         TableLock lock(usuario, wait);
         if (!usuario.isDeleted(found) && usuario.value(found, kClave).toString() == verified)
             usuario.replace(found, {{kClave, Value(hashed)}});
+        lock.release();
     }
     return found;
 }
@@ -82,6 +83,7 @@ int addUser(Table& usuario, const QString& name, const QString& password, data::
     r.set(kRights, Value(QString()));
     r.set(kNumber, Value(number));
     usuario.append(r);
+    lock.release();
     return number;
 }
 

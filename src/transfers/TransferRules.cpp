@@ -1,4 +1,5 @@
 #include "TransferRules.h"
+#include "data/Transaction.h"
 
 #include "data/FieldLimits.h"
 
@@ -370,7 +371,7 @@ void stampRows(Table& doc, const TransferInput& in) {
 
 std::variant<Recorded, Notice> recordTransfer(Table& items, Table& itemm, Table& trans, Table& doc,
                                               const TransferInput& in, int openMonth, data::LockWait& wait) {
-    data::TableLock lock({&itemm, &items, &trans}, wait);
+    data::Transaction lock({&itemm, &items, &trans}, wait);
 
     // The asset register's rows of the listed codes, found again now.
     struct Move {
@@ -428,6 +429,7 @@ std::variant<Recorded, Notice> recordTransfer(Table& items, Table& itemm, Table&
         trans.append(doc.read(m.docRow));
         ++out.moved;
     }
+    lock.commit();
     return out;
 }
 

@@ -154,6 +154,7 @@ BackupOutcome makeBackup(const BackupRequest& rq, shell::Messenger& msg, const s
             data::TableLock lock(*codig, msg);
             if (int r = firstRow(*codig))
                 codig->replace(r, {{QStringLiteral("EMPRESA"), data::Value(company.name)}});
+            lock.release();
         }
 
         const QDateTime now = rq.now.isValid() ? rq.now : QDateTime::currentDateTime();

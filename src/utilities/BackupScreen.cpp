@@ -1,4 +1,5 @@
 #include "BackupScreen.h"
+#include "shell/Desktop.h"
 
 #include "Backup.h"
 #include "Frame.h"
@@ -82,6 +83,7 @@ BackupScreen::BackupScreen(const shell::ScreenContext& ctx, Mode mode)
     lblSeleccion_ = label(group, QStringLiteral("Carpeta ---> "), "lbl_seleccion");
     rutae_ = new QLineEdit(group);
     rutae_->setObjectName(QStringLiteral("txt_rutae_"));
+    shell::keepTypedCase(rutae_);   // a folder path
     g->addWidget(examinar_, 3, 0);
     g->addWidget(lblSeleccion_, 3, 1);
     g->addWidget(rutae_, 3, 2);

@@ -103,11 +103,13 @@ std::optional<Notice> saveCompanyData(const QString& yearFolder, const CompanyDa
                            {QStringLiteral("NOM_RESP"), Value(d.nomResp.trimmed())},
                            {QStringLiteral("NO_CI_RESP"), Value(d.docResp)},
                            {QStringLiteral("PAIS"), Value(QStringLiteral("BOLIVIA"))}});
+            lock.release();
         }
         {
             auto t = Table::open(yearFolder, QStringLiteral("CN_CODIG"));
             data::TableLock lock(*t, wait);
             if (const int r = firstRow(*t)) t->replace(r, {{QStringLiteral("NIT"), Value(nit)}});
+            lock.release();
         }
     } catch (const data::TableError& e) {
         return Notice{e.message(), QStringLiteral("Error"), Icon::Stop, {}};

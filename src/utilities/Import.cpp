@@ -76,6 +76,7 @@ void markRateIndex(Table& t, shell::Messenger& msg) {
         return true;
     });
     for (int recno : change) t.replace(recno, {{QStringLiteral("TC_UFV"), data::Value(1)}});
+    lock.release();
 }
 
 bool isRegister(const QString& name) {

@@ -5,6 +5,8 @@
 #include "RowValuation.h"
 #include "TableFiles.h"
 
+#include "data/Transaction.h"
+
 #include <QSet>
 #include <map>
 
@@ -341,6 +343,7 @@ std::optional<Notice> MonthClosing::Impl::check() {
         if (prebuilt && !diffs.any()) newRegister->table().append(into(row));
         return true;
     });
+    newLock.release();
     resumed = asRebuilt && registerCount == monthRecnos.size();
     if (registerCount != monthRecnos.size()) prebuilt = false;
     if (resumed) return std::nullopt;
@@ -356,6 +359,9 @@ std::optional<Notice> MonthClosing::prepare(int lastFiscalMonth, std::optional<i
     d->lastFiscalMonth = lastFiscalMonth;
     d->closeAll();
     try {
+        // A closing or a save interrupted earlier is finished or undone first.
+        data::recoverTransactions(d->folder, d->wait);
+        data::removeLeftovers(d->folder);
         for (const char* name : {"AF_ITEMS", "AF_ITEMSM"}) {
             std::unique_ptr<Table> t;
             if (!Table::exists(d->folder, name)) return tableErrorNotice(TableError(QStringLiteral("No existe el archivo %1").arg(name)));
@@ -402,51 +408,34 @@ ClosingOutcome MonthClosing::Impl::run() {
     }
     const QString title = months[open].title();
 
+    // One operation: the archives, the month roll and the month's rows'
+    // state are written under one journal, and the rebuilt register renamed
+    // over AF_ITEMS is its commit point. AF_ITEMS stays in exclusive use until
+    // the new file is in place. Interrupted anywhere, the next open undoes
+    // it (the month is still open, the register the old one) or finds it done.
+    data::Transaction tx(std::vector<Table*>{cierr.get(), ctrlm.get(), itemm.get(), itemsm.get()}, wait);
     if (!resumed) {
-        // Archives: the register as it stood and the month's rows. A closing
-        // repeated after an interruption finds the month already archived
-        // (its rows are the last ones of the archive).
-        bool archived = false;
-        for (int recno = cierr->recordCount(); recno >= 1; --recno) {
-            if (cierr->isDeleted(recno)) continue;
-            const Record last = cierr->read(recno);
-            archived = last.get("NO_MES").toInt() == month && last.get("ANIO_GEST").toInt() == year;
-            break;
+        // Archives: the register as it stood and the month's rows.
+        itemsm->appendFrom(*items);
+        data::testPoint(QStringLiteral("closing:register-archived"));
+        cierr->appendFrom(*itemm, monthRecnos);
+        data::testPoint(QStringLiteral("closing:month-archived"));
+        if (!prebuilt) {
+            // The new register from the month's rows read one at a time.
+            newRegister = std::make_unique<PendingTable>(folder, QStringLiteral("AF_ITEMS"), *roll->registerDef());
+            Table& t = newRegister->table();
+            const RegisterRoll into(itemm->def(), t.blank());   // rows built in the new table's structure
+            TableLock fill(t, wait);
+            for (int recno : monthRecnos) t.append(into(itemm->read(recno)));
+            fill.release();
         }
-        if (!archived) {
-            TableLock lock(*itemsm, wait);
-            itemsm->appendFrom(*items);
-        }
-        items.reset();
-        if (prebuilt) {
-            // The new register was built with the check: the month's rows
-            // are archived, the register put in place.
-            if (!archived) {
-                TableLock lock(std::vector<Table*>{cierr.get(), itemm.get()}, wait);
-                cierr->appendFrom(*itemm, monthRecnos);
-            }
-            newRegister->commit();
-        } else {
-            // The new register, written beside the old one and renamed over
-            // it, from the month's rows read one at a time; the month's
-            // archive is appended in the same pass.
-            newRegister.reset();
-            rewriteTableWith(folder, "AF_ITEMS", *roll->registerDef(), [&](Table& t) {
-                const RegisterRoll into(itemm->def(), t.blank());   // rows built in the new table's structure
-                TableLock lock(std::vector<Table*>{cierr.get(), itemm.get()}, wait);
-                for (int recno : monthRecnos) {
-                    const Record r = itemm->read(recno);
-                    if (!archived) cierr->append(r);
-                    t.append(into(r));
-                }
-            });
-        }
+        newRegister->table().writeBack();
+        tx.renameAtCommit(newRegister->filePath(), items->path());
     }
 
-    // The month roll, once the register is rebuilt.
+    // The month roll.
     int opened = 0;
     {
-        TableLock lock(*ctrlm, wait);
         months = readMonths(*ctrlm);
         open = monthIndex(months, month);
         ctrlm->replace(months[open].recno, {{"PROCESADO", Value(kClosed)}});
@@ -456,11 +445,20 @@ ClosingOutcome MonthClosing::Impl::run() {
             opened = months[next].noMes;
         }
     }
+    data::testPoint(QStringLiteral("closing:rolled"));
+    tx.commit();
+    if (newRegister && !resumed) newRegister->renamedOver();
+    items.reset();
+    // The month's rows become "S" after the commit: a step that can be
+    // repeated, which the closing screen, the next run and the next closing
+    // finish when it was interrupted (rows "P" of a closed month).
+    data::testPoint(QStringLiteral("closing:committed"));
     {
         TableLock lock(*itemm, wait);
         const std::vector<std::pair<QString, Value>> closed = {{QStringLiteral("PROCESADO"), Value(kClosed)}};
         for (int recno : itemm->scan())
             if (itemm->value(recno, "PROCESADO").toString().trimmed().toUpper() == kOpen) itemm->replace(recno, closed);
+        lock.release();
     }
     out.status = ClosingOutcome::Status::Done;
     out.closedMonth = month;

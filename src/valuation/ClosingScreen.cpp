@@ -149,7 +149,8 @@ void ClosingScreen::start() {
         probe.clear();
         if (!busy.isEmpty()) msg.show(busyTableText(busy), QStringLiteral("Cierre Mensual"), shell::Icon::Stop);
 
-        const ClosingView v = closingView(s.folder);
+        const ClosingView v = closingView(s.folder, msg);
+        if (v.repaired) msg.show(*v.repaired);
         month_->setText(v.label);
         if (v.notice) msg.show(*v.notice);
         if (v.showData) {

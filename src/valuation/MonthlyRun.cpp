@@ -1,5 +1,7 @@
 #include "MonthlyRun.h"
 
+#include "data/Transaction.h"
+
 #include "AssetValuation.h"
 #include "MonthControl.h"
 #include "RowValuation.h"
@@ -256,6 +258,7 @@ std::optional<Notice> MonthlyRun::Impl::stampTables() {
         w.setAt(2, data::Value(st.start));
         items->replace(st.recno, w);
     }
+    lock.release();
     return std::nullopt;
 }
 
@@ -265,6 +268,11 @@ std::optional<Notice> MonthlyRun::prepare(const RunInput& in) {
     if (d->in.year == 0 && in.endDate.isValid()) d->in.year = in.endDate.year();   // the month's calendar year
     try {
         d->closeAll();
+        // An interrupted closing or save is finished or undone first (never
+        // a month run again on a rebuilt register), and the temporary files
+        // of a run that was ended midway go.
+        data::recoverTransactions(d->folder, d->wait);
+        data::removeLeftovers(d->folder);
         d->items = Table::open(d->folder, "AF_ITEMS");
         d->itemm = Table::open(d->folder, "AF_ITEMM");
         d->ctrlm = Table::open(d->folder, "AF_CTRLM");
@@ -369,11 +377,13 @@ RunOutcome MonthlyRun::Impl::run(const Progress& progress) {
                 // Only rows of this run were written: they go again.
                 const int last = itemm->recordCount();
                 for (int recno = firstNew; recno <= last; ++recno) itemm->markDeleted(recno);
+                lock.release();
                 out.notice = *refusal;
                 return out;
             }
             replaced = true;
         }
+        lock.release();
     }
     if (!replaced) {
         // The rows of an earlier run are replaced: the month's rows are
@@ -383,6 +393,7 @@ RunOutcome MonthlyRun::Impl::run(const Progress& progress) {
         {
             TableLock lock(work.table(), wait);
             valueInto(work.table());
+            lock.release();
         }
         if (refusal) {
             out.notice = *refusal;
@@ -401,15 +412,18 @@ RunOutcome MonthlyRun::Impl::run(const Progress& progress) {
             {
                 TableLock lock(*own, wait);
                 for (int recno : earlierRows(*own)) own->markDeleted(recno);
+                lock.release();
             }
             own->pack();
             TableLock lock(*own, wait);
             own->appendFrom(work.table());
+            lock.release();
         } else {
             itemm = Table::open(folder, "AF_ITEMM");
             TableLock lock(*itemm, wait);
             for (int recno : earlierRows(*itemm)) itemm->markDeleted(recno);
             itemm->appendFrom(work.table());
+            lock.release();
         }
     }
     {
@@ -418,6 +432,7 @@ RunOutcome MonthlyRun::Impl::run(const Progress& progress) {
         if (i >= 0)
             ctrlm->replace(readMonths(*ctrlm)[i].recno,
                            {{"SW_REP_CTA", data::Value(1)}, {"TC_UFV", data::Value(kind)}});
+        lock.release();
     }
     out.status = RunOutcome::Status::Done;
     out.rows = n;

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <functional>
 
 namespace valuation {
 
@@ -226,24 +227,47 @@ OpeningOutcome CarryOver::Impl::run() {
                       Icon::Information, {}};
         return out;
     }
-    held.clear();   // each table is replaced by a new file below
+    // Month control: this year's first month opens.
+    auto openFirstMonth = [&](Table& ctrlm) {
+        const int first = in.fiscalStart.month();
+        data::TableLock lock(ctrlm, data::sleepingWait());
+        for (const auto& m : readMonths(ctrlm))
+            ctrlm.replace(m.recno, {{"PROCESADO", Value(m.noMes == first ? kOpen : kNotOpened)},
+                                    {"SW_REP_CTA", Value(0)}});
+        lock.release();
+    };
 
+    // Every new file is written first, then each is renamed over its table
+    // while that table is still held exclusively: no other workstation can
+    // write to a file that is about to be replaced.
+    std::vector<std::unique_ptr<PendingTable>> fresh;
+    auto pending = [&](const QString& n) -> Table& {
+        fresh.push_back(std::make_unique<PendingTable>(folder, n, defs.at(n.toUpper())));
+        return fresh.back()->table();
+    };
+    auto fill = [](Table& t, const std::function<void(Table&)>& f) {
+        data::TableLock lock(t, data::sleepingWait());
+        f(t);
+        lock.release();
+    };
+    bool monthControlCopied = false;
     for (const auto& n : copies) {
         auto source = Table::open(src, n);
-        rewriteTableFrom(folder, n, defs.at(n.toUpper()), *source);
+        Table& t = pending(n);
+        fill(t, [&](Table& to) { to.appendFrom(*source); });
+        if (n.compare("AF_CTRLM", Qt::CaseInsensitive) == 0) {
+            openFirstMonth(t);
+            monthControlCopied = true;
+        }
     }
-    rewriteTable(folder, "AF_ITEMS", defs.at("AF_ITEMS"), rebuilt);
-    rewriteTable(folder, "AF_ITEMM", defs.at("AF_ITEMM"), {});
-    rewriteTable(folder, "AF_CIERR", defs.at("AF_CIERR"), {});
-
-    // Month control last: this year's first month opens.
-    {
-        auto ctrlm = Table::open(folder, "AF_CTRLM", data::OpenMode::Exclusive);
-        const int first = in.fiscalStart.month();
-        for (const auto& m : readMonths(*ctrlm))
-            ctrlm->replace(m.recno, {{"PROCESADO", Value(m.noMes == first ? kOpen : kNotOpened)},
-                                     {"SW_REP_CTA", Value(0)}});
-    }
+    fill(pending("AF_ITEMS"), [&](Table& t) { appendAll(t, rebuilt); });
+    pending("AF_ITEMM");
+    pending("AF_CIERR");
+    for (auto& p : fresh) p->commit();
+    if (!monthControlCopied)
+        for (auto& t : held)
+            if (t->name().compare("AF_CTRLM", Qt::CaseInsensitive) == 0) openFirstMonth(*t);
+    held.clear();
     out.status = OpeningOutcome::Status::Done;
     out.rows = static_cast<int>(rebuilt.size());
     out.notice = doneNotice();

@@ -1,6 +1,8 @@
 #include "ScreenRules.h"
 
 #include "Closing.h"
+#include "MonthlyRun.h"
+#include "data/Transaction.h"
 #include "rates/Rates.h"
 #include "shell/Procs.h"
 
@@ -83,11 +85,13 @@ int repairOpenIndexKind(const QString& folder, data::LockWait& wait) {
             kind = kUfv;
             repaired = true;
         }
+        lock.release();
     }
     if (repaired && Table::exists(folder, "AF_CODIG")) {
         auto codig = Table::open(folder, "AF_CODIG");
         TableLock lock(*codig, wait);
         for (int recno : codig->scan()) codig->replace(recno, {{QStringLiteral("TC_UFV"), Value(kUfv)}});
+        lock.release();
     }
     return kind;
 }
@@ -158,9 +162,26 @@ Decimal perDayEndIndex(const QString& folder, int kind, const QDate& date) {
                         : lookup(folder, rates::kTcTable, rates::kTcField, date);
 }
 
-ClosingView closingView(const QString& folder) {
+ClosingView closingView(const QString& folder, data::LockWait& wait) {
     ClosingView v;
     std::vector<Month> months;
+    {
+        const data::Recovery recovered = data::recoverTransactions(folder, wait);
+        auto itemm = Table::open(folder, "AF_ITEMM");
+        auto ctrlm = Table::open(folder, "AF_CTRLM");
+        data::Transaction tx({itemm.get(), ctrlm.get()}, wait);
+        const int finished = finishClosedMonthRows(*itemm, *ctrlm);
+        tx.commit();
+        if (finished > 0)
+            v.repaired = Notice{QStringLiteral("El cierre del mes anterior fue interrumpido; se completó ahora "
+                                               "(%1 registros de AF_ITEMM quedaron cerrados).")
+                                    .arg(finished),
+                                QStringLiteral("Cierre Mensual"), Icon::Information, {}};
+        else if (recovered.undone.contains(QStringLiteral("AF_ITEMSM")))
+            v.repaired = Notice{QStringLiteral("El cierre del mes fue interrumpido; se deshizo lo que había escrito "
+                                               "y el mes sigue abierto. Puede cerrarlo nuevamente."),
+                                QStringLiteral("Cierre Mensual"), Icon::Information, {}};
+    }
     {
         auto itemm = Table::open(folder, "AF_ITEMM");
         v.month = monthToClose(*itemm);

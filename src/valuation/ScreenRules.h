@@ -77,6 +77,7 @@ struct ClosingView {
     int month = 0;                          // NO_MES of the first "P" valuation row, 0 without
     QString label = QStringLiteral("Seleccione el mes");
     std::optional<shell::Notice> notice;    // shown on opening
+    std::optional<shell::Notice> repaired;  // an interrupted closing found and finished (shown first)
     bool showData = false;                  // dates, index values and month states
     bool showStates = true;
     int kind = 0;
@@ -84,7 +85,10 @@ struct ClosingView {
     data::Decimal startIndex, endIndex;
     std::vector<Month> months;
 };
-ClosingView closingView(const QString& folder);
+// An interrupted closing is finished first: a journal left by one is undone
+// or completed, and valuation rows left "P" in a month already closed become
+// "S" (`wait` is the lock loop's).
+ClosingView closingView(const QString& folder, data::LockWait& wait = data::sleepingWait());
 
 // --- module opening screen ----------------------------------------------------
 

@@ -39,12 +39,15 @@ void renameOver(const QString& from, const QString& to) {
 void moveOver(const QString& folder, const QString& tmp, const QString& name, const data::TableDef& def) {
     QString target = data::Table::findFile(folder, name);
     if (target.isEmpty()) target = QDir(folder).filePath(name.toUpper() + ".DBF");
+    data::Table::keepPermissions(target, data::Table::findFile(folder, tmp));
+    data::testPoint(QStringLiteral("rename:") + name.toUpper());
     renameOver(data::Table::findFile(folder, tmp), target);
     if (hasMemo(def)) {
         QString memo = data::Table::findFile(folder, tmp, "FPT");
         if (!memo.isEmpty()) {
             QString old = data::Table::findFile(folder, name, "FPT");
             if (old.isEmpty()) old = QFileInfo(target).path() + "/" + QFileInfo(target).completeBaseName() + ".FPT";
+            data::Table::keepPermissions(old, memo);
             renameOver(memo, old);
         }
     }
@@ -60,6 +63,7 @@ void rewrite(const QString& folder, const QString& name, const data::TableDef& d
             auto t = data::Table::open(folder, tmpDef.name, data::OpenMode::Exclusive);
             data::TableLock lock(*t, data::sleepingWait());
             fill(*t);
+            lock.release();
         }
         moveOver(folder, tmpDef.name, name, def);
     } catch (...) {
@@ -98,6 +102,8 @@ PendingTable::~PendingTable() {
     } catch (...) {
     }
 }
+
+QString PendingTable::filePath() const { return data::Table::findFile(folder_, tmp_); }
 
 void PendingTable::commit() {
     table_.reset();

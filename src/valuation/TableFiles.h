@@ -40,6 +40,11 @@ public:
     PendingTable& operator=(const PendingTable&) = delete;
 
     data::Table& table() { return *table_; }
+    // The new file (its table stays open until this object goes away).
+    QString filePath() const;
+    // Told that the new file was renamed over the table by someone else (a
+    // transaction's commit): it is no longer erased.
+    void renamedOver() { done_ = true; }
     // Closes the new file and renames it over the table. Nobody, the caller
     // included, may have the table open. Throws data::TableError.
     void commit();

@@ -16,6 +16,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
+#include <QApplication>
 #include <deque>
 #include <map>
 
@@ -176,6 +178,32 @@ TEST_F(AltasTest, RegisteredAndOpensInItsStartState) {
     screen->exit();
     EXPECT_EQ(desk.menu.outputs, 1);
     EXPECT_FALSE(data::Table::exists(year.path(), list)) << "the temporary tables go with the screen";
+}
+
+TEST_F(AltasTest, EscPressesSalirWhereverTheFocusIs) {
+    open();
+    screen->show();
+    screen->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen));
+    chooseUnit(0);
+    button("cmd_add")->click();
+    for (const char* name : {"cmbunidad", "Cmd_exit", "TxtCno_codigo", "txtDescrip"}) {
+        auto* w = child<QWidget>(name);
+        w->setEnabled(true);
+        w->setFocus();
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), w) << name;
+        desk.msg.entries.clear();
+        desk.msg.answers = {false};
+        QTest::keyClick(w, Qt::Key_Escape);
+        ASSERT_FALSE(desk.msg.entries.empty()) << name;
+        EXPECT_EQ(desk.msg.entries.front().kind, shell::RecordingMessenger::Entry::Ask) << name;
+        EXPECT_EQ(desk.msg.entries.front().text, QStringLiteral("Desea Salir ")) << name;
+        EXPECT_EQ(desk.menu.outputs, 0) << name;
+    }
+    desk.msg.answers = {true};
+    QTest::keyClick(child<QWidget>("TxtCno_codigo"), Qt::Key_Escape);
+    EXPECT_EQ(desk.menu.outputs, 1);
 }
 
 TEST_F(AltasTest, AddTwoAssetsThenBrowseAndPrint) {
@@ -409,6 +437,60 @@ TEST_F(AltasTest, DateRatesPictureAndCategoryQuickAdd) {
     EXPECT_EQ(dialogs->contexts.back().rubroName, QStringLiteral("MUEBLES Y ENSERES"));
     desk.msg.answers = {true};
     screen->exit();
+}
+
+TEST_F(AltasTest, AFailingDiskWhileChoosingAUnitIsToldAndTheScreenStaysUsable) {
+    open();
+    chooseUnit(0);
+    button("cmd_add")->click();
+    fillEntry(QStringLiteral("PC-001"));
+    screen->save();
+    ASSERT_EQ(year.rows("AF_ITEMS").size(), 1u);
+    const QString list = screen->unitListName();
+    data::setTestHook([&](const QString& at) {
+        if (at == "writeback:" + list) throw data::TableError(QStringLiteral("No se pudo escribir en %1: No queda espacio en el dispositivo").arg(list));
+    });
+    EXPECT_NO_THROW(screen->chooseUnit(0));
+    data::setTestHook({});
+    EXPECT_TRUE(desk.msg.lastShown().contains(QStringLiteral("No queda espacio"))) << desk.msg.lastShown().toStdString();
+    // With room again, the unit's assets are there.
+    screen->chooseUnit(0);
+    EXPECT_EQ(text("TxtCno_codigo"), QStringLiteral("PC-001"));
+}
+
+TEST_F(AltasTest, AFailedWriteBackAtTheSaveIsAFailureAndNothingStays) {
+    open();
+    chooseUnit(0);
+    button("cmd_add")->click();
+    fillEntry(QStringLiteral("PC-001"));
+    data::setTestHook([](const QString& at) {
+        if (at == "writeback:AF_RECEP") throw data::TableError(QStringLiteral("No se pudo escribir en AF_RECEP.DBF: Archivo demasiado grande"));
+    });
+    screen->save();
+    data::setTestHook({});
+    EXPECT_TRUE(desk.msg.lastShown().startsWith(QStringLiteral("El activo fijo NO fue dado de alta"))) << desk.msg.lastShown().toStdString();
+    for (const auto& e : desk.msg.entries) EXPECT_FALSE(e.text.contains(QStringLiteral("DADO DE ALTA"))) << e.text.toStdString();
+    for (const char* t : {"AF_ITEMS", "AF_ALTAS", "AF_RECEP"}) EXPECT_EQ(year.rows(t).size(), 0u) << t;
+    // Saved again with room on the disk: once in each table.
+    screen->save();
+    for (const char* t : {"AF_ITEMS", "AF_ALTAS", "AF_RECEP"}) EXPECT_EQ(year.rows(t).size(), 1u) << t;
+}
+
+TEST_F(AltasTest, ADamagedTableIsToldWhenTheScreenOpens) {
+    for (const auto& [table, size] : std::vector<std::pair<const char*, qint64>>{{"AF_ITEMS", 40}, {"AF_CODIG", 0}}) {
+        SCOPED_TRACE(table);
+        YearFolder y;
+        Desk d(y);
+        QFile f(data::Table::findFile(y.path(), table));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.resize(size));
+        f.close();
+        auto ctx = d.context();
+        auto* s = new AltasScreen(ctx);
+        EXPECT_FALSE(s->start());
+        EXPECT_TRUE(d.msg.lastShown().contains(QString(table) + ".DBF está dañada")) << d.msg.lastShown().toStdString();
+        delete s;
+    }
 }
 
 TEST_F(AltasTest, EntriesThatWouldBeStoredWrongAreRefused) {

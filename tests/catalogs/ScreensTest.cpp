@@ -11,6 +11,8 @@
 #include <deque>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -116,6 +118,19 @@ TEST_F(Screens, FlatEditorEmptyAddEditCancel) {
     click(s, "cmd_ok");
     EXPECT_EQ(desk.msg.lastShown(), QStringLiteral("       Datos modificados  "));
     EXPECT_EQ(cell(s->grid(), 1, 1), QStringLiteral("INFORMATICA"));
+    // After a save the list keeps its layout: the last column still reaches
+    // the list's right edge.
+    s->show();
+    QApplication::processEvents();
+    click(s, "cmd_mod");
+    type(s, "txtnom_CCAMPO", "SISTEMAS");
+    click(s, "cmd_ok");
+    QApplication::processEvents();
+    {
+        QHeaderView* h = s->grid()->horizontalHeader();
+        const int last = h->count() - 1;
+        EXPECT_EQ(h->sectionViewportPosition(last) + h->sectionSize(last), s->grid()->viewport()->width());
+    }
 
     EXPECT_FALSE(s->close());  // no close box: only "Salir" leaves
     EXPECT_EQ(desk.menu.outputs, 0);

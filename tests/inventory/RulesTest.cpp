@@ -369,7 +369,8 @@ TEST(InventoryRegister, AnInterruptedSaveLeavesTheOldOrTheNewInventory) {
         auto fresh = copy.open(kRegister);
         QStringList got;
         for (int i : inventoryRows(*fresh, 1)) got << fresh->read(i).str("CNO_CODIGO");
-        EXPECT_EQ(got, stop >= 1 && stop < 4 ? before : after);
+        // A save interrupted at any write is undone whole: the old inventory.
+        EXPECT_EQ(got, stop == 0 ? after : before);
         QStringList other;
         for (int i : inventoryRows(*fresh, 2)) other << fresh->read(i).str("CNO_CODIGO");
         EXPECT_EQ(other, before);
@@ -444,6 +445,26 @@ TEST(InventorySheet, PrintTableNamesCategoriesAndTypesOfTheirOwnCategory) {
     }
     // The working list is not touched.
     EXPECT_EQ(l.list().read(l.list().scan()[3]).str("NOM_RUBRO"), "");
+}
+
+TEST(InventoryRegister, AnEditWhoseWriteBackFailsKeepsTheStoredInventory) {
+    YearFolder y;
+    auto reg = y.open(kRegister);
+    Lists l(y);
+    buildWorkingList(*l.items, *l.rubro, l.list(), officeHeader());
+    readCode(l.list(), *l.items, "PC-001");
+    storeInventory(*reg, l.list(), officeHeader(1), 0, data::sleepingWait());
+    const auto before = y.rows(kRegister);
+    const int count = reg->recordCount();
+    Reloaded r = reloadInventory(*reg, l.list(), 1, {});
+    data::setTestHook([](const QString& at) {
+        if (at.startsWith("writeback:")) throw data::TableError("No se pudo escribir: no queda espacio en el disco");
+    });
+    EXPECT_THROW(storeInventory(*reg, l.list(), r.header, 1, data::sleepingWait()), data::TableError);
+    data::setTestHook({});
+    // The stored rows stay live, none of the new ones is there.
+    EXPECT_EQ(y.rows(kRegister).size(), before.size());
+    EXPECT_EQ(y.open(kRegister)->recordCount(), count);
 }
 
 }  // namespace

@@ -4,12 +4,14 @@
 
 #include "inventory/CountSheet.h"
 #include "inventory/InventoryScreen.h"
+#include "shell/Desktop.h"
 #include "shell/Diario.h"
 
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 
 namespace inventory::test {
 namespace {
@@ -128,6 +130,27 @@ TEST_F(ScreenTest, AddCountReadSaveAndPrint) {
     EXPECT_TRUE(enabled("cmd_VER"));
     click("cmd_VER");
     EXPECT_EQ(dialogs->printedCodes, QStringList({"ESC-01", "SIL-01", "PC-001", "ALTO-1"}));
+}
+
+TEST_F(ScreenTest, ScannedCodesFindTheirAssets) {
+    // A barcode reader types capitals with Shift and ends with Enter; typed
+    // lower case becomes capitals as it is typed. The keyboard's Caps Lock
+    // plays no part.
+    shell::UpperCaseTyping capitals;
+    click("cmd_add");
+    chooseHeader();
+    click("CMD_MUESTRA");
+    ASSERT_EQ(screen->model()->rowCount(), 3);
+    auto* box = child<QLineEdit>("TxtCno_codigob");
+    ASSERT_TRUE(box->isEnabled());
+    desk.msg.entries.clear();
+    for (Qt::Key k : {Qt::Key_P, Qt::Key_C}) QTest::keyClick(box, k, Qt::ShiftModifier);
+    QTest::keyClicks(box, "-001");
+    QTest::keyClick(box, Qt::Key_Return);
+    QTest::keyClicks(box, "esc-01");
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_TRUE(desk.msg.shown().empty()) << desk.msg.lastShown().toStdString();
+    EXPECT_EQ(screen->model()->rowCount(), 3) << "no surplus row: both were found";
 }
 
 TEST_F(ScreenTest, LocationPickersCheckParentsAndClearTheLevelsBelow) {

@@ -11,6 +11,11 @@
 #include <QPrintPreviewWidget>
 #include <QPrinterInfo>
 #include <QTimer>
+#include <QDir>
+#include <QFile>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <functional>
 
 namespace {
 
@@ -88,3 +93,83 @@ TEST(PrintPreview, StraightToThePrinterWithoutOneIsAMessage) {
 }
 
 }  // namespace
+
+namespace {
+
+// Shows each preview to `look` and closes it.
+void previewWith(const print::Report& report, const print::RowSource& rows,
+                 const std::function<void(QPrintPreviewDialog*)>& look) {
+    QTimer timer;
+    timer.setInterval(20);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (auto* preview = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget())) {
+            look(preview);
+            preview->reject();
+        }
+    });
+    timer.start();
+    print::previewOnly(report, rows);
+}
+
+print::Report named(const char* file) {
+    print::Report r = print::Report::fromXml(
+        "<report page=\"A5\" margins=\"10\"><detail height=\"6\"><field name=\"N\" x=\"0\" y=\"0\" w=\"30\"/>"
+        "</detail></report>",
+        file);
+    EXPECT_TRUE(r.ok()) << r.error().toStdString();
+    return r;
+}
+
+}  // namespace
+
+TEST(PrintToFile, ProposesTheDocumentsOwnFileAndNeverOverwrites) {
+    testsupport::TempFolder dir;
+    const QString first = dir.file("AF_DOCALTA.pdf");
+    struct Case {
+        QString previous, document, expected;
+    } cases[] = {
+        {first, "AF_TRANS", dir.file("AF_TRANS.pdf")},
+        {QString(), "AF_TRANS", QDir::current().filePath("AF_TRANS.pdf")},
+        {first, "a/b:c", dir.file("a_b_c.pdf")},
+    };
+    for (const Case& c : cases) EXPECT_EQ(print::documentFileName(c.previous, c.document), c.expected) << c.document.toStdString();
+    // An existing file is never proposed again.
+    QFile(first).open(QIODevice::WriteOnly);
+    EXPECT_EQ(print::documentFileName(first, "AF_DOCALTA"), dir.file("AF_DOCALTA_2.pdf"));
+    QFile(dir.file("AF_DOCALTA_2.pdf")).open(QIODevice::WriteOnly);
+    EXPECT_EQ(print::documentFileName(first, "AF_DOCALTA"), dir.file("AF_DOCALTA_3.pdf"));
+
+    // The program's printer, after a print to file of one document, proposes
+    // the next document's own file.
+    print::MemoryRows rows({"N"});
+    rows.add({data::Decimal(1)});
+    previewWith(named("AF_DOCALTA.xml"), rows, [&](QPrintPreviewDialog* p) { p->printer()->setOutputFileName(first); });
+    QString proposed;
+    previewWith(named("AF_TRANS.xml"), rows, [&](QPrintPreviewDialog* p) { proposed = p->printer()->outputFileName(); });
+    EXPECT_EQ(proposed, dir.file("AF_TRANS.pdf"));
+    previewWith(named("AF_DOCALTA.xml"), rows, [&](QPrintPreviewDialog* p) { proposed = p->printer()->outputFileName(); });
+    EXPECT_EQ(proposed, dir.file("AF_DOCALTA_3.pdf"));
+}
+
+TEST(PrintToFile, LabelPrintsOnItsOwnPage) {
+    testsupport::TempFolder dir;
+    print::Report label = print::Report::load("AF_LABEL1");
+    ASSERT_TRUE(label.ok()) << label.error().toStdString();
+    label.setVariable("diario1", data::Value(QStringLiteral("EMPRESA DEMO S.A.")));
+    label.setVariable("lcImage_", data::Value(QString()));
+    print::MemoryRows rows({"NOM_SRUBRO"});
+    rows.add({data::Value(QStringLiteral("ESCRITORIO"))});
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.file("etiqueta.pdf"));
+    printer.setPageSize(QPageSize(QPageSize::Letter));   // as the printer dialog may leave it
+    const print::Result r = print::printOn(label, rows, printer);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    QString info;
+    ASSERT_EQ(testsupport::run("pdfinfo", {dir.file("etiqueta.pdf")}, &info), 0);
+    const QRegularExpression size(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+) pts"));
+    const auto m = size.match(info);
+    ASSERT_TRUE(m.hasMatch()) << info.toStdString();
+    EXPECT_NEAR(m.captured(1).toDouble() * 25.4 / 72, 62.0, 0.5);
+    EXPECT_NEAR(m.captured(2).toDouble() * 25.4 / 72, 34.0, 0.5);
+}

@@ -247,6 +247,18 @@ TEST_F(GridScreen, ExchangeRateEditorShowsStoresAndCloses) {
     child<QPushButton>(s, "cmd_reporte")->click();
     EXPECT_TRUE(alive);
     EXPECT_EQ(menu.outputs, 0);
+    // The editor has no close box; closing it through the window manager
+    // asks before the edit is lost, and No keeps the editor and the edit.
+    msg.answers = {false};
+    const std::size_t asked = msg.entries.size();
+    s->close();
+    QApplication::processEvents();
+    ASSERT_TRUE(alive);
+    EXPECT_TRUE(s->isVisible());
+    ASSERT_EQ(msg.entries.size(), asked + 1);
+    EXPECT_EQ(msg.entries.back().kind, shell::RecordingMessenger::Entry::Ask);
+    EXPECT_EQ(m->data(m->index(28, 11)).toString(), QStringLiteral("6.97000"));
+    EXPECT_EQ(menu.outputs, 0);
 
     child<QPushButton>(s, "cmd_grabar")->click();
     QApplication::processEvents();
@@ -254,6 +266,38 @@ TEST_F(GridScreen, ExchangeRateEditorShowsStoresAndCloses) {
     EXPECT_FALSE(alive && alive->isVisible());
     auto tc = reopen(QStringLiteral("CN_TC"));
     EXPECT_EQ(rates::exchangeRateOn(*tc, d(2024, 2, 29)), dec("6.97"));
+    EXPECT_EQ(tc->scan().size(), 2u);
+}
+
+TEST_F(GridScreen, CancelledLockWaitStoresNothingAndGrabarCanBeRepeated) {
+    setFiscalYear(d(2023, 4, 1), d(2024, 3, 31));
+    {
+        auto tc = create(QStringLiteral("CN_TC"));
+        addTc(*tc, d(2023, 4, 1), "6.96");
+    }
+    auto* s = new rates::RateGridScreen(rates::Series::ExchangeRate, *ctx);
+    QPointer<QWidget> alive(s);
+    ASSERT_TRUE(s->isReady());
+    s->show();
+    edit(*s, 1, 1, QStringLiteral("6.97"));   // 2 April 2023
+    auto holder = reopen(QStringLiteral("CN_TC"));   // another workstation holds the table
+    ASSERT_TRUE(holder->tryLock());
+    msg.cancelLockAfter = 3;
+    child<QPushButton>(s, "cmd_grabar")->click();
+    EXPECT_EQ(msg.lockWaits, 3);
+    EXPECT_TRUE(msg.lastShown().startsWith(QStringLiteral("Operación cancelada"))) << msg.lastShown().toStdString();
+    ASSERT_TRUE(alive);
+    EXPECT_TRUE(s->isVisible());
+    EXPECT_EQ(menu.outputs, 0);
+    {
+        auto tc = reopen(QStringLiteral("CN_TC"));
+        EXPECT_EQ(tc->scan().size(), 1u);
+    }
+    holder->unlock();
+    child<QPushButton>(s, "cmd_grabar")->click();
+    QApplication::processEvents();
+    EXPECT_EQ(menu.outputs, 1);
+    auto tc = reopen(QStringLiteral("CN_TC"));
     EXPECT_EQ(tc->scan().size(), 2u);
 }
 

@@ -5,6 +5,7 @@
 #include "shell/UserScreens.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QMainWindow>
 #include <QTest>
@@ -60,6 +61,18 @@ struct EditorRig {
 };
 
 }  // namespace
+
+TEST(RightsEditorTest, OpeningChoosesNobody) {
+    // The list takes the focus at the opening, which makes its first row
+    // (user 1) current: that is no choice of the user's and says nothing.
+    EditorRig rig;
+    QFocusEvent focus(QEvent::FocusIn, Qt::OtherFocusReason);
+    QApplication::sendEvent(rig.editor->userList(), &focus);
+    EXPECT_TRUE(rig.msg.shown().empty());
+    EXPECT_EQ(rig.editor->grid()->rowCount(), 0);
+    rig.editor->userList()->setCurrentRow(0);
+    EXPECT_EQ(rig.msg.lastShown(), "Acceso Denegado!!!  ");
+}
 
 TEST(RightsEditorTest, UserOneIsRefusedAndNothingStaysHeld) {
     EditorRig rig;

@@ -7,7 +7,9 @@
 #include "shell/Startup.h"
 #include "shell/UserScreens.h"
 
+#include <QDir>
 #include <QFile>
+#include <functional>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -101,7 +103,7 @@ namespace {
 
 struct Observed {
     QString caption;
-    bool locked = false, loginShown = false, aboutEnabled = false, closeButton = true;
+    bool locked = false, loginShown = false, loginOwned = false, editorOwned = false, aboutEnabled = false, closeButton = true;
     int menuPads = 0;
     bool backgroundLoaded = false;
 };
@@ -129,6 +131,16 @@ TEST(StartupTest, RunShowsTheLoginAndCancelEndsItAndASecondRunStartsClean) {
             seen.closeButton = p.window.windowFlags().testFlag(Qt::WindowCloseButtonHint);
             LoginScreen* login = p.window.findChild<LoginScreen*>();
             seen.loginShown = login && login->isVisible();
+            // The login and the screens of the menu belong to the main window.
+            auto owned = [&](QWidget* w) {
+                return w && w->parentWidget() == &p.window && w->windowType() == Qt::Dialog &&
+                       !w->windowFlags().testFlag(Qt::WindowMinimizeButtonHint) && w->isVisible();
+            };
+            seen.loginOwned = owned(login);
+            registry.open(QStringLiteral("af_usuar"), p.context);
+            RightsEditor* editor = p.window.findChild<RightsEditor*>();
+            seen.editorOwned = owned(editor);
+            if (editor) editor->findChild<QPushButton*>(QStringLiteral("cancelar"))->click();
             if (login) QTimer::singleShot(0, login, [login] { login->cancelButton()->click(); });
             else p.context.quit();
         };
@@ -137,6 +149,8 @@ TEST(StartupTest, RunShowsTheLoginAndCancelEndsItAndASecondRunStartsClean) {
         EXPECT_TRUE(seen.locked);
         EXPECT_TRUE(seen.aboutEnabled);
         EXPECT_TRUE(seen.loginShown);
+        EXPECT_TRUE(seen.loginOwned);
+        EXPECT_TRUE(seen.editorOwned);
         EXPECT_FALSE(seen.closeButton);
         EXPECT_EQ(seen.menuPads, 3);
         EXPECT_TRUE(m.shown().empty());
@@ -198,4 +212,64 @@ TEST(StartupTest, FolderWithoutItsTablesIsReported) {
     o.messenger = &m;
     EXPECT_EQ(runVolminar(o), 1);
     EXPECT_EQ(m.shown().size(), 1u);
+}
+
+// Damaged tables and a folder where nothing can be written: each is told in
+// Spanish, naming the file and what is wrong, and never ends the process.
+TEST(StartupTest, DamagedTablesAndAnUnwritableDiarioAreToldNamingTheFile) {
+    struct Case {
+        const char* what;
+        std::function<void(const QString& folder)> damage;
+        QString expected;   // in the first message
+        bool starts;        // the login opens all the same
+    };
+    auto truncate = [](const QString& folder, const char* table, qint64 size) {
+        QFile f(data::Table::findFile(folder, table));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.resize(size));
+    };
+    const std::vector<Case> cases = {
+        {"empty EMPRESAS", [&](const QString& f) { truncate(f, "EMPRESAS", 0); }, "EMPRESAS.DBF está dañada", false},
+        {"cut USUARIO",
+         [&](const QString& f) {
+             QFile t(data::Table::findFile(f, "USUARIO"));
+             truncate(f, "USUARIO", t.size() - 10);
+         },
+         "USUARIO.DBF está dañada", false},
+        {"DIARIO.MEM cannot be written",
+         [](const QString& f) {
+             QFile::remove(f + "/" + kDiarioFile);
+             QDir(f).mkdir(kDiarioFile);   // in the way, as a folder that refuses it would be
+         },
+         "No se puede escribir el archivo DIARIO.MEM", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        YearFolder y;
+        if (QString(c.what) == "cut USUARIO") {
+            // A user row, so that cutting the file cuts a row.
+            auto u = data::Table::open(y.folder(), "USUARIO");
+            data::Record r = u->blank();
+            r.set("USUARIO", QStringLiteral("ANA"));
+            u->append(r);
+        }
+        c.damage(y.folder());
+        ScreenRegistry registry;
+        RecordingMessenger m;
+        m.choices = {Choice::Ignore};
+        RunOptions o;
+        o.folder = y.folder();
+        o.messenger = &m;
+        o.registry = &registry;
+        bool loginThere = false;
+        o.started = [&](RunningProgram& p) {
+            loginThere = p.window.findChild<LoginScreen*>() && p.window.findChild<LoginScreen*>()->isVisible();
+            p.context.quit();
+        };
+        runVolminar(o);
+        ASSERT_FALSE(m.entries.empty());
+        EXPECT_TRUE(m.entries[0].text.contains(c.expected)) << m.entries[0].text.toStdString();
+        EXPECT_FALSE(m.entries[0].text.contains("FECHA_INI no existe"));
+        EXPECT_EQ(loginThere, c.starts);
+    }
 }

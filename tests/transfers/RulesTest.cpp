@@ -5,6 +5,10 @@
 #include "transfers/TransferRules.h"
 
 #include <functional>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "data/Transaction.h"
 
 namespace transfers::test {
 namespace {
@@ -307,6 +311,75 @@ TEST(NumberPicker, ListsByNumberAndReturnsDigitsOnly) {
     left.cancel();
     EXPECT_EQ(left.result(), "*");
 
+}
+
+}  // namespace
+}  // namespace transfers::test
+
+namespace transfers::test {
+namespace {
+
+// Ended between its tables (the process gone) the transfer is undone at the
+// next open; failing at a write-back it is an error and nothing stays.
+TEST(TransferWrite, InterruptedBetweenItsTablesIsWholeOrNothing) {
+    auto dump = [](const YearFolder& y) {
+        QStringList out;
+        for (const char* name : {"AF_ITEMM", "AF_ITEMS", "AF_TRANS"}) {
+            auto t = y.open(name);
+            for (int r = 1; r <= t->recordCount(); ++r) {
+                const data::Record rec = t->read(r);
+                QStringList f;
+                for (int i = 0; i < rec.size(); ++i) f << rec.at(i).toString();
+                out << QString(name) + (t->isDeleted(r) ? "*" : " ") + f.join('|');
+            }
+        }
+        return out.join('\n');
+    };
+    auto transfer = [](const YearFolder& y) {
+        auto items = y.open("AF_ITEMS"), itemm = y.open("AF_ITEMM"), trans = y.open("AF_TRANS");
+        auto rubro = y.open("AF_RUBRO");
+        const TransferInput in = goodInput();
+        data::TempTable doc(y.path(), *data::findTableDef("AF_TRANS"));
+        listAssets(*items, *rubro, doc.table(), 1, in.origin);
+        for (int rec : doc->scan()) doc->replace(rec, {{"S_N", 1}});
+        return std::holds_alternative<Recorded>(
+            recordTransfer(*items, *itemm, *trans, doc.table(), in, 3, data::sleepingWait()));
+    };
+    for (const char* point : {"writeback:AF_ITEMS", "writeback:AF_TRANS"}) {
+        SCOPED_TRACE(point);
+        {
+            YearFolder y;
+            const QString before = dump(y);
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                data::setTestHook([p = QString(point)](const QString& at) {
+                    if (at == p) ::_exit(9);
+                });
+                transfer(y);
+                ::_exit(0);
+            }
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+            ASSERT_EQ(WEXITSTATUS(status), 9);
+            EXPECT_NE(dump(y), before);
+            data::recoverTransactions(y.path(), data::sleepingWait());
+            EXPECT_EQ(dump(y), before);
+            EXPECT_TRUE(transfer(y));
+            YearFolder reference;
+            EXPECT_TRUE(transfer(reference));
+            EXPECT_EQ(dump(y), dump(reference));
+        }
+        {
+            YearFolder y;
+            const QString before = dump(y);
+            data::setTestHook([p = QString(point)](const QString& at) {
+                if (at == p) throw data::TableError("No queda espacio en el disco");
+            });
+            EXPECT_THROW(transfer(y), data::TableError);
+            data::setTestHook({});
+            EXPECT_EQ(dump(y), before);
+        }
+    }
 }
 
 }  // namespace

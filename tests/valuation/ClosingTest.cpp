@@ -4,11 +4,16 @@
 
 #include "valuation/Closing.h"
 #include "valuation/MonthControl.h"
+#include "valuation/ScreenRules.h"
 #include "valuation/TableFiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <map>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include "data/Transaction.h"
 
 using namespace vt;
 using valuation::ClosingOutcome;
@@ -288,34 +293,69 @@ TEST(MonthClosing, InterruptedClosingRepeated) {
         itemm.reset();
         valuation::rewriteTable(y.path, "AF_ITEMS", def, rows);
     };
-    struct Stage {
-        const char* name;
-        std::function<void(YearFolder&)> done;   // what the interrupted closing had written
-        bool resumed;
+    auto expectClosed = [&](YearFolder& y, const std::string& name) {
+        EXPECT_EQ(y.states(), "SPNNNNNNNNNN") << name;
+        EXPECT_EQ(y.rows("AF_ITEMSM").size(), 2u) << name;
+        EXPECT_EQ(y.rows("AF_CIERR").size(), 2u) << name;
+        auto items = y.rows("AF_ITEMS");
+        ASSERT_EQ(items.size(), refItems.size()) << name;
+        for (size_t i = 0; i < items.size(); ++i) expectSameRow(items[i], refItems[i], name);
+        for (const auto& r : y.rows("AF_ITEMM")) EXPECT_EQ(r.str("PROCESADO"), "S") << name;
+        EXPECT_EQ(QDir(y.path).entryList({"AF_TX_*.JRN", "_*.DBF"}, QDir::Files).join(' ').toStdString(), "") << name;
     };
-    const std::vector<Stage> stages = {
-        {"after the archives", archive, false},
-        {"after the register's rebuild",
-         [&](YearFolder& y) {
-             archive(y);
-             rebuild(y);
-         },
-         true},
-    };
-    for (const auto& s : stages) {
+
+    // A closing left by an earlier version after its rebuild: the month is rolled.
+    {
         YearFolder y(1, 2);
         twoAssetsRun(y);
-        s.done(y);
+        archive(y);
+        rebuild(y);
         auto out = closeYes(y);
-        ASSERT_EQ(out.status, ClosingOutcome::Status::Done) << s.name << ": " << out.notice.text.toStdString();
-        EXPECT_EQ(out.resumed, s.resumed) << s.name;
-        EXPECT_EQ(y.states(), "SPNNNNNNNNNN") << s.name;
-        EXPECT_EQ(y.rows("AF_ITEMSM").size(), 2u) << s.name;
-        EXPECT_EQ(y.rows("AF_CIERR").size(), 2u) << s.name;
-        auto items = y.rows("AF_ITEMS");
-        ASSERT_EQ(items.size(), refItems.size()) << s.name;
-        for (size_t i = 0; i < items.size(); ++i) expectSameRow(items[i], refItems[i], s.name);
-        for (const auto& r : y.rows("AF_ITEMM")) EXPECT_EQ(r.str("PROCESADO"), "S") << s.name;
+        ASSERT_EQ(out.status, ClosingOutcome::Status::Done) << out.notice.text.toStdString();
+        EXPECT_TRUE(out.resumed);
+        expectClosed(y, "rebuilt register");
+    }
+
+    // A closing ended at each of its steps (the process gone), then opened
+    // again: undone before the new register is in place, done after it.
+    struct Stop {
+        const char* point;
+        bool done;   // the closing had reached its commit point
+    };
+    const std::vector<Stop> stops = {
+        {"closing:register-archived", false}, {"closing:month-archived", false}, {"closing:rolled", false},
+        {"writeback:AF_CIERR", false},        {"writeback:AF_ITEMSM", false},
+        {"commit:rename", false},             {"commit:done", true},             {"commit:written", true},
+        {"closing:committed", true},          {"writeback:AF_ITEMM", true},
+    };
+    for (const Stop& stop : stops) {
+        YearFolder y(1, 2);
+        twoAssetsRun(y);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            data::setTestHook([p = QString(stop.point)](const QString& at) {
+                if (at == p) ::_exit(9);
+            });
+            closeYes(y);
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_EQ(WEXITSTATUS(status), 9) << stop.point << " not reached";
+        // The next open of the folder.
+        data::recoverTransactions(y.path, data::sleepingWait());
+        if (stop.done) {
+            // The closing screen opening finishes what is left of it.
+            valuation::closingView(y.path);
+            expectClosed(y, stop.point);
+            continue;
+        }
+        // The month is open again on the old register: it cannot be run
+        // twice on a rebuilt one, and closing it again ends with every row once.
+        EXPECT_EQ(y.states().left(1), "P") << stop.point;
+        auto out = closeYes(y);
+        ASSERT_EQ(out.status, ClosingOutcome::Status::Done) << stop.point << ": " << out.notice.text.toStdString();
+        expectClosed(y, stop.point);
     }
 
     // Interrupted after the roll, before the month's rows became "S": the
@@ -356,4 +396,35 @@ TEST(MonthlyRun, CompactionPending) {
     out = runYes(y, monthInput(1, 2, "2.300000", "2.311500"));
     EXPECT_FALSE(out.compactionPending);
     EXPECT_EQ(y.count("AF_ITEMM"), 2);
+}
+
+TEST(MonthClosing, TheRegisterStaysInExclusiveUseUntilTheRebuiltFileIsInPlace) {
+    YearFolder y(1, 2);
+    twoAssetsRun(y);
+    int tries = 0, refused = 0;
+    data::setTestHook([&](const QString& at) {
+        if (at != "commit:rename") return;
+        ++tries;
+        try {
+            data::Table::open(y.path, "AF_ITEMS");
+        } catch (const data::TableError&) {
+            ++refused;
+        }
+    });
+    const auto out = closeYes(y);
+    data::setTestHook({});
+    ASSERT_EQ(out.status, ClosingOutcome::Status::Done);
+    EXPECT_EQ(tries, 1);
+    EXPECT_EQ(refused, 1);
+}
+
+TEST(MonthClosing, TheRebuiltRegisterKeepsTheModeOfTheOldOne) {
+    YearFolder y(1, 2);
+    twoAssetsRun(y);
+    const QByteArray path = QFile::encodeName(data::Table::findFile(y.path, "AF_ITEMS"));
+    ASSERT_EQ(::chmod(path.constData(), 0660), 0);
+    ASSERT_EQ(closeYes(y).status, ClosingOutcome::Status::Done);
+    struct stat st {};
+    ::stat(path.constData(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0660u);
 }

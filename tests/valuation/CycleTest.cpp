@@ -2,6 +2,8 @@
 #include "Fixture.h"
 
 #include "valuation/Closing.h"
+#include <QDateTime>
+#include <QFile>
 
 using namespace vt;
 
@@ -179,4 +181,34 @@ TEST(ValuationCycle, TwoStepRunWithProgress) {
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.back(), std::make_pair(6, 6));
     EXPECT_EQ(y.count("AF_ITEMM"), 3);
+}
+
+TEST(ValuationCycle, ARunEndedMidwayLeavesNoFileBehindAfterTheNextRun) {
+    YearFolder y(1, 2);
+    y.add("ACT-0001");
+    // What a run ended by force leaves: its working table (with a memo file)
+    // and a half-written rebuild of AF_ITEMM, of a process that is gone.
+    data::TableDef work = y.open("AF_ITEMM")->def();
+    work.name = "_1A2B3C4";
+    work.tags.clear();
+    data::Table::create(y.path, work);
+    QFile memo(y.path + "/_1A2B3C4.FPT");
+    ASSERT_TRUE(memo.open(QIODevice::WriteOnly));
+    memo.close();
+    const QString rebuild = y.path + "/.AF_ITEMM.new-999999-0A1B2C3D.tmp";
+    QFile half(rebuild);
+    ASSERT_TRUE(half.open(QIODevice::WriteOnly));
+    half.write(QByteArray(4096, 'x'));
+    half.close();
+    ASSERT_TRUE(half.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(half.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    half.close();
+    // A temporary table in use by a screen stays.
+    data::TempTable inUse(y.path, work);
+
+    ASSERT_EQ(runYes(y, monthInput(1, 2, "2.300000", "2.311500")).status, valuation::RunOutcome::Status::Done);
+    EXPECT_FALSE(data::Table::exists(y.path, "_1A2B3C4"));
+    EXPECT_FALSE(QFile::exists(y.path + "/_1A2B3C4.FPT"));
+    EXPECT_FALSE(QFile::exists(rebuild));
+    EXPECT_TRUE(data::Table::exists(y.path, inUse.name()));
 }

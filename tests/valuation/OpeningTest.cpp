@@ -333,3 +333,24 @@ TEST(CarryOver, JulyYear) {
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0].num("DEPACUM"), Decimal(6));
 }
+
+TEST(CarryOver, TablesStayInExclusiveUseUntilTheirNewFileIsInPlace) {
+    TwoYears f;
+    f.closePrevious();
+    QStringList refused, opened;
+    data::setTestHook([&](const QString& at) {
+        if (!at.startsWith("rename:")) return;
+        // Another workstation trying to save into the table about to be replaced.
+        try {
+            Table::open(f.curPath, at.mid(7));
+            opened << at.mid(7);
+        } catch (const data::TableError&) {
+            refused << at.mid(7);
+        }
+    });
+    const auto out = carryYes(f, f.input());
+    data::setTestHook({});
+    ASSERT_EQ(out.status, OpeningOutcome::Status::Done) << out.notice.text.toStdString();
+    EXPECT_TRUE(opened.isEmpty()) << opened.join(' ').toStdString();
+    for (const char* t : {"AF_ITEMS", "AF_ITEMM", "AF_CIERR", "AF_RUBRO"}) EXPECT_TRUE(refused.contains(t)) << t;
+}

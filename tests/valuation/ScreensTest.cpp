@@ -444,11 +444,13 @@ TEST_F(Screens, ClosingScreenWithRowsOfAMonthNotOpen) {
     auto* s = new valuation::ClosingScreen(ctx);
     s->show();
     s->start();
-    ASSERT_EQ(desk.msg.entries.size(), 1u);
-    EXPECT_EQ(desk.msg.entries[0].text, "Seleccione el mes pendiente de Cierre ");
-    EXPECT_EQ(child<QLabel>(s, "lbl_mes")->text(), "MES DE CIERRE ENERO");
-    // No data and no month states.
-    EXPECT_EQ(status(s, 1)->text(), "");
+    // A closing interrupted after its month roll: opening the screen finishes
+    // it and says so; then no month is waiting to be closed.
+    ASSERT_EQ(desk.msg.entries.size(), 2u);
+    EXPECT_EQ(desk.msg.entries[0].text.toStdString(),
+              "El cierre del mes anterior fue interrumpido; se completó ahora (1 registros de AF_ITEMM quedaron cerrados).");
+    EXPECT_EQ(desk.msg.entries[1].text, "Advertencia!  No existe Mes Abierto para el Cierre del mes ");
+    for (const auto& r : desk.year.rows("AF_ITEMM")) EXPECT_EQ(r.str("PROCESADO"), "S");
     EXPECT_EQ(text(s, "txt_tc_ini"), "0.000");
     delete s;
 }

@@ -1,0 +1,387 @@
+#include "Transaction.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QSet>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QUuid>
+
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <optional>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace data {
+
+namespace {
+
+const char* const kMagic = "VOLTX 1";
+
+QString sysError() { return QString::fromLocal8Bit(std::strerror(errno)); }
+
+bool lockJournal(int fd) {
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = 0;
+    fl.l_len = 1;
+    return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
+}
+
+void syncFolder(const QString& folder) {
+    int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+void writeAll(int fd, const QByteArray& bytes, const QString& path) {
+    const char* p = bytes.constData();
+    size_t left = static_cast<size_t>(bytes.size());
+    while (left > 0) {
+        ssize_t w = ::write(fd, p, left);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) throw TableError(QStringLiteral("No se pudo escribir en %1: %2").arg(path, sysError()));
+        p += w;
+        left -= static_cast<size_t>(w);
+    }
+}
+
+QString memoOf(const QString& dbfPath) {
+    const QFileInfo fi(dbfPath);
+    return Table::findFile(fi.path(), fi.completeBaseName(), QStringLiteral("FPT"));
+}
+
+// Renames a rebuilt table file (and its memo file, when it has one) over a table.
+void renameTable(const QString& from, const QString& to) {
+    const QString memo = memoOf(from);
+    if (!QFileInfo::exists(from))
+        throw TableError(QStringLiteral("No existe el archivo nuevo de %1").arg(QFileInfo(to).fileName()));
+    Table::keepPermissions(to, from);
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        throw TableError(QStringLiteral("No se pudo reemplazar %1: %2").arg(QFileInfo(to).fileName(), sysError()));
+    if (!memo.isEmpty()) {
+        const QFileInfo t(to);
+        QString old = memoOf(to);
+        if (old.isEmpty()) old = t.path() + QLatin1Char('/') + t.completeBaseName() + QStringLiteral(".FPT");
+        Table::keepPermissions(old, memo);
+        if (::rename(QFile::encodeName(memo).constData(), QFile::encodeName(old).constData()) != 0)
+            throw TableError(QStringLiteral("No se pudo reemplazar %1: %2").arg(QFileInfo(old).fileName(), sysError()));
+    }
+    syncFolder(QFileInfo(to).path());
+}
+
+void eraseFile(const QString& dbfPath) {
+    const QString memo = memoOf(dbfPath);
+    QFile::remove(dbfPath);
+    if (!memo.isEmpty()) QFile::remove(memo);
+}
+
+}  // namespace
+
+Transaction::Transaction(std::vector<Table*> tables, LockWait& wait) : TableLock(std::move(tables), wait) {
+    if (!tables_.empty()) folder_ = tables_.front()->folder();
+    for (Table* t : tables_) {
+        entries_.push_back({t, t->recordCount(), {}, 0});
+        t->setChangeLog(this);
+    }
+}
+
+Transaction::~Transaction() {
+    if (!open_) return;
+    try {
+        rollback();
+    } catch (...) {
+    }
+}
+
+void Transaction::renameAtCommit(const QString& from, const QString& to) {
+    renameFrom_ = from;
+    renameTo_ = to;
+}
+
+void Transaction::changing(Table& t, int recno, const char* row, int length) {
+    for (Entry& e : entries_) {
+        if (e.table != &t) continue;
+        if (recno > e.startRows || e.before.count(recno)) return;
+        e.before.emplace(recno, QByteArray(row, length));
+        return;
+    }
+}
+
+void Transaction::writingBack(Table&) {
+    if (!syncing_) sync();
+}
+
+// Writes what the journal does not hold yet, then syncs it: before any row
+// of the tables reaches their files.
+void Transaction::sync() {
+    syncing_ = true;
+    struct Reset {
+        bool& b;
+        ~Reset() { b = false; }
+    } reset{syncing_};
+    QByteArray out;
+    if (fd_ < 0) {
+        const QString name = QStringLiteral("AF_TX_%1.JRN").arg(QUuid::createUuid().toString(QUuid::Id128).left(8).toUpper());
+        const QString path = QDir(folder_).filePath(name);
+        int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) throw TableError(QStringLiteral("No se pudo crear %1: %2").arg(path, sysError()));
+        if (!lockJournal(fd)) {
+            ::close(fd);
+            ::unlink(QFile::encodeName(path).constData());
+            throw TableError(QStringLiteral("No se pudo bloquear %1").arg(path));
+        }
+        if (!tables_.empty()) Table::keepPermissions(tables_.front()->path(), path);
+        fd_ = fd;
+        journal_ = path;
+        out += kMagic;
+        out += '\n';
+        for (const Entry& e : entries_)
+            out += "T " + QFileInfo(e.table->path()).completeBaseName().toUtf8() + ' ' +
+                   QByteArray::number(e.startRows) + '\n';
+        syncFolder(folder_);
+    }
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        Entry& e = entries_[i];
+        size_t n = 0;
+        for (const auto& [recno, bytes] : e.before) {
+            if (n++ < e.written) continue;
+            out += "R " + QByteArray::number(static_cast<qulonglong>(i)) + ' ' + QByteArray::number(recno) + ' ' +
+                   bytes.toHex() + '\n';
+        }
+        e.written = e.before.size();
+        out += "C " + QByteArray::number(static_cast<qulonglong>(i)) + ' ' +
+               QByteArray::number(e.table->recordCount()) + '\n';
+    }
+    writeAll(fd_, out, journal_);
+    if (::fdatasync(fd_) != 0) throw TableError(QStringLiteral("No se pudo escribir en %1: %2").arg(journal_, sysError()));
+}
+
+void Transaction::detach() {
+    for (Entry& e : entries_) e.table->setChangeLog(nullptr);
+}
+
+void Transaction::undoAll() {
+    detach();
+    std::optional<TableError> failure;
+    for (Entry& e : entries_) {
+        std::vector<std::pair<int, QByteArray>> before(e.before.begin(), e.before.end());
+        try {
+            e.table->undo(e.startRows, INT_MAX, before);
+        } catch (const TableError& err) {
+            if (!failure) failure = err;
+        }
+    }
+    if (!renameFrom_.isEmpty() && QFileInfo::exists(renameFrom_)) eraseFile(renameFrom_);
+    if (fd_ >= 0) {
+        // Kept when a table could not be put back: the next open tries again.
+        if (!failure) ::unlink(QFile::encodeName(journal_).constData());
+        ::close(fd_);
+        fd_ = -1;
+    }
+    if (failure) throw *failure;
+}
+
+void Transaction::rollback() {
+    if (!open_) return;
+    open_ = false;
+    std::optional<TableError> failure;
+    try {
+        undoAll();
+    } catch (const TableError& e) {
+        failure = e;
+    }
+    try {
+        release();
+    } catch (const TableError& e) {
+        if (!failure) failure = e;
+    }
+    if (failure) throw *failure;
+}
+
+void Transaction::commit() {
+    if (!open_) throw TableError(QStringLiteral("La operación ya terminó"));
+    try {
+        for (Table* t : tables_) t->writeBack();
+        if (fd_ >= 0 || !renameFrom_.isEmpty()) {
+            sync();
+            if (!renameFrom_.isEmpty()) {
+                writeAll(fd_,
+                         "N " + QFileInfo(renameFrom_).fileName().toUtf8() + ' ' +
+                             QFileInfo(renameTo_).fileName().toUtf8() + '\n',
+                         journal_);
+                if (::fdatasync(fd_) != 0)
+                    throw TableError(QStringLiteral("No se pudo escribir en %1: %2").arg(journal_, sysError()));
+                testPoint(QStringLiteral("commit:rename"));
+                renameTable(renameFrom_, renameTo_);
+                renameFrom_.clear();
+            }
+            testPoint(QStringLiteral("commit:done"));
+            writeAll(fd_, "OK\n", journal_);
+            ::fdatasync(fd_);
+            testPoint(QStringLiteral("commit:written"));
+        }
+    } catch (...) {
+        open_ = false;
+        try {
+            undoAll();
+        } catch (...) {
+        }
+        try {
+            release();
+        } catch (...) {
+        }
+        throw;
+    }
+    open_ = false;
+    detach();
+    if (fd_ >= 0) {
+        ::unlink(QFile::encodeName(journal_).constData());
+        ::close(fd_);
+        fd_ = -1;
+    }
+    release();
+}
+
+// --- recovery ----------------------------------------------------------------
+
+Recovery recoverTransactions(const QString& folder, LockWait& wait) {
+    Recovery out;
+    const QStringList journals =
+        QDir(folder).entryList({QStringLiteral("AF_TX_*.JRN"), QStringLiteral("af_tx_*.jrn")}, QDir::Files, QDir::Name);
+    for (const QString& name : journals) {
+        const QString path = QDir(folder).filePath(name);
+        int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+        if (fd < 0) continue;
+        if (!lockJournal(fd)) {  // a write in progress elsewhere
+            ::close(fd);
+            continue;
+        }
+        struct Close {
+            int fd;
+            ~Close() { ::close(fd); }
+        } closer{fd};
+        QFile f;
+        if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) continue;
+        const QList<QByteArray> lines = f.readAll().split('\n');
+        struct Part {
+            QString table;
+            int startRows = 0, lastRows = -1;
+            std::vector<std::pair<int, QByteArray>> before;
+        };
+        std::vector<Part> parts;
+        QString from, to;
+        bool done = false;
+        // The last line may be cut short: it has no end of line and is left out.
+        for (int i = 0; i + 1 < lines.size(); ++i) {
+            const QList<QByteArray> w = lines[i].split(' ');
+            if (i == 0) {
+                if (lines[i] != kMagic) break;
+                continue;
+            }
+            if (w[0] == "T" && w.size() == 3) parts.push_back({QString::fromUtf8(w[1]), w[2].toInt(), -1, {}});
+            else if (w[0] == "R" && w.size() == 4 && w[1].toUInt() < parts.size())
+                parts[w[1].toUInt()].before.emplace_back(w[2].toInt(), QByteArray::fromHex(w[3]));
+            else if (w[0] == "C" && w.size() == 3 && w[1].toUInt() < parts.size())
+                parts[w[1].toUInt()].lastRows = w[2].toInt();
+            else if (w[0] == "N" && w.size() == 3) {
+                from = QDir(folder).filePath(QString::fromUtf8(w[1]));
+                to = QDir(folder).filePath(QString::fromUtf8(w[2]));
+            } else if (w[0] == "OK")
+                done = true;
+        }
+        if (!done && !from.isEmpty() && !QFileInfo::exists(from)) {
+            // The rename was made: the write had ended. A memo file left behind follows it.
+            if (!memoOf(from).isEmpty()) {
+                const QFileInfo t(to);
+                QString old = memoOf(to);
+                if (old.isEmpty()) old = t.path() + QLatin1Char('/') + t.completeBaseName() + QStringLiteral(".FPT");
+                QFile::remove(old);
+                QFile::rename(memoOf(from), old);
+            }
+            done = true;
+        }
+        if (done) {
+            ::unlink(QFile::encodeName(path).constData());
+            out.completed << name;
+            continue;
+        }
+        std::vector<std::unique_ptr<Table>> tables;
+        std::vector<Table*> locks;
+        for (const Part& p : parts) {
+            tables.push_back(Table::open(folder, p.table));
+            locks.push_back(tables.back().get());
+        }
+        {
+            TableLock lock(locks, wait);
+            for (size_t i = 0; i < parts.size(); ++i)
+                if (parts[i].lastRows >= 0) tables[i]->undo(parts[i].startRows, parts[i].lastRows, parts[i].before);
+            lock.release();
+        }
+        if (!from.isEmpty()) eraseFile(from);
+        ::unlink(QFile::encodeName(path).constData());
+        syncFolder(folder);
+        for (const Part& p : parts) out.undone << p.table;
+    }
+    return out;
+}
+
+QStringList removeLeftovers(const QString& folder) {
+    QStringList removed;
+    static const QRegularExpression temp(QStringLiteral("^_[A-Za-z0-9]{7}\\.(DBF|FPT|CDX)$"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression rebuild(QStringLiteral("^\\..+-(\\d+)-[0-9A-Fa-f]{8}\\.tmp$"));
+    const QDir dir(folder);
+    // Files an interrupted write still needs: its journal names them.
+    QSet<QString> pending;
+    for (const QString& j : dir.entryList({QStringLiteral("AF_TX_*.JRN")}, QDir::Files)) {
+        QFile f(dir.filePath(j));
+        if (!f.open(QIODevice::ReadOnly)) continue;
+        for (const QByteArray& line : f.readAll().split('\n'))
+            if (line.startsWith("N ")) pending << QFileInfo(QString::fromUtf8(line.split(' ').value(1))).completeBaseName().toUpper();
+    }
+    // Half-written rebuilds whose program is gone (and that nobody wrote to lately:
+    // the folder may be shared with other machines).
+    const QDateTime old = QDateTime::currentDateTime().addSecs(-60);
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden)) {
+        const auto m = rebuild.match(name);
+        if (!m.hasMatch()) continue;
+        const pid_t pid = static_cast<pid_t>(m.captured(1).toLongLong());
+        if (pid == ::getpid() || ::kill(pid, 0) == 0 || errno == EPERM) continue;
+        if (QFileInfo(dir.filePath(name)).lastModified() > old) continue;
+        if (QFile::remove(dir.filePath(name))) removed << name;
+    }
+    // Temporary tables nobody holds open.
+    for (const QString& name : dir.entryList(QDir::Files)) {
+        if (!temp.match(name).hasMatch() || !name.endsWith(QLatin1String(".DBF"), Qt::CaseInsensitive)) continue;
+        const QString base = QFileInfo(name).completeBaseName();
+        if (pending.contains(base.toUpper())) continue;
+        try {
+            { auto t = Table::open(folder, base, OpenMode::Exclusive); }
+        } catch (const TableError&) {
+            continue;  // in use, or not a table of ours
+        }
+        for (const QString& ext : {QStringLiteral("DBF"), QStringLiteral("FPT"), QStringLiteral("CDX")}) {
+            const QString f = Table::findFile(folder, base, ext);
+            if (!f.isEmpty() && QFile::remove(f)) removed << QFileInfo(f).fileName();
+        }
+    }
+    // Memo or index files of temporary tables whose table is already gone.
+    for (const QString& name : dir.entryList(QDir::Files)) {
+        if (!temp.match(name).hasMatch() || name.endsWith(QLatin1String(".DBF"), Qt::CaseInsensitive)) continue;
+        if (Table::exists(folder, QFileInfo(name).completeBaseName()) ||
+            pending.contains(QFileInfo(name).completeBaseName().toUpper()))
+            continue;
+        if (QFile::remove(dir.filePath(name))) removed << name;
+    }
+    return removed;
+}
+
+}  // namespace data

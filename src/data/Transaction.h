@@ -1,0 +1,90 @@
+#pragma once
+// Writes across several tables that land whole or not at all.
+//
+//   Transaction tx({&altas, &items, &recep}, wait);   // the tables' locks, taken together
+//   ... append / replace / markDeleted on those tables ...
+//   tx.commit();                                      // throws TableError: nothing stays written
+//
+// While it is open, the first change of every row the files already hold
+// is remembered with the row's old bytes, and the row counts the tables had
+// at the start. Before any of it reaches a table file, that record is
+// written (and synced) to a journal file of the folder ("AF_TX_*.JRN"),
+// held locked while the transaction lives. commit() writes every table back
+// and then marks the journal done and removes it. A transaction that goes
+// away uncommitted (a refusal, an exception, a failed write-back) undoes
+// what it wrote. A process ended midway leaves its journal: recover() (at
+// the next open of the year folder, and before the operations that depend
+// on a finished state) undoes it, or completes its removal when it was
+// already done.
+//
+// A transaction may end with one file renamed over another (a table
+// rebuilt through a new file): the rename is its commit point, made after
+// every table was written back. A journal whose file to rename is gone was
+// committed; one whose file is still there is undone and the file erased.
+
+#include "Table.h"
+
+#include <QString>
+#include <QStringList>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace data {
+
+class Transaction : public TableLock, private Table::ChangeLog {
+public:
+    // Locks `tables` (in alphabetical order of their names, the lock loop
+    // telling `wait`). All must be opens of tables of one folder.
+    Transaction(std::vector<Table*> tables, LockWait& wait);
+    ~Transaction();
+
+    // The commit's last step: the file `from` renamed over `to` (full paths
+    // in the folder of the tables), memo files beside them with it.
+    void renameAtCommit(const QString& from, const QString& to);
+
+    // Writes every table back, then the rename if any, then removes the
+    // journal and releases the locks. Throws TableError when a write fails,
+    // after undoing everything.
+    void commit();
+    // Undoes now and releases the locks.
+    void rollback();
+
+private:
+    void changing(Table& t, int recno, const char* row, int length) override;
+    void writingBack(Table& t) override;
+    void sync();
+    void detach();
+    void undoAll();
+
+    struct Entry {
+        Table* table;
+        int startRows = 0;
+        std::map<int, QByteArray> before;  // recno -> old bytes
+        size_t written = 0;                // of `before`, already in the journal
+    };
+    std::vector<Entry> entries_;
+    QString folder_, journal_, renameFrom_, renameTo_;
+    int fd_ = -1;
+    bool open_ = true;
+    bool syncing_ = false;
+};
+
+// What recover() found.
+struct Recovery {
+    QStringList undone;     // the tables put back as they were before an interrupted write
+    QStringList completed;  // journals of writes that had ended (removed)
+    bool any() const { return !undone.isEmpty() || !completed.isEmpty(); }
+};
+
+// Undoes the interrupted transactions of `folder` (journals nobody holds).
+// Throws TableError when a table cannot be put back (its journal is kept).
+Recovery recoverTransactions(const QString& folder, LockWait& wait);
+
+// Removes the program's own temporary tables ("_" and seven letters or
+// digits, with their memo and index files) and its half-written rebuild
+// files left in `folder` by a run that was ended midway. Files in use by a
+// running program (held open) are kept. Returns the names removed.
+QStringList removeLeftovers(const QString& folder);
+
+}  // namespace data

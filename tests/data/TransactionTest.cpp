@@ -1,0 +1,271 @@
+// Writes across several tables: whole or nothing after a failed write-back,
+// an exception or a process ended at a given point; leftovers; permissions.
+#include "data/Transaction.h"
+
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace data;
+using testsupport::TempFolder;
+
+namespace {
+
+TableDef def(const char* name) {
+    TableDef d;
+    d.name = name;
+    d.fields = {{"CODIGO", 'C', 10, 0}, {"MONTO", 'N', 10, 2}};
+    return d;
+}
+
+void add(Table& t, const QString& code, int amount) {
+    Record r = t.blank();
+    r.set("CODIGO", code);
+    r.set("MONTO", Decimal(amount));
+    t.append(r);
+}
+
+// Live codes with their amounts, in storage order ("A1=5 A2=7").
+QString rows(const QString& folder, const char* name) {
+    auto t = Table::open(folder, name);
+    QStringList out;
+    for (int r : t->scan()) out << t->read(r).str("CODIGO") + "=" + t->read(r).num("MONTO").toString();
+    return out.join(' ');
+}
+
+QStringList journals(const QString& folder) { return QDir(folder).entryList({"AF_TX_*.JRN"}, QDir::Files); }
+
+struct Hook {
+    explicit Hook(std::function<void(const QString&)> f) { setTestHook(std::move(f)); }
+    ~Hook() { setTestHook({}); }
+};
+
+// One save: a row changed in AF_A, a row added to AF_A and to AF_B.
+void save(const QString& folder, const QString& code) {
+    auto a = Table::open(folder, "AF_A");
+    auto b = Table::open(folder, "AF_B");
+    Transaction tx({a.get(), b.get()}, sleepingWait());
+    a->replace(1, {{"MONTO", Value(Decimal(99))}});
+    add(*a, code, 1);
+    add(*b, code, 2);
+    tx.commit();
+}
+
+class Fixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* n : {"AF_A", "AF_B"}) Table::create(dir.path(), def(n));
+        auto a = Table::open(dir.path(), "AF_A");
+        add(*a, "OLD", 5);
+    }
+    // Runs the save in a child process that ends itself at `point`.
+    void crashAt(const QString& point) {
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            setTestHook([point](const QString& p) {
+                if (p == point) ::_exit(9);
+            });
+            save(dir.path(), "NEW");
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_EQ(WEXITSTATUS(status), 9) << "the point " << point.toStdString() << " was not reached";
+    }
+    TempFolder dir;
+};
+
+}  // namespace
+
+TEST_F(Fixture, AFailedWriteBackAtTheLockReleaseIsAnError) {
+    Hook hook([](const QString& p) {
+        if (p == "writeback:AF_B") throw TableError("No queda espacio en el disco");
+    });
+    auto b = Table::open(dir.path(), "AF_B");
+    TableLock lock(*b, sleepingWait());
+    add(*b, "X", 1);
+    EXPECT_THROW(lock.release(), TableError);
+    EXPECT_FALSE(b->isLocked());
+}
+
+TEST_F(Fixture, AFailedWriteBackUndoesEveryTable) {
+    {
+        Hook hook([](const QString& p) {
+            if (p == "writeback:AF_B") throw TableError("No queda espacio en el disco");
+        });
+        EXPECT_THROW(save(dir.path(), "NEW"), TableError);
+    }
+    EXPECT_EQ(rows(dir.path(), "AF_A"), "OLD=5.00");
+    EXPECT_EQ(rows(dir.path(), "AF_B"), "");
+    EXPECT_TRUE(journals(dir.path()).isEmpty());
+    save(dir.path(), "NEW");
+    EXPECT_EQ(rows(dir.path(), "AF_A"), "OLD=99.00 NEW=1.00");
+    EXPECT_EQ(rows(dir.path(), "AF_B"), "NEW=2.00");
+}
+
+TEST_F(Fixture, AnExceptionBeforeTheCommitWritesNothing) {
+    {
+        auto a = Table::open(dir.path(), "AF_A");
+        auto b = Table::open(dir.path(), "AF_B");
+        Transaction tx({a.get(), b.get()}, sleepingWait());
+        a->replace(1, {{"MONTO", Value(Decimal(99))}});
+        add(*b, "NEW", 2);
+        b->writeBack();   // rows already in the file
+    }
+    EXPECT_EQ(rows(dir.path(), "AF_A"), "OLD=5.00");
+    EXPECT_EQ(rows(dir.path(), "AF_B"), "");
+    EXPECT_TRUE(journals(dir.path()).isEmpty());
+}
+
+TEST_F(Fixture, ASaveEndedBetweenItsTablesIsUndoneAtTheNextOpen) {
+    crashAt("writeback:AF_B");   // AF_A written, AF_B not
+    EXPECT_EQ(rows(dir.path(), "AF_A"), "OLD=99.00 NEW=1.00");
+    ASSERT_EQ(journals(dir.path()).size(), 1);
+    const Recovery r = recoverTransactions(dir.path(), sleepingWait());
+    EXPECT_EQ(r.undone, QStringList({"AF_A", "AF_B"}));
+    EXPECT_EQ(rows(dir.path(), "AF_A"), "OLD=5.00");
+    EXPECT_EQ(rows(dir.path(), "AF_B"), "");
+    EXPECT_TRUE(journals(dir.path()).isEmpty());
+    // Repeated, it ends with each row once.
+    save(dir.path(), "NEW");
+    EXPECT_EQ(rows(dir.path(), "AF_A"), "OLD=99.00 NEW=1.00");
+    EXPECT_EQ(rows(dir.path(), "AF_B"), "NEW=2.00");
+    EXPECT_EQ(Table::open(dir.path(), "AF_A")->recordCount(), 2);
+}
+
+TEST_F(Fixture, ASaveEndedAfterItsLastTableIsKept) {
+    crashAt("commit:written");
+    const Recovery r = recoverTransactions(dir.path(), sleepingWait());
+    EXPECT_TRUE(r.undone.isEmpty());
+    EXPECT_EQ(rows(dir.path(), "AF_A"), "OLD=99.00 NEW=1.00");
+    EXPECT_EQ(rows(dir.path(), "AF_B"), "NEW=2.00");
+}
+
+TEST_F(Fixture, RowsOthersAddedAfterTheCrashAreKept) {
+    crashAt("writeback:AF_B");
+    add(*Table::open(dir.path(), "AF_A"), "OTHER", 3);
+    recoverTransactions(dir.path(), sleepingWait());
+    EXPECT_EQ(rows(dir.path(), "AF_A"), "OLD=5.00 OTHER=3.00");
+}
+
+TEST_F(Fixture, ALiveTransactionIsNotRecovered) {
+    auto a = Table::open(dir.path(), "AF_A");
+    auto b = Table::open(dir.path(), "AF_B");
+    Transaction tx({a.get(), b.get()}, sleepingWait());
+    add(*a, "NEW", 1);
+    a->writeBack();
+    ASSERT_EQ(journals(dir.path()).size(), 1);
+    // Another workstation opening the folder meanwhile: not its to undo. (Its
+    // lock wait would never end on these tables: the check comes first.)
+    EXPECT_FALSE(recoverTransactions(dir.path(), sleepingWait()).any());
+    tx.commit();
+    EXPECT_EQ(rows(dir.path(), "AF_A"), "OLD=5.00 NEW=1.00");
+}
+
+TEST_F(Fixture, ARenameIsTheCommitPoint) {
+    for (const char* point : {"commit:rename", "commit:done"}) {
+        SCOPED_TRACE(point);
+        TempFolder d2;
+        Table::create(d2.path(), def("AF_A"));
+        Table::create(d2.path(), def("AF_R"));
+        add(*Table::open(d2.path(), "AF_R"), "OLDREG", 1);
+        TableDef nd = def("_NEWREG1");
+        Table::create(d2.path(), nd);
+        add(*Table::open(d2.path(), "_NEWREG1"), "NEWREG", 1);
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            setTestHook([p = QString(point)](const QString& at) {
+                if (at == p) ::_exit(9);
+            });
+            auto a = Table::open(d2.path(), "AF_A");
+            Transaction tx({a.get()}, sleepingWait());
+            add(*a, "ARCH", 1);
+            tx.renameAtCommit(Table::findFile(d2.path(), "_NEWREG1"), Table::findFile(d2.path(), "AF_R"));
+            tx.commit();
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_EQ(WEXITSTATUS(status), 9);
+        recoverTransactions(d2.path(), sleepingWait());
+        const bool renamed = QString(point) == "commit:done";
+        EXPECT_EQ(rows(d2.path(), "AF_R"), renamed ? "NEWREG=1.00" : "OLDREG=1.00");
+        EXPECT_EQ(rows(d2.path(), "AF_A"), renamed ? "ARCH=1.00" : "");
+        EXPECT_FALSE(Table::exists(d2.path(), "_NEWREG1"));
+        EXPECT_TRUE(journals(d2.path()).isEmpty());
+    }
+}
+
+TEST(TableFiles, RebuiltTablesKeepTheirModeAndGroup) {
+    TempFolder dir;
+    Table::create(dir.path(), def("AF_A"));
+    const QByteArray path = QFile::encodeName(Table::findFile(dir.path(), "AF_A"));
+    ASSERT_EQ(::chmod(path.constData(), 0660), 0);
+    struct stat before {};
+    ::stat(path.constData(), &before);
+    {
+        auto t = Table::open(dir.path(), "AF_A", OpenMode::Exclusive);
+        add(*t, "X", 1);
+        t->pack();
+        t->zap();
+    }
+    Table::create(dir.path(), def("AF_A"), true);
+    struct stat after {};
+    ::stat(path.constData(), &after);
+    EXPECT_EQ(after.st_mode & 07777, 0660u);
+    EXPECT_EQ(after.st_gid, before.st_gid);
+}
+
+TEST(TableFiles, LeftoversOfAnEndedRunAreRemovedButNotTablesInUse) {
+    TempFolder dir;
+    Table::create(dir.path(), def("_ABC1234"));
+    QFile memo(dir.file("_ABC1234.FPT"));
+    memo.open(QIODevice::WriteOnly);
+    memo.close();
+    QFile orphan(dir.file("_ZZZ9999.CDX"));
+    orphan.open(QIODevice::WriteOnly);
+    orphan.close();
+    TempTable live(dir.path(), def("X"));
+    Table::create(dir.path(), def("AF_KEEP"));
+    const QStringList removed = removeLeftovers(dir.path());
+    EXPECT_TRUE(removed.contains("_ABC1234.DBF"));
+    EXPECT_FALSE(QFile::exists(dir.file("_ABC1234.FPT")));
+    EXPECT_FALSE(QFile::exists(dir.file("_ZZZ9999.CDX")));
+    EXPECT_TRUE(Table::exists(dir.path(), live.name()));
+    EXPECT_TRUE(Table::exists(dir.path(), "AF_KEEP"));
+}
+
+TEST_F(Fixture, AFileSizeLimitAtTheWriteBackUndoesEveryTable) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit lim {4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &lim);
+        try {
+            auto a = Table::open(dir.path(), "AF_A");
+            auto b = Table::open(dir.path(), "AF_B");
+            Transaction tx({a.get(), b.get()}, sleepingWait());
+            a->replace(1, {{"MONTO", Value(Decimal(99))}});
+            for (int i = 0; i < 300; ++i) add(*b, QString("N%1").arg(i), i);
+            tx.commit();
+        } catch (const TableError&) {
+            ::_exit(7);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 7) << "the failed write-back was not an error";
+    EXPECT_EQ(rows(dir.path(), "AF_A"), "OLD=5.00");
+    EXPECT_EQ(rows(dir.path(), "AF_B"), "");
+    EXPECT_TRUE(journals(dir.path()).isEmpty());
+}
