@@ -1,6 +1,7 @@
 #include "ReportRules.h"
 
 #include <algorithm>
+#include <climits>
 #include <map>
 #include <tuple>
 
@@ -343,12 +344,13 @@ std::vector<Names> namesFor(ReportId id, bool print) {
     return {};
 }
 
-// The place of one detail row in the report's order (sortDetail's keys).
+// The place of one detail row in the report's order (sortDetail's keys),
+// kept small: a register's worth of them is held.
 struct OrderKey {
     long long unit = 0;
-    Decimal group;
-    QDate date;
-    QString text;
+    int group = 0;   // the group value's number (its rank once all are known)
+    int day = 0;     // Julian day of the date (INT_MIN: the empty date); order 1
+    int text = 0;    // the text's place in the texts kept aside; orders 2 and 3
     int recno = 0;   // the row in the scratch table, which keeps the fill order
 };
 
@@ -392,6 +394,8 @@ Prepared prepareInto(ReportId id, const QString& folder, const Selection& s, boo
 
     std::unique_ptr<data::TempTable> scratch;
     std::vector<OrderKey> keys;
+    std::vector<QString> texts;           // the third keys of orders 2 and 3
+    std::map<Decimal, int> groupIds;      // the group values met, numbered
     std::map<Decimal, Record> totals;   // one row per group key, its sums running
     std::vector<int> sumFields;
     const auto& def = reportDef();
@@ -437,11 +441,16 @@ Prepared prepareInto(ReportId id, const QString& folder, const Selection& s, boo
                 if (!scratch) scratch = std::make_unique<data::TempTable>(work.folder(), work.def());
                 OrderKey k;
                 k.unit = byUnit ? w.at(unitField).toDecimal().toLongLong() : 0;
-                k.group = w.at(groupField).toDecimal();
-                if (order == 1) k.date = w.at(thirdField).toDate();
-                else k.text = w.at(thirdField).toString();
+                k.group = groupIds.emplace(w.at(groupField).toDecimal(), int(groupIds.size())).first->second;
+                if (order == 1) {
+                    const QDate d = w.at(thirdField).toDate();
+                    k.day = d.isNull() ? INT_MIN : int(d.toJulianDay());
+                } else {
+                    k.text = int(texts.size());
+                    texts.push_back(w.at(thirdField).toString());
+                }
                 k.recno = scratch->table().append(w);
-                keys.push_back(std::move(k));
+                keys.push_back(k);
                 return true;
             }
             const Decimal key = w.at(groupField).toDecimal();
@@ -475,20 +484,30 @@ Prepared prepareInto(ReportId id, const QString& folder, const Selection& s, boo
     work.zap();
     try {
         if (detail) {
-            std::stable_sort(keys.begin(), keys.end(), [&](const OrderKey& a, const OrderKey& b) {
+            // The group values in ascending order.
+            std::vector<int> rank(groupIds.size());
+            int next = 0;
+            for (const auto& [value, gid] : groupIds) rank[gid] = next++;
+            for (OrderKey& k : keys) k.group = rank[k.group];
+            // Equal keys keep the fill order (the scratch rows' order): an
+            // in-place sort on the keys and then the row does what a stable
+            // sort does, without its buffer. The empty date sorts first, as
+            // its blank index key does.
+            std::sort(keys.begin(), keys.end(), [&](const OrderKey& a, const OrderKey& b) {
                 if (a.unit != b.unit) return a.unit < b.unit;
                 if (a.group != b.group) return a.group < b.group;
                 if (order == 1) {
-                    // The empty date sorts first, as its blank index key does.
-                    if (a.date.isNull() || b.date.isNull()) return a.date.isNull() && !b.date.isNull();
-                    return a.date < b.date;
+                    if (a.day != b.day) return a.day < b.day;
+                } else if (const int c = texts[a.text].compare(texts[b.text]); c != 0) {
+                    return c < 0;
                 }
-                return a.text.compare(b.text) < 0;
+                return a.recno < b.recno;
             });
             std::vector<int> recnos;
             recnos.reserve(keys.size());
             for (const OrderKey& k : keys) recnos.push_back(k.recno);
             std::vector<OrderKey>().swap(keys);
+            std::vector<QString>().swap(texts);
             // In slices, so that the progress goes on and a cancel is heard.
             const int n = int(recnos.size());
             const int slice = 4096;
