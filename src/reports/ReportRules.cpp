@@ -115,7 +115,8 @@ Rows fillMonth(const QString& folder, const Filter& f) {
     itemm->forEach([&](int, const Record& r) {
         if (r.at(mes).toInt() != f.month) return true;
         if (!match(r, "NO_DISTR", f.unit) || !match(r, "NO_RUBRO", f.category) ||
-            !match(r, "NO_DIVI", f.division) || !match(r, "NO_FINAN", f.project))
+            !match(r, "NO_DIVI", f.division) || !match(r, "NO_FINAN", f.project) ||
+            !match(r, "NO_NUCLEO", f.city) || !match(r, "NO_UGRAL", f.building))
             return true;
         Record w = blankRow();
         for (int i = 0; i < r.size(); ++i)

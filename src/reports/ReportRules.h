@@ -101,6 +101,7 @@ shell::Notice noMonthNotice();
 struct Filter {
     int month = 0;
     std::optional<long long> unit, category, division, project;
+    std::optional<long long> city, building;   // NO_NUCLEO, NO_UGRAL
 };
 // The filter of a report for a selection.
 Filter filterFor(ReportId id, const Selection& s);
