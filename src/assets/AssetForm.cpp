@@ -7,7 +7,7 @@
 #include "Documents.h"
 #include "ModifyRules.h"
 #include "rates/RateDialogs.h"
-#include "rates/Rates.h"
+#include "data/Rates.h"
 
 #include <QApplication>
 #include <QCloseEvent>

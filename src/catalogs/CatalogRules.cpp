@@ -79,6 +79,16 @@ const FlatCatalog& personCatalog() {
     return c;
 }
 
+QString refusalText(Refusal r) {
+    switch (r) {
+    case Refusal::NoCode: return text::kNoCode;
+    case Refusal::NoName: return text::kNoName;
+    case Refusal::Exists: return text::kExists;
+    case Refusal::None: break;
+    }
+    return {};
+}
+
 bool isBlank(const QString& s) { return s.trimmed().isEmpty(); }
 
 QString fitField(const Table& t, const QString& field, const QString& s) {
@@ -113,16 +123,16 @@ int findCode(Table& t, const QString& codeField, long long code) {
 SaveResult addFlat(Table& t, const FlatCatalog& c, long long code, const QString& name,
                    const QString& extra, data::LockWait& wait) {
     const shell::Icon info = shell::Icon::Information;
-    if (code <= 0) return SaveResult::refused({text::kNoCode, text::kEntry, info, {}});
+    if (code <= 0) return SaveResult::refused(Refusal::NoCode, text::kEntry, info, {});
     if (isBlank(name))
-        return SaveResult::refused({text::kNoName, text::kEntry, info, focus::kName});
+        return SaveResult::refused(Refusal::NoName, text::kEntry, info, focus::kName);
     if (code > c.maxCode) return SaveResult::refused(codeTooWide(code, c.maxCode, text::kEntry));
 
     int recno = 0;
     {
         data::TableLock lock(t, wait);
         if (findCode(t, c.codeField, code) != 0)
-            return SaveResult::refused({text::kExists, text::kEntry, info, {}});
+            return SaveResult::refused(Refusal::Exists, text::kEntry, info, {});
         data::Record r = t.blank();
         r.set(c.codeField, data::Decimal(code));
         r.set(c.nameField, fitField(t, c.nameField, name));
@@ -136,9 +146,9 @@ SaveResult addFlat(Table& t, const FlatCatalog& c, long long code, const QString
 SaveResult renameFlat(Table& t, const FlatCatalog& c, long long code, const QString& name,
                       const QString& extra, data::LockWait& wait) {
     const shell::Icon info = shell::Icon::Information;
-    if (code <= 0) return SaveResult::refused({text::kNoCode, text::kEntry, info, {}});
+    if (code <= 0) return SaveResult::refused(Refusal::NoCode, text::kEntry, info, {});
     if (isBlank(name))
-        return SaveResult::refused({text::kNoName, text::kEntry, info, focus::kName});
+        return SaveResult::refused(Refusal::NoName, text::kEntry, info, focus::kName);
 
     int first = 0;
     {

@@ -11,15 +11,31 @@
 
 namespace catalogs {
 
+// The refusals a caller may put in its own words (a quick-add), told by
+// kind rather than by their text.
+enum class Refusal {
+    None,    // saved, or a refusal of no listed kind
+    NoCode,  // text::kNoCode
+    NoName,  // text::kNoName
+    Exists,  // text::kExists: the key is taken
+};
+QString refusalText(Refusal r);
+
 // What a save returns: saved (with its confirmation) or refused (with the
-// message, its title, icon and the control that takes the focus).
+// message, its title, icon and the control that takes the focus, and its
+// kind when it is one of the listed ones).
 struct SaveResult {
     bool saved = false;
     shell::Notice notice;
     int recno = 0;  // the row written (an addition) or the first row renamed
+    Refusal refusal = Refusal::None;
 
-    static SaveResult refused(shell::Notice n) { return {false, std::move(n), 0}; }
-    static SaveResult done(shell::Notice n, int recno) { return {true, std::move(n), recno}; }
+    static SaveResult refused(shell::Notice n) { return {false, std::move(n), 0, Refusal::None}; }
+    // A refusal of a listed kind, in that kind's text.
+    static SaveResult refused(Refusal why, QString title, shell::Icon icon, QString focus = {}) {
+        return {false, {refusalText(why), std::move(title), icon, std::move(focus)}, 0, why};
+    }
+    static SaveResult done(shell::Notice n, int recno) { return {true, std::move(n), recno, Refusal::None}; }
 };
 
 // Object names of the panel controls that refusals send the focus to.

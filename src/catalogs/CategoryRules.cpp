@@ -63,10 +63,9 @@ SaveResult saveCategory(Table& rubro, const Category& c, bool adding, data::Lock
     const shell::Icon info = shell::Icon::Information;
     const QString& title = text::kEntry;
     if (c.code <= 0)
-        return SaveResult::refused(
-            {text::kNoCode, title, info, adding ? focus::kCode : QString()});
+        return SaveResult::refused(Refusal::NoCode, title, info, adding ? focus::kCode : QString());
     if (isBlank(c.name))
-        return SaveResult::refused({text::kNoName, title, info, focus::kName});
+        return SaveResult::refused(Refusal::NoName, title, info, focus::kName);
     // A rate wider than the asset register's COEFICIENT (a life of 1 year
     // gives 100.00) cannot be carried into the assets.
     if (c.rate > category::maxRate())
@@ -107,7 +106,7 @@ SaveResult saveCategory(Table& rubro, const Category& c, bool adding, data::Lock
         data::TableLock lock(rubro, wait);
         if (adding) {
             if (findCode(rubro, "NO_RUBRO", c.code) != 0)
-                return SaveResult::refused({text::kExists, title, info, focus::kCode});
+                return SaveResult::refused(Refusal::Exists, title, info, focus::kCode);
             Record r = rubro.blank();
             r.set("NO_RUBRO", Decimal(c.code));
             for (const auto& [f, v] : fields) r.set(f, v);
@@ -207,9 +206,9 @@ int findType(Table& srubro, long long category, long long number) {
 SaveResult saveAssetType(Table& srubro, const AssetType& t, bool adding, data::LockWait& wait) {
     const shell::Icon info = shell::Icon::Information;
     const QString& title = text::kEntry;
-    if (t.number <= 0) return SaveResult::refused({text::kNoCode, title, info, {}});
+    if (t.number <= 0) return SaveResult::refused(Refusal::NoCode, title, info, {});
     if (isBlank(t.name))
-        return SaveResult::refused({text::kNoName, title, info, focus::kName});
+        return SaveResult::refused(Refusal::NoName, title, info, focus::kName);
     if (!t.categoryShown || t.categoryName.trimmed().isEmpty())
         return SaveResult::refused({QStringLiteral("Seleccione Rubro"), title, shell::Icon::None,
                                     adding ? assetType::kCombo : QString()});
@@ -221,7 +220,7 @@ SaveResult saveAssetType(Table& srubro, const AssetType& t, bool adding, data::L
         data::TableLock lock(srubro, wait);
         if (adding) {
             if (findType(srubro, t.category, t.number) != 0)
-                return SaveResult::refused({text::kExists, title, info, assetType::kCombo});
+                return SaveResult::refused(Refusal::Exists, title, info, assetType::kCombo);
             Record r = srubro.blank();
             r.set("NO_SRUBRO", Decimal(t.number));
             r.set("NOM_SRUBRO", fitField(srubro, "NOM_SRUBRO", t.name));

@@ -137,9 +137,9 @@ SaveResult Hierarchy::add(Table& own, const std::vector<Choice>& parents, long l
         if (level >= static_cast<int>(parents.size()) || !parents[level].chosen)
             return SaveResult::refused(
                 {missingParentOnAdd(level), kInput, shell::Icon::None, comboName(level)});
-    if (number <= 0) return SaveResult::refused({text::kNoCode, text::kEntry, info, {}});
+    if (number <= 0) return SaveResult::refused(Refusal::NoCode, text::kEntry, info, {});
     if (isBlank(name))
-        return SaveResult::refused({text::kNoName, text::kEntry, info, focus::kName});
+        return SaveResult::refused(Refusal::NoName, text::kEntry, info, focus::kName);
     if (number > maxNumber())
         return SaveResult::refused(codeTooWide(number, maxNumber(), text::kEntry));
 
@@ -151,7 +151,7 @@ SaveResult Hierarchy::add(Table& own, const std::vector<Choice>& parents, long l
     {
         data::TableLock lock(own, wait);
         if (find(own, key) != 0)
-            return SaveResult::refused({text::kExists, text::kEntry, info, {}});
+            return SaveResult::refused(Refusal::Exists, text::kEntry, info, {});
         Record r = own.blank();
         for (int level = 0; level < depth_; ++level) {
             r.set(numberField(level), data::Decimal(parents[level].number));
@@ -177,7 +177,7 @@ SaveResult Hierarchy::rename(Table& own, const std::vector<long long>& key,
         return SaveResult::refused(
             {QStringLiteral("No existe el Código "), kEditTitle, info, {}});
     if (isBlank(name))
-        return SaveResult::refused({text::kNoName, kEditTitle, info, focus::kName});
+        return SaveResult::refused(Refusal::NoName, kEditTitle, info, focus::kName);
 
     int first = 0;
     {

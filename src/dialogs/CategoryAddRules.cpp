@@ -146,8 +146,7 @@ catalogs::SaveResult addCategory(Table& rubro, const catalogs::Category& c,
     else if (f == catalogs::category::kLifeBox) f = categoryadd::kLifeBox;
     else if (f == catalogs::category::kRevalue) f = categoryadd::kRevalue;
     // The code box takes the focus for a missing or existing code.
-    if (!r.saved && (r.notice.text == catalogs::text::kNoCode ||
-                     r.notice.text == catalogs::text::kExists))
+    if (!r.saved && (r.refusal == catalogs::Refusal::NoCode || r.refusal == catalogs::Refusal::Exists))
         f = categoryadd::kCodeBox;
     return r;
 }

@@ -46,7 +46,7 @@ std::vector<long long> parentCodes(const std::vector<Parent>& parents, int level
 SaveResult retitled(SaveResult r) {
     if (r.saved) {
         r.notice = {quickadd::kAdded, quickadd::kAddedTitle, shell::Icon::Information, {}};
-    } else if (r.notice.text == catalogs::text::kExists) {
+    } else if (r.refusal == catalogs::Refusal::Exists) {
         r.notice = {quickadd::kExists, quickadd::kTitle, shell::Icon::Information,
                     quickadd::kNameBox};
     } else {
@@ -69,10 +69,9 @@ SaveResult writeQuickAdd(data::Table& catalog, QuickAddCatalog c, const QuickAdd
                          data::LockWait& wait) {
     const shell::Icon info = shell::Icon::Information;
     if (e.code == 0)
-        return SaveResult::refused({catalogs::text::kNoCode, quickadd::kTitle, info, {}});
+        return SaveResult::refused(catalogs::Refusal::NoCode, quickadd::kTitle, info);
     if (catalogs::isBlank(e.name))
-        return SaveResult::refused(
-            {catalogs::text::kNoName, quickadd::kTitle, info, quickadd::kNameBox});
+        return SaveResult::refused(catalogs::Refusal::NoName, quickadd::kTitle, info, quickadd::kNameBox);
 
     static const char* const kMissing[] = {"Error!!! No existe unidad ",
                                            "Error!!! No existe ciudad ",

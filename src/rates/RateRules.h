@@ -6,7 +6,7 @@
 //   imports          from another folder's table, from a "|" text file
 // Each takes the open tables and returns what the screen must show.
 
-#include "rates/Rates.h"
+#include "data/Rates.h"
 #include "shell/Messages.h"
 
 #include <QDate>

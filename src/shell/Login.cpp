@@ -1,6 +1,6 @@
 #include "Login.h"
 
-#include "rates/Rates.h"
+#include "data/Rates.h"
 #include "shell/Procs.h"
 
 #include <QApplication>

@@ -1,20 +1,14 @@
 #include "Import.h"
 
 #include "data/Table.h"
+#include "data/TableReplace.h"
 
-#include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
-#include <QUuid>
 
-#include <filesystem>
-#include <memory>
-#include <system_error>
 #include <vector>
 
 namespace utilities {
 
-using data::OpenMode;
 using data::Record;
 using data::Table;
 using data::TableError;
@@ -25,11 +19,6 @@ namespace {
 
 const QString kPathBox = QStringLiteral("txtrutae_");
 
-bool isBareName(const QString& name) {
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_]{1,32}$"));
-    return re.match(name).hasMatch();
-}
-
 QString noDataText(const QString& path) {
     return QStringLiteral("NO EXISTEN DATOS DE LA  VERSION  \"ACTIVOS FIJOS\"  (Versión Windows) EN LA RUTA ( ") +
            path + QStringLiteral(" )");
@@ -37,33 +26,21 @@ QString noDataText(const QString& path) {
 
 // Why a table cannot be had for this run alone: held by another user, or
 // (a read-only file) not usable exclusively at all.
-QString busyText(const QString& table, const TableError& e) {
-    if (!e.message().contains(QLatin1String("otro usuario")))
-        return QStringLiteral("ERROR!!! %1; no se modificó ningún dato").arg(e.message());
-    return QStringLiteral("ERROR!!! El archivo %1 está siendo usado por otro usuario. "
-                          "Los demás usuarios deben abandonar el sistema; no se modificó ningún dato")
-        .arg(table.toUpper());
+QString busyText(const data::TableReplacement::Busy& busy) {
+    if (!busy.why.contains(QLatin1String("otro usuario")))
+        return QStringLiteral("ERROR!!! %1; no se modificó ningún dato").arg(busy.why);
+    return data::busyTableText(busy.table);
 }
 
-QString freshName(const QString& folder) {
-    for (;;) {
-        const QString n = QStringLiteral("_") + QUuid::createUuid().toString(QUuid::Id128).left(7).toUpper();
-        if (!Table::exists(folder, n) && Table::findFile(folder, n, QStringLiteral("FPT")).isEmpty()) return n;
+// Why a listed table is not imported.
+QString skipText(data::CopyChoice::Skip why) {
+    switch (why) {
+    case data::CopyChoice::Skip::NotAllowed:
+        return QStringLiteral(": no se importa, no es un catálogo ni un registro de activos");
+    case data::CopyChoice::Skip::NotInSource: return QStringLiteral(": no existe en la carpeta de origen");
+    case data::CopyChoice::Skip::NotInFolder: break;
     }
-}
-
-void renameOver(const QString& from, const QString& to) {
-    std::error_code ec;
-    std::filesystem::rename(QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString(), ec);
-    if (ec)
-        throw TableError(QStringLiteral("No se pudo reemplazar %1: %2")
-                             .arg(QFileInfo(to).fileName(), QString::fromStdString(ec.message())));
-}
-
-bool hasMemo(const data::TableDef& def) {
-    for (const auto& f : def.fields)
-        if (f.type == 'M' || f.type == 'G' || f.type == 'P') return true;
-    return false;
+    return QStringLiteral(": no existe en la gestión actual");
 }
 
 // TC_UFV: every row that does not hold 2 (the UFV) holds 1 (the rate).
@@ -82,22 +59,6 @@ void markRateIndex(Table& t, shell::Messenger& msg) {
 bool isRegister(const QString& name) {
     return name.compare(QLatin1String("AF_ITEMS"), Qt::CaseInsensitive) == 0 ||
            name.compare(QLatin1String("AF_ITEMM"), Qt::CaseInsensitive) == 0;
-}
-
-// A new table written beside its target, waiting to be renamed over it.
-struct Staged {
-    QString target;     // bare name
-    QString temp;       // bare name of the new file
-    bool memo = false;
-};
-
-void dropStaged(const QString& folder, const std::vector<Staged>& staged) {
-    for (const Staged& s : staged) {
-        try {
-            Table::erase(folder, s.temp);
-        } catch (...) {
-        }
-    }
 }
 
 }  // namespace
@@ -149,17 +110,6 @@ FolderOwner folderOwner(const QString& folder) {
     return o;
 }
 
-QStringList listedTables(const QString& yearFolder) {
-    QStringList names;
-    auto list = Table::open(yearFolder, QStringLiteral("AF_DBFS"));
-    list->forEach([&](int, const Record& r) {
-        const QString n = r.str(QStringLiteral("CAMPO")).trimmed();
-        if (isBareName(n) && !names.contains(n, Qt::CaseInsensitive)) names << n;
-        return true;
-    });
-    return names;
-}
-
 ImportOutcome importData(const QString& yearFolder, const QString& typedPath, shell::Messenger& msg) {
     ImportOutcome out;
     out.notice.focus = kPathBox;
@@ -200,46 +150,31 @@ ImportOutcome importData(const QString& yearFolder, const QString& typedPath, sh
                  text::kImportQuestionTitle, Icon::Exclamation))
         return out;
 
-    std::vector<Staged> staged;
     try {
         // The tables replaced: listed, importable, present on both sides.
-        QStringList copies;
-        for (const QString& n : listedTables(yearFolder)) {
-            if (!importable(n))
-                out.skipped << n.toUpper() + QStringLiteral(": no se importa, no es un catálogo ni un registro de activos");
-            else if (!Table::exists(source, n))
-                out.skipped << n.toUpper() + QStringLiteral(": no existe en la carpeta de origen");
-            else if (!Table::exists(yearFolder, n))
-                out.skipped << n.toUpper() + QStringLiteral(": no existe en la gestión actual");
-            else
-                copies << n;
-        }
+        const data::CopyChoice choice = data::chooseCopies(yearFolder, source, data::listedTables(yearFolder), importable);
+        for (const auto& [n, why] : choice.skipped) out.skipped << n.toUpper() + skipText(why);
+        const QStringList& copies = choice.copies;
         QStringList changed = copies;
         for (const char* r : {"AF_ITEMS", "AF_ITEMM"})
             if (!changed.contains(QLatin1String(r), Qt::CaseInsensitive) && Table::exists(yearFolder, QLatin1String(r)))
                 changed << QLatin1String(r);
 
         // Exclusive use of every table that changes, before anything is written.
-        std::vector<std::unique_ptr<Table>> held;
+        data::TableReplacement replacement(yearFolder);
+        if (auto busy = replacement.hold(changed)) {
+            out.status = ImportOutcome::Status::Refused;
+            out.notice = Notice{busyText(*busy), text::kImportQuestionTitle, Icon::Exclamation, kPathBox};
+            return out;
+        }
         for (const QString& n : changed) {
-            try {
-                held.push_back(Table::open(yearFolder, n, OpenMode::Exclusive));
-            } catch (const TableError& e) {
-                out.status = ImportOutcome::Status::Refused;
-                out.notice = Notice{busyText(n, e), text::kImportQuestionTitle, Icon::Exclamation, kPathBox};
-                return out;
-            }
-            if (!held.back()->damage().isEmpty()) {
+            const QString damage = replacement.held(n).damage();
+            if (!damage.isEmpty()) {
                 out.status = ImportOutcome::Status::Failed;
-                out.notice = Notice{held.back()->damage(), text::kImportQuestionTitle, Icon::Stop, kPathBox};
+                out.notice = Notice{damage, text::kImportQuestionTitle, Icon::Stop, kPathBox};
                 return out;
             }
         }
-        auto heldTable = [&](const QString& n) -> Table& {
-            for (auto& t : held)
-                if (t->name().compare(n, Qt::CaseInsensitive) == 0) return *t;
-            throw TableError(QStringLiteral("No existe la tabla %1").arg(n));
-        };
 
         msg.wait(text::kCopying, 0, true);
 
@@ -247,39 +182,18 @@ ImportOutcome importData(const QString& yearFolder, const QString& typedPath, sh
         for (const QString& n : copies) {
             auto from = Table::open(source, n);
             if (!from->damage().isEmpty()) throw TableError(from->damage());
-            Table& target = heldTable(n);
-            data::TableDef def = target.def();
-            def.name = freshName(yearFolder);
-            def.tags.clear();
-            Table::create(yearFolder, def);
-            staged.push_back({n, def.name, hasMemo(def)});
-            auto fresh = Table::open(yearFolder, def.name, OpenMode::Exclusive);
-            fresh->appendFrom(*from);
-            if (isRegister(n)) markRateIndex(*fresh, msg);
+            Table& fresh = replacement.renewFrom(n, *from);
+            if (isRegister(n)) markRateIndex(fresh, msg);
         }
         // The registers that were not replaced get their mark in place.
         for (const char* r : {"AF_ITEMS", "AF_ITEMM"})
             if (changed.contains(QLatin1String(r), Qt::CaseInsensitive) &&
                 !copies.contains(QLatin1String(r), Qt::CaseInsensitive))
-                markRateIndex(heldTable(QLatin1String(r)), msg);
+                markRateIndex(replacement.held(QLatin1String(r)), msg);
 
         // Each new file takes the place of its table in one step.
-        for (const Staged& s : staged) {
-            const QString target = heldTable(s.target).path();
-            if (s.memo) {
-                const QString memo = Table::findFile(yearFolder, s.temp, QStringLiteral("FPT"));
-                QString oldMemo = Table::findFile(yearFolder, s.target, QStringLiteral("FPT"));
-                if (oldMemo.isEmpty())
-                    oldMemo = QFileInfo(target).path() + QLatin1Char('/') + QFileInfo(target).completeBaseName() +
-                              QStringLiteral(".FPT");
-                if (!memo.isEmpty()) renameOver(memo, oldMemo);
-            }
-            renameOver(Table::findFile(yearFolder, s.temp), target);
-            out.replaced << s.target;
-        }
-        staged.clear();
+        out.replaced = replacement.commit();
     } catch (const TableError& e) {
-        dropStaged(yearFolder, staged);
         msg.clearWait();
         out.status = ImportOutcome::Status::Failed;
         out.notice = Notice{e.message(), text::kImportQuestionTitle, Icon::Stop, kPathBox};

@@ -35,10 +35,6 @@ struct FolderOwner {
 };
 FolderOwner folderOwner(const QString& folder);
 
-// The bare table names of AF_DBFS in its physical order, each once.
-// Names with a folder, an extension or other signs are left out.
-QStringList listedTables(const QString& yearFolder);
-
 // The whole import: the question (No: nothing happens), the checks of the
 // source path, a second question when the source holds another company's
 // or another fiscal year's data, exclusive use of every table that

@@ -1,5 +1,6 @@
 #include "Screens.h"
 #include "data/FieldLimits.h"
+#include "shell/Desktop.h"
 #include "shell/FieldBoxes.h"
 
 #include "Frame.h"
@@ -114,6 +115,7 @@ ImportScreen::ImportScreen(const shell::ScreenContext& ctx) : UtilityScreen(ctx,
 
     auto* row = new QHBoxLayout;
     path_ = box(this, "txtrutae_", 254);
+    shell::keepTypedCase(path_);   // a folder path
     auto* browse = button(this, QStringLiteral("&Examinar"), "cmd_examinar");
     row->addWidget(path_, 1);
     row->addWidget(browse);

@@ -3,7 +3,7 @@
 #include "MonthControl.h"
 #include "MonthlyRun.h"
 #include "RowValuation.h"
-#include "TableFiles.h"
+#include "data/TableReplace.h"
 
 #include "data/Transaction.h"
 
@@ -142,7 +142,7 @@ struct MonthClosing::Impl {
     // Written while the register is compared with the month's rows, put in
     // place after the question: the new register. Complete only when the
     // register's rows came in the order of the month's rows.
-    std::unique_ptr<PendingTable> newRegister;
+    std::unique_ptr<data::PendingTable> newRegister;
     bool prebuilt = false;
     std::unique_ptr<RegisterRoll> roll; // a month's row -> the new register's row
 
@@ -307,7 +307,7 @@ std::optional<Notice> MonthClosing::Impl::check() {
     };
 
     // The new register, built in the same pass.
-    newRegister = std::make_unique<PendingTable>(folder, QStringLiteral("AF_ITEMS"), idef);
+    newRegister = std::make_unique<data::PendingTable>(folder, QStringLiteral("AF_ITEMS"), idef);
     prebuilt = true;
     const RegisterRoll into(mdef, newRegister->table().blank());
     TableLock newLock(newRegister->table(), wait);
@@ -369,7 +369,7 @@ std::optional<Notice> MonthClosing::prepare(int lastFiscalMonth, std::optional<i
                 t = Table::open(d->folder, name, data::OpenMode::Exclusive);
             } catch (const TableError&) {
                 d->closeAll();
-                return Notice{busyTableText(name), "Cierre Mensual", Icon::Stop, {}};
+                return Notice{data::busyTableText(name), "Cierre Mensual", Icon::Stop, {}};
             }
             (QString(name) == "AF_ITEMS" ? d->items : d->itemsm) = std::move(t);
         }
@@ -422,7 +422,7 @@ ClosingOutcome MonthClosing::Impl::run() {
         data::testPoint(QStringLiteral("closing:month-archived"));
         if (!prebuilt) {
             // The new register from the month's rows read one at a time.
-            newRegister = std::make_unique<PendingTable>(folder, QStringLiteral("AF_ITEMS"), *roll->registerDef());
+            newRegister = std::make_unique<data::PendingTable>(folder, QStringLiteral("AF_ITEMS"), *roll->registerDef());
             Table& t = newRegister->table();
             const RegisterRoll into(itemm->def(), t.blank());   // rows built in the new table's structure
             TableLock fill(t, wait);

@@ -3,7 +3,7 @@
 
 #include "Closing.h"
 #include "ScreenRules.h"
-#include "TableFiles.h"
+#include "data/TableReplace.h"
 #include "rates/RateRules.h"
 #include "shell/Procs.h"
 
@@ -145,9 +145,9 @@ void ClosingScreen::start() {
         // The register is used exclusively while the month is closed; tell
         // at once when another workstation still holds it.
         std::vector<std::unique_ptr<data::Table>> probe;
-        const QString busy = openAllExclusive(s.folder, {QStringLiteral("AF_ITEMS"), QStringLiteral("AF_ITEMSM")}, probe);
+        const QString busy = data::openAllExclusive(s.folder, {QStringLiteral("AF_ITEMS"), QStringLiteral("AF_ITEMSM")}, probe);
         probe.clear();
-        if (!busy.isEmpty()) msg.show(busyTableText(busy), QStringLiteral("Cierre Mensual"), shell::Icon::Stop);
+        if (!busy.isEmpty()) msg.show(data::busyTableText(busy), QStringLiteral("Cierre Mensual"), shell::Icon::Stop);
 
         const ClosingView v = closingView(s.folder, msg);
         if (v.repaired) msg.show(*v.repaired);

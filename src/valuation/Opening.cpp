@@ -2,11 +2,10 @@
 
 #include "Closing.h"
 #include "MonthControl.h"
-#include "TableFiles.h"
+#include "data/TableReplace.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <functional>
 
 namespace valuation {
 
@@ -31,7 +30,7 @@ std::unique_ptr<Table> openExclusive(const QString& folder, const QString& name,
     try {
         return Table::open(folder, name, data::OpenMode::Exclusive);
     } catch (const TableError&) {
-        refusal = warn(busyTableText(name));
+        refusal = warn(data::busyTableText(name));
         return nullptr;
     }
 }
@@ -181,40 +180,29 @@ OpeningOutcome CarryOver::Impl::run() {
     // fiscal year's own row stay this year's (its months, dates and year).
     QStringList copies;
     if (Table::exists(folder, "AF_DBFS")) {
-        auto list = Table::open(folder, "AF_DBFS");
-        list->forEach([&](int, const Record& r) {
-            QString n = r.str("CAMPO").trimmed();
-            if (isBareTableName(n) && !copies.contains(n, Qt::CaseInsensitive) && Table::exists(folder, n) &&
-                Table::exists(src, n))
-                copies << n;
+        auto notRebuilt = [](const QString& n) {
+            for (const char* fixed : {"AF_ITEMS", "AF_ITEMM", "AF_CIERR", "AF_CTRLM", "EMPRESAS"})
+                if (n.compare(fixed, Qt::CaseInsensitive) == 0) return false;
             return true;
-        });
+        };
+        copies = data::chooseCopies(folder, src, data::listedTables(folder), notRebuilt).copies;
     }
-    for (const char* fixed : {"AF_ITEMS", "AF_ITEMM", "AF_CIERR", "AF_CTRLM", "EMPRESAS"})
-        copies.removeIf([&](const QString& n) { return n.compare(fixed, Qt::CaseInsensitive) == 0; });
 
     // Exclusive use of every table that changes, before anything is written.
     QStringList changed = copies;
     for (const char* t : {"AF_ITEMS", "AF_ITEMM", "AF_CIERR", "AF_CTRLM"})
         if (!changed.contains(t, Qt::CaseInsensitive)) changed << t;
-    std::vector<std::unique_ptr<Table>> held;
-    QString busy = openAllExclusive(folder, changed, held);
-    if (!busy.isEmpty()) {
-        out.notice = warn(busyTableText(busy));
+    data::TableReplacement replacement(folder);
+    if (auto busy = replacement.hold(changed)) {
+        out.notice = warn(data::busyTableText(busy->table));
         return out;
-    }
-    std::map<QString, data::TableDef> defs;
-    std::map<QString, Record> blanks;
-    for (auto& t : held) {
-        defs.emplace(t->name().toUpper(), t->def());
-        blanks.emplace(t->name().toUpper(), t->blank());
     }
 
     // The new register: the previous year's rows of its last month.
     std::vector<Record> rebuilt;
     {
         auto prev = Table::open(src, "AF_ITEMM");
-        RegisterRoll roll(prev->def(), blanks.at("AF_ITEMS"), true);
+        RegisterRoll roll(prev->def(), replacement.held("AF_ITEMS").blank(), true);
         const int last = in.fiscalEnd.month();
         const int mMes = prev->def().fieldIndex("NO_MES");
         prev->forEach([&](int, const Record& r) {
@@ -227,47 +215,28 @@ OpeningOutcome CarryOver::Impl::run() {
                       Icon::Information, {}};
         return out;
     }
-    // Month control: this year's first month opens.
-    auto openFirstMonth = [&](Table& ctrlm) {
+    // Every new file is written first, then each is renamed over its table
+    // while that table is still held exclusively: no other workstation can
+    // write to a file that is about to be replaced.
+    for (const auto& n : copies) {
+        auto source = Table::open(src, n);
+        replacement.renewFrom(n, *source);
+    }
+    replacement.renewWith("AF_ITEMS", [&](Table& t) { data::appendAll(t, rebuilt); });
+    replacement.renew("AF_ITEMM");
+    replacement.renew("AF_CIERR");
+    replacement.commit();
+
+    // Month control, last: this year's first month opens.
+    {
+        Table& ctrlm = replacement.held("AF_CTRLM");
         const int first = in.fiscalStart.month();
         data::TableLock lock(ctrlm, data::sleepingWait());
         for (const auto& m : readMonths(ctrlm))
             ctrlm.replace(m.recno, {{"PROCESADO", Value(m.noMes == first ? kOpen : kNotOpened)},
                                     {"SW_REP_CTA", Value(0)}});
         lock.release();
-    };
-
-    // Every new file is written first, then each is renamed over its table
-    // while that table is still held exclusively: no other workstation can
-    // write to a file that is about to be replaced.
-    std::vector<std::unique_ptr<PendingTable>> fresh;
-    auto pending = [&](const QString& n) -> Table& {
-        fresh.push_back(std::make_unique<PendingTable>(folder, n, defs.at(n.toUpper())));
-        return fresh.back()->table();
-    };
-    auto fill = [](Table& t, const std::function<void(Table&)>& f) {
-        data::TableLock lock(t, data::sleepingWait());
-        f(t);
-        lock.release();
-    };
-    bool monthControlCopied = false;
-    for (const auto& n : copies) {
-        auto source = Table::open(src, n);
-        Table& t = pending(n);
-        fill(t, [&](Table& to) { to.appendFrom(*source); });
-        if (n.compare("AF_CTRLM", Qt::CaseInsensitive) == 0) {
-            openFirstMonth(t);
-            monthControlCopied = true;
-        }
     }
-    fill(pending("AF_ITEMS"), [&](Table& t) { appendAll(t, rebuilt); });
-    pending("AF_ITEMM");
-    pending("AF_CIERR");
-    for (auto& p : fresh) p->commit();
-    if (!monthControlCopied)
-        for (auto& t : held)
-            if (t->name().compare("AF_CTRLM", Qt::CaseInsensitive) == 0) openFirstMonth(*t);
-    held.clear();
     out.status = OpeningOutcome::Status::Done;
     out.rows = static_cast<int>(rebuilt.size());
     out.notice = doneNotice();

@@ -3,7 +3,7 @@
 #include "Closing.h"
 #include "MonthlyRun.h"
 #include "data/Transaction.h"
-#include "rates/Rates.h"
+#include "data/Rates.h"
 #include "shell/Procs.h"
 
 #include <QDir>

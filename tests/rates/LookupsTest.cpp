@@ -2,7 +2,7 @@
 // calendar of the grids.
 #include "RatesFixture.h"
 
-#include "rates/Rates.h"
+#include "data/Rates.h"
 
 using namespace ratestest;
 

@@ -5,7 +5,7 @@
 #include "shell/MainMenu.h"
 #include "shell/Passwords.h"
 #include "shell/UserScreens.h"
-#include "rates/Rates.h"
+#include "data/Rates.h"
 
 #include <QPointer>
 #include <deque>

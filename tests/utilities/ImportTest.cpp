@@ -1,6 +1,7 @@
 // The import of another folder's tables: refusals that change nothing, the
 // replacement of the listed tables and the revaluation-index mark.
 #include "Fixture.h"
+#include "data/TableReplace.h"
 #include "utilities/Import.h"
 
 #include <QFileInfo>
@@ -183,7 +184,7 @@ TEST_F(Import, AValueThatDoesNotFitLeavesEveryTableAsItWas) {
 TEST(ImportList, BareNamesOnceInListOrder) {
     YearFolder y;
     list(y.path(), {" AF_RUBRO", "..\\X", "AF_ITEMS", "af_rubro", "C:AF", "", "AF_ITEMS.DBF", "AF_CTRLM"});
-    EXPECT_EQ(listedTables(y.path()), (QStringList{"AF_RUBRO", "AF_ITEMS", "AF_CTRLM"}));
+    EXPECT_EQ(data::listedTables(y.path()), (QStringList{"AF_RUBRO", "AF_ITEMS", "AF_CTRLM"}));
     EXPECT_EQ(sourceFolderOf(QStringLiteral(" /datos/2007/ ")), QStringLiteral("/datos/2007"));
     EXPECT_EQ(sourceFolderOf(QStringLiteral("/datos/2007")), QStringLiteral("/datos/2007"));
     EXPECT_EQ(sourceFolderOf(QStringLiteral("   ")), QString());

@@ -1,4 +1,5 @@
 // The screens driven through their widgets, offscreen.
+#include "shell/Desktop.h"
 #include "Fixture.h"
 #include "utilities/BackupScreen.h"
 #include "utilities/Frame.h"
@@ -154,6 +155,7 @@ TEST(UtilityScreens, ImportScreen) {
     s->show();
     EXPECT_EQ(desk.menu.inputs, 1);
     auto* path = child<QLineEdit>(s, "txtrutae_");
+    EXPECT_FALSE(shell::UpperCaseTyping::applies(path)) << "a typed folder path keeps its letter case";
     path->setText("/algo/");
     click(s, "cmd_examinar");   // cancelled: the box is emptied
     EXPECT_TRUE(path->text().isEmpty());

@@ -5,7 +5,7 @@
 #include "valuation/Closing.h"
 #include "valuation/MonthControl.h"
 #include "valuation/ScreenRules.h"
-#include "valuation/TableFiles.h"
+#include "data/TableReplace.h"
 
 #include <QDir>
 #include <QFile>
@@ -169,7 +169,7 @@ TEST(MonthClosing, NoAtTheQuestionAndABusyRegister) {
     auto other = y.open("AF_ITEMS");
     out = closeYes(y);
     EXPECT_EQ(out.status, ClosingOutcome::Status::Refused);
-    EXPECT_EQ(out.notice.text, valuation::busyTableText("AF_ITEMS"));
+    EXPECT_EQ(out.notice.text, data::busyTableText("AF_ITEMS"));
     other.reset();
     EXPECT_TRUE(snapshot(y.path) == before);
     EXPECT_EQ(closeYes(y).status, ClosingOutcome::Status::Done);
@@ -291,7 +291,7 @@ TEST(MonthClosing, InterruptedClosingRepeated) {
         data::TableDef def = items->def();
         items.reset();
         itemm.reset();
-        valuation::rewriteTable(y.path, "AF_ITEMS", def, rows);
+        data::rewriteTable(y.path, "AF_ITEMS", def, rows);
     };
     auto expectClosed = [&](YearFolder& y, const std::string& name) {
         EXPECT_EQ(y.states(), "SPNNNNNNNNNN") << name;

@@ -4,7 +4,7 @@
 
 #include "valuation/Closing.h"
 #include "valuation/Opening.h"
-#include "valuation/TableFiles.h"
+#include "data/TableReplace.h"
 
 #include <QDir>
 #include <QFile>
@@ -247,7 +247,7 @@ TEST(CarryOver, NoAtTheQuestionAndABusyTable) {
         auto other = f.cur->open("AF_CIERR");
         out = carryYes(f, f.input());
         EXPECT_EQ(out.status, OpeningOutcome::Status::Refused);
-        EXPECT_EQ(out.notice.text, valuation::busyTableText("AF_CIERR"));
+        EXPECT_EQ(out.notice.text, data::busyTableText("AF_CIERR"));
     }
     EXPECT_TRUE(snapshot(f.curPath) == before);
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The daily series CN_TC (exchange rate, field TC) and CN_UFV (UFV index,
 // field UFV, and UFV_GESANT: the previous fiscal year's closing UFV, one
-// value repeated on every row) of a fiscal-year folder.
+// value repeated on every row) of a fiscal-year folder. They sit with the
+// store, below the login and the rate screens that both use them; the
+// names keep the rate module's namespace.
 //
 // Every function here works on a table the caller holds open (shared is
 // enough) and uses the table's date order, tag "FECHA" (added when the open
