@@ -290,28 +290,32 @@ void measure(int assets, size_t column, Table_& out) {
     sel.allProjects = true;
     for (const auto& [what, id] : {std::pair{"category report", reports::ReportId::Category},
                                    std::pair{"category summary", reports::ReportId::CategorySummary}}) {
+        // As the report screen does: the rows written into a work table of
+        // AF_REPOR's structure, then the layout printed over it.
+        data::TableDef def = Table::open(year, QStringLiteral("AF_REPOR"))->def();
+        data::TempTable work(year, def);
         reports::Prepared p;
         out.time(QString::fromLatin1(what) + ": rows", column, msg,
-                 [&] { p = reports::preparePrint(id, year, sel, reports::diarioFor(year, {})); },
-                 QStringLiteral(" (its screen: wait message)"));
+                 [&] { p = reports::prepareInto(id, year, sel, true, work.table(), reports::diarioFor(year, {})); },
+                 QStringLiteral(" (its screen: wait message and progress bar)"));
         out.time(QString::fromLatin1(what) + ": PDF", column, msg, [&] {
-            data::TempTable work(year, *reports::reportDef());
-            reports::store(work.table(), p.rows);
             print::Report report = print::Report::load(p.layout);
             report.setVariables(p.vars);
             print::TableRows rows(work.table());
             const print::Result r = print::renderPdf(report, rows, tmp.filePath("report.pdf"));
             if (!r.ok) std::fprintf(stderr, "report: %s\n", qPrintable(r.error));
-        });
+        }, QStringLiteral(" (its screen: progress bar of pages)"));
     }
     {
+        data::TableDef def = Table::open(year, QStringLiteral("AF_REPOR"))->def();
+        data::TempTable work(year, def);
         out.time("workbook of the category report", column, msg, [&] {
-                    reports::Prepared p = reports::prepareSheet(reports::ReportId::Category, year, sel);
-                    const reports::SheetSpec spec = reports::sheetSpecFor(reports::ReportId::Category, p, sel);
-                    QString err;
-                    if (!reports::writeWorkbook(spec, p.rows, tmp.filePath("libro.xlsx"), &err))
-                        std::fprintf(stderr, "workbook: %s\n", qPrintable(err));
-                }, QStringLiteral(" (its screen: wait message)"));
+            reports::Prepared p = reports::prepareInto(reports::ReportId::Category, year, sel, false, work.table());
+            const reports::SheetSpec spec = reports::sheetSpecFor(reports::ReportId::Category, p, sel);
+            QString err;
+            if (!reports::writeWorkbook(spec, work.table(), tmp.filePath("libro.xlsx"), &err))
+                std::fprintf(stderr, "workbook: %s\n", qPrintable(err));
+        }, QStringLiteral(" (its screen: wait message and progress bar)"));
     }
 
     // The closing, as the closing screen calls it.
