@@ -56,7 +56,7 @@ void AssetTypeScreen::readList() {
     list_.clear();
     types_->forEach([&](int, const data::Record& r) {
         list_.push_back({r.num("NO_SRUBRO").toLongLong(), r.num("NO_RUBRO").toLongLong(),
-                         r.str("NOM_SRUBRO"), r.str("NOM_RUBRO")});
+                         r.str("NOM_SRUBRO"), currentCategoryName(*rubro_, r)});
         return true;
     });
     std::stable_sort(list_.begin(), list_.end(), [](const Row& a, const Row& b) {
@@ -144,6 +144,7 @@ bool AssetTypeScreen::beginEdit(int row) {
     const int recno = findType(*types_, l.category, l.number);
     if (!recno) return false;
     const data::Record r = types_->read(recno);
+    loaded_ = r;
     setCodeValue(r.num("NO_SRUBRO").toLongLong());
     nameBox()->setText(r.str("NOM_SRUBRO"));
     editCategory_ = r.num("NO_RUBRO").toLongLong();
@@ -165,7 +166,8 @@ SaveResult AssetTypeScreen::save() {
         t.category = mode() == Mode::Add ? categories_[i].code : editCategory_;
         t.categoryName = categories_[i].name;
     }
-    return saveAssetType(*types_, t, mode() == Mode::Add, msg());
+    return saveAssetType(*types_, t, mode() == Mode::Add, msg(),
+                         mode() == Mode::Add ? nullptr : loaded());
 }
 
 void AssetTypeScreen::afterSave(const SaveResult& r) {
@@ -180,8 +182,10 @@ void AssetTypeScreen::afterSave(const SaveResult& r) {
 }
 
 void AssetTypeScreen::print() {
+    // Group headings show the category's name as AF_RUBRO holds it now.
+    data::Table* rubro = rubro_.get();
     previewThenPrint(session(), QStringLiteral("AF_SRUBRO"), *types_, {"NO_RUBRO", "NO_SRUBRO"},
-                     this);
+                     this, [rubro](data::Record& r) { r.set("NOM_RUBRO", currentCategoryName(*rubro, r)); });
 }
 
 }  // namespace catalogs

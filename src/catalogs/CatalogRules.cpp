@@ -15,6 +15,22 @@ shell::Notice codeTooWide(long long code, long long maxCode, const QString& titl
             title, shell::Icon::Exclamation, focus};
 }
 
+long long skipAllCode(long long next, long long maxCode, long long allCode) {
+    return allCode > 0 && next == allCode && next < maxCode ? next + 1 : next;
+}
+
+std::optional<shell::Notice> newCodeRefusal(long long code, long long maxCode, long long allCode,
+                                            const QString& title, const QString& focus) {
+    if (allCode > 0 && code == allCode)
+        return shell::Notice{QStringLiteral("El Código %1 está reservado: en los reportes "
+                                            "representa a todos (>>TODOS<<). No se puede "
+                                            "adicionar ")
+                                 .arg(code),
+                             title, shell::Icon::Exclamation, focus};
+    if (code > maxCode) return codeTooWide(code, maxCode, title, focus);
+    return std::nullopt;
+}
+
 namespace {
 
 FlatCatalog simple(const QString& screen, const QString& table, const QString& code,
@@ -42,18 +58,26 @@ FlatCatalog simple(const QString& screen, const QString& table, const QString& c
 }  // namespace
 
 const FlatCatalog& unitCatalog() {
-    static const FlatCatalog c = simple(
-        "af_distr", "AF_DISTR", "NO_DISTR", "NOM_DISTR", "NO_DISTR", "AF_DISTR", "UNIDAD",
-        "ADICIONAR U. EJECUTORA", "MODIFICAR U. EJECUTORA", "Código Unidad Ejecutora",
-        "Nombre Unidad Ejecutora");
+    static const FlatCatalog c = [] {
+        FlatCatalog u = simple(
+            "af_distr", "AF_DISTR", "NO_DISTR", "NOM_DISTR", "NO_DISTR", "AF_DISTR", "UNIDAD",
+            "ADICIONAR U. EJECUTORA", "MODIFICAR U. EJECUTORA", "Código Unidad Ejecutora",
+            "Nombre Unidad Ejecutora");
+        u.allCode = allCode::kUnit;
+        return u;
+    }();
     return c;
 }
 
 const FlatCatalog& divisionCatalog() {
-    static const FlatCatalog c = simple(
-        "af_divi", "AF_DIVI", "NO_DIVI", "NOM_DIVI", "No_divi", "AF_Divi",
-        "DIVISION o DEPARTAMENTO", "ADICIONAR DIVISION", "MODIFICAR DIVISION",
-        "Código división (ó Depto.)", "Nombre  división (ó Depto.)");
+    static const FlatCatalog c = [] {
+        FlatCatalog d = simple(
+            "af_divi", "AF_DIVI", "NO_DIVI", "NOM_DIVI", "No_divi", "AF_Divi",
+            "DIVISION o DEPARTAMENTO", "ADICIONAR DIVISION", "MODIFICAR DIVISION",
+            "Código división (ó Depto.)", "Nombre  división (ó Depto.)");
+        d.allCode = allCode::kDivision;
+        return d;
+    }();
     return c;
 }
 
@@ -77,6 +101,23 @@ const FlatCatalog& personCatalog() {
         return p;
     }();
     return c;
+}
+
+bool changedSince(Table& t, int recno, const data::Record* loaded) {
+    if (!loaded) return false;
+    if (!recno || t.isDeleted(recno)) return true;
+    const data::Record now = t.read(recno);
+    if (now.size() != loaded->size()) return true;
+    for (int i = 0; i < now.size(); ++i)
+        if (!(now.at(i) == loaded->at(i))) return true;
+    return false;
+}
+
+shell::Notice changedElsewhere(const QString& title) {
+    return {QStringLiteral("Este registro fue modificado en otra estación de trabajo mientras "
+                           "usted lo editaba. No se guardaron sus cambios: cancele y vuelva a "
+                           "editarlo para ver los datos actuales "),
+            title, shell::Icon::Exclamation, {}};
 }
 
 QString refusalText(Refusal r) {
@@ -108,6 +149,14 @@ long long nextCode(Table& t, const QString& codeField) {
     return high + 1;
 }
 
+long long proposeCode(Table& t, const FlatCatalog& c) {
+    return skipAllCode(nextCode(t, c.codeField), c.maxCode, c.allCode);
+}
+
+std::optional<shell::Notice> addRefusal(Table& t, const FlatCatalog& c) {
+    return newCodeRefusal(proposeCode(t, c), c.maxCode, c.allCode, text::kEntry);
+}
+
 int findCode(Table& t, const QString& codeField, long long code) {
     int found = 0;
     t.forEach([&](int recno, const data::Record& r) {
@@ -126,7 +175,8 @@ SaveResult addFlat(Table& t, const FlatCatalog& c, long long code, const QString
     if (code <= 0) return SaveResult::refused(Refusal::NoCode, text::kEntry, info, {});
     if (isBlank(name))
         return SaveResult::refused(Refusal::NoName, text::kEntry, info, focus::kName);
-    if (code > c.maxCode) return SaveResult::refused(codeTooWide(code, c.maxCode, text::kEntry));
+    if (auto refusal = newCodeRefusal(code, c.maxCode, c.allCode, text::kEntry))
+        return SaveResult::refused(*refusal);
 
     int recno = 0;
     {
@@ -144,7 +194,7 @@ SaveResult addFlat(Table& t, const FlatCatalog& c, long long code, const QString
 }
 
 SaveResult renameFlat(Table& t, const FlatCatalog& c, long long code, const QString& name,
-                      const QString& extra, data::LockWait& wait) {
+                      const QString& extra, data::LockWait& wait, const data::Record* loaded) {
     const shell::Icon info = shell::Icon::Information;
     if (code <= 0) return SaveResult::refused(Refusal::NoCode, text::kEntry, info, {});
     if (isBlank(name))
@@ -153,6 +203,8 @@ SaveResult renameFlat(Table& t, const FlatCatalog& c, long long code, const QStr
     int first = 0;
     {
         data::TableLock lock(t, wait);
+        if (changedSince(t, findCode(t, c.codeField, code), loaded))
+            return SaveResult::refused(changedElsewhere(text::kModifiedTitle));
         std::vector<std::pair<QString, data::Value>> fields{
             {c.nameField, fitField(t, c.nameField, name)}};
         if (!c.extraField.isEmpty())

@@ -89,6 +89,11 @@ protected:
     // The window has no close box: only "Salir" closes it.
     void closeEvent(QCloseEvent* e) override;
 
+    // The row as "Editar" loaded it; its save writes nothing when another
+    // workstation changed it meanwhile.
+    std::optional<data::Record> loaded_;
+    const data::Record* loaded() const { return loaded_ ? &*loaded_ : nullptr; }
+
 private:
     void setBrowse();
     void setPanelMode(Mode m);

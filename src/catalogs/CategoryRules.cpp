@@ -11,6 +11,8 @@ using data::Record;
 using data::Table;
 
 Decimal category::maxRate() { return data::fieldMaxValue(QStringLiteral("AF_ITEMS"), QStringLiteral("COEFICIENT")); }
+long long category::maxCode() { return data::fieldMaxInteger(QStringLiteral("AF_ITEMS"), QStringLiteral("NO_RUBRO")); }
+
 long long assetType::maxNumber() { return data::fieldMaxInteger(QStringLiteral("AF_ITEMS"), QStringLiteral("NO_SRUBRO")); }
 
 int category::maxLifeYears() {
@@ -45,7 +47,10 @@ std::optional<shell::Notice> depreciateRefusal(int life, const Decimal& rate,
     return std::nullopt;
 }
 
-long long nextCategoryCode(Table& rubro) { return nextCode(rubro, QStringLiteral("NO_RUBRO")); }
+long long nextCategoryCode(Table& rubro) {
+    return skipAllCode(nextCode(rubro, QStringLiteral("NO_RUBRO")), category::maxCode(),
+                       allCode::kCategory);
+}
 
 Category readCategory(const Record& r) {
     Category c;
@@ -59,11 +64,16 @@ Category readCategory(const Record& r) {
     return c;
 }
 
-SaveResult saveCategory(Table& rubro, const Category& c, bool adding, data::LockWait& wait) {
+SaveResult saveCategory(Table& rubro, const Category& c, bool adding, data::LockWait& wait,
+                        const Record* loaded) {
     const shell::Icon info = shell::Icon::Information;
     const QString& title = text::kEntry;
     if (c.code <= 0)
         return SaveResult::refused(Refusal::NoCode, title, info, adding ? focus::kCode : QString());
+    if (adding)
+        if (auto refusal = newCodeRefusal(c.code, category::maxCode(), allCode::kCategory, title,
+                                          focus::kCode))
+            return SaveResult::refused(*refusal);
     if (isBlank(c.name))
         return SaveResult::refused(Refusal::NoName, title, info, focus::kName);
     // A rate wider than the asset register's COEFICIENT (a life of 1 year
@@ -112,6 +122,8 @@ SaveResult saveCategory(Table& rubro, const Category& c, bool adding, data::Lock
             for (const auto& [f, v] : fields) r.set(f, v);
             recno = rubro.append(r);
         } else {
+            if (changedSince(rubro, findCode(rubro, "NO_RUBRO", c.code), loaded))
+                return SaveResult::refused(changedElsewhere(text::kModifiedTitle));
             for (int row : rubro.scan()) {
                 if (rubro.read(row).num("NO_RUBRO").toLongLong() != c.code) continue;
                 rubro.replace(row, fields);
@@ -180,6 +192,12 @@ std::vector<CategoryChoice> categoriesByName(Table& rubro) {
     return out;
 }
 
+QString currentCategoryName(Table& rubro, const Record& typeRow) {
+    const long long code = typeRow.num("NO_RUBRO").toLongLong();
+    const int recno = findCode(rubro, QStringLiteral("NO_RUBRO"), code);
+    return recno ? rubro.read(recno).str("NOM_RUBRO") : typeRow.str("NOM_RUBRO");
+}
+
 long long nextTypeNumber(Table& srubro, long long category) {
     long long high = 0;
     srubro.forEach([&](int, const Record& r) {
@@ -203,7 +221,8 @@ int findType(Table& srubro, long long category, long long number) {
     return found;
 }
 
-SaveResult saveAssetType(Table& srubro, const AssetType& t, bool adding, data::LockWait& wait) {
+SaveResult saveAssetType(Table& srubro, const AssetType& t, bool adding, data::LockWait& wait,
+                         const Record* loaded) {
     const shell::Icon info = shell::Icon::Information;
     const QString& title = text::kEntry;
     if (t.number <= 0) return SaveResult::refused(Refusal::NoCode, title, info, {});
@@ -228,6 +247,8 @@ SaveResult saveAssetType(Table& srubro, const AssetType& t, bool adding, data::L
             r.set("NOM_RUBRO", fitField(srubro, "NOM_RUBRO", t.categoryName.trimmed()));
             recno = srubro.append(r);
         } else {
+            if (changedSince(srubro, findType(srubro, t.category, t.number), loaded))
+                return SaveResult::refused(changedElsewhere(text::kModifiedTitle));
             for (int row : srubro.scan()) {
                 const Record r = srubro.read(row);
                 if (r.num("NO_RUBRO").toLongLong() != t.category ||

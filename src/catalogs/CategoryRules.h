@@ -18,6 +18,8 @@ inline const QString kLifeBox = QStringLiteral("txtvidautil");
 inline const QString kRateBox = QStringLiteral("txtcoeficient");
 inline const QString kDepreciate = QStringLiteral("chkdepreciar");
 inline const QString kRevalue = QStringLiteral("chkactualizar");
+// The widest category code the asset register holds (its NO_RUBRO).
+long long maxCode();
 // The widest rate the asset register holds (N(5,2)).
 data::Decimal maxRate();
 // The longest life in years whose months the asset register's VIDUTILM holds.
@@ -44,12 +46,12 @@ struct Category {
     QString prefix;  // written back unchanged when editing; blank when adding
 };
 
-// Highest code plus 1, 1 for an empty table.
+// Highest code plus 1, 1 for an empty table; never the reports' "all" code 99.
 long long nextCategoryCode(data::Table& rubro);
 Category readCategory(const data::Record& r);
 // "Aceptar" of the category editor (adding when `adding`).
 SaveResult saveCategory(data::Table& rubro, const Category& c, bool adding,
-                        data::LockWait& wait);
+                        data::LockWait& wait, const data::Record* loaded = nullptr);
 
 // The assets of the register (AF_ITEMS, live rows) of category `code`.
 int assetsOfCategory(data::Table& items, long long code);
@@ -75,6 +77,11 @@ struct CategoryChoice {
 };
 // Every category ascending by name (for the asset-type editor's list).
 std::vector<CategoryChoice> categoriesByName(data::Table& rubro);
+// The category name a type row shows and prints: the category's current
+// name in AF_RUBRO (the row's NOM_RUBRO is a copy taken when the type was
+// filed, and a renamed category leaves it behind); the copy when the
+// category is missing.
+QString currentCategoryName(data::Table& rubro, const data::Record& typeRow);
 // Highest type number of the category plus 1.
 long long nextTypeNumber(data::Table& srubro, long long category);
 int findType(data::Table& srubro, long long category, long long number);
@@ -87,6 +94,6 @@ struct AssetType {
     QString name;
 };
 SaveResult saveAssetType(data::Table& srubro, const AssetType& t, bool adding,
-                         data::LockWait& wait);
+                         data::LockWait& wait, const data::Record* loaded = nullptr);
 
 }  // namespace catalogs

@@ -217,7 +217,8 @@ bool CategoryScreen::beginEdit(int row) {
     if (row < 0 || row >= static_cast<int>(codes_.size())) return false;
     const int recno = findCode(*table_, "NO_RUBRO", codes_[row]);
     if (!recno) return false;
-    const Category c = readCategory(table_->read(recno));
+    loaded_ = table_->read(recno);
+    const Category c = readCategory(*loaded_);
     setCodeValue(c.code);
     nameBox()->setText(c.name);
     life_->setText(QString::number(c.life));
@@ -290,7 +291,8 @@ SaveResult CategoryScreen::save() {
                 return SaveResult::refused({});
         }
     }
-    return saveCategory(*table_, c, mode() == Mode::Add, msg());
+    return saveCategory(*table_, c, mode() == Mode::Add, msg(),
+                        mode() == Mode::Add ? nullptr : loaded());
 }
 
 Anexo22Window* CategoryScreen::makeAnnex() { return new Anexo22Window(this); }

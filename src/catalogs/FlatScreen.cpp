@@ -67,16 +67,12 @@ void FlatScreen::clearPanel() {
     if (extra_) extra_->clear();
 }
 
-std::optional<shell::Notice> FlatScreen::addRefusal() {
-    const long long next = nextCode(*table_, c_.codeField);
-    if (next > c_.maxCode) return codeTooWide(next, c_.maxCode, text::kEntry);
-    return std::nullopt;
-}
+std::optional<shell::Notice> FlatScreen::addRefusal() { return catalogs::addRefusal(*table_, c_); }
 
 void FlatScreen::beginAdd() {
     setPanelTitle(c_.addTitle);
     setCodeEditable(false);
-    setCodeValue(nextCode(*table_, c_.codeField));
+    setCodeValue(proposeCode(*table_, c_));
     nameBox()->setFocus();
 }
 
@@ -88,6 +84,7 @@ bool FlatScreen::beginEdit(int row) {
     const int recno = findCode(*table_, c_.codeField, codes_[row]);
     if (!recno) return false;
     const data::Record r = table_->read(recno);
+    loaded_ = r;
     setCodeValue(r.num(c_.codeField).toLongLong());
     nameBox()->setText(r.str(c_.nameField));
     if (extra_) extra_->setText(r.str(c_.extraField));
@@ -99,7 +96,7 @@ SaveResult FlatScreen::save() {
     const QString extra = extra_ ? extra_->text() : QString();
     if (mode() == Mode::Add)
         return addFlat(*table_, c_, codeValue(), nameBox()->text(), extra, msg());
-    return renameFlat(*table_, c_, codeValue(), nameBox()->text(), extra, msg());
+    return renameFlat(*table_, c_, codeValue(), nameBox()->text(), extra, msg(), loaded());
 }
 
 void FlatScreen::print() {

@@ -31,19 +31,26 @@ FieldTexts loadFooter(Table& codig) {
     return out;
 }
 
-bool storeFooter(Table& codig, const FieldTexts& texts, data::LockWait& wait) {
+bool storeFooter(Table& codig, const FieldTexts& texts, data::LockWait& wait,
+                 const FieldTexts* loaded) {
+    auto unchanged = [loaded](const QString& field, const QString& text) {
+        if (!loaded) return false;
+        for (const auto& [f, s] : *loaded)
+            if (f == field) return s.trimmed() == text.trimmed();
+        return false;
+    };
     data::TableLock lock(codig, wait);
     const int row = firstRow(codig);
     if (!row) return false;
     std::vector<std::pair<QString, data::Value>> fields;
     for (const auto& [f, s] : texts) {
-        if (!footerFields().contains(f)) continue;
+        if (!footerFields().contains(f) || unchanged(f, s)) continue;
         QString v = s.trimmed();
         int i = codig.def().fieldIndex(f);
         if (i >= 0) v = v.left(codig.def().fields[i].width);
         fields.push_back({f, v});
     }
-    codig.replace(row, fields);
+    if (!fields.empty()) codig.replace(row, fields);
     lock.release();
     return true;
 }

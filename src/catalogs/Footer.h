@@ -28,9 +28,12 @@ using FieldTexts = std::vector<std::pair<QString, QString>>;
 // has no row.
 FieldTexts loadFooter(data::Table& codig);
 // Stores each text trimmed of leading and trailing blanks into the first
-// row, within one hold of the table lock. False (nothing stored) when the
-// table has no row.
-bool storeFooter(data::Table& codig, const FieldTexts& texts, data::LockWait& wait);
+// row, within one hold of the table lock. With `loaded` (what the editor
+// showed when it opened), a text left as loaded is not written, so a line
+// another workstation changed meanwhile stays. False (nothing stored) when
+// the table has no row.
+bool storeFooter(data::Table& codig, const FieldTexts& texts, data::LockWait& wait,
+                 const FieldTexts* loaded = nullptr);
 
 // The printed documents that carry footer lines.
 enum class FooterDocument {

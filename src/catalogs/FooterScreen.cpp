@@ -99,7 +99,8 @@ bool FooterScreen::start() {
     started_ = true;
     try {
         codig_ = data::Table::open(ctx_.session.folder, kSettingsTable);
-        for (const auto& [field, value] : loadFooter(*codig_))
+        loaded_ = loadFooter(*codig_);
+        for (const auto& [field, value] : loaded_)
             if (auto it = boxes_.find(field); it != boxes_.end()) it->second->setText(value);
     } catch (const data::TableError& e) {
         ctx_.session.msg().show(e.message(), QStringLiteral("Error"), shell::Icon::Stop);
@@ -119,7 +120,7 @@ void FooterScreen::accept() {
     FieldTexts texts;
     for (const QString& f : footerFields()) texts.push_back({f, boxes_.at(f)->text()});
     try {
-        if (!storeFooter(*codig_, texts, ctx_.session.msg())) {
+        if (!storeFooter(*codig_, texts, ctx_.session.msg(), &loaded_)) {
             // The settings row comes with the year folder; without it the
             // lines have nowhere to go, and the screen keeps what was typed.
             ctx_.session.msg().show(kNoSettingsRow, QStringLiteral("Registro de Pie de Pagina "),

@@ -36,6 +36,7 @@ private:
     bool started_ = false;
     bool leaving_ = false;
     std::unique_ptr<data::Table> codig_;
+    FieldTexts loaded_;  // the lines as the screen opened with them
     std::map<QString, QLineEdit*> boxes_;  // field name -> box (enabled boxes)
 };
 

@@ -81,7 +81,7 @@ long long Hierarchy::propose(Table& own, const std::vector<long long>& parentNum
         if (underParents(r, parentNumbers)) high = std::max(high, r.num(field).toLongLong());
         return true;
     });
-    return high + 1;
+    return skipAllCode(high + 1, maxNumber(), allCode::kPlace);
 }
 
 int Hierarchy::find(Table& own, const std::vector<long long>& key) const {
@@ -110,9 +110,12 @@ void Hierarchy::currentParentNames(const std::vector<Table*>& parents, Record& r
     }
 }
 
-std::vector<Place> Hierarchy::listRows(Table& own, int nameWidth) const {
+std::vector<Place> Hierarchy::listRows(Table& own, int nameWidth,
+                                       const std::vector<Table*>& parents) const {
     std::vector<Place> out;
-    own.forEach([&](int, const Record& r) {
+    own.forEach([&](int, const Record& row) {
+        Record r = row;
+        if (!parents.empty()) currentParentNames(parents, r);
         Place p;
         for (int i = 0; i <= depth_; ++i) {
             p.numbers.push_back(r.num(numberField(i)).toLongLong());
@@ -140,8 +143,8 @@ SaveResult Hierarchy::add(Table& own, const std::vector<Choice>& parents, long l
     if (number <= 0) return SaveResult::refused(Refusal::NoCode, text::kEntry, info, {});
     if (isBlank(name))
         return SaveResult::refused(Refusal::NoName, text::kEntry, info, focus::kName);
-    if (number > maxNumber())
-        return SaveResult::refused(codeTooWide(number, maxNumber(), text::kEntry));
+    if (auto refusal = newCodeRefusal(number, maxNumber(), allCode::kPlace, text::kEntry))
+        return SaveResult::refused(*refusal);
 
     std::vector<long long> key;
     for (int level = 0; level < depth_; ++level) key.push_back(parents[level].number);
@@ -167,7 +170,7 @@ SaveResult Hierarchy::add(Table& own, const std::vector<Choice>& parents, long l
 
 SaveResult Hierarchy::rename(Table& own, const std::vector<long long>& key,
                              const std::vector<QString>& parentCopies, const QString& name,
-                             data::LockWait& wait) const {
+                             data::LockWait& wait, const data::Record* loaded) const {
     const shell::Icon info = shell::Icon::Information;
     for (int level = 0; level < depth_; ++level)
         if (level >= static_cast<int>(parentCopies.size()) || parentCopies[level].trimmed().isEmpty())
@@ -182,6 +185,8 @@ SaveResult Hierarchy::rename(Table& own, const std::vector<long long>& key,
     int first = 0;
     {
         data::TableLock lock(own, wait);
+        if (changedSince(own, find(own, key), loaded))
+            return SaveResult::refused(changedElsewhere(kEditTitle));
         const QString value = fitField(own, nameField(depth_), name);
         for (int recno : own.scan()) {
             if (!matches(own.read(recno), depth_ + 1, key)) continue;

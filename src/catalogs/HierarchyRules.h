@@ -35,7 +35,8 @@ public:
     // stored order; cities of a unit, buildings of a city in number order.
     static std::vector<Place> choices(data::Table& levelTable, int level,
                                       const std::vector<long long>& parentNumbers);
-    // Highest own number among the rows under the parents, plus 1.
+    // Highest own number among the rows under the parents, plus 1 (never
+    // the reports' "all" number 9999).
     long long propose(data::Table& own, const std::vector<long long>& parentNumbers) const;
     // Row with the full key (parents and own number); 0 when none.
     int find(data::Table& own, const std::vector<long long>& key) const;
@@ -43,8 +44,11 @@ public:
     // replaced by each parent's current name in its own table, `parents`
     // from the unit down; a copy whose parent is missing stays.
     void currentParentNames(const std::vector<data::Table*>& parents, data::Record& row) const;
-    // Every live row of the table, in key order, names cut to `nameWidth`.
-    std::vector<Place> listRows(data::Table& own, int nameWidth = 50) const;
+    // Every live row of the table, in key order, names cut to `nameWidth`;
+    // with `parents` (the unit down), each parent's name as its own table
+    // holds it now (currentParentNames).
+    std::vector<Place> listRows(data::Table& own, int nameWidth = 50,
+                                const std::vector<data::Table*>& parents = {}) const;
 
     // A parent chosen in the panel (nullopt-like: chosen == false).
     struct Choice {
@@ -59,7 +63,7 @@ public:
     // `parentCopies` the names shown in the panel's parent boxes.
     SaveResult rename(data::Table& own, const std::vector<long long>& key,
                       const std::vector<QString>& parentCopies, const QString& name,
-                      data::LockWait& wait) const;
+                      data::LockWait& wait, const data::Record* loaded = nullptr) const;
 
     // Messages of the missing parents while adding and editing, per level.
     QString missingParentOnAdd(int level) const;

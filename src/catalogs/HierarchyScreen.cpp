@@ -103,8 +103,14 @@ void HierarchyScreen::showList(int current) {
     setCurrentRow(current);
 }
 
+std::vector<data::Table*> HierarchyScreen::parentTables() const {
+    std::vector<data::Table*> parents;
+    for (const auto& t : parents_) parents.push_back(t.get());
+    return parents;
+}
+
 void HierarchyScreen::fillList() {
-    list_ = h_.listRows(*own_);
+    list_ = h_.listRows(*own_, 50, parentTables());
     showList(0);
 }
 
@@ -160,8 +166,9 @@ void HierarchyScreen::choose(int level, int index) {
             // A parent whose numbers are used up is refused at once, before
             // the name is typed.
             const long long proposed = h_.propose(*own_, numbers);
-            if (proposed > h_.maxNumber()) {
-                showNotice(codeTooWide(proposed, h_.maxNumber(), text::kEntry));
+            if (auto refusal = newCodeRefusal(proposed, h_.maxNumber(), allCode::kPlace,
+                                              text::kEntry)) {
+                showNotice(*refusal);
                 chosen_[level] = {};
                 combos_[level]->setCurrentIndex(-1);
                 setCodeValue(0);
@@ -182,7 +189,9 @@ bool HierarchyScreen::beginEdit(int row) {
     editKey_ = list_[row].numbers;
     const int recno = h_.find(*own_, editKey_);
     if (!recno) return false;
-    const data::Record r = own_->read(recno);
+    loaded_ = own_->read(recno);
+    data::Record r = *loaded_;
+    h_.currentParentNames(parentTables(), r);
     for (int level = 0; level < h_.depth(); ++level)
         copies_[level]->setText(r.str(Hierarchy::nameField(level)).trimmed());
     setCodeValue(r.num(Hierarchy::numberField(h_.depth())).toLongLong());
@@ -195,7 +204,7 @@ SaveResult HierarchyScreen::save() {
     if (mode() == Mode::Add) return h_.add(*own_, chosen_, codeValue(), nameBox()->text(), msg());
     std::vector<QString> copies;
     for (int level = 0; level < h_.depth(); ++level) copies.push_back(copies_[level]->text());
-    return h_.rename(*own_, editKey_, copies, nameBox()->text(), msg());
+    return h_.rename(*own_, editKey_, copies, nameBox()->text(), msg(), loaded());
 }
 
 void HierarchyScreen::afterSave(const SaveResult& r) {
@@ -214,7 +223,7 @@ void HierarchyScreen::afterSave(const SaveResult& r) {
         list_[current].names.back() = rec.str(Hierarchy::nameField(h_.depth())).left(50);
     } else if (h_.depth() == Hierarchy::kCity) {
         // The city editor takes in every city saved meanwhile.
-        list_ = h_.listRows(*own_);
+        list_ = h_.listRows(*own_, 50, parentTables());
         current = at();
     } else {
         Place p;
@@ -236,8 +245,7 @@ void HierarchyScreen::print() {
     for (int i = 0; i <= h_.depth(); ++i) keys << Hierarchy::numberField(i);
     // Group headings show each parent's name as its own catalog holds it
     // now, not the copy in the group's first row.
-    std::vector<data::Table*> parents;
-    for (const auto& t : parents_) parents.push_back(t.get());
+    const std::vector<data::Table*> parents = parentTables();
     previewThenPrint(session(), QString::fromUtf8(captions(h_.depth()).layout), *own_, keys, this,
                      [this, parents](data::Record& r) { h_.currentParentNames(parents, r); });
 }

@@ -32,6 +32,8 @@ protected:
     QStringList columns() const override;
     bool editColumn(int) const override { return true; }
     void fillList() override;
+    // The parent levels' tables, the unit down.
+    std::vector<data::Table*> parentTables() const;
     void beginAdd() override;
     bool beginEdit(int row) override;
     SaveResult save() override;

@@ -169,6 +169,19 @@ int setPreviousYearUfv(Table& cnUfv, const Decimal& value, data::LockWait& wait)
     return static_cast<int>(rows.size());
 }
 
+int fillPreviousYearUfv(Table& cnUfv, const Decimal& value, data::LockWait& wait) {
+    if (value.sign() <= 0) return 0;
+    data::TableLock lock(cnUfv, wait);
+    int n = 0;
+    for (int recno : cnUfv.scan()) {
+        if (cnUfv.value(recno, kPrevUfvField).toDecimal().sign() != 0) continue;
+        cnUfv.replace(recno, {{kPrevUfvField, data::Value(value)}});
+        ++n;
+    }
+    lock.release();
+    return n;
+}
+
 int yearOfMonth(int month, const QDate& start, const QDate& end) {
     int s = start.month();
     if (s == 1 || month >= s) return start.year();

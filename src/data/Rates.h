@@ -114,6 +114,9 @@ Stored storeUfv(data::Table& cnUfv, const QDate& date, const data::Decimal& ufv,
 // UFV_GESANT := value on every row of CN_UFV, under one hold of the lock.
 // Returns the number of rows written (0 for an empty table).
 int setPreviousYearUfv(data::Table& cnUfv, const data::Decimal& value, data::LockWait& wait);
+// UFV_GESANT := value on the rows that hold none (0), under one hold of the
+// lock; a value another workstation stored stays. Returns the rows written.
+int fillPreviousYearUfv(data::Table& cnUfv, const data::Decimal& value, data::LockWait& wait);
 
 // --- calendar of the fiscal year -------------------------------------------
 

@@ -87,6 +87,15 @@ QString personPick(Session& s, int swBperso, Table* holders, const QString& name
 
 QString quickAdd(Session& s, Table& catalog, QuickAddCatalog which, std::vector<Parent> parents,
                  const QString& name, QWidget* parent) {
+    // No code left: said before the dialog opens, not after the name is typed.
+    std::optional<shell::Notice> refusal;
+    if (!shell::reportFailures(s.msg(), [&] { refusal = quickAddRefusal(catalog, which, parents); }))
+        return kCancelled;
+    if (refusal) {
+        s.msg().show(*refusal);
+        s.cod_cta_ = kCancelled;
+        return kCancelled;
+    }
     return runDialog(s, [&] {
         return std::make_unique<QuickAddDialog>(s, catalog, which, parents, name, parent);
     });
@@ -187,6 +196,16 @@ QString cn_bctac(Session& s, const QString& group, QWidget* parent) {
 
 QString af_asrubro(Session& s, Table& srubro, long long category, const QString& categoryName,
                    Table* typeList, QWidget* parent) {
+    // A category whose type numbers are used up: said before the dialog opens.
+    long long next = 0;
+    if (!shell::reportFailures(s.msg(), [&] { next = catalogs::nextTypeNumber(srubro, category); }))
+        return kCancelled;
+    if (category != 0 && next > catalogs::assetType::maxNumber()) {
+        s.msg().show(catalogs::codeTooWide(next, catalogs::assetType::maxNumber(),
+                                           catalogs::text::kEntry));
+        s.cod_cta_ = kCancelled;
+        return kCancelled;
+    }
     return runDialog(s, [&] {
         return std::make_unique<AssetTypeQuickAdd>(s, srubro, category, categoryName, typeList,
                                                    parent);

@@ -62,7 +62,17 @@ long long proposeQuickAddCode(data::Table& catalog, QuickAddCatalog c,
                               const std::vector<Parent>& parents) {
     const int levels = parentLevels(c);
     if (levels > 0) return Hierarchy(levels).propose(catalog, parentCodes(parents, levels));
-    return catalogs::nextCode(catalog, flatCatalog(c).codeField);
+    return catalogs::proposeCode(catalog, flatCatalog(c));
+}
+
+std::optional<shell::Notice> quickAddRefusal(data::Table& catalog, QuickAddCatalog c,
+                                             const std::vector<Parent>& parents) {
+    const long long code = proposeQuickAddCode(catalog, c, parents);
+    if (parentLevels(c) > 0)
+        return catalogs::newCodeRefusal(code, Hierarchy(parentLevels(c)).maxNumber(), catalogs::allCode::kPlace,
+                                        quickadd::kTitle);
+    const catalogs::FlatCatalog& f = flatCatalog(c);
+    return catalogs::newCodeRefusal(code, f.maxCode, f.allCode, quickadd::kTitle);
 }
 
 SaveResult writeQuickAdd(data::Table& catalog, QuickAddCatalog c, const QuickAddEntry& e,

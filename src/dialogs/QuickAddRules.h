@@ -54,6 +54,10 @@ QString quickAddNameField(QuickAddCatalog c);
 
 long long proposeQuickAddCode(data::Table& catalog, QuickAddCatalog c,
                               const std::vector<Parent>& parents);
+// The refusal of the quick-add before its dialog opens, when the catalog
+// (or the parent) has no code left for a new row; none otherwise.
+std::optional<shell::Notice> quickAddRefusal(data::Table& catalog, QuickAddCatalog c,
+                                             const std::vector<Parent>& parents);
 
 // "Aceptar": the checks in order (code, name, parents, existing key), then
 // the append under the whole-table lock loop; names and the position are

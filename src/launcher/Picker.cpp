@@ -404,6 +404,15 @@ void PickerScreen::admin(int form) {
         }
     }
     if (!reg_) return;
+    if (form < 0) {
+        // No company code left: said before the form is filled in, not at
+        // its "Aceptar".
+        if (auto code = nextCompanyCode(*reg_); std::holds_alternative<shell::Notice>(code)) {
+            msg_.show(std::get<shell::Notice>(code));
+            focusNameColumn();
+            return;
+        }
+    }
     FormContext ctx{root_, *reg_, msg_, state_};
     std::unique_ptr<AdminFormBase> dialog;
     switch (form) {

@@ -112,10 +112,16 @@ int YearGrid::store(Table& table, data::LockWait& wait) {
     }
     prevYearUnstored_ = false;
     if (series_ == Series::Ufv) {
-        if (setPreviousYearUfv(table, prevYear_, wait) > 0 || prevYear_.sign() == 0)
-            prevYearLoaded_ = prevYear_;
-        else
-            prevYearUnstored_ = true;  // no row to carry it
+        if (prevYear_ != prevYearLoaded_) {
+            if (setPreviousYearUfv(table, prevYear_, wait) > 0 || prevYear_.sign() == 0)
+                prevYearLoaded_ = prevYear_;
+            else
+                prevYearUnstored_ = true;  // no row to carry it
+        } else {
+            // The box as loaded: the rows without a value (new days) take
+            // it; a value another workstation stored meanwhile is kept.
+            fillPreviousYearUfv(table, prevYear_, wait);
+        }
     }
     return static_cast<int>(todo.size());
 }

@@ -77,7 +77,9 @@ public:
 
     // "Grabar": stores the changed cells, each on every row of its date,
     // re-read under the table lock; the UFV editor then writes the
-    // previous-year box on every row. Returns the number of cells stored.
+    // previous-year box on every row when it was changed, else only on the
+    // rows that hold no previous-year value. Returns the number of cells
+    // stored.
     int store(data::Table& table, data::LockWait& wait);
     // After store(): the previous-year box held a value that no row took
     // (CN_UFV had no row), so it is not stored anywhere.

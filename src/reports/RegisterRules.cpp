@@ -340,6 +340,9 @@ RegPrepared prepareBuilding(const QString& folder, const BuildingSelection& s, c
     f.month = s.month;
     f.unit = s.unit.code;
     if (!all) f.category = s.category.code;
+    // Only the building's rows are taken from the month's.
+    f.city = s.city.code;
+    f.building = s.building.code;
     Rows rows = fillMonth(folder, f);
     for (Record& r : rows)
         if (code(r, "NO_NUCLEO") == s.city.code && code(r, "NO_UGRAL") == s.building.code)
@@ -681,7 +684,13 @@ std::optional<shell::Notice> checkType(const TypeSelection& s) {
     if (s.type == 0 || s.typeName.trimmed().isEmpty())
         return plain("Seleccione sub-rubro contable ", kEntryTitle, focus::kTypeButton);
     if (typeScope(s) == 0)
-        return plain("ERROR!!! En los parametros seleccionados ", "Reporte por tipo de bien", focus::kTypeUnit);
+        // Which choices clash, and how to undo them (a new unit clears
+        // every pick).
+        return plain("ERROR!!! En los parametros seleccionados \n\n"
+                     "El reporte se hace por una sola de estas opciones: ciudad (con su edificio y "
+                     "oficina), división, proyecto o responsable. Para cambiar la selección, elija "
+                     "de nuevo la unidad.",
+                     "Reporte por tipo de bien", focus::kTypeUnit);
     return std::nullopt;
 }
 

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -186,30 +187,55 @@ QString rightsString(const std::vector<WorkRow>& rows) {
     return s;
 }
 
-int storeRights(Table& usuario, const QString& name, const QString& rights, data::LockWait& wait) {
-    TableLock lock(usuario, wait);
-    int n = 0;
+namespace {
+
+// The live rows of the chosen user: the same trimmed name (letter case
+// counting) and the same number.
+std::vector<int> rowsOf(Table& usuario, const UserEntry& chosen) {
+    std::vector<int> out;
     for (int recno : usuario.scan()) {
-        if (usuario.value(recno, QStringLiteral("USUARIO")).toString().trimmed() == name) {
-            usuario.replace(recno, {{QStringLiteral("CLAVE1"), data::Value(rights)}});
-            ++n;
-        }
+        const data::Record r = usuario.read(recno);
+        if (r.str(QStringLiteral("USUARIO")).trimmed() == chosen.name &&
+            r.get(QStringLiteral("NO_USUARIO")).toInt() == chosen.number)
+            out.push_back(recno);
     }
-    lock.release();
-    return n;
+    return out;
 }
 
-int deleteUser(Table& usuario, const QString& name, data::LockWait& wait) {
+}  // namespace
+
+Written storeRights(Table& usuario, const UserEntry& chosen, const QString& rights,
+                    data::LockWait& wait) {
     TableLock lock(usuario, wait);
-    int n = 0;
-    for (int recno : usuario.scan()) {
-        if (usuario.value(recno, QStringLiteral("USUARIO")).toString().trimmed() == name) {
-            usuario.markDeleted(recno);
-            ++n;
-        }
-    }
+    const std::vector<int> rows = rowsOf(usuario, chosen);
+    if (rows.empty()) return Written::Gone;
+    for (int recno : rows)
+        if (usuario.value(recno, QStringLiteral("CLAVE1")).toString().trimmed() != chosen.rights)
+            return Written::Changed;
+    for (int recno : rows) usuario.replace(recno, {{QStringLiteral("CLAVE1"), data::Value(rights)}});
     lock.release();
-    return n;
+    return Written::Done;
+}
+
+Written deleteUser(Table& usuario, const UserEntry& chosen, data::LockWait& wait) {
+    TableLock lock(usuario, wait);
+    const std::vector<int> rows = rowsOf(usuario, chosen);
+    if (rows.empty()) return Written::Gone;
+    for (int recno : rows) usuario.markDeleted(recno);
+    lock.release();
+    return Written::Done;
+}
+
+Notice writeRefusal(Written w, const QString& name) {
+    const QString text =
+        w == Written::Gone
+            ? QStringLiteral("El Usuario ") + name +
+                  QStringLiteral(" ya no existe: fue borrado en otra estación de trabajo. "
+                                 "No se guardó ningún cambio ")
+            : QStringLiteral("Los accesos del Usuario ") + name +
+                  QStringLiteral(" fueron cambiados en otra estación de trabajo. No se guardó "
+                                 "ningún cambio; seleccione el usuario otra vez ");
+    return Notice{text, QStringLiteral("Usuario"), Icon::Stop, {}};
 }
 
 }  // namespace rights
@@ -412,8 +438,30 @@ void RightsEditor::save() {
         return;
     }
     readTicks();
-    rights::storeRights(*usuario_, chosen_->name, rights::rightsString(work_), m);
+    const rights::Written w = rights::storeRights(*usuario_, *chosen_, rights::rightsString(work_), m);
+    if (w != rights::Written::Done) {
+        m.show(rights::writeRefusal(w, chosen_->name));
+        reloadUsers();
+        return;
+    }
     leave();
+}
+
+void RightsEditor::reloadUsers() {
+    // The list as the table holds it now, and no user chosen.
+    chosen_.reset();
+    work_.clear();
+    nombre_->clear();
+    numero_->clear();
+    todos_->setEnabled(false);
+    aplicar_->setEnabled(false);
+    grid_->setRowCount(0);
+    users_ = rights::listUsers(*usuario_);
+    const QSignalBlocker block(list_);
+    list_->clear();
+    for (const rights::UserEntry& u : users_) list_->addItem(u.name);
+    list_->setCurrentRow(-1);
+    list_->setFocus();
 }
 
 void RightsEditor::remove() {
@@ -437,7 +485,12 @@ void RightsEditor::remove() {
         list_->setFocus();
         return;
     }
-    rights::deleteUser(*usuario_, name, m);
+    const rights::Written w = rights::deleteUser(*usuario_, *chosen_, m);
+    if (w != rights::Written::Done) {
+        m.show(rights::writeRefusal(w, name));
+        reloadUsers();
+        return;
+    }
     m.show(QStringLiteral("El Usuario ") + name + QStringLiteral(" Fue Borrado "),
            QStringLiteral("Borrado de Usuario"), Icon::Information);
     leave();

@@ -71,12 +71,21 @@ void applyFixedAssets(std::vector<WorkRow>& rows, bool on);
 // The rights string of the ticks: "1" for a tick, "0" otherwise.
 QString rightsString(const std::vector<WorkRow>& rows);
 
-// Stores `rights` as CLAVE1 of every row whose trimmed name equals `name`
-// exactly (letter case counting), under the table lock. Rows changed.
-int storeRights(data::Table& usuario, const QString& name, const QString& rights,
-                data::LockWait& wait);
-// Marks deleted every row whose trimmed name equals `name` exactly.
-int deleteUser(data::Table& usuario, const QString& name, data::LockWait& wait);
+// What a write of the editor found under the lock.
+enum class Written { Done, Gone, Changed };
+
+// Stores `rights` as CLAVE1 of the rows of the chosen user (trimmed name
+// equal letter case counting, and the same number), under the table lock.
+// Gone: no such row any more (deleted, or the name given to another user
+// meanwhile); Changed: its rights string is no longer the one the editor
+// loaded. In both cases nothing is written.
+Written storeRights(data::Table& usuario, const UserEntry& chosen, const QString& rights,
+                    data::LockWait& wait);
+// Marks the chosen user's rows deleted (same name and number); Gone when
+// there is no such row any more.
+Written deleteUser(data::Table& usuario, const UserEntry& chosen, data::LockWait& wait);
+// The message for a write that found the user gone or changed.
+Notice writeRefusal(Written w, const QString& name);
 
 }  // namespace rights
 
@@ -108,6 +117,7 @@ private:
     void save();
     void remove();
     void leave();
+    void reloadUsers();
 
     ScreenContext& ctx_;
     std::unique_ptr<data::Table> usuario_, cnOpcio_;

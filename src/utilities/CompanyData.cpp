@@ -46,12 +46,11 @@ data::Decimal number(const QString& text) {
 
 }  // namespace
 
-CompanyData loadCompanyData(const QString& yearFolder, const QDate& fiscalStart) {
+namespace {
+
+// The screen's values of the year copy's row.
+CompanyData fromRow(const data::Record& row, const QDate& fiscalStart) {
     CompanyData d;
-    auto t = Table::open(yearFolder, QStringLiteral("EMPRESAS"));
-    const int r = firstRow(*t);
-    if (!r) return d;
-    const data::Record row = t->read(r);
     d.empresa = row.str(QStringLiteral("EMPRESA")).trimmed();
     d.direccion = row.str(QStringLiteral("DIRECCION")).trimmed();
     d.telefono = numberText(row.get(QStringLiteral("NO_TELF")));
@@ -67,6 +66,21 @@ CompanyData loadCompanyData(const QString& yearFolder, const QDate& fiscalStart)
     return d;
 }
 
+bool sameShown(const CompanyData& a, const CompanyData& b) {
+    return a.empresa == b.empresa && a.direccion == b.direccion && a.telefono == b.telefono &&
+           a.nit == b.nit && a.ciudad == b.ciudad && a.ptronal == b.ptronal &&
+           a.nomResp == b.nomResp && a.docResp == b.docResp;
+}
+
+}  // namespace
+
+CompanyData loadCompanyData(const QString& yearFolder, const QDate& fiscalStart) {
+    auto t = Table::open(yearFolder, QStringLiteral("EMPRESAS"));
+    const int r = firstRow(*t);
+    if (!r) return CompanyData{};
+    return fromRow(t->read(r), fiscalStart);
+}
+
 std::optional<Notice> checkCompanyData(const CompanyData& d) {
     auto refuse = [](const char* text, const char* focus) {
         return Notice{QString::fromUtf8(text), {}, Icon::None, QString::fromLatin1(focus)};
@@ -78,10 +92,17 @@ std::optional<Notice> checkCompanyData(const CompanyData& d) {
     return std::nullopt;
 }
 
-std::optional<Notice> saveCompanyData(const QString& yearFolder, const CompanyData& d, data::LockWait& wait) {
+std::optional<Notice> saveCompanyData(const QString& yearFolder, const CompanyData& d, data::LockWait& wait,
+                                      const CompanyData* loaded, const QDate& fiscalStart) {
     if (auto refusal = checkCompanyData(d)) return refusal;
     try {
         const data::Decimal nit = number(d.nit);
+        // The tax number also goes into CN_CODIG: without its row nothing is
+        // saved, rather than the company row alone under a success message.
+        if (!firstRow(*Table::open(yearFolder, QStringLiteral("CN_CODIG"))))
+            return Notice{QStringLiteral("No existe la configuración de la gestión (CN_CODIG); no se "
+                                         "guardaron los datos de la empresa"),
+                          QStringLiteral("Error"), Icon::Stop, {}};
         {
             auto t = Table::open(yearFolder, QStringLiteral("EMPRESAS"));
             data::TableLock lock(*t, wait);
@@ -89,6 +110,12 @@ std::optional<Notice> saveCompanyData(const QString& yearFolder, const CompanyDa
             if (!r)
                 return Notice{QStringLiteral("No existen los datos de la empresa en la gestión"),
                               QStringLiteral("Error"), Icon::Stop, {}};
+            if (loaded && !sameShown(fromRow(t->read(r), fiscalStart), *loaded))
+                return Notice{QStringLiteral("Los datos de la empresa fueron modificados en otra estación "
+                                             "de trabajo mientras usted los editaba. No se guardó nada: "
+                                             "cancele y vuelva a abrir la pantalla para ver los datos "
+                                             "actuales "),
+                              QStringLiteral("Error"), Icon::Exclamation, {}};
             const QString empresa = d.empresa.trimmed(), direccion = d.direccion.trimmed(),
                           ptronal = d.ptronal.trimmed();
             t->replace(r, {{QStringLiteral("EMPRESA"), Value(empresa)},

@@ -41,9 +41,12 @@ CompanyData loadCompanyData(const QString& yearFolder, const QDate& fiscalStart)
 std::optional<shell::Notice> checkCompanyData(const CompanyData& d);
 
 // Checks, then writes the year copy under its lock loop and then the tax
-// number of CN_CODIG under its own. A refusal or failure as a notice.
+// number of CN_CODIG under its own. A refusal or failure as a notice. With
+// `loaded` (what the screen showed, read with `fiscalStart`), a row that
+// another workstation changed meanwhile is refused and nothing is written.
 std::optional<shell::Notice> saveCompanyData(const QString& yearFolder, const CompanyData& d,
-                                             data::LockWait& wait);
+                                             data::LockWait& wait, const CompanyData* loaded = nullptr,
+                                             const QDate& fiscalStart = {});
 
 namespace text {
 inline const QString kPeriodError = QStringLiteral("Error en periodo ");

@@ -255,6 +255,7 @@ bool CompanyScreen::start() {
         unlockMenu();
         return false;
     }
+    loaded_ = d;
     empresa_->setText(d.empresa);
     direccion_->setText(d.direccion);
     telf_->setText(d.telefono);
@@ -290,7 +291,7 @@ CompanyData CompanyScreen::values() const {
 }
 
 void CompanyScreen::accept() {
-    if (auto n = saveCompanyData(ctx_.session.folder, values(), msg())) {
+    if (auto n = saveCompanyData(ctx_.session.folder, values(), msg(), &loaded_, ctx_.session.fecha_inie)) {
         if (n->title.isEmpty()) msg().transient(n->text);
         else msg().show(*n);
         focusField(n->focus);

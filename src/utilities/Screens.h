@@ -65,6 +65,7 @@ private:
               *ciudad_ = nullptr, *ptronal_ = nullptr, *nombre_ = nullptr, *doc_ = nullptr;
     QSpinBox* year_ = nullptr;
     QComboBox* period_ = nullptr;
+    CompanyData loaded_;  // as the screen opened with it
 };
 
 // af_index

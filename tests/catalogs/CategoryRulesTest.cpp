@@ -89,13 +89,22 @@ INSTANTIATE_TEST_SUITE_P(
                  "chkdepreciar"},
         SaveCase{"code_exists", 8, "X", 5, "20.00", true, false, "Código  ya existente ", "txtno_NCAMPO"},
         SaveCase{"revalued_not_depreciated", 9, "TERRENOS", 0, "0.00", false, true, "Datos ingresados  ", ""},
-        SaveCase{"typed_code_with_gap", 50, "VEHICULOS", 5, "20.00", true, true, "Datos ingresados  ", ""}),
+        SaveCase{"typed_code_with_gap", 50, "VEHICULOS", 5, "20.00", true, true, "Datos ingresados  ", ""},
+        SaveCase{"typed_code_99_is_all_categories", 99, "VEHICULOS", 5, "20.00", true, false,
+                 "El Código 99 está reservado: en los reportes representa a todos (>>TODOS<<). No "
+                 "se puede adicionar ",
+                 "txtno_NCAMPO"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(CategorySaveRow, AddStoresEveryFieldEditKeepsPrefix) {
     YearFolder year;
     auto t = year.open("AF_RUBRO");
     EXPECT_EQ(nextCategoryCode(*t), 1);
+    data::Record other = t->blank();
+    other.set("NO_RUBRO", Decimal(98));
+    const int otherRow = t->append(other);
+    EXPECT_EQ(nextCategoryCode(*t), 100);  // 99 stands for every category in the reports
+    t->markDeleted(otherRow);
     shell::RecordingMessenger msg;
     Category c{50, " VEHICULOS", 5, rateForLife(5), true, false, "IGNORADO"};
     SaveResult r = saveCategory(*t, c, true, msg);

@@ -49,6 +49,9 @@ TEST_P(FlatAdd, TestsInOrderAndWrites) {
 
 const QString kEntry = QStringLiteral("Entra de datos");
 const QString kName = QStringLiteral("txtnom_CCAMPO");
+const QString kAllText = QStringLiteral(
+    "El Código %1 está reservado: en los reportes representa a todos (>>TODOS<<). No se puede "
+    "adicionar ");
 
 INSTANTIATE_TEST_SUITE_P(
     Catalogs, FlatAdd,
@@ -58,7 +61,10 @@ INSTANTIATE_TEST_SUITE_P(
         AddCase{"unit_blank_name", unitCatalog, {}, 1, "   ", false, "Ingrese el nombre ", kEntry, kName},
         AddCase{"unit_first", unitCatalog, {}, 1, "  CENTRAL", true, "     Datos ingresados  ", kEntry, ""},
         AddCase{"unit_exists", unitCatalog, {1, 2}, 2, "OTRA", false, "Código  ya existente ", kEntry, ""},
-        AddCase{"unit_99_fits", unitCatalog, {}, 99, "U99", true, "     Datos ingresados  ", kEntry, ""},
+        AddCase{"unit_98_fits", unitCatalog, {}, 98, "U98", true, "     Datos ingresados  ", kEntry, ""},
+        AddCase{"unit_99_is_all_units", unitCatalog, {}, 99, "U99", false, kAllText.arg(99), kEntry, ""},
+        AddCase{"division_99_is_all_divisions", divisionCatalog, {}, 99, "D", false, kAllText.arg(99),
+                kEntry, ""},
         AddCase{"unit_100_too_wide", unitCatalog, {}, 100, "U100", false,
                 "El Código 100 excede el máximo de 99 que admite el registro de activos. No se puede adicionar ",
                 kEntry, ""},
@@ -72,6 +78,37 @@ INSTANTIATE_TEST_SUITE_P(
         AddCase{"person_with_position", personCatalog, {1, 2, 7}, 8, "ANA ROJAS", true, "Datos ingresados  ", kEntry, ""},
         AddCase{"person_exists", personCatalog, {1}, 1, "ANA", false, "Código  ya existente ", kEntry, ""}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// The report screens stand for "every row" with 99 (units, divisions,
+// categories) and 9999 (cities, buildings, offices): a new row is never
+// proposed that code, and where no code above it fits, "Adicionar" is
+// refused before anything is typed.
+TEST(FlatNumbering, NoNewRowTakesTheReportsAllCode) {
+    struct Case {
+        const char* label;
+        const FlatCatalog& (*catalog)();
+        long long highest;
+        long long proposed;
+        QString refusal;  // of "Adicionar"; empty when it opens
+    } const cases[] = {
+        {"unit_after_97", unitCatalog, 97, 98, {}},
+        {"unit_after_98", unitCatalog, 98, 99, kAllText.arg(99)},
+        {"division_after_98", divisionCatalog, 98, 100, {}},
+        {"project_after_98", projectCatalog, 98, 99, {}},
+        {"person_after_98", personCatalog, 98, 99, {}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.label);
+        const FlatCatalog& c = k.catalog();
+        YearFolder year;
+        year.add(c.table, {{c.codeField.toLatin1().constData(), data::Decimal(k.highest)},
+                           {c.nameField.toLatin1().constData(), QStringLiteral("X")}});
+        auto t = year.open(c.table);
+        EXPECT_EQ(proposeCode(*t, c), k.proposed);
+        const std::optional<shell::Notice> refusal = addRefusal(*t, c);
+        EXPECT_EQ(refusal ? refusal->text : QString(), k.refusal);
+    }
+}
 
 TEST(FlatNumbering, HighestCodePlusOne) {
     YearFolder year;

@@ -39,6 +39,23 @@ TEST(Footer, StoresTrimmedTextsInTheFirstRow) {
     EXPECT_EQ(loadFooter(*t)[0].second, QStringLiteral("NOMPPSF1"));
 }
 
+TEST(Footer, LinesLeftAsLoadedKeepAnotherWorkstationsChange) {
+    YearFolder year;
+    year.add("AF_CODIG", {{"NOMPPSF1", "ENTREGUE"}, {"NOMPPRC1", "RECIBI"}});
+    auto t = year.open("AF_CODIG");
+    const FieldTexts loaded = loadFooter(*t);
+    FieldTexts texts = loaded;
+    for (auto& [f, s] : texts)
+        if (f == "NOMPPSF1") s = "ENTREGUE CONFORME";
+    // Meanwhile another workstation changes a line this editor left alone.
+    year.open("AF_CODIG")->replace(1, {{QStringLiteral("NOMPPRC1"), data::Value(QStringLiteral("RECIBI CONFORME"))}});
+    shell::RecordingMessenger msg;
+    ASSERT_TRUE(storeFooter(*t, texts, msg, &loaded));
+    const data::Record r = year.open("AF_CODIG")->read(1);
+    EXPECT_EQ(r.str("NOMPPSF1"), QStringLiteral("ENTREGUE CONFORME"));
+    EXPECT_EQ(r.str("NOMPPRC1"), QStringLiteral("RECIBI CONFORME"));
+}
+
 TEST(Footer, NoRowStoresNothing) {
     YearFolder year;
     auto t = year.open("AF_CODIG");

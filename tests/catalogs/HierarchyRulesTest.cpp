@@ -54,6 +54,18 @@ TEST(HierarchyNumbering, WithinTheParentOnly) {
         auto t = year.open(h.table());
         EXPECT_EQ(h.propose(*t, c.parents), c.proposal) << "depth " << c.depth;
     }
+    // 9999 stands for every city, building or office in the reports: the
+    // number after 9998 is refused, and so is 9999 itself.
+    year.add("AF_NUCLEO", {{"NO_DISTR", 3}, {"NOM_DISTR", "NORTE"}, {"NO_NUCLEO", 9998},
+                           {"NOM_NUCLEO", "ULTIMA"}});
+    Hierarchy city(Hierarchy::kCity);
+    auto cities = year.open("AF_NUCLEO");
+    EXPECT_EQ(city.propose(*cities, {3}), 9999);
+    shell::RecordingMessenger msg;
+    const SaveResult r = city.add(*cities, {{true, 3, "NORTE"}}, 9999, "OTRA", msg);
+    EXPECT_FALSE(r.saved);
+    EXPECT_EQ(r.notice.text, QStringLiteral("El Código 9999 está reservado: en los reportes representa "
+                                            "a todos (>>TODOS<<). No se puede adicionar "));
 }
 
 TEST(HierarchyChoices, UnitsInStoredOrderChildrenInNumberOrder) {

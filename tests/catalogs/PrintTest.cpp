@@ -2,6 +2,7 @@
 // code order, headed with the company data.
 #include "CatalogFixture.h"
 #include "catalogs/CatalogPrint.h"
+#include "catalogs/CategoryRules.h"
 #include "catalogs/HierarchyRules.h"
 #include "shell/Diario.h"
 
@@ -140,6 +141,28 @@ TEST(CatalogPrint, GroupHeadingsShowTheParentsCurrentNames) {
         // The table keeps its copies.
         EXPECT_EQ(own->read(1).str("NOM_DISTR"), QStringLiteral("UNIDAD VIEJA"));
     }
+}
+
+TEST(CatalogPrint, TypeReportHeadsEachCategoryWithItsCurrentName) {
+    if (!qApp) new QApplication(argc, argv);
+    YearFolder year;
+    year.add("AF_RUBRO", {{"NO_RUBRO", 3}, {"NOM_RUBRO", "MUEBLES Y ENSERES"}});
+    year.add("AF_SRUBRO", {{"NO_RUBRO", 3}, {"NO_SRUBRO", 1}, {"NOM_SRUBRO", "SILLA"},
+                           {"NOM_RUBRO", "MUEBLES VIEJOS"}});
+    year.add("AF_SRUBRO", {{"NO_RUBRO", 8}, {"NO_SRUBRO", 1}, {"NOM_SRUBRO", "TORNO"},
+                           {"NOM_RUBRO", "SIN RUBRO"}});   // its category is missing: the copy
+    Desk desk(year.path());
+    auto rubro = year.open("AF_RUBRO");
+    auto types = year.open("AF_SRUBRO");
+    const QString pdf = year.path() + "/tipos.pdf";
+    ASSERT_TRUE(renderPdf(desk.session, "AF_SRUBRO", *types, {"NO_RUBRO", "NO_SRUBRO"}, pdf,
+                          [&](data::Record& r) { r.set("NOM_RUBRO", currentCategoryName(*rubro, r)); })
+                    .isEmpty());
+    QString text;
+    ASSERT_EQ(testsupport::run("pdftotext", {"-layout", pdf, "-"}, &text), 0);
+    EXPECT_TRUE(text.contains("MUEBLES Y ENSERES")) << text.toStdString();
+    EXPECT_FALSE(text.contains("VIEJOS")) << text.toStdString();
+    EXPECT_TRUE(text.contains("SIN RUBRO")) << text.toStdString();
 }
 
 TEST(CatalogPrint, EmptyCatalogPrintsTheHeadersOnly) {

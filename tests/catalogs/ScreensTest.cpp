@@ -299,6 +299,86 @@ TEST_F(Screens, UsedUpCodesAreRefusedBeforeTheNameIsTyped) {
     }
 }
 
+TEST_F(Screens, OfficeEditorShowsTheParentsCurrentNames) {
+    // The office row carries copies of its parents' names made before they
+    // were renamed: the list and the edit panel show the current names.
+    YearFolder year;
+    year.add("AF_DISTR", {{"NO_DISTR", 1}, {"NOM_DISTR", "UNIDAD NUEVA"}});
+    year.add("AF_NUCLEO", {{"NO_DISTR", 1}, {"NOM_DISTR", "UNIDAD VIEJA"}, {"NO_NUCLEO", 1},
+                           {"NOM_NUCLEO", "CIUDAD NUEVA"}});
+    year.add("AF_UGRAL", {{"NO_DISTR", 1}, {"NOM_DISTR", "UNIDAD VIEJA"}, {"NO_NUCLEO", 1},
+                          {"NOM_NUCLEO", "CIUDAD VIEJA"}, {"NO_UGRAL", 1}, {"NOM_UGRAL", "EDIF NUEVO"}});
+    year.add("AF_UBICA", {{"NO_DISTR", 1}, {"NOM_DISTR", "UNIDAD VIEJA"}, {"NO_NUCLEO", 1},
+                          {"NOM_NUCLEO", "CIUDAD VIEJA"}, {"NO_UGRAL", 1}, {"NOM_UGRAL", "EDIF VIEJO"},
+                          {"NO_UBICA", 1}, {"NOM_UBICA", "SALA"}});
+    Desk desk(year.path());
+    auto ctx = desk.context();
+    std::unique_ptr<HierarchyScreen> s(new HierarchyScreen(ctx, Hierarchy::kOffice));
+    s->setAttribute(Qt::WA_DeleteOnClose, false);
+    ASSERT_TRUE(s->start());
+    ASSERT_EQ(s->grid()->rowCount(), 1);
+    QStringList shown;
+    for (int c = 0; c < s->grid()->columnCount(); ++c) shown << cell(s->grid(), 0, c);
+    EXPECT_TRUE(shown.join('|').contains("UNIDAD NUEVA")) << shown.join('|').toStdString();
+    EXPECT_FALSE(shown.join('|').contains("VIEJ")) << shown.join('|').toStdString();
+    emit s->grid()->cellDoubleClicked(0, 0);
+    QStringList copies;
+    for (QLineEdit* e : s->findChildren<QLineEdit*>())
+        if (e->isVisible() && e->isReadOnly()) copies << e->text();
+    EXPECT_FALSE(copies.join('|').contains("VIEJ")) << copies.join('|').toStdString();
+}
+
+// "Aceptar" of an edit re-reads the row under the lock: another
+// workstation's change since "Editar" is said, and nothing is written.
+TEST_F(Screens, AnEditOfARowChangedElsewhereWritesNothing) {
+    struct Case {
+        const char* table;
+        const char* field;   // the field the other workstation changes
+        std::function<CatalogScreen*(shell::ScreenContext&)> make;
+    };
+    const Case cases[] = {
+        {"AF_DIVI", "NOM_DIVI", [](shell::ScreenContext& c) { return new FlatScreen(c, divisionCatalog()); }},
+        {"AF_NUCLEO", "NOM_NUCLEO", [](shell::ScreenContext& c) { return new HierarchyScreen(c, Hierarchy::kCity); }},
+        {"AF_RUBRO", "VIDAUTIL", [](shell::ScreenContext& c) { return new CategoryScreen(c); }},
+        {"AF_SRUBRO", "NOM_SRUBRO", [](shell::ScreenContext& c) { return new AssetTypeScreen(c); }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.table);
+        YearFolder year;
+        year.add("AF_DISTR", {{"NO_DISTR", 1}, {"NOM_DISTR", "CENTRAL"}});
+        year.add("AF_DIVI", {{"NO_DIVI", 1}, {"NOM_DIVI", "CONTABILIDAD"}});
+        year.add("AF_NUCLEO", {{"NO_DISTR", 1}, {"NOM_DISTR", "CENTRAL"}, {"NO_NUCLEO", 1}, {"NOM_NUCLEO", "LA PAZ"}});
+        year.add("AF_RUBRO", {{"NO_RUBRO", 1}, {"NOM_RUBRO", "MUEBLES"}, {"VIDAUTIL", 10},
+                              {"COEFICIENT", data::Decimal::fromString("10.00")}, {"DEPRECIAR", true}});
+        year.add("AF_SRUBRO", {{"NO_RUBRO", 1}, {"NO_SRUBRO", 1}, {"NOM_SRUBRO", "SILLA"}, {"NOM_RUBRO", "MUEBLES"}});
+        Desk desk(year.path());
+        auto ctx = desk.context();
+        std::unique_ptr<CatalogScreen> s(k.make(ctx));
+        s->setAttribute(Qt::WA_DeleteOnClose, false);
+        ASSERT_TRUE(s->start());
+        s->grid()->setCurrentCell(0, 0);
+        emit s->grid()->cellDoubleClicked(0, 0);
+        ASSERT_EQ(s->mode(), CatalogScreen::Mode::Edit);
+        type(s.get(), "txtnom_CCAMPO", "NUEVO NOMBRE");
+        const data::Value other = QString::fromLatin1(k.field) == "VIDAUTIL" ? data::Value(data::Decimal(8))
+                                                                             : data::Value(QStringLiteral("OTRO"));
+        year.open(k.table)->replace(1, {{QString::fromLatin1(k.field), other}});
+        click(s.get(), "cmd_ok");
+        EXPECT_TRUE(desk.msg.lastShown().startsWith("Este registro fue modificado en otra estación"))
+            << desk.msg.lastShown().toStdString();
+        EXPECT_EQ(s->mode(), CatalogScreen::Mode::Edit);
+        const data::Record r = year.open(k.table)->read(1);
+        EXPECT_EQ(r.get(QString::fromLatin1(k.field)), other);
+        for (int i = 0; i < r.size(); ++i) EXPECT_NE(r.at(i).toString(), QStringLiteral("NUEVO NOMBRE"));
+        // After "Cancelar" and a new "Editar" the save goes through.
+        click(s.get(), "cmd_nok");
+        emit s->grid()->cellDoubleClicked(0, 0);
+        type(s.get(), "txtnom_CCAMPO", "NUEVO NOMBRE");
+        click(s.get(), "cmd_ok");
+        EXPECT_EQ(s->mode(), CatalogScreen::Mode::Browse) << desk.msg.lastShown().toStdString();
+    }
+}
+
 TEST_F(Screens, BuildingEditorCascadesAndNumbersWithinTheCity) {
     Locations year;
     Desk desk(year.path());

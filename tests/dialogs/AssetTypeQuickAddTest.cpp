@@ -118,4 +118,22 @@ TEST_F(TypeAdd, AcceptedTypeByNameRefillsTheTypeList) {
     EXPECT_EQ(typeList->table().scan().size(), 1u);
 }
 
+TEST_F(TypeAdd, ACategoryWithNoTypeNumberLeftIsRefusedBeforeTheDialogOpens) {
+    type(6, 9999);
+    bool opened = false;
+    QTimer::singleShot(0, [&] {
+        if (auto* d = qobject_cast<AssetTypeQuickAdd*>(QApplication::activeModalWidget())) {
+            opened = true;
+            d->cancelButton()->click();
+        }
+    });
+    const QString result = dialogs::af_asrubro(session, *srubro, 6, "VEHICULOS", nullptr);
+    QApplication::processEvents();
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(result, QStringLiteral("*"));
+    EXPECT_EQ(msg.lastShown(), QStringLiteral("El Código 10000 excede el máximo de 9999 que admite el "
+                                              "registro de activos. No se puede adicionar "));
+    EXPECT_EQ(srubro->scan().size(), 1u);
+}
+
 }  // namespace

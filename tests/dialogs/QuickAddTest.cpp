@@ -224,6 +224,58 @@ TEST_F(QuickAdds, CancelAndCloseBoxWriteNothing) {
 
 // Opened by name: the titles, captions and parent boxes of the six dialogs,
 // and the caller's look-up of the returned code.
+// A catalog (or a parent) with no code left is refused before the dialog
+// opens, not after the name is typed; the "all" code of the reports is
+// passed over or refused the same way.
+TEST_F(QuickAdds, NoCodeLeftIsRefusedBeforeTheDialogOpens) {
+    city(1, 9998, "ULTIMA");
+    add("AF_DIVI", {{"NO_DIVI", Decimal(98)}, {"NOM_DIVI", "OTRA"}});
+    add("AF_FINAN", {{"NO_FINAN", Decimal(999)}, {"NOM_FINAN", "ULTIMO"}});
+    auto nucleo = open("AF_NUCLEO"), divi = open("AF_DIVI"), finan = open("AF_FINAN");
+    const QString reserved = QStringLiteral(
+        "El Código 9999 está reservado: en los reportes representa a todos (>>TODOS<<). No se "
+        "puede adicionar ");
+    const QString tooWide = QStringLiteral(
+        "El Código 1000 excede el máximo de 999 que admite el registro de activos. No se puede "
+        "adicionar ");
+    struct Case {
+        const char* what;
+        std::function<QString()> open;
+        QString refusal;  // empty: the dialog opens, with `proposed`
+        long long proposed;
+    };
+    shell::Session& s = session;
+    const Case cases[] = {
+        {"city after 9998", [&] { return dialogs::af_anucleopoo(s, *nucleo, unit); }, reserved, 0},
+        {"project after 999", [&] { return dialogs::af_afinanpoo(s, *finan, unit); }, tooWide, 0},
+        {"division after 98", [&] { return dialogs::af_adivipoo(s, *divi, unit); }, {}, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool opened = false;
+        long long proposed = 0;
+        QTimer::singleShot(0, [&] {
+            auto* d = qobject_cast<QuickAddDialog*>(QApplication::activeModalWidget());
+            if (!d) return;
+            opened = true;
+            proposed = d->proposedCode();
+            d->cancelButton()->click();
+        });
+        const int before = static_cast<int>(msg.entries.size());
+        const QString result = c.open();
+        QApplication::processEvents();
+        EXPECT_EQ(result, QStringLiteral("*"));
+        EXPECT_EQ(opened, c.refusal.isEmpty());
+        if (c.refusal.isEmpty()) {
+            EXPECT_EQ(proposed, c.proposed);
+        } else {
+            ASSERT_EQ(static_cast<int>(msg.entries.size()), before + 1);
+            EXPECT_EQ(msg.lastShown(), c.refusal);
+        }
+    }
+    EXPECT_EQ(nucleo->scan().size(), 5u);
+}
+
 TEST_F(QuickAdds, EveryQuickAddOpensByName) {
     auto nucleo = open("AF_NUCLEO"), ugral = open("AF_UGRAL"), ubica = open("AF_UBICA"),
          divi = open("AF_DIVI"), finan = open("AF_FINAN"), respo = open("AF_RESPO");

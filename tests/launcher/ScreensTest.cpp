@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -230,6 +231,30 @@ TEST(Picker, RefusalsOfTheYearGridAndTheAdministrationButtons) {
     EXPECT_EQ(msg.entries.back().title, "Borrado de empresa ");
     p.button("CMD_Mod_Emp")->click();
     EXPECT_EQ(msg.entries.back().title, "Modificación de Datos");
+
+    // Every company code used (the highest is 99, deleted or not): the new
+    // company is refused before its form opens.
+    {
+        auto other = Table::open(in.root, "EMPRESAS");
+        data::Record r = other->blank();
+        r.set("COD_EMP", QStringLiteral("99"));
+        r.set("TIT", QStringLiteral("T"));
+        r.set("SDIR1", QStringLiteral("99-EMPRE"));
+        r.set("EMP_DELE", true);
+        other->append(r);
+    }
+    bool formOpened = false;
+    QTimer::singleShot(0, [&] {
+        if (QWidget* w = QApplication::activeModalWidget()) {
+            formOpened = true;
+            w->close();
+        }
+    });
+    p.button("CMD_Add_Emp")->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(formOpened);
+    EXPECT_TRUE(msg.lastShown().startsWith("No se puede adicionar otra empresa")) << msg.lastShown().toStdString();
+    EXPECT_FALSE(p.isClosed());
 
     // A year grid entered with no company chosen.
     p.nameSearch()->setText("x");

@@ -143,6 +143,25 @@ TEST_F(Grid, UfvGrabarAndThePreviousYearBox) {
     EXPECT_FALSE(g.previousYearUnstored());
 }
 
+// The previous-year box left as loaded is not written over a value that
+// another workstation stored meanwhile; a new day takes the stored value.
+TEST_F(Grid, AnUntouchedPreviousYearBoxKeepsAnotherWorkstationsValue) {
+    auto ufv = create(QStringLiteral("CN_UFV"));
+    addUfv(*ufv, d(2024, 1, 2), "2.46", "2.4681");
+    addUfv(*ufv, d(2024, 1, 3), "2.465", "2.4681");
+    rates::YearGrid g(rates::Series::Ufv, session.fecha_inie, session.fecha_fine);
+    g.load(*ufv);
+    for (int recno : ufv->scan())   // the other workstation's UFV editor
+        ufv->replace(recno, {{QStringLiteral("UFV_GESANT"), data::Value(dec("2.4690"))}});
+    setCell(g, 1, 1, "2.455");      // 1 January, a new day
+    EXPECT_EQ(g.store(*ufv, wait), 1);
+    ASSERT_EQ(ufv->scan().size(), 3u);
+    for (int recno : ufv->scan())
+        EXPECT_EQ(ufv->value(recno, QStringLiteral("UFV_GESANT")).toDecimal(), dec("2.4690")) << recno;
+    EXPECT_EQ(rates::ufvOn(*ufv, d(2024, 1, 1)), dec("2.455"));
+    EXPECT_FALSE(g.previousYearUnstored());
+}
+
 TEST_F(Grid, TextFileLoadsTheGridOnly) {
     setFiscalYear(d(2023, 7, 1), d(2024, 6, 30));
     auto ufv = create(QStringLiteral("CN_UFV"));

@@ -468,7 +468,9 @@ TEST(RegType, ScopesFiltersAndLayouts) {
         c.set(s);
         EXPECT_EQ(typeScope(s), c.scope) << c.what;
         if (!c.scope) {
-            EXPECT_EQ(checkType(s)->text, "ERROR!!! En los parametros seleccionados ") << c.what;
+            EXPECT_TRUE(checkType(s)->text.startsWith("ERROR!!! En los parametros seleccionados \n\n"
+                                                      "El reporte se hace por una sola de estas opciones"))
+                << c.what;
             continue;
         }
         const RegPrepared p = prepareType(y.year, s, QDate(2024, 6, 1), y.diario());

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QLabel>
+#include <QListWidget>
 #include <QMainWindow>
 #include <QTest>
 #include <QPointer>
@@ -148,6 +149,65 @@ TEST(RightsEditorTest, DeletionAsksWithNoAsDefault) {
     EXPECT_TRUE(rig.year.open("USUARIO")->isDeleted(4));
     EXPECT_EQ(rig.msg.lastShown(), QStringLiteral("El Usuario Pepe Fue Borrado "));
     EXPECT_TRUE(closed(rig.editor));
+}
+
+// Another workstation changed the chosen user (Pepe, number 5, rights
+// "0101") after the editor loaded it: neither "Grabar" nor "Elimina Usuario"
+// writes anything, the editor says why and stays open with the list read
+// again.
+TEST(RightsEditorTest, WritesRefuseAUserChangedElsewhere) {
+    enum class Elsewhere { Deleted, NameGivenToNewUser, RightsChanged };
+    struct Case {
+        Elsewhere change;
+        bool remove;          // "Elimina Usuario" instead of "Grabar"
+        const char* text;     // start of the refusal
+    };
+    const Case cases[] = {
+        {Elsewhere::Deleted, false, "El Usuario Pepe ya no existe"},
+        {Elsewhere::Deleted, true, "El Usuario Pepe ya no existe"},
+        {Elsewhere::NameGivenToNewUser, false, "El Usuario Pepe ya no existe"},
+        {Elsewhere::NameGivenToNewUser, true, "El Usuario Pepe ya no existe"},
+        {Elsewhere::RightsChanged, false, "Los accesos del Usuario Pepe fueron cambiados"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.change) * 2 + c.remove);
+        EditorRig rig;
+        rig.editor->userList()->setCurrentRow(3);
+        ASSERT_EQ(rig.editor->nameBox()->text(), QStringLiteral("Pepe"));
+        rig.editor->grid()->item(0, 2)->setCheckState(Qt::Checked);
+        int newRow = 0;
+        {
+            auto other = rig.year.open("USUARIO");
+            if (c.change == Elsewhere::RightsChanged) {
+                other->replace(4, {{QStringLiteral("CLAVE1"), data::Value(QStringLiteral("0001"))}});
+            } else {
+                other->markDeleted(4);
+                if (c.change == Elsewhere::NameGivenToNewUser)
+                    newRow = other->append(row(*other, {{"USUARIO", "Pepe"}, {"CLAVE", "y"},
+                                                        {"CLAVE1", "0000"}, {"NO_USUARIO", 6}}));
+            }
+        }
+        if (c.remove) rig.msg.answers.push_back(true);
+        (c.remove ? rig.editor->deleteButton() : rig.editor->saveButton())->click();
+
+        EXPECT_TRUE(rig.msg.lastShown().startsWith(QString::fromUtf8(c.text))) << rig.msg.lastShown().toStdString();
+        EXPECT_EQ(rig.msg.entries.back().icon, Icon::Stop);
+        EXPECT_FALSE(closed(rig.editor));
+        EXPECT_TRUE(rig.editor->nameBox()->text().isEmpty());
+        EXPECT_EQ(rig.editor->grid()->rowCount(), 0);
+        EXPECT_EQ(rig.lock.outputs, 0);
+        auto u = rig.year.open("USUARIO");
+        if (c.change == Elsewhere::RightsChanged) {
+            EXPECT_EQ(rig.rightsOf(4), QStringLiteral("0001"));
+            EXPECT_EQ(rig.editor->userList()->count(), 4);
+        } else {
+            EXPECT_EQ(rig.editor->userList()->count(), c.change == Elsewhere::Deleted ? 3 : 4);
+        }
+        if (newRow) {
+            EXPECT_FALSE(u->isDeleted(newRow));
+            EXPECT_EQ(rig.rightsOf(newRow), QStringLiteral("0000"));
+        }
+    }
 }
 
 TEST(NewUserScreenTest, AddsTheUserAndUnlocksTheMenu) {

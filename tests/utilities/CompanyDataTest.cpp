@@ -83,3 +83,58 @@ TEST(CompanyData, SaveTrimsWritesTwinsAndTaxNumber) {
     EXPECT_EQ(column(y.path(), "CN_CODIG", "NIT"), QStringList{"998877"});
     EXPECT_EQ(column(y.path(), "CN_CODIG", "EMPRESA"), QStringList{"OTRO NOMBRE"});
 }
+
+// A year folder whose EMPRESAS or CN_CODIG has no row: the save is refused
+// and neither table is written.
+TEST(CompanyData, AMissingRowRefusesTheWholeSave) {
+    struct Case {
+        const char* emptied;
+        const char* text;
+    } const cases[] = {
+        {"EMPRESAS", "No existen los datos de la empresa en la gestión"},
+        {"CN_CODIG", "No existe la configuración de la gestión (CN_CODIG); no se guardaron los datos de la empresa"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.emptied);
+        YearFolder y;
+        CompanyData d = loadCompanyData(y.path(), QDate(2020, 4, 1));
+        d.empresa = "OTRA";
+        d.nit = "5";
+        {
+            auto t = data::Table::open(y.path(), c.emptied);
+            for (int r : t->scan()) t->markDeleted(r);
+        }
+        const auto n = saveCompanyData(y.path(), d, data::sleepingWait());
+        ASSERT_TRUE(n.has_value());
+        EXPECT_EQ(n->text, QString::fromUtf8(c.text));
+        EXPECT_EQ(n->icon, shell::Icon::Stop);
+        EXPECT_FALSE(column(y.path(), "EMPRESAS", "EMPRESA").contains(QStringLiteral("OTRA")));
+        EXPECT_FALSE(column(y.path(), "CN_CODIG", "NIT").contains(QStringLiteral("5")));
+    }
+}
+
+// Another workstation changed the company row after the editor loaded it:
+// the save says so and writes nothing; a save against the current row goes
+// through.
+TEST(CompanyData, ARowChangedElsewhereIsNotOverwritten) {
+    YearFolder y;
+    const QDate start(2020, 4, 1);
+    const CompanyData loaded = loadCompanyData(y.path(), start);
+    {
+        auto other = data::Table::open(y.path(), "EMPRESAS");
+        other->replace(other->scan().front(), {{QStringLiteral("CIUDAD"), data::Value(QStringLiteral("Tarija"))}});
+    }
+    CompanyData d = loaded;
+    d.empresa = "OTRA";
+    const auto n = saveCompanyData(y.path(), d, data::sleepingWait(), &loaded, start);
+    ASSERT_TRUE(n.has_value());
+    EXPECT_TRUE(n->text.startsWith("Los datos de la empresa fueron modificados en otra estación"));
+    EXPECT_EQ(column(y.path(), "EMPRESAS", "CIUDAD"), QStringList{"Tarija"});
+    EXPECT_FALSE(column(y.path(), "EMPRESAS", "EMPRESA").contains(QStringLiteral("OTRA")));
+
+    const CompanyData now = loadCompanyData(y.path(), start);
+    d = now;
+    d.empresa = "OTRA";
+    EXPECT_FALSE(saveCompanyData(y.path(), d, data::sleepingWait(), &now, start).has_value());
+    EXPECT_EQ(column(y.path(), "EMPRESAS", "EMPRESA"), QStringList{"OTRA"});
+}
