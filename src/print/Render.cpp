@@ -12,6 +12,8 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <limits>
 #include <map>
 #include <memory>
@@ -43,6 +45,70 @@ QFont makeFont(const FontSpec& f) {
     q.setUnderline(f.underline);
     return q;
 }
+
+}  // namespace
+
+// Widths of plain texts told from the advances of their letters and of each
+// pair of letters (kerning), measured once per font: no text layout. The
+// figure is only trusted away from the edge (see clearlyWithin/clearlyOver);
+// near it the text is measured as a whole.
+class TextWidths {
+public:
+    explicit TextWidths(const QFontMetricsF& fm) : fm_(fm), slack_(fm.height() * 0.05) {}
+
+    // The estimated width, or a negative value for a text with characters
+    // outside Latin-1 or control characters (measured as a whole instead).
+    double estimate(QStringView s) {
+        double w = 0;
+        char16_t prev = 0;
+        for (QChar qc : s) {
+            const char16_t c = qc.unicode();
+            if (c < 0x20 || c >= 0x100 || (c >= 0x7f && c < 0xa0)) return -1;
+            w += single(c);
+            if (prev) w += pair(prev, c);
+            prev = c;
+        }
+        return w;
+    }
+    // True when the text surely fits in `width`.
+    bool clearlyWithin(QStringView s, double width) {
+        const double w = estimate(s);
+        return w >= 0 && w + margin(w) <= width;
+    }
+    // True when the text is surely wider than `width`.
+    bool clearlyOver(QStringView s, double width) {
+        const double w = estimate(s);
+        return w >= 0 && w - margin(w) > width;
+    }
+
+private:
+    double margin(double w) const { return w * 0.01 + slack_; }
+    double single(char16_t c) {
+        double& a = single_[c];
+        if (std::isnan(a)) a = fm_.horizontalAdvance(QString(QChar(c)));
+        return a;
+    }
+    double pair(char16_t a, char16_t b) {
+        if (pairs_.empty()) pairs_.assign(256 * 256, std::numeric_limits<float>::quiet_NaN());
+        float& k = pairs_[size_t(a) * 256 + b];
+        if (std::isnan(k)) {
+            const QChar two[2] = {QChar(a), QChar(b)};
+            k = float(fm_.horizontalAdvance(QString(two, 2)) - single(a) - single(b));
+        }
+        return k;
+    }
+    const QFontMetricsF& fm_;
+    double slack_;
+    std::array<double, 256> single_ = filled();
+    std::vector<float> pairs_;
+    static std::array<double, 256> filled() {
+        std::array<double, 256> a;
+        a.fill(std::numeric_limits<double>::quiet_NaN());
+        return a;
+    }
+};
+
+namespace {
 
 // Fonts are measured on a 1200 dpi reference so that the layout does not
 // depend on the device it is later painted on.
@@ -242,6 +308,12 @@ private:
         return *metrics_[size_t(font)];
     }
 
+    TextWidths& widths(int font) const {
+        if (widths_.empty())
+            for (size_t f = 0; f < fonts_.size(); ++f) widths_.push_back(std::make_unique<TextWidths>(metrics(int(f))));
+        return *widths_[size_t(font)];
+    }
+
     // A text element as it is printed: its text, flags and height. Text is
     // never cut: a value too wide for its box on one line is wrapped over
     // lines (a word wider than the box is broken), and the box grows to the
@@ -262,19 +334,28 @@ private:
         PlacedText p{*t, textFlags(e, number), e.h};
         const QFontMetricsF& fm = metrics(e.font);
         const double width = e.w * kRefPerMm;
-        // Short enough to fit whatever its letters: nothing to measure.
-        if (p.text.size() * maxWidth(e.font) <= width && !p.text.contains(QLatin1Char('\n'))) return p;
+        // Short enough to fit whatever its letters, or clearly narrower
+        // than its box: nothing to measure.
+        if (!p.text.contains(QLatin1Char('\n')) &&
+            (p.text.size() * maxWidth(e.font) <= width || widths(e.font).clearlyWithin(p.text, width)))
+            return p;
         if (e.shrink) return shrunk(e, std::move(p));
-        const double advance = fm.horizontalAdvance(p.text);
         // Room for a text drawn smaller: a little less than the box, so that
         // it never touches the next column.
         const double room = width - kGapMm * kRefPerMm;
+        static const QRegularExpression blank(QStringLiteral("\\s"));
+        const bool oneWord = number || !p.text.contains(blank);
+        // A text of several words clearly too wide needs no exact width.
+        double advance = -1;
+        if ((p.flags & Qt::TextSingleLine) && !oneWord && widths(e.font).clearlyOver(p.text, width))
+            advance = std::numeric_limits<double>::max();
+        else if (p.flags & Qt::TextSingleLine)
+            advance = fm.horizontalAdvance(p.text);
         if ((p.flags & Qt::TextSingleLine) && advance > width) {
             // A number or a one-word value (a code) is drawn smaller until it
             // fits, down to two thirds of its size; a code still too wide and
             // any text of several words go over lines.
-            static const QRegularExpression blank(QStringLiteral("\\s"));
-            if (number || !p.text.contains(blank)) {
+            if (oneWord) {
                 p.scale = qMax(kMinScale, room / advance);
                 if (number || advance * p.scale <= room) return p;
                 p.scale = 1.0;
@@ -286,8 +367,11 @@ private:
             // thirds; past that the word is broken.
             double widest = 0;
             static const QRegularExpression blanks(QStringLiteral("\\s+"));
+            // Words clearly narrower than the box cannot be the widest
+            // one past it: only the others are measured.
+            TextWidths& guess = widths(e.font);
             for (const QString& word : p.text.split(blanks, Qt::SkipEmptyParts))
-                widest = qMax(widest, fm.horizontalAdvance(word));
+                if (!guess.clearlyWithin(word, width)) widest = qMax(widest, fm.horizontalAdvance(word));
             if (widest > width) {
                 if (widest * kMinScale <= room) p.scale = room / widest;
                 else p.flags |= Qt::TextWrapAnywhere;
@@ -581,6 +665,7 @@ private:
     QImage ref_;
     std::vector<QFont> fonts_;
     mutable std::vector<std::unique_ptr<QFontMetricsF>> metrics_;
+    mutable std::vector<std::unique_ptr<TextWidths>> widths_;
     mutable std::map<const Band*, std::vector<size_t>> orders_;
     mutable std::vector<double> maxWidths_;  // elements from top to bottom
     std::vector<data::Decimal> totals_;
@@ -630,6 +715,7 @@ void paintPages(const Layout& layout, const Pages& pages, QPainter& painter, QPa
     if (kept.fonts.empty()) {
         for (const auto& f : layout.fonts) kept.fonts.push_back(makeFont(f));
         kept.metrics.resize(kept.fonts.size());
+        kept.widths.resize(kept.fonts.size());
     }
     std::vector<QFont>& fonts = kept.fonts;
     std::vector<std::unique_ptr<QFontMetricsF>>& metrics = kept.metrics;
@@ -666,9 +752,20 @@ void paintPages(const Layout& layout, const Pages& pages, QPainter& painter, QPa
                 painter.setPen(Qt::black);
                 if (it.flags & Qt::TextSingleLine) {
                     // One line that fits: placed by hand, which is much faster
-                    // than the general text layout.
-                    double w = fm.horizontalAdvance(it.text);
-                    if (w <= r.width()) {
+                    // than the general text layout. A text set from the left
+                    // that clearly fits needs no measuring.
+                    double w = 0;
+                    bool fits = false;
+                    if (!scaled && !(it.flags & (Qt::AlignRight | Qt::AlignHCenter))) {
+                        auto& guess = kept.widths[it.font];
+                        if (!guess) guess = std::make_shared<TextWidths>(fm);
+                        fits = guess->clearlyWithin(it.text, r.width());
+                    }
+                    if (!fits) {
+                        w = fm.horizontalAdvance(it.text);
+                        fits = w <= r.width();
+                    }
+                    if (fits) {
                         double x = r.left();
                         if (it.flags & Qt::AlignRight) x = r.right() - w;
                         else if (it.flags & Qt::AlignHCenter) x = r.left() + (r.width() - w) / 2;
