@@ -17,6 +17,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <tuple>
 
 namespace print {
 
@@ -80,6 +81,37 @@ public:
         const double w = estimate(s);
         return w >= 0 && w - margin(w) > width;
     }
+
+    // The lines a plain text (words of letters and digits with one blank
+    // between them) takes wrapped at its blanks into `width`, every word
+    // clearly narrower than the box; 0 when it is not plain or some break
+    // is too close to call.
+    int wrappedLines(QStringView s, double width) {
+        if (!wrapsTrusted || s.isEmpty()) return 0;
+        const double space = single(u' ');
+        int lines = 1;
+        double line = -1;  // the current line up to its last word
+        for (qsizetype i = 0, n = s.size(); i < n;) {
+            qsizetype j = i;
+            for (; j < n && s[j] != QLatin1Char(' '); ++j)
+                if (s[j].unicode() >= 0x100 || !s[j].isLetterOrNumber()) return 0;
+            if (j == i || j + 1 == n) return 0;  // blanks leading, trailing or doubled
+            const double w = estimate(s.mid(i, j - i));
+            if (w < 0 || w + margin(w) > width) return 0;
+            if (line < 0) line = w;
+            else {
+                const double with = line + space + w;
+                if (qAbs(with - width) <= margin(with)) return 0;
+                if (with > width) {
+                    ++lines;
+                    line = w;
+                } else line = with;
+            }
+            i = j + 1;
+        }
+        return lines;
+    }
+    bool wrapsTrusted = true;  // cleared when a count proved wrong
 
 private:
     double margin(double w) const { return w * 0.01 + slack_; }
@@ -385,7 +417,24 @@ private:
                 scaled.emplace(f, &ref_);
             }
             const QFontMetricsF& sfm = scaled ? *scaled : fm;
-            double need = sfm.boundingRect(QRectF(0, 0, width, 1e7), p.flags, p.text).height() / kRefPerMm + 0.5;
+            // The height of wrapped lines depends only on their count: a
+            // plain text whose count is clear takes the height measured for
+            // that count before (checked on its first few texts).
+            TextWidths& guess2 = widths(e.font);
+            const int lines = p.scale == 1.0 && !(p.flags & Qt::TextWrapAnywhere) ? guess2.wrappedLines(p.text, width) : 0;
+            WrapHeight* known = lines > 0 ? &wrapHeights_[{e.font, lines, p.flags}] : nullptr;
+            double height;
+            if (known && known->checks >= kWrapChecks) height = known->height;
+            else {
+                height = sfm.boundingRect(QRectF(0, 0, width, 1e7), p.flags, p.text).height();
+                if (known) {
+                    if (known->checks == 0 || known->height == height) {
+                        known->height = height;
+                        ++known->checks;
+                    } else guess2.wrapsTrusted = false;
+                }
+            }
+            double need = height / kRefPerMm + 0.5;
             if (need - 0.5 > sfm.lineSpacing() * 1.5 / kRefPerMm && need > e.h + 1e-6) {
                 p.h = need;
                 if (!(p.flags & Qt::AlignTop)) p.flags = (p.flags & ~Qt::AlignVertical_Mask) | Qt::AlignTop;
@@ -666,6 +715,12 @@ private:
     std::vector<QFont> fonts_;
     mutable std::vector<std::unique_ptr<QFontMetricsF>> metrics_;
     mutable std::vector<std::unique_ptr<TextWidths>> widths_;
+    struct WrapHeight {
+        double height = 0;
+        int checks = 0;
+    };
+    static constexpr int kWrapChecks = 8;
+    mutable std::map<std::tuple<int, int, int>, WrapHeight> wrapHeights_;  // font, lines, flags
     mutable std::map<const Band*, std::vector<size_t>> orders_;
     mutable std::vector<double> maxWidths_;  // elements from top to bottom
     std::vector<data::Decimal> totals_;
