@@ -113,6 +113,21 @@ public:
     }
     bool wrapsTrusted = true;  // cleared when a count proved wrong
 
+    // The width of a text as measured. Numbers (digits, blanks and
+    // separators) take the letter-and-pair figure once it matched the
+    // measured width exactly on the first numbers.
+    double width(const QString& s) {
+        if (numberChecks_ < 0) return fm_.horizontalAdvance(s);
+        for (QChar c : s)
+            if (!(c.isDigit() && c.unicode() < 0x80) && !QStringView(u" .,-").contains(c)) return fm_.horizontalAdvance(s);
+        const double w = estimate(s);
+        if (numberChecks_ >= kNumberChecks) return w;
+        const double measured = fm_.horizontalAdvance(s);
+        if (measured == w) ++numberChecks_;
+        else numberChecks_ = -1;
+        return measured;
+    }
+
 private:
     double margin(double w) const { return w * 0.01 + slack_; }
     double single(char16_t c) {
@@ -129,6 +144,8 @@ private:
         }
         return k;
     }
+    static constexpr int kNumberChecks = 32;
+    int numberChecks_ = 0;  // numbers whose figure matched; -1: never trusted
     const QFontMetricsF& fm_;
     double slack_;
     std::array<double, 256> single_ = filled();
@@ -811,13 +828,15 @@ void paintPages(const Layout& layout, const Pages& pages, QPainter& painter, QPa
                     // that clearly fits needs no measuring.
                     double w = 0;
                     bool fits = false;
-                    if (!scaled && !(it.flags & (Qt::AlignRight | Qt::AlignHCenter))) {
-                        auto& guess = kept.widths[it.font];
-                        if (!guess) guess = std::make_shared<TextWidths>(fm);
-                        fits = guess->clearlyWithin(it.text, r.width());
+                    TextWidths* guess = nullptr;
+                    if (!scaled) {
+                        auto& g = kept.widths[it.font];
+                        if (!g) g = std::make_shared<TextWidths>(fm);
+                        guess = g.get();
+                        if (!(it.flags & (Qt::AlignRight | Qt::AlignHCenter))) fits = guess->clearlyWithin(it.text, r.width());
                     }
                     if (!fits) {
-                        w = fm.horizontalAdvance(it.text);
+                        w = guess ? guess->width(it.text) : fm.horizontalAdvance(it.text);
                         fits = w <= r.width();
                     }
                     if (fits) {
