@@ -419,8 +419,21 @@ private:
             // Words clearly narrower than the box cannot be the widest
             // one past it: only the others are measured.
             TextWidths& guess = widths(e.font);
-            for (const QString& word : p.text.split(blanks, Qt::SkipEmptyParts))
+            auto measure = [&](const QString& word) {
                 if (!guess.clearlyWithin(word, width)) widest = qMax(widest, fm.horizontalAdvance(word));
+            };
+            const bool asciiBlanks = std::none_of(p.text.begin(), p.text.end(), [](QChar c) {
+                return c.isSpace() && c != QLatin1Char(' ');
+            });
+            if (asciiBlanks) {
+                for (qsizetype i = 0, n = p.text.size(); i < n;) {
+                    qsizetype j = p.text.indexOf(QLatin1Char(' '), i);
+                    if (j < 0) j = n;
+                    if (j > i) measure(p.text.mid(i, j - i));
+                    i = j + 1;
+                }
+            } else
+                for (const QString& word : p.text.split(blanks, Qt::SkipEmptyParts)) measure(word);
             if (widest > width) {
                 if (widest * kMinScale <= room) p.scale = room / widest;
                 else p.flags |= Qt::TextWrapAnywhere;
@@ -793,6 +806,8 @@ void paintPages(const Layout& layout, const Pages& pages, QPainter& painter, QPa
     std::vector<std::unique_ptr<QFontMetricsF>>& metrics = kept.metrics;
     QHash<QString, QImage>& images = kept.images;
     int current = -1;
+    std::vector<double> heights(fonts.size(), std::numeric_limits<double>::quiet_NaN());
+    bool textPen = false;  // the painter's pen is the one texts are drawn with
 
     const int first = from > 0 ? from : 1;
     const int last = to > 0 ? qMin(to, pages.count()) : pages.count();
@@ -816,12 +831,16 @@ void paintPages(const Layout& layout, const Pages& pages, QPainter& painter, QPa
                 }
                 if (!metrics[it.font]) metrics[it.font] = std::make_unique<QFontMetricsF>(fonts[it.font], &device);
                 const QFontMetricsF& fm = scaled ? *scaled : *metrics[it.font];
+                double& known = heights[size_t(it.font)];
+                if (!scaled && std::isnan(known)) known = fm.height();
+                const double height = scaled ? fm.height() : known;
                 QRectF r = rect(it.rect);
-                if (r.height() < fm.height()) {
-                    double grow = fm.height() - r.height();
+                if (r.height() < height) {
+                    double grow = height - r.height();
                     r.adjust(0, -grow / 2, 0, grow / 2);
                 }
-                painter.setPen(Qt::black);
+                if (!textPen) painter.setPen(Qt::black);
+                textPen = true;
                 if (it.flags & Qt::TextSingleLine) {
                     // One line that fits: placed by hand, which is much faster
                     // than the general text layout. A text set from the left
@@ -855,6 +874,7 @@ void paintPages(const Layout& layout, const Pages& pages, QPainter& painter, QPa
                 break;
             }
             case DrawItem::Line: {
+                textPen = false;
                 QPen pen(Qt::black, qMax(1.0, it.pen * sx));
                 pen.setCapStyle(Qt::FlatCap);
                 painter.setPen(pen);
@@ -862,6 +882,7 @@ void paintPages(const Layout& layout, const Pages& pages, QPainter& painter, QPa
                 break;
             }
             case DrawItem::Box: {
+                textPen = false;
                 QPen pen(Qt::black, it.pen * sx);
                 painter.setPen(it.pen > 0 ? pen : QPen(Qt::NoPen));
                 painter.setBrush(it.fill ? QBrush(*it.fill) : QBrush(Qt::NoBrush));
