@@ -8,6 +8,7 @@
 #include "ModifyRules.h"
 #include "rates/RateDialogs.h"
 #include "data/Rates.h"
+#include "shell/Look.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -73,7 +74,7 @@ AssetForm::AssetForm(const shell::ScreenContext& ctx, QWidget* parent)
     // Values shown in disabled boxes stay readable.
     setStyleSheet(QStringLiteral("QLineEdit:disabled, QPlainTextEdit:disabled, QComboBox:disabled "
                                  "{ color: #1a1a1a; background: #eef2f7; }"));
-    setWindowTitle(QStringLiteral("KELDORA       MODULO : Activos Fijos"));
+    setWindowTitle(shell::productModuleCaption());
     dialogs_ = std::make_unique<QtFormDialogs>(ctx_.session);
     const QString cur = QDir::currentPath();
     if (cur.size() >= 2 && cur.at(1) == u':') drive_ = cur.left(2);
@@ -94,8 +95,7 @@ void AssetForm::build() {
     title_->setObjectName("LBL_TIT_FORM");
     title_->setMinimumHeight(34);
     title_->setIndent(12);
-    title_->setStyleSheet(QStringLiteral("QLabel { background: %1; color: white; font-weight: bold; font-size: 12pt; }")
-                              .arg(ctx_.session.af_backcolor_.name()));
+    title_->setStyleSheet(shell::headerBandStyle(ctx_.session.af_backcolor_, 12));
     outer->addWidget(title_);
 
     auto button = [this](const QString& name, const QString& caption, const QString& tip = {}) {

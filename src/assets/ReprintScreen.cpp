@@ -1,6 +1,7 @@
 #include "ReprintScreen.h"
 
 #include "Documents.h"
+#include "shell/Look.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -65,7 +66,7 @@ ReprintScreen::ReprintScreen(const shell::ScreenContext& ctx, QWidget* parent)
       ctx_(ctx) {
     setObjectName("af_doc_baja");
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("       MODULO : Activos Fijos"));
+    setWindowTitle(shell::moduleCaption());
 }
 
 ReprintScreen::~ReprintScreen() {
@@ -83,8 +84,7 @@ void ReprintScreen::build() {
     title->setObjectName("LBL_TIT_FORM");
     title->setMinimumHeight(34);
     title->setIndent(12);
-    title->setStyleSheet(QStringLiteral("QLabel { background: %1; color: white; font-weight: bold; font-size: 12pt; }")
-                             .arg(ctx_.session.af_backcolor_.name()));
+    title->setStyleSheet(shell::headerBandStyle(ctx_.session.af_backcolor_, 12));
     v->addWidget(title);
     auto* hint = new QLabel(QStringLiteral("Presione Doble Click en el Código, para ver el documento de Baja"), this);
     hint->setIndent(12);

@@ -1,4 +1,5 @@
 #include "CatalogScreen.h"
+#include "shell/Look.h"
 
 #include <QApplication>
 #include <QFormLayout>
@@ -24,7 +25,7 @@ CatalogScreen::CatalogScreen(const shell::ScreenContext& ctx, const QString& scr
       screenName_(screenName) {
     setObjectName(screenName);
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(text::kWindowTitle);
+    setWindowTitle(shell::moduleCaption());
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 8);
@@ -34,8 +35,7 @@ CatalogScreen::CatalogScreen(const shell::ScreenContext& ctx, const QString& scr
     header_->setObjectName("LBL_TIT_FORM");
     header_->setAlignment(Qt::AlignCenter);
     header_->setMinimumHeight(36);
-    header_->setStyleSheet(
-        "QLabel { background: #1f3f73; color: white; font-weight: bold; font-size: 14pt; }");
+    header_->setStyleSheet(shell::headerBandStyle(shell::headerBandColour(), 14));
     outer->addWidget(header_);
 
     auto* body = new QVBoxLayout;

@@ -2,6 +2,7 @@
 #include "shell/FieldBoxes.h"
 
 #include "CatalogRules.h"
+#include "shell/Look.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -19,7 +20,7 @@ FooterScreen::FooterScreen(const shell::ScreenContext& ctx)
       ctx_(ctx) {
     setObjectName("af_piepag");
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(text::kWindowTitle);
+    setWindowTitle(shell::moduleCaption());
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 8);
@@ -27,8 +28,7 @@ FooterScreen::FooterScreen(const shell::ScreenContext& ctx)
     header->setObjectName("LBL_TIT_FORM");
     header->setAlignment(Qt::AlignCenter);
     header->setMinimumHeight(36);
-    header->setStyleSheet(
-        "QLabel { background: #1f3f73; color: white; font-weight: bold; font-size: 14pt; }");
+    header->setStyleSheet(shell::headerBandStyle(shell::headerBandColour(), 14));
     outer->addWidget(header);
 
     auto* body = new QVBoxLayout;

@@ -4,6 +4,7 @@
 #include "Inventory.h"
 #include "dialogs/Dialogs.h"
 #include "shell/Procs.h"
+#include "shell/Look.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -99,7 +100,7 @@ InventoryScreen::InventoryScreen(const shell::ScreenContext& ctx, QWidget* paren
       ctx_(ctx) {
     setObjectName(QStringLiteral("af_ifisico"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("KELDORA       MODULO : Activos Fijos"));
+    setWindowTitle(shell::productModuleCaption());
     setStyleSheet(QStringLiteral("QLineEdit:read-only, QLineEdit:disabled { color: #1a1a1a; background: #eef2f7; }"));
     dialogs_ = std::make_unique<QtInventoryDialogs>(ctx_.session);
 }
@@ -117,8 +118,7 @@ void InventoryScreen::build() {
     title_->setObjectName(QStringLiteral("LBL_TIT_FORM"));
     title_->setMinimumHeight(34);
     title_->setIndent(12);
-    title_->setStyleSheet(QStringLiteral("QLabel { background: %1; color: white; font-weight: bold; font-size: 12pt; }")
-                              .arg(ctx_.session.af_backcolor_.name()));
+    title_->setStyleSheet(shell::headerBandStyle(ctx_.session.af_backcolor_, 12));
     outer->addWidget(title_);
 
     auto button = [this](const char* name, const QString& caption, const QString& tip = {}) {

@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include "RateReport.h"
+#include "shell/Look.h"
 
 namespace rates {
 
@@ -158,7 +159,7 @@ RateGridScreen::~RateGridScreen() {
 void RateGridScreen::buildUi() {
     const bool tc = series_ == Series::ExchangeRate;
     const shell::Session& s = ctx_.session;
-    setWindowTitle(tc ? QStringLiteral("       MODULO : Activos Fijos")
+    setWindowTitle(tc ? shell::moduleCaption()
                       : QStringLiteral("Módulo de Contabilidad") + QString(40, QLatin1Char(' ')) +
                             QStringLiteral("Usuario: ") + s.name_usu_.trimmed());
 

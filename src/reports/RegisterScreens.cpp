@@ -5,6 +5,7 @@
 #include "dialogs/Dialogs.h"
 #include "rates/RateDialogs.h"
 #include "shell/Procs.h"
+#include "shell/Look.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -34,7 +35,6 @@ using data::Value;
 
 namespace {
 
-const char* const kWindowTitle = "       MODULO : Activos Fijos";
 const char* const kMonths[12] = {"Enero", "Febrero", "Marzo",      "Abril",   "Mayo",      "Junio",
                                  "Julio", "Agosto",  "Septiembre", "Octubre", "Noviembre", "Diciembre"};
 
@@ -99,7 +99,7 @@ RegScreen::RegScreen(const shell::ScreenContext& ctx, const QString& screen, con
     : QWidget(ctx.mainWindow, Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint), ctx_(ctx) {
     setObjectName(screen);
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QString::fromUtf8(kWindowTitle));
+    setWindowTitle(shell::moduleCaption());
     const shell::Session& s = ctx_.session;
     auto [body, bl] = buildReportFrame(this, s, title, QStringLiteral("LBL_TIT_FORM"));
     auto* panel = new QGroupBox(panelTitle, body);
@@ -192,18 +192,7 @@ void RegScreen::refuse(const shell::Notice& n) {
 }
 
 shell::MemoryValues RegScreen::diario() const {
-    const shell::Session& s = ctx_.session;
-    const shell::MemoryValues fallback{
-        {"diario1", s.diario1.isEmpty() ? s.empresa_ : s.diario1},
-        {"diario2", s.diario2.isEmpty() ? s.ciudad_.trimmed() + "-" + s.pais_.trimmed() : s.diario2},
-        {"diario3", s.diario3.isEmpty()
-                        ? s.fecha_inie.toString("dd/MM/yyyy") + "  AL  " + s.fecha_fine.toString("dd/MM/yyyy")
-                        : s.diario3},
-        {"gestione", s.gestione.isEmpty() ? s.gestion : s.gestione},
-        {"ciudade", s.ciudade.isEmpty() ? s.ciudad_ : s.ciudade},
-        {"fecha_inie", s.fecha_inie},
-        {"fecha_fine", s.fecha_fine}};
-    return diarioFor(s.folder, fallback);
+    return shell::reportHeader(ctx_.session);
 }
 
 std::vector<std::pair<long long, QString>> RegScreen::catalog(const QString& table, const QString& codeField,

@@ -5,6 +5,7 @@
 #include "Sheet.h"
 #include "SideFiles.h"
 #include "shell/Procs.h"
+#include "shell/Look.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -34,7 +35,6 @@ namespace {
 const char* const kMonths[12] = {"Enero", "Febrero", "Marzo",     "Abril",   "Mayo",      "Junio",
                                  "Julio", "Agosto",  "Septiembre", "Octubre", "Noviembre", "Diciembre"};
 
-const char* const kWindowTitle = "       MODULO : Activos Fijos";
 
 std::vector<ScreenSpec> makeSpecs() {
     std::vector<ScreenSpec> v;
@@ -151,7 +151,7 @@ ReportScreen::ReportScreen(const shell::ScreenContext& ctx, const ScreenSpec& se
     : QWidget(ctx.mainWindow, Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint), ctx_(ctx), spec_(setup) {
     setObjectName(setup.screen);
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QString::fromUtf8(kWindowTitle));
+    setWindowTitle(shell::moduleCaption());
     build();
 }
 
@@ -167,8 +167,7 @@ ReportFrame buildReportFrame(QWidget* screen, const shell::Session& s, const QSt
     label->setObjectName(titleName);
     label->setAlignment(Qt::AlignCenter);
     label->setMinimumHeight(40);
-    label->setStyleSheet(QStringLiteral("QLabel { background: %1; color: white; font-weight: bold; font-size: 13pt; }")
-                             .arg(s.af_backcolor_.name()));
+    label->setStyleSheet(shell::headerBandStyle(s.af_backcolor_, 13));
     outer->addWidget(label);
 
     auto* body = new QWidget(screen);
@@ -402,19 +401,6 @@ void ReportScreen::refuse(const shell::Notice& n) {
     focusOn(n.focus);
 }
 
-shell::MemoryValues ReportScreen::sessionDiario() const {
-    const shell::Session& s = ctx_.session;
-    return {{"diario1", s.diario1.isEmpty() ? s.empresa_ : s.diario1},
-            {"diario2", s.diario2.isEmpty() ? s.ciudad_.trimmed() + "-" + s.pais_.trimmed() : s.diario2},
-            {"diario3", s.diario3.isEmpty() ? s.fecha_inie.toString("dd/MM/yyyy") + "  AL  " +
-                                                  s.fecha_fine.toString("dd/MM/yyyy")
-                                            : s.diario3},
-            {"gestione", s.gestione.isEmpty() ? s.gestion : s.gestione},
-            {"ciudade", s.ciudade.isEmpty() ? s.ciudad_ : s.ciudade},
-            {"fecha_inie", s.fecha_inie},
-            {"fecha_fine", s.fecha_fine}};
-}
-
 void ReportScreen::printReport() {
     const Selection sel = selection();
     if (auto n = checkSelection(spec_.id, sel)) {
@@ -425,7 +411,7 @@ void ReportScreen::printReport() {
     if (!shell::reportFailures(msg(), [&] {
         const QString& folder = ctx_.session.folder;
         msg().wait(processingText(), 0, true);
-        const Prepared p = preparePrint(spec_.id, folder, sel, diarioFor(folder, sessionDiario()));
+        const Prepared p = preparePrint(spec_.id, folder, sel, shell::reportHeader(ctx_.session));
         msg().clearWait();
         if (p.refusal) {
             refuse(*p.refusal);
@@ -537,7 +523,7 @@ void ReportScreen::writeForm605File() {
     if (!shell::reportFailures(msg(), [&] {
         const QString& folder = ctx_.session.folder;
         msg().wait(processingText(), 0, true);
-        const Prepared p = preparePrint(spec_.id, folder, sel, diarioFor(folder, sessionDiario()));
+        const Prepared p = preparePrint(spec_.id, folder, sel, shell::reportHeader(ctx_.session));
         msg().clearWait();
         if (p.refusal) {
             refuse(*p.refusal);

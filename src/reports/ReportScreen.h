@@ -90,7 +90,6 @@ private:
     void refuse(const shell::Notice& n);
     void writeSideFiles(const Prepared& p);
     shell::Messenger& msg() const { return *ctx_.session.messenger; }
-    shell::MemoryValues sessionDiario() const;
 
     shell::ScreenContext ctx_;
     ScreenSpec spec_;

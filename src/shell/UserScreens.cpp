@@ -1,6 +1,7 @@
 #include "UserScreens.h"
 
 #include "shell/Procs.h"
+#include "shell/Look.h"
 
 #include <QCloseEvent>
 #include <QFormLayout>
@@ -26,7 +27,6 @@ namespace {
 const Qt::WindowFlags kScreenFlags =
     Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint;
 
-const QString kModuleCaption = QStringLiteral("       MODULO : Activos Fijos");
 
 void centre(QWidget* w) {
     w->adjustSize();
@@ -60,7 +60,7 @@ NewUserScreen::NewUserScreen(ScreenContext& ctx, QWidget* parent)
     : QWidget(parent, kScreenFlags), ctx_(ctx) {
     setObjectName(QStringLiteral("cn_llave"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(kModuleCaption);
+    setWindowTitle(moduleCaption());
     const Session& s = ctx.session;
 
     nombre_ = new QLineEdit(this);
@@ -246,7 +246,7 @@ RightsEditor::RightsEditor(ScreenContext& ctx, QWidget* parent)
     : QWidget(parent, kScreenFlags), ctx_(ctx) {
     setObjectName(QStringLiteral("af_usuar"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(kModuleCaption);
+    setWindowTitle(moduleCaption());
     const Session& s = ctx.session;
 
     list_ = new QListWidget(this);

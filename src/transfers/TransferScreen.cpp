@@ -5,6 +5,7 @@
 #include "catalogs/Footer.h"
 #include "dialogs/Dialogs.h"
 #include "shell/Procs.h"
+#include "shell/Look.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -64,7 +65,7 @@ TransferScreen::TransferScreen(const shell::ScreenContext& ctx, Mode mode, QWidg
       ctx_(ctx), mode_(mode) {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(mode == Mode::Transfer ? QStringLiteral("af_trans") : QStringLiteral("af_reptrans"));
-    setWindowTitle(QStringLiteral("       MODULO : Activos Fijos"));
+    setWindowTitle(shell::moduleCaption());
     setStyleSheet(QStringLiteral("QLineEdit:disabled, QLineEdit:read-only, QComboBox:disabled "
                                  "{ color: #1a1a1a; background: #eef2f7; }"));
     dialogs_ = std::make_unique<QtTransferDialogs>(ctx_.session);
@@ -155,8 +156,7 @@ void TransferScreen::build() {
     title_->setObjectName(QStringLiteral("LBL_TIT_FORM"));
     title_->setMinimumHeight(34);
     title_->setIndent(12);
-    title_->setStyleSheet(QStringLiteral("QLabel { background: %1; color: white; font-weight: bold; font-size: 12pt; }")
-                              .arg(ctx_.session.af_backcolor_.name()));
+    title_->setStyleSheet(shell::headerBandStyle(ctx_.session.af_backcolor_, 12));
     outer->addWidget(title_);
 
     auto* bodyLayout = new QVBoxLayout;

@@ -1,6 +1,7 @@
 #include "Frame.h"
 
 #include "data/Table.h"
+#include "shell/Look.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -16,7 +17,7 @@ void setupWindow(QWidget* w, const QString& screen) {
     w->setObjectName(screen);
     w->setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
     w->setAttribute(Qt::WA_DeleteOnClose);
-    w->setWindowTitle(kWindowTitle);
+    w->setWindowTitle(shell::moduleCaption());
     w->setStyleSheet(QStringLiteral("QLineEdit[readOnly=\"true\"] { background: #ececec; }"));
 }
 
@@ -26,7 +27,7 @@ QLabel* titleBand(QWidget* parent, const QString& text) {
     l->setAlignment(Qt::AlignCenter);
     l->setFixedHeight(40);
     l->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    l->setStyleSheet(QStringLiteral("QLabel { background: #1f3f73; color: white; font-weight: bold; font-size: 14pt; }"));
+    l->setStyleSheet(shell::headerBandStyle(shell::headerBandColour(), 14));
     return l;
 }
 

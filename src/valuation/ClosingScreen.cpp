@@ -6,6 +6,7 @@
 #include "data/TableReplace.h"
 #include "rates/RateRules.h"
 #include "shell/Procs.h"
+#include "shell/Look.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -36,7 +37,7 @@ ClosingScreen::~ClosingScreen() {
 }
 
 void ClosingScreen::buildUi() {
-    setWindowTitle(QStringLiteral("       MODULO : Activos Fijos"));
+    setWindowTitle(shell::moduleCaption());
     auto* title = new QLabel(QStringLiteral("CIERRE MENSUAL"), this);
     title->setObjectName(QStringLiteral("lbl_titulo"));
     QFont tf = title->font();
