@@ -81,7 +81,6 @@ AssetForm::AssetForm(const shell::ScreenContext& ctx, QWidget* parent)
 }
 
 AssetForm::~AssetForm() {
-    if (started_ && !leaving_ && ctx_.menuLock) ctx_.menuLock->output();
 }
 
 // --- building ------------------------------------------------------------------
@@ -524,12 +523,12 @@ QString AssetForm::unitListName() const { return unitList_ ? unitList_->name() :
 
 bool AssetForm::start() {
     build();
-    if (ctx_.menuLock) ctx_.menuLock->input();
+    menu_.take(ctx_.menuLock);
     started_ = true;
     ctx_.session.cod_cta_ = QString(10, u' ');
     if (!openTables()) {
         closeTables();
-        if (ctx_.menuLock) ctx_.menuLock->output();
+        menu_.release();
         leaving_ = true;
         return false;
     }
@@ -1545,14 +1544,13 @@ void AssetForm::exit() {
     ctx_.session.msg().wait(QStringLiteral(" \n  Cerrando Archivos...Espere por favor  \n"), 0, true);
     closeTables();
     leaving_ = true;
-    if (started_ && ctx_.menuLock) ctx_.menuLock->output();
+    menu_.release();
     ctx_.session.msg().clearWait();
     close();
 }
 
 void AssetForm::closeEvent(QCloseEvent* e) {
-    if (leaving_) QWidget::closeEvent(e);
-    else e->ignore();
+    shell::closeScreen(this, e, shell::ClosePolicy::Refused, leaving_);
 }
 
 void AssetForm::keyPressEvent(QKeyEvent* e) {

@@ -70,10 +70,7 @@ ReprintScreen::ReprintScreen(const shell::ScreenContext& ctx, QWidget* parent)
 }
 
 ReprintScreen::~ReprintScreen() {
-    if (started_ && !closed_) {
-        closeAll();
-        if (ctx_.menuLock) ctx_.menuLock->output();
-    }
+    if (started_ && !closed_) closeAll();
 }
 
 void ReprintScreen::build() {
@@ -156,7 +153,7 @@ void ReprintScreen::build() {
 }
 
 bool ReprintScreen::start() {
-    if (ctx_.menuLock) ctx_.menuLock->input();
+    menu_.take(ctx_.menuLock);
     started_ = true;
     build();
     const QString& f = ctx_.session.folder;
@@ -182,7 +179,7 @@ bool ReprintScreen::start() {
         ctx_.session.msg().show(e.message(), QStringLiteral("Error"), Icon::Stop);
         closeAll();
         closed_ = true;
-        if (ctx_.menuLock) ctx_.menuLock->output();
+        menu_.release();
         return false;
     }
     order_ = 0;
@@ -285,7 +282,7 @@ void ReprintScreen::cancel() {
     if (closed_) return;
     closeAll();
     closed_ = true;
-    if (ctx_.menuLock) ctx_.menuLock->output();
+    menu_.release();
     close();
 }
 
@@ -298,12 +295,12 @@ void ReprintScreen::escape() {
 }
 
 void ReprintScreen::closeEvent(QCloseEvent* e) {
-    if (!closed_) {
+    shell::closeScreen(this, e, shell::ClosePolicy::Leaves, closed_, [this] {
         closeAll();
         closed_ = true;
-        if (ctx_.menuLock) ctx_.menuLock->output();
-    }
-    QWidget::closeEvent(e);
+        menu_.release();
+        return true;
+    });
 }
 
 }  // namespace assets

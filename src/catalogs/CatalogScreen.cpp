@@ -137,9 +137,7 @@ CatalogScreen::CatalogScreen(const shell::ScreenContext& ctx, const QString& scr
     resize(900, 600);
 }
 
-CatalogScreen::~CatalogScreen() {
-    if (started_ && ctx_.menuLock) ctx_.menuLock->output();
-}
+CatalogScreen::~CatalogScreen() = default;
 
 bool CatalogScreen::guarded(const std::function<void()>& f) {
     try {
@@ -154,8 +152,7 @@ bool CatalogScreen::guarded(const std::function<void()>& f) {
 }
 
 bool CatalogScreen::start() {
-    if (ctx_.menuLock) ctx_.menuLock->input();
-    started_ = true;
+    menu_.take(ctx_.menuLock);
     grid_->setColumnCount(columns().size());
     grid_->setHorizontalHeaderLabels(columns());
     bool ok = guarded([this] {
@@ -306,15 +303,13 @@ void CatalogScreen::visualize() {
 void CatalogScreen::exit() {
     if (mode_ != Mode::Browse) return;
     closeTables();
-    if (started_ && ctx_.menuLock) ctx_.menuLock->output();
-    started_ = false;
+    menu_.release();
     leaving_ = true;
     close();
 }
 
 void CatalogScreen::closeEvent(QCloseEvent* e) {
-    if (leaving_) QWidget::closeEvent(e);
-    else e->ignore();
+    shell::closeScreen(this, e, shell::ClosePolicy::Refused, leaving_);
 }
 
 bool CatalogScreen::eventFilter(QObject* o, QEvent* e) {

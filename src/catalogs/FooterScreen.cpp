@@ -90,13 +90,10 @@ FooterScreen::FooterScreen(const shell::ScreenContext& ctx)
     connect(cancel, &QPushButton::clicked, this, &FooterScreen::cancel);
 }
 
-FooterScreen::~FooterScreen() {
-    if (started_ && ctx_.menuLock) ctx_.menuLock->output();
-}
+FooterScreen::~FooterScreen() = default;
 
 bool FooterScreen::start() {
-    if (ctx_.menuLock) ctx_.menuLock->input();
-    started_ = true;
+    menu_.take(ctx_.menuLock);
     try {
         codig_ = data::Table::open(ctx_.session.folder, kSettingsTable);
         loaded_ = loadFooter(*codig_);
@@ -143,15 +140,13 @@ void FooterScreen::cancel() {
 
 void FooterScreen::finish() {
     codig_.reset();
-    if (started_ && ctx_.menuLock) ctx_.menuLock->output();
-    started_ = false;
+    menu_.release();
     leaving_ = true;
     close();
 }
 
 void FooterScreen::closeEvent(QCloseEvent* e) {
-    if (leaving_) QWidget::closeEvent(e);
-    else e->ignore();
+    shell::closeScreen(this, e, shell::ClosePolicy::Refused, leaving_);
 }
 
 }  // namespace catalogs

@@ -105,9 +105,7 @@ InventoryScreen::InventoryScreen(const shell::ScreenContext& ctx, QWidget* paren
     dialogs_ = std::make_unique<QtInventoryDialogs>(ctx_.session);
 }
 
-InventoryScreen::~InventoryScreen() {
-    if (started_ && !leaving_ && ctx_.menuLock) ctx_.menuLock->output();
-}
+InventoryScreen::~InventoryScreen() = default;
 
 void InventoryScreen::build() {
     auto* outer = new QVBoxLayout(this);
@@ -360,12 +358,12 @@ QString InventoryScreen::workingListName() const { return working_ ? working_->n
 
 bool InventoryScreen::start() {
     build();
-    if (ctx_.menuLock) ctx_.menuLock->input();
+    menu_.take(ctx_.menuLock);
     started_ = true;
     if (!openTables()) {
         closeTables();
         leaving_ = true;
-        if (ctx_.menuLock) ctx_.menuLock->output();
+        menu_.release();
         return false;
     }
     model_->reload(&working_->table());
@@ -580,18 +578,16 @@ void InventoryScreen::exit() {
     s.msg().wait(QStringLiteral(" \n  Cerrando Archivos...Espere por favor  \n"), 0, true);
     closeTables();
     leaving_ = true;
-    if (started_ && ctx_.menuLock) ctx_.menuLock->output();
+    menu_.release();
     s.msg().clearWait();
     close();
 }
 
 void InventoryScreen::closeEvent(QCloseEvent* e) {
-    if (leaving_) {
-        QWidget::closeEvent(e);
-        return;
-    }
-    e->ignore();
-    QTimer::singleShot(0, this, [this] { exit(); });
+    shell::closeScreen(this, e, shell::ClosePolicy::Asks, leaving_, [this] {
+        exit();
+        return true;
+    });
 }
 
 // --- printing ----------------------------------------------------------------------------

@@ -407,13 +407,12 @@ void RateGridScreen::importText() {
 void RateGridScreen::closeEvent(QCloseEvent* e) {
     // The exchange-rate editor has no close box: a close through the
     // window manager does not throw away unsaved cells without asking.
-    if (table_ && series_ == Series::ExchangeRate && !confirmDiscard(QStringLiteral("Salir"))) {
-        e->ignore();
-        return;
-    }
-    table_.reset();
-    menu_.release();
-    e->accept();
+    shell::closeScreen(this, e, shell::ClosePolicy::Leaves, false, [this] {
+        if (table_ && series_ == Series::ExchangeRate && !confirmDiscard(QStringLiteral("Salir"))) return false;
+        table_.reset();
+        menu_.release();
+        return true;
+    });
 }
 
 // ---------------------------------------------------------------------------

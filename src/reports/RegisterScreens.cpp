@@ -140,7 +140,7 @@ void RegScreen::addCancel() {
 }
 
 bool RegScreen::start() {
-    if (ctx_.menuLock) ctx_.menuLock->input();
+    menu_.take(ctx_.menuLock);
     started_ = true;
     const bool ok = shell::reportFailures(msg(), [this] {
         const QString& folder = ctx_.session.folder;
@@ -153,7 +153,7 @@ bool RegScreen::start() {
     if (!ok) {
         work_.reset();
         dropTables();
-        if (ctx_.menuLock) ctx_.menuLock->output();
+        menu_.release();
         started_ = false;
         return false;
     }
@@ -169,15 +169,14 @@ void RegScreen::cancel() {
     for (QComboBox* c : findChildren<QComboBox*>()) c->clear();
     work_.reset();
     dropTables();
-    if (started_ && ctx_.menuLock) ctx_.menuLock->output();
+    menu_.release();
     started_ = false;
     leaving_ = true;
     close();
 }
 
 void RegScreen::closeEvent(QCloseEvent* e) {
-    if (leaving_) QWidget::closeEvent(e);
-    else e->ignore();
+    shell::closeScreen(this, e, shell::ClosePolicy::Refused, leaving_);
 }
 
 void RegScreen::focusOn(const QString& objectName) {

@@ -324,7 +324,7 @@ void ReportScreen::build() {
 }
 
 bool ReportScreen::start() {
-    if (ctx_.menuLock) ctx_.menuLock->input();
+    menu_.take(ctx_.menuLock);
     started_ = true;
     const bool ok = shell::reportFailures(msg(), [this] {
         const QString& folder = ctx_.session.folder;
@@ -339,7 +339,7 @@ bool ReportScreen::start() {
     if (!ok) {
         work_.reset();
         totals_.reset();
-        if (ctx_.menuLock) ctx_.menuLock->output();
+        menu_.release();
         started_ = false;
         return false;
     }
@@ -558,15 +558,14 @@ void ReportScreen::writeForm605File() {
 void ReportScreen::cancel() {
     work_.reset();
     totals_.reset();
-    if (started_ && ctx_.menuLock) ctx_.menuLock->output();
+    menu_.release();
     started_ = false;
     leaving_ = true;
     close();
 }
 
 void ReportScreen::closeEvent(QCloseEvent* e) {
-    if (leaving_) QWidget::closeEvent(e);
-    else e->ignore();
+    shell::closeScreen(this, e, shell::ClosePolicy::Refused, leaving_);
 }
 
 void registerScreens(shell::ScreenRegistry& registry) {

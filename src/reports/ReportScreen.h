@@ -93,6 +93,7 @@ private:
 
     shell::ScreenContext ctx_;
     ScreenSpec spec_;
+    shell::MenuHold menu_;
     bool started_ = false, leaving_ = false;
     std::unique_ptr<data::TempTable> work_, totals_;
     QString lastWorkbook_;

@@ -72,10 +72,7 @@ TransferScreen::TransferScreen(const shell::ScreenContext& ctx, Mode mode, QWidg
 }
 
 TransferScreen::~TransferScreen() {
-    if (started_ && !leaving_) {
-        closeTables();
-        if (ctx_.menuLock) ctx_.menuLock->output();
-    }
+    if (started_ && !leaving_) closeTables();
 }
 
 // --- building ------------------------------------------------------------------
@@ -306,11 +303,11 @@ void TransferScreen::closeTables() {
 
 bool TransferScreen::start() {
     build();
-    if (ctx_.menuLock) ctx_.menuLock->input();
+    menu_.take(ctx_.menuLock);
     started_ = true;
     if (!openTables()) {
         closeTables();
-        if (ctx_.menuLock) ctx_.menuLock->output();
+        menu_.release();
         leaving_ = true;
         return false;
     }
@@ -812,18 +809,18 @@ void TransferScreen::leave() {
     leaving_ = true;
     unitBox_->clear();
     closeTables();
-    if (started_ && ctx_.menuLock) ctx_.menuLock->output();
+    menu_.release();
     close();
 }
 
 void TransferScreen::closeEvent(QCloseEvent* e) {
     // Closed from outside (the program ends): no question.
-    if (!leaving_) {
+    shell::closeScreen(this, e, shell::ClosePolicy::Leaves, leaving_, [this] {
         leaving_ = true;
         closeTables();
-        if (started_ && ctx_.menuLock) ctx_.menuLock->output();
-    }
-    QWidget::closeEvent(e);
+        menu_.release();
+        return true;
+    });
 }
 
 }  // namespace transfers

@@ -203,8 +203,10 @@ void ClosingScreen::finish() {
 }
 
 void ClosingScreen::closeEvent(QCloseEvent* e) {
-    menu_.release();
-    e->accept();
+    shell::closeScreen(this, e, shell::ClosePolicy::Leaves, false, [this] {
+        menu_.release();
+        return true;
+    });
 }
 
 }  // namespace valuation

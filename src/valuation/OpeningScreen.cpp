@@ -240,8 +240,10 @@ void OpeningScreen::finish() {
 }
 
 void OpeningScreen::closeEvent(QCloseEvent* e) {
-    menu_.release();
-    e->accept();
+    shell::closeScreen(this, e, shell::ClosePolicy::Leaves, false, [this] {
+        menu_.release();
+        return true;
+    });
 }
 
 }  // namespace valuation

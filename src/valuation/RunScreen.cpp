@@ -376,8 +376,10 @@ void RunScreen::finish() {
 }
 
 void RunScreen::closeEvent(QCloseEvent* e) {
-    menu_.release();
-    e->accept();
+    shell::closeScreen(this, e, shell::ClosePolicy::Leaves, false, [this] {
+        menu_.release();
+        return true;
+    });
 }
 
 }  // namespace valuation
