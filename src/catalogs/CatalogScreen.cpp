@@ -31,11 +31,7 @@ CatalogScreen::CatalogScreen(const shell::ScreenContext& ctx, const QString& scr
     outer->setContentsMargins(0, 0, 0, 8);
 
     // Header band.
-    header_ = new QLabel(header, this);
-    header_->setObjectName("LBL_TIT_FORM");
-    header_->setAlignment(Qt::AlignCenter);
-    header_->setMinimumHeight(36);
-    header_->setStyleSheet(shell::headerBandStyle(shell::headerBandColour(), 14));
+    header_ = shell::centredHeaderBand(this, header, 36);
     outer->addWidget(header_);
 
     auto* body = new QVBoxLayout;

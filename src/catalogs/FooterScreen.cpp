@@ -24,12 +24,7 @@ FooterScreen::FooterScreen(const shell::ScreenContext& ctx)
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 8);
-    auto* header = new QLabel(QStringLiteral("PIE DE PAGINA"), this);
-    header->setObjectName("LBL_TIT_FORM");
-    header->setAlignment(Qt::AlignCenter);
-    header->setMinimumHeight(36);
-    header->setStyleSheet(shell::headerBandStyle(shell::headerBandColour(), 14));
-    outer->addWidget(header);
+    outer->addWidget(shell::centredHeaderBand(this, QStringLiteral("PIE DE PAGINA"), 36));
 
     auto* body = new QVBoxLayout;
     body->setContentsMargins(10, 4, 10, 0);

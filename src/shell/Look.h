@@ -5,6 +5,9 @@
 #include <QColor>
 #include <QString>
 
+class QLabel;
+class QWidget;
+
 namespace shell {
 
 // The caption of the program's screens and dialogs.
@@ -24,5 +27,15 @@ inline QString headerBandStyle(const QColor& background, int points) {
         .arg(background.name())
         .arg(points);
 }
+
+// The header band of a catalog or utility screen, named "LBL_TIT_FORM":
+// `text` centred, bold white 14 pt on headerBandColour(), at least
+// `height` high.
+QLabel* centredHeaderBand(QWidget* parent, const QString& text, int height);
+
+// The title band of a form screen (assets, inventory, transfers), named
+// "LBL_TIT_FORM": its text at an indent of 12 from the left, bold white
+// 12 pt on the session's frame colour `background`, at least 34 high.
+QLabel* formTitleBand(QWidget* parent, const QColor& background);
 
 }  // namespace shell

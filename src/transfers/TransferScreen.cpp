@@ -149,11 +149,7 @@ void TransferScreen::build() {
     outer->setContentsMargins(0, 0, 0, 8);
     outer->setSpacing(6);
 
-    title_ = new QLabel(this);
-    title_->setObjectName(QStringLiteral("LBL_TIT_FORM"));
-    title_->setMinimumHeight(34);
-    title_->setIndent(12);
-    title_->setStyleSheet(shell::headerBandStyle(ctx_.session.af_backcolor_, 12));
+    title_ = shell::formTitleBand(this, ctx_.session.af_backcolor_);
     outer->addWidget(title_);
 
     auto* bodyLayout = new QVBoxLayout;

@@ -22,12 +22,9 @@ void setupWindow(QWidget* w, const QString& screen) {
 }
 
 QLabel* titleBand(QWidget* parent, const QString& text) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QStringLiteral("LBL_TIT_FORM"));
-    l->setAlignment(Qt::AlignCenter);
+    QLabel* l = shell::centredHeaderBand(parent, text, 40);
     l->setFixedHeight(40);
     l->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    l->setStyleSheet(shell::headerBandStyle(shell::headerBandColour(), 14));
     return l;
 }
 
