@@ -2,3 +2,5 @@
 set(BENCH_LIBS_print print)
 set(BENCH_LIBS_valuation valuation shell)
 set(BENCH_LIBS_store)
+set(BENCH_LIBS_reports reports print shell)
+set(BENCH_LIBS_screens assets valuation reports utilities dialogs print shell installlib)

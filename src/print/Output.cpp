@@ -1,5 +1,6 @@
 // The outputs of the report writer: PDF file, preview, printer. All of them
-// lay the report out once and paint it with paintPages.
+// lay the report out page by page and paint each page with paintPages as it
+// is finished, so that no output holds the whole report.
 
 #include "Render.h"
 #include "Report.h"
@@ -13,6 +14,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QSaveFile>
 #include <memory>
 
 namespace print {
@@ -51,8 +53,49 @@ Result failed(const QString& error) {
     return r;
 }
 
-Result toPrinter(const Layout& layout, const Pages& pages, QPrinter& printer) {
-    usePage(printer, layout);
+Result cancelledResult() {
+    Result r;
+    r.cancelled = true;
+    return r;
+}
+
+// Lays the report out page by page and paints each page as it is finished
+// (pages [from, to], 1-based, 0 = all); the pages are never all in memory.
+// `pageCount`, when known, spares the counting pass of a layout that prints
+// it. `painted` tells whether any page reached the device.
+Result stream(const Report& report, const RowSource& rows, QPainter& painter, QPagedPaintDevice& device, int from = 0,
+              int to = 0, int pageCount = 0, bool* painted = nullptr) {
+    const Layout& layout = *report.layout();
+    PaintCache cache;
+    bool started = false;
+    Pages one;
+    one.paper = layout.paperSize();
+    one.pages.resize(1);
+    const PageSink sink = [&](std::vector<DrawItem>& page, int number) {
+        if ((from > 0 && number < from) || (to > 0 && number > to)) return;
+        if (started) device.newPage();
+        started = true;
+        one.pages[0].swap(page);
+        paintPages(layout, one, painter, device, 0, 0, &cache);
+        one.pages[0].clear();
+    };
+    Result r;
+    try {
+        r.pages = paginate(layout, rows, report.variables(), sink, report.progress(), pageCount);
+        r.printed = true;
+    } catch (const RenderError& e) {
+        r = failed(e.text);
+    } catch (const RenderCancelled&) {
+        r = cancelledResult();
+    } catch (const std::exception& e) {
+        r = failed(QStringLiteral("Error al preparar el reporte %1: %2").arg(layout.path, QString::fromUtf8(e.what())));
+    }
+    if (painted) *painted = started;
+    return r;
+}
+
+Result toPrinter(const Report& report, const RowSource& rows, QPrinter& printer, int pageCount) {
+    usePage(printer, *report.layout());
     QPainter painter;
     if (!painter.begin(&printer))
         return failed(QStringLiteral("No se puede imprimir en la impresora \"%1\"").arg(printer.printerName()));
@@ -61,16 +104,17 @@ Result toPrinter(const Layout& layout, const Pages& pages, QPrinter& printer) {
         from = printer.fromPage();
         to = printer.toPage();
     }
-    paintPages(layout, pages, painter, printer, from, to);
+    Result r = stream(report, rows, painter, printer, from, to, pageCount);
+    // A print that failed or was cancelled half-way is not sent.
+    if (!r.ok || r.cancelled) printer.abort();
     painter.end();
-    Result r;
-    r.pages = pages.count();
-    r.printed = true;
     return r;
 }
 
-// Preview; returns the dialog's result (Accepted when printed from it).
-int runPreview(const Report& report, const Pages& pages, QPrinter& printer, QWidget* parent) {
+// Preview; returns the dialog's result (Accepted when printed from it). The
+// preview lays the pages out again each time it asks for them.
+int runPreview(const Report& report, const RowSource& rows, int pageCount, QPrinter& printer, QWidget* parent,
+               Result* failure) {
     QPrintPreviewDialog dlg(&printer, parent);
     dlg.setWindowTitle(QStringLiteral("Vista previa: %1").arg(report.name()));
     QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg, [&](QPrinter* p) {
@@ -81,42 +125,61 @@ int runPreview(const Report& report, const Pages& pages, QPrinter& printer, QWid
             from = p->fromPage();
             to = p->toPage();
         }
-        paintPages(*report.layout(), pages, painter, *p, from, to);
+        Result r = stream(report, rows, painter, *p, from, to, pageCount);
+        if (!r.ok || r.cancelled) {
+            if (failure) *failure = r;
+            QMetaObject::invokeMethod(&dlg, &QDialog::reject, Qt::QueuedConnection);
+        }
     });
     dlg.resize(1000, 760);
     return dlg.exec();
 }
 
+// The page count of a report before it is shown (its layout errors come
+// out here, before any window opens).
+Result countFirst(const Report& report, const RowSource& rows) {
+    if (!report.ok())
+        return failed(report.error().isEmpty() ? QStringLiteral("No se cargó ningún formato de reporte") : report.error());
+    return report.check(rows);
+}
+
 }  // namespace
 
 Result paint(const Report& report, const RowSource& rows, QPainter& painter, QPagedPaintDevice& device) {
-    Pages pages;
-    QString error;
-    if (!report.layOut(rows, pages, &error)) return failed(error);
-    paintPages(*report.layout(), pages, painter, device);
-    Result r;
-    r.pages = pages.count();
-    r.printed = true;
-    return r;
+    if (!report.ok()) return countFirst(report, rows);
+    return stream(report, rows, painter, device);
 }
 
 Result renderPdf(const Report& report, const RowSource& rows, const QString& path) {
-    Pages pages;
-    QString error;
-    if (!report.layOut(rows, pages, &error)) return failed(error);
+    if (!report.ok()) return countFirst(report, rows);
     const Layout& layout = *report.layout();
-    QPdfWriter writer(path);
-    writer.setResolution(600);
-    writer.setPageLayout(QPageLayout(layout.pageSize, layout.orientation, QMarginsF(0, 0, 0, 0)));
-    writer.setTitle(report.name());
-    writer.setCreator(QStringLiteral("Volminar"));
-    QPainter painter;
-    if (!painter.begin(&writer)) return failed(QStringLiteral("No se puede escribir el archivo %1").arg(path));
-    paintPages(layout, pages, painter, writer);
-    if (!painter.end()) return failed(QStringLiteral("No se puede escribir el archivo %1").arg(path));
+    // Written beside the file and put in its place when complete: a failed
+    // or cancelled output leaves no half-written file (nor loses an
+    // earlier one).
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return failed(QStringLiteral("No se puede escribir el archivo %1").arg(path));
     Result r;
-    r.pages = pages.count();
-    r.printed = true;
+    {
+        QPdfWriter writer(&file);
+        writer.setResolution(600);
+        writer.setPageLayout(QPageLayout(layout.pageSize, layout.orientation, QMarginsF(0, 0, 0, 0)));
+        writer.setTitle(report.name());
+        writer.setCreator(QStringLiteral("Volminar"));
+        QPainter painter;
+        if (!painter.begin(&writer)) {
+            file.cancelWriting();
+            return failed(QStringLiteral("No se puede escribir el archivo %1").arg(path));
+        }
+        r = stream(report, rows, painter, writer);
+        if (!painter.end() && r.ok && !r.cancelled)
+            r = failed(QStringLiteral("No se puede escribir el archivo %1").arg(path));
+    }
+    if (!r.ok || r.cancelled) {
+        file.cancelWriting();
+        return r;
+    }
+    if (!file.commit()) return failed(QStringLiteral("No se puede escribir el archivo %1").arg(path));
     return r;
 }
 
@@ -135,46 +198,43 @@ QString documentFileName(const QString& previousFile, const QString& document) {
 }
 
 Result printOn(const Report& report, const RowSource& rows, QPrinter& printer) {
-    Pages pages;
-    QString error;
-    if (!report.layOut(rows, pages, &error)) return failed(error);
-    return toPrinter(*report.layout(), pages, printer);
+    const Result counted = countFirst(report, rows);
+    if (!counted.ok || counted.cancelled) return counted;
+    return toPrinter(report, rows, printer, counted.pages);
 }
 
 Result previewThenPrint(const Report& report, const RowSource& rows, QWidget* parent) {
-    Pages pages;
-    QString error;
-    if (!report.layOut(rows, pages, &error)) return failed(error);
+    Result r = countFirst(report, rows);
+    if (!r.ok || r.cancelled) return r;
+    const int pages = r.pages;
     QPrinter& printer = sharedPrinter();
     fitPrinter(printer, *report.layout(), report.name());
-    Result r;
-    r.pages = pages.count();
-    if (runPreview(report, pages, printer, parent) == QDialog::Accepted) {
+    Result failure;
+    if (runPreview(report, rows, pages, printer, parent, &failure) == QDialog::Accepted) {
         r.printed = true;  // printed from the preview's own button
         return r;
     }
+    if (!failure.ok || failure.cancelled) return failure;
     QPrintDialog dlg(&printer, parent);
     dlg.setWindowTitle(QStringLiteral("Imprimir: %1").arg(report.name()));
     if (dlg.exec() != QDialog::Accepted) return r;
-    return toPrinter(*report.layout(), pages, printer);
+    return toPrinter(report, rows, printer, pages);
 }
 
 Result previewOnly(const Report& report, const RowSource& rows, QWidget* parent) {
-    Pages pages;
-    QString error;
-    if (!report.layOut(rows, pages, &error)) return failed(error);
+    Result r = countFirst(report, rows);
+    if (!r.ok || r.cancelled) return r;
     QPrinter& printer = sharedPrinter();
     fitPrinter(printer, *report.layout(), report.name());
-    Result r;
-    r.pages = pages.count();
-    r.printed = runPreview(report, pages, printer, parent) == QDialog::Accepted;
+    Result failure;
+    r.printed = runPreview(report, rows, r.pages, printer, parent, &failure) == QDialog::Accepted;
+    if (!failure.ok || failure.cancelled) return failure;
     return r;
 }
 
 Result printDirect(const Report& report, const RowSource& rows) {
-    Pages pages;
-    QString error;
-    if (!report.layOut(rows, pages, &error)) return failed(error);
+    Result counted = countFirst(report, rows);
+    if (!counted.ok || counted.cancelled) return counted;
     QPrinter& printer = sharedPrinter();
     if (printer.outputFormat() != QPrinter::NativeFormat) printer.setOutputFormat(QPrinter::NativeFormat);
     if (printer.printerName().isEmpty()) {
@@ -185,7 +245,7 @@ Result printDirect(const Report& report, const RowSource& rows) {
     printer.setPrintRange(QPrinter::AllPages);
     printer.setCopyCount(1);
     fitPrinter(printer, *report.layout(), report.name());
-    return toPrinter(*report.layout(), pages, printer);
+    return toPrinter(report, rows, printer, counted.pages);
 }
 
 bool hasDirectPrinter() {

@@ -51,8 +51,11 @@ constexpr double kRefPerMm = kRefDpi / 25.4;
 
 class Paginator : public Scope {
 public:
-    Paginator(const Layout& l, const RowSource& rows, const Variables& vars, int pageCount)
+    Paginator(const Layout& l, const RowSource& rows, const Variables& vars, int pageCount,
+              const PageSink* sink = nullptr, const PageProgress* progress = nullptr)
         : L(l), rows_(rows), vars_(vars), pageCount_(pageCount), ref_(1, 1, QImage::Format_RGB32) {
+        sink_ = sink;
+        progress_ = progress;
         const QStringList names = rows.fieldNames();
         for (int i = 0; i < names.size(); ++i) cols_.insert(names[i].toUpper(), i);
         ref_.setDotsPerMeterX(int(kRefDpi / 0.0254));
@@ -103,8 +106,13 @@ public:
         }
         place(L.summary);
         closePage();
+        out_.pages.shrink_to_fit();
         return std::move(out_);
     }
+
+    int pagesLaidOut() const { return pageNo_; }
+    // The page count told to the progress callback, when known beforehand.
+    void knowPages(int pages) { knownPages_ = pages; }
 
     bool lookup(const QString& name, data::Value& out) const override {
         int c = cols_.value(name, -1);
@@ -117,11 +125,11 @@ public:
             return true;
         }
         if (name == QLatin1String("PAGE")) {
-            out = data::Decimal(static_cast<long long>(out_.pages.size()));
+            out = data::Decimal(static_cast<long long>(pageNo_));
             return true;
         }
         if (name == QLatin1String("PAGES")) {
-            out = data::Decimal(static_cast<long long>(pageCount_ > 0 ? pageCount_ : out_.pages.size()));
+            out = data::Decimal(static_cast<long long>(pageCount_ > 0 ? pageCount_ : pageNo_));
             return true;
         }
         return false;
@@ -522,6 +530,7 @@ private:
 
     void openPage(bool first) {
         out_.pages.emplace_back();
+        ++pageNo_;
         y_ = top_;
         bodyEmpty_ = true;
         resetTotals(Reset::Page, -1);
@@ -535,6 +544,13 @@ private:
 
     void closePage() {
         if (L.pageFooter.present) emitBand(L.pageFooter, footerTop_);
+        // Streaming: the finished page goes to the sink and is dropped.
+        if (sink_) {
+            if (*sink_) (*sink_)(out_.pages.back(), pageNo_);
+            out_.pages.pop_back();
+        }
+        if (progress_ && *progress_ && !(*progress_)(pageNo_, knownPages_ > 0 ? knownPages_ : pageCount_))
+            throw RenderCancelled{};
     }
 
     void header(int g) {
@@ -574,6 +590,10 @@ private:
     bool bodyEmpty_ = true;
     int openGroups_ = 0;
     int row_ = -1;
+    // Streaming output (see paginate with a sink) and the pages begun so far.
+    const PageSink* sink_ = nullptr;
+    const PageProgress* progress_ = nullptr;
+    int pageNo_ = 0, knownPages_ = 0;
 };
 
 }  // namespace
@@ -584,15 +604,36 @@ Pages paginate(const Layout& layout, const RowSource& rows, const Variables& var
     return p;
 }
 
+int countPages(const Layout& layout, const RowSource& rows, const Variables& vars, const PageProgress& progress) {
+    const PageSink drop;
+    Paginator p(layout, rows, vars, 0, &drop, &progress);
+    p.run();
+    return p.pagesLaidOut();
+}
+
+int paginate(const Layout& layout, const RowSource& rows, const Variables& vars, const PageSink& sink,
+             const PageProgress& progress, int pageCount) {
+    if (layout.usesPageCount && pageCount <= 0) pageCount = countPages(layout, rows, vars, progress);
+    Paginator p(layout, rows, vars, layout.usesPageCount ? pageCount : 0, &sink, &progress);
+    p.knowPages(pageCount);
+    p.run();
+    return p.pagesLaidOut();
+}
+
 void paintPages(const Layout& layout, const Pages& pages, QPainter& painter, QPagedPaintDevice& device, int from,
-                int to) {
+                int to, PaintCache* cache) {
     const double sx = device.logicalDpiX() / 25.4;
     const double sy = device.logicalDpiY() / 25.4;
     auto rect = [&](const QRectF& r) { return QRectF(r.x() * sx, r.y() * sy, r.width() * sx, r.height() * sy); };
-    std::vector<QFont> fonts;
-    for (const auto& f : layout.fonts) fonts.push_back(makeFont(f));
-    std::vector<std::unique_ptr<QFontMetricsF>> metrics(fonts.size());
-    QHash<QString, QImage> images;
+    PaintCache local;
+    PaintCache& kept = cache ? *cache : local;
+    if (kept.fonts.empty()) {
+        for (const auto& f : layout.fonts) kept.fonts.push_back(makeFont(f));
+        kept.metrics.resize(kept.fonts.size());
+    }
+    std::vector<QFont>& fonts = kept.fonts;
+    std::vector<std::unique_ptr<QFontMetricsF>>& metrics = kept.metrics;
+    QHash<QString, QImage>& images = kept.images;
     int current = -1;
 
     const int first = from > 0 ? from : 1;

@@ -7,9 +7,15 @@
 #include "Layout.h"
 #include "Rows.h"
 
+#include <QFont>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QImage>
 #include <QLineF>
 #include <QRectF>
 #include <QString>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -43,12 +49,40 @@ struct RenderError {
     QString text;
 };
 
+// An output stopped by its progress callback (the user's "Cancelar").
+struct RenderCancelled {};
+
 // Throws RenderError (and whatever the row source throws).
 Pages paginate(const Layout& layout, const RowSource& rows, const Variables& vars);
 
+// Lays out page by page without keeping the pages: each finished page goes
+// to `sink` with its number (1-based) and is dropped afterwards, so memory
+// does not grow with the report. A layout that prints the page count is laid
+// out twice (the first time only counted) unless `pageCount` gives it.
+// `progress` is told after every page laid out in either pass (the page's
+// number, and the page count once known, else 0); when it returns false the
+// layout stops with RenderCancelled. Returns the number of pages.
+// Throws RenderError, RenderCancelled.
+using PageSink = std::function<void(std::vector<DrawItem>& page, int number)>;
+int paginate(const Layout& layout, const RowSource& rows, const Variables& vars, const PageSink& sink,
+             const PageProgress& progress = {}, int pageCount = 0);
+
+// The number of pages, laid out once without keeping them.
+int countPages(const Layout& layout, const RowSource& rows, const Variables& vars,
+               const PageProgress& progress = {});
+
+// What painting keeps from one page to the next on the same device: the
+// fonts, their metrics and the pictures read.
+struct PaintCache {
+    std::vector<QFont> fonts;
+    std::vector<std::unique_ptr<QFontMetricsF>> metrics;
+    QHash<QString, QImage> images;
+};
+
 // Paints pages [from, to] (1-based, 0 = all) on `device`, which `painter` is
 // already active on. Pages after the first start with device.newPage().
+// `cache` (optional) is kept between calls painting on the same device.
 void paintPages(const Layout& layout, const Pages& pages, QPainter& painter, QPagedPaintDevice& device,
-                int from = 0, int to = 0);
+                int from = 0, int to = 0, PaintCache* cache = nullptr);
 
 }  // namespace print

@@ -132,9 +132,22 @@ bool Report::layOut(const RowSource& rows, Pages& pages, QString* error) const {
 
 Result Report::check(const RowSource& rows) const {
     Result r;
-    Pages pages;
-    r.ok = layOut(rows, pages, &r.error);
-    r.pages = pages.count();
+    if (!layout_) {
+        r.ok = false;
+        r.error = error_.isEmpty() ? QStringLiteral("No se cargó ningún formato de reporte") : error_;
+        return r;
+    }
+    try {
+        r.pages = countPages(*layout_, rows, vars_, progress_);
+    } catch (const RenderError& e) {
+        r.ok = false;
+        r.error = e.text;
+    } catch (const RenderCancelled&) {
+        r.cancelled = true;
+    } catch (const std::exception& e) {
+        r.ok = false;
+        r.error = QStringLiteral("Error al preparar el reporte %1: %2").arg(layout_->path, QString::fromUtf8(e.what()));
+    }
     return r;
 }
 

@@ -37,6 +37,7 @@ struct Result {
     QString error;        // when !ok: the message to show
     int pages = 0;        // pages laid out
     bool printed = false; // sent to a printer or written to the file
+    bool cancelled = false; // stopped by the progress callback: nothing printed or written
     // The error as a stop message titled "Impresión".
     shell::Notice notice() const;
 };
@@ -70,17 +71,26 @@ public:
     void clearVariables() { vars_.clear(); }
     const Variables& variables() const { return vars_; }
 
+    // Told page by page while an output of this report lays out and paints
+    // (a progress display); when it returns false the output stops and its
+    // Result says cancelled. Pages are laid out and painted one at a time,
+    // so no output holds the whole report in memory.
+    void setProgress(PageProgress progress) { progress_ = std::move(progress); }
+    const PageProgress& progress() const { return progress_; }
+
     // Lays the report out over `rows` without output: the number of pages,
     // or the error a print would give.
     Result check(const RowSource& rows) const;
 
-    // Lays out into `pages`; false and `error` set on failure.
+    // Lays out into `pages` (every page kept: for small documents and
+    // tests); false and `error` set on failure.
     bool layOut(const RowSource& rows, Pages& pages, QString* error) const;
 
 private:
     std::shared_ptr<const Layout> layout_;
     QString error_, name_;
     Variables vars_;
+    PageProgress progress_;
 };
 
 // Folders searched for layouts, in order: $VOLMINAR_LAYOUTS (a list),

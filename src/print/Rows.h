@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 namespace print {
@@ -43,6 +44,10 @@ private:
     QHash<QString, int> index_;
     std::vector<std::vector<data::Value>> rows_;
 };
+
+// Told while an output lays out and paints a report: the page reached and the
+// page count (0 while it is not known yet). Returning false stops the output.
+using PageProgress = std::function<bool(int page, int pages)>;
 
 // Named values handed to a layout (report-header values, footer lines,
 // picture paths ...). Names are matched without regard to letter case.

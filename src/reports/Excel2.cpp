@@ -72,11 +72,13 @@ Excel2Sheet::Excel2Sheet(std::vector<Excel2Column> columns) : columns_(std::move
 
 void Excel2Sheet::addRow(const std::vector<data::Value>& values) { rows_.push_back(values); }
 
-QString Excel2Sheet::tooManyRowsText() const {
+QString Excel2Sheet::tooManyRowsText() const { return tooManyRowsText(rowCount()); }
+
+QString Excel2Sheet::tooManyRowsText(int rows) {
     return QStringLiteral("La hoja tendría %1 filas (%2 registros y la fila de los nombres); el formato Excel 2.0 "
                           "admite como máximo %3 filas. No se grabó el archivo.")
-        .arg(QLocale(QLocale::Spanish).toString(rowCount() + 1))
-        .arg(QLocale(QLocale::Spanish).toString(rowCount()))
+        .arg(QLocale(QLocale::Spanish).toString(rows + 1))
+        .arg(QLocale(QLocale::Spanish).toString(rows))
         .arg(QLocale(QLocale::Spanish).toString(kMaxRows));
 }
 

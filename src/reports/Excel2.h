@@ -41,6 +41,9 @@ public:
     bool fits() const { return rowCount() + 1 <= kMaxRows; }
     // The refusal of a sheet that does not fit, giving the count and the limit.
     QString tooManyRowsText() const;
+    // The same for a sheet of `rows` rows (the names row not counted) that
+    // is not built.
+    static QString tooManyRowsText(int rows);
     // The file's bytes; empty when the sheet does not fit.
     QByteArray bytes() const;
     // Writes the file in one step (an existing one is replaced). False and

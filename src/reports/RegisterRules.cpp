@@ -340,6 +340,9 @@ RegPrepared prepareBuilding(const QString& folder, const BuildingSelection& s, c
     f.month = s.month;
     f.unit = s.unit.code;
     if (!all) f.category = s.category.code;
+    // Only the building's rows are taken from the month's.
+    f.city = s.city.code;
+    f.building = s.building.code;
     Rows rows = fillMonth(folder, f);
     for (Record& r : rows)
         if (code(r, "NO_NUCLEO") == s.city.code && code(r, "NO_UGRAL") == s.building.code)

@@ -1,5 +1,6 @@
 #include "RegisterScreens.h"
 
+#include "Progress.h"
 #include "ReportScreen.h"
 #include "SideFiles.h"
 #include "dialogs/Dialogs.h"
@@ -216,18 +217,23 @@ bool RegScreen::run(const std::function<void()>& action) {
     return ok;
 }
 
-void RegScreen::printRows(const reg::RegPrepared& p) {
+bool RegScreen::printRows(const reg::RegPrepared& p) {
     store(work_->table(), p.rows);
     msg().clearWait();
     print::Report report = print::Report::load(p.layout);
     if (!report.ok()) {
         msg().show(report.notice());
-        return;
+        return true;
     }
     report.setVariables(p.vars);
+    // A long print shows its pages and can be cancelled.
+    WorkProgress progress(this, windowTitle().trimmed());
+    report.setProgress(progress.pages());
     print::TableRows rows(work_->table());
     const print::Result r = reportOutputs().print(report, rows, this);
+    progress.finish();
     if (!r.ok) msg().show(r.notice());
+    return !r.cancelled;
 }
 
 void RegScreen::writeSheet(const SheetSpec& setup, const Rows& rows) {
@@ -470,7 +476,7 @@ void BuildingReportScreen::printReport() {
         const QString& folder = ctx_.session.folder;
         const reg::RegPrepared p = reg::prepareBuilding(folder, s, diario());
         if (p.refusal) return refuse(*p.refusal);
-        printRows(p);
+        if (!printRows(p)) return;  // cancelled: nothing more is written
         // The side file of the listing, regrouped by category; the work
         // table keeps the side-file rows.
         std::vector<DeprecRow> listing;

@@ -69,8 +69,9 @@ protected:
                                                        const std::function<bool(const data::Record&)>& keep = {});
     // Runs `action` with the processing message up; store failures are shown.
     bool run(const std::function<void()>& action);
-    // Stores the rows into the work table and previews, then prints, the layout.
-    void printRows(const reg::RegPrepared& p);
+    // Stores the rows into the work table and previews, then prints, the
+    // layout; false when the user cancelled the print at its progress display.
+    bool printRows(const reg::RegPrepared& p);
     // Writes the sheet of `rows` and opens it, with the closing message.
     void writeSheet(const SheetSpec& setup, const Rows& rows);
 

@@ -1,6 +1,7 @@
 #include "ReportRules.h"
 
 #include <algorithm>
+#include <climits>
 #include <map>
 #include <tuple>
 
@@ -114,7 +115,8 @@ Rows fillMonth(const QString& folder, const Filter& f) {
     itemm->forEach([&](int, const Record& r) {
         if (r.at(mes).toInt() != f.month) return true;
         if (!match(r, "NO_DISTR", f.unit) || !match(r, "NO_RUBRO", f.category) ||
-            !match(r, "NO_DIVI", f.division) || !match(r, "NO_FINAN", f.project))
+            !match(r, "NO_DIVI", f.division) || !match(r, "NO_FINAN", f.project) ||
+            !match(r, "NO_NUCLEO", f.city) || !match(r, "NO_UGRAL", f.building))
             return true;
         Record w = blankRow();
         for (int i = 0; i < r.size(); ++i)
@@ -142,30 +144,45 @@ int monthIndexKind(const QString& folder, int month) {
     return h ? h->kind : 0;
 }
 
-void fillNames(const QString& folder, Names which, Rows& rows) {
-    using Key = std::pair<long long, long long>;
-    QString table, nameField, extraField;
-    const char* k1 = "NO_RUBRO";
-    const char* k2 = nullptr;
+NameTable::NameTable(const QString& folder, Names which) {
+    QString table;
     switch (which) {
-    case Names::Category: table = "AF_RUBRO"; nameField = "NOM_RUBRO"; break;
-    case Names::AssetType: table = "AF_SRUBRO"; nameField = "NOM_SRUBRO"; k2 = "NO_SRUBRO"; break;
-    case Names::Division: table = "AF_DIVI"; nameField = "NOM_DIVI"; k1 = "NO_DIVI"; break;
-    case Names::SpendingGroup: table = "AF_PARTIDA"; nameField = "NOM_PARTID"; extraField = "CNO_PARTID"; break;
+    case Names::Category: table = "AF_RUBRO"; nameField_ = "NOM_RUBRO"; break;
+    case Names::AssetType: table = "AF_SRUBRO"; nameField_ = "NOM_SRUBRO"; k2_ = "NO_SRUBRO"; break;
+    case Names::Division: table = "AF_DIVI"; nameField_ = "NOM_DIVI"; k1_ = "NO_DIVI"; break;
+    case Names::SpendingGroup: table = "AF_PARTIDA"; nameField_ = "NOM_PARTID"; extraField_ = "CNO_PARTID"; break;
     }
-    std::map<Key, std::pair<Value, Value>> names;
     auto cat = data::Table::open(folder, table);
     cat->forEach([&](int, const Record& r) {
-        Key key{code(r, k1), k2 ? code(r, k2) : 0};
-        names[key] = {r.get(nameField), extraField.isEmpty() ? Value() : r.get(extraField)};
+        Key key{code(r, k1_), k2_ ? code(r, k2_) : 0};
+        names_[key] = {r.get(nameField_), extraField_.isEmpty() ? Value() : r.get(extraField_)};
         return true;
     });
-    for (Record& w : rows) {
-        auto it = names.find(Key{code(w, k1), k2 ? code(w, k2) : 0});
-        if (it == names.end()) continue;
-        w.set(nameField, it->second.first);
-        if (!extraField.isEmpty()) w.set(extraField, it->second.second);
+}
+
+void NameTable::apply(Record& w) const {
+    // The fields' positions, found once for the rows' structure.
+    if (w.def() != def_) {
+        def_ = w.def();
+        auto at = [&](const QString& name) {
+            const int i = def_ ? def_->fieldIndex(name) : -1;
+            if (i < 0) w.get(name);  // the store's message for a field that is not there
+            return i;
+        };
+        f1_ = at(QString::fromLatin1(k1_));
+        f2_ = k2_ ? at(QString::fromLatin1(k2_)) : -1;
+        fName_ = at(nameField_);
+        fExtra_ = extraField_.isEmpty() ? -1 : at(extraField_);
     }
+    auto it = names_.find(Key{w.at(f1_).toDecimal().toLongLong(), f2_ >= 0 ? w.at(f2_).toDecimal().toLongLong() : 0});
+    if (it == names_.end()) return;
+    w.setAt(fName_, it->second.first);
+    if (fExtra_ >= 0) w.setAt(fExtra_, it->second.second);
+}
+
+void fillNames(const QString& folder, Names which, Rows& rows) {
+    const NameTable names(folder, which);
+    for (Record& w : rows) names.apply(w);
 }
 
 void sortDetail(Rows& rows, const QString& groupKey, int order, const QString& codeField, bool byUnit) {
@@ -311,110 +328,236 @@ QString layoutFor(ReportId id, const Selection& s) {
     return {};
 }
 
-// Fill, month header and the selection texts shared by both runs.
-Prepared begin(ReportId id, const QString& folder, const Selection& s, bool print) {
+// The catalogs whose names a run writes, in their order.
+std::vector<Names> namesFor(ReportId id, bool print) {
+    switch (id) {
+    case ReportId::Division:
+        return print ? std::vector<Names>{Names::Division, Names::Category, Names::AssetType}
+                     : std::vector<Names>{Names::Division, Names::Category};
+    case ReportId::DivisionSummary:
+        return print ? std::vector<Names>{Names::Category, Names::Division} : std::vector<Names>{Names::Division};
+    case ReportId::Category:
+    case ReportId::Project:
+        return print ? std::vector<Names>{Names::Category, Names::AssetType} : std::vector<Names>{Names::Category};
+    case ReportId::CategorySummary: return {Names::Category};
+    case ReportId::SpendingGroup: return {Names::Category, Names::SpendingGroup};
+    }
+    return {};
+}
+
+// The place of one detail row in the report's order (sortDetail's keys),
+// kept small: a register's worth of them is held.
+struct OrderKey {
+    long long unit = 0;
+    int group = 0;   // the group value's number (its rank once all are known)
+    int day = 0;     // Julian day of the date (INT_MIN: the empty date); order 1
+    int text = 0;    // the text's place in the texts kept aside; orders 2 and 3
+    int recno = 0;   // the row in the scratch table, which keeps the fill order
+};
+
+}  // namespace
+
+Prepared prepareInto(ReportId id, const QString& folder, const Selection& s, bool print, data::Table& work,
+                     const shell::MemoryValues& diario, const RowProgress& progress) {
     Prepared p;
-    p.rows = fillMonth(folder, filterFor(id, s));
-    if (isSummary(id))
-        for (Record& r : p.rows) r.set(QStringLiteral("NO_UBICA"), 0);
-    if (p.rows.empty()) {
+    if (!print && id == ReportId::SpendingGroup) {
+        p.refusal = noRowsNotice(id);  // this report has no sheet
+        return p;
+    }
+    const auto header = monthHeader(folder, s.month);
+    const Filter f = filterFor(id, s);
+    std::vector<NameTable> names;
+    for (Names n : namesFor(id, print)) names.emplace_back(folder, n);
+
+    // What the run keeps: the order's keys of the detail rows (the rows
+    // themselves wait in a scratch table), or the running totals.
+    const bool detail = !isSummary(id);
+    QString groupKey, codeField = QStringLiteral("CORRE");
+    bool byUnit = true;
+    QStringList sums;
+    switch (id) {
+    case ReportId::Division: groupKey = "NO_DIVI"; break;
+    case ReportId::Category:
+        groupKey = "NO_RUBRO";
+        if (!print) {
+            codeField = "CNO_CODIGO";
+            byUnit = false;
+        }
+        break;
+    case ReportId::Project: groupKey = "NO_RUBRO"; break;
+    case ReportId::DivisionSummary: groupKey = "NO_DIVI"; sums = print ? printSums() : sheetSums(); break;
+    case ReportId::CategorySummary: groupKey = "NO_RUBRO"; sums = print ? printSums() : sheetSums(); break;
+    case ReportId::SpendingGroup: groupKey = "NO_RUBRO"; sums = QStringList{QStringLiteral("VAL_BS")}; break;
+    }
+    const int order = s.order;
+    const QString third = order == 1 ? QStringLiteral("FE_HIS") : order == 2 ? codeField : QStringLiteral("DESCRIP");
+    const QString unitName = s.unit.name.trimmed();
+
+    std::unique_ptr<data::TempTable> scratch;
+    std::vector<OrderKey> keys;
+    std::vector<QString> texts;           // the third keys of orders 2 and 3
+    std::map<Decimal, int> groupIds;      // the group values met, numbered
+    std::map<Decimal, Record> totals;   // one row per group key, its sums running
+    std::vector<int> sumFields;
+    const auto& def = reportDef();
+    for (const QString& name : sums) sumFields.push_back(def->fieldIndex(name));
+    const int groupField = def->fieldIndex(groupKey);
+    const int ubica = def->fieldIndex(QStringLiteral("NO_UBICA"));
+    const int items = def->fieldIndex(QStringLiteral("NO_ITEMS"));
+    const int distrName = def->fieldIndex(QStringLiteral("NOM_DISTR"));
+    const int unitField = def->fieldIndex(QStringLiteral("NO_DISTR"));
+    const int thirdField = def->fieldIndex(third);
+
+    try {
+        auto itemm = data::Table::open(folder, QStringLiteral("AF_ITEMM"));
+        const auto& idef = itemm->def();
+        std::vector<int> target;
+        for (const auto& fd : idef.fields) target.push_back(def->fieldIndex(fd.name));
+        const int mes = idef.fieldIndex(QStringLiteral("NO_MES"));
+        const int total = itemm->recordCount();
+        // Fields by position: a look-up by name costs more than the row.
+        auto at = [&](const char* field) { return idef.fieldIndex(QString::fromLatin1(field)); };
+        const int fDistr = at("NO_DISTR"), fRubro = at("NO_RUBRO"), fDivi = at("NO_DIVI"), fFinan = at("NO_FINAN");
+        auto match = [&](const Record& r, int field, const std::optional<long long>& want) {
+            return !want || r.at(field).toDecimal().toLongLong() == *want;
+        };
+        const Record blank = blankRow();
+        Record w = blank;
+        int seen = 0;
+        itemm->forEach([&](int, const Record& r) {
+            if (progress && (++seen & 255) == 0 && !progress(seen, total)) throw Cancelled{};
+            if (r.at(mes).toInt() != f.month) return true;
+            if (!match(r, fDistr, f.unit) || !match(r, fRubro, f.category) || !match(r, fDivi, f.division) ||
+                !match(r, fFinan, f.project))
+                return true;
+            w = blank;
+            for (int i = 0; i < r.size(); ++i)
+                if (target[i] >= 0) w.setAt(target[i], r.at(i));
+            if (!detail) w.setAt(ubica, Value(Decimal(0)));
+            for (const NameTable& n : names) n.apply(w);
+            ++p.count;
+            if (detail) {
+                if (print && id == ReportId::Project) w.setAt(distrName, unitName);
+                w.setAt(items, Value(Decimal(1)));
+                if (!scratch) scratch = std::make_unique<data::TempTable>(work.folder(), work.def());
+                OrderKey k;
+                k.unit = byUnit ? w.at(unitField).toDecimal().toLongLong() : 0;
+                k.group = groupIds.emplace(w.at(groupField).toDecimal(), int(groupIds.size())).first->second;
+                if (order == 1) {
+                    const QDate d = w.at(thirdField).toDate();
+                    k.day = d.isNull() ? INT_MIN : int(d.toJulianDay());
+                } else {
+                    k.text = int(texts.size());
+                    texts.push_back(w.at(thirdField).toString());
+                }
+                k.recno = scratch->table().append(w);
+                keys.push_back(k);
+                return true;
+            }
+            const Decimal key = w.at(groupField).toDecimal();
+            auto it = totals.find(key);
+            if (it == totals.end()) {
+                totals.emplace(key, w);
+                return true;
+            }
+            Record& t = it->second;
+            for (int fi : sumFields) t.setAt(fi, Value(data::round2(t.at(fi).toDecimal() + w.at(fi).toDecimal())));
+            return true;
+        });
+    } catch (const Cancelled&) {   // AF_ITEMM is released at the end of the scan, or here
+        work.zap();
+        throw;
+    }
+    if (p.count == 0) {
         p.refusal = noRowsNotice(id);
         return p;
     }
-    auto h = monthHeader(folder, s.month);
-    if (!h) {
+    if (!header) {
         p.refusal = noMonthNotice();
         return p;
     }
-    p.header = *h;
-    p.vars = selectionVars(id, s, *h, print);
+    p.header = *header;
+    p.vars = selectionVars(id, s, *header, print);
     p.layout = layoutFor(id, s);
+    if (print)
+        for (const auto& [k, v] : diario) p.vars[k] = v;
+
+    work.zap();
+    try {
+        if (detail) {
+            // The group values in ascending order.
+            std::vector<int> rank(groupIds.size());
+            int next = 0;
+            for (const auto& [value, gid] : groupIds) rank[gid] = next++;
+            for (OrderKey& k : keys) k.group = rank[k.group];
+            // Equal keys keep the fill order (the scratch rows' order): an
+            // in-place sort on the keys and then the row does what a stable
+            // sort does, without its buffer. The empty date sorts first, as
+            // its blank index key does.
+            std::sort(keys.begin(), keys.end(), [&](const OrderKey& a, const OrderKey& b) {
+                if (a.unit != b.unit) return a.unit < b.unit;
+                if (a.group != b.group) return a.group < b.group;
+                if (order == 1) {
+                    if (a.day != b.day) return a.day < b.day;
+                } else if (const int c = texts[a.text].compare(texts[b.text]); c != 0) {
+                    return c < 0;
+                }
+                return a.recno < b.recno;
+            });
+            std::vector<int> recnos;
+            recnos.reserve(keys.size());
+            for (const OrderKey& k : keys) recnos.push_back(k.recno);
+            std::vector<OrderKey>().swap(keys);
+            std::vector<QString>().swap(texts);
+            // In slices, so that the progress goes on and a cancel is heard.
+            const int n = int(recnos.size());
+            const int slice = 4096;
+            for (int from = 0; from < n; from += slice) {
+                if (progress && !progress(from, n)) throw Cancelled{};
+                std::vector<int> part(recnos.begin() + from, recnos.begin() + std::min(n, from + slice));
+                work.appendFrom(scratch->table(), part);
+            }
+        } else {
+            Rows rows;
+            for (auto& [k, r] : totals) rows.push_back(std::move(r));
+            if (id == ReportId::SpendingGroup) sortBySpendingGroup(rows);
+            for (const Record& r : rows) work.append(r);
+            p.count = int(rows.size());
+        }
+    } catch (...) {
+        work.zap();
+        throw;
+    }
+    return p;
+}
+
+Rows readRows(data::Table& table) {
+    Rows out;
+    table.forEach([&](int, const Record& r) {
+        out.push_back(r);
+        return true;
+    });
+    return out;
+}
+
+namespace {
+
+Prepared prepareInMemory(ReportId id, const QString& folder, const Selection& s, bool print,
+                         const shell::MemoryValues& diario) {
+    data::TempTable work(folder, *reportDef());
+    Prepared p = prepareInto(id, folder, s, print, work.table(), diario);
+    if (!p.refusal) p.rows = readRows(work.table());
     return p;
 }
 
 }  // namespace
 
 Prepared preparePrint(ReportId id, const QString& folder, const Selection& s, const shell::MemoryValues& diario) {
-    Prepared p = begin(id, folder, s, true);
-    if (p.refusal) return p;
-    switch (id) {
-    case ReportId::Division:
-        fillNames(folder, Names::Division, p.rows);
-        fillNames(folder, Names::Category, p.rows);
-        fillNames(folder, Names::AssetType, p.rows);
-        break;
-    case ReportId::DivisionSummary:
-        fillNames(folder, Names::Category, p.rows);
-        fillNames(folder, Names::Division, p.rows);
-        break;
-    case ReportId::Category:
-    case ReportId::Project:
-        fillNames(folder, Names::Category, p.rows);
-        fillNames(folder, Names::AssetType, p.rows);
-        break;
-    case ReportId::CategorySummary:
-        fillNames(folder, Names::Category, p.rows);
-        break;
-    case ReportId::SpendingGroup:
-        fillNames(folder, Names::Category, p.rows);
-        fillNames(folder, Names::SpendingGroup, p.rows);
-        break;
-    }
-    for (const auto& [k, v] : diario) p.vars[k] = v;
-    switch (id) {
-    case ReportId::Division:
-        sortDetail(p.rows, QStringLiteral("NO_DIVI"), s.order);
-        break;
-    case ReportId::Project:
-        for (Record& r : p.rows) r.set(QStringLiteral("NOM_DISTR"), s.unit.name.trimmed());
-        [[fallthrough]];
-    case ReportId::Category:
-        sortDetail(p.rows, QStringLiteral("NO_RUBRO"), s.order);
-        break;
-    case ReportId::DivisionSummary:
-        p.rows = totalsBy(p.rows, QStringLiteral("NO_DIVI"), printSums());
-        break;
-    case ReportId::CategorySummary:
-        p.rows = totalsBy(p.rows, QStringLiteral("NO_RUBRO"), printSums());
-        break;
-    case ReportId::SpendingGroup:
-        p.rows = totalsBy(p.rows, QStringLiteral("NO_RUBRO"), {QStringLiteral("VAL_BS")});
-        sortBySpendingGroup(p.rows);
-        break;
-    }
-    return p;
+    return prepareInMemory(id, folder, s, true, diario);
 }
 
 Prepared prepareSheet(ReportId id, const QString& folder, const Selection& s) {
-    Prepared p = begin(id, folder, s, false);
-    if (p.refusal) return p;
-    switch (id) {
-    case ReportId::Division:
-        fillNames(folder, Names::Division, p.rows);
-        fillNames(folder, Names::Category, p.rows);
-        sortDetail(p.rows, QStringLiteral("NO_DIVI"), s.order);
-        break;
-    case ReportId::Category:
-        fillNames(folder, Names::Category, p.rows);
-        sortDetail(p.rows, QStringLiteral("NO_RUBRO"), s.order, QStringLiteral("CNO_CODIGO"), false);
-        break;
-    case ReportId::Project:
-        fillNames(folder, Names::Category, p.rows);
-        sortDetail(p.rows, QStringLiteral("NO_RUBRO"), s.order);
-        break;
-    case ReportId::DivisionSummary:
-        fillNames(folder, Names::Division, p.rows);
-        p.rows = totalsBy(p.rows, QStringLiteral("NO_DIVI"), sheetSums());
-        break;
-    case ReportId::CategorySummary:
-        fillNames(folder, Names::Category, p.rows);
-        p.rows = totalsBy(p.rows, QStringLiteral("NO_RUBRO"), sheetSums());
-        break;
-    case ReportId::SpendingGroup:
-        p.refusal = noRowsNotice(id);  // this report has no sheet
-        break;
-    }
-    return p;
+    return prepareInMemory(id, folder, s, false, {});
 }
 
 }  // namespace reports

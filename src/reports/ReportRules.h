@@ -10,7 +10,9 @@
 #include "shell/Messages.h"
 
 #include <QDate>
+#include <map>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -99,6 +101,7 @@ shell::Notice noMonthNotice();
 struct Filter {
     int month = 0;
     std::optional<long long> unit, category, division, project;
+    std::optional<long long> city, building;   // NO_NUCLEO, NO_UGRAL
 };
 // The filter of a report for a selection.
 Filter filterFor(ReportId id, const Selection& s);
@@ -114,8 +117,23 @@ std::optional<MonthHeader> monthHeader(const QString& folder, int month);
 int monthIndexKind(const QString& folder, int month);
 
 enum class Names { Category, AssetType, Division, SpendingGroup };
-// Writes the names of one catalog into the rows: the catalog walked in
-// table order, the later row of a key winning; unknown keys keep a blank.
+// The names of one catalog, read once: the catalog walked in table order,
+// the later row of a key winning; unknown keys keep a blank.
+class NameTable {
+public:
+    NameTable(const QString& folder, Names which);
+    void apply(data::Record& row) const;
+
+private:
+    using Key = std::pair<long long, long long>;
+    QString nameField_, extraField_;
+    const char* k1_ = "NO_RUBRO";
+    const char* k2_ = nullptr;
+    std::map<Key, std::pair<data::Value, data::Value>> names_;
+    mutable const data::TableDef* def_ = nullptr;
+    mutable int f1_ = -1, f2_ = -1, fName_ = -1, fExtra_ = -1;
+};
+// Writes the names of one catalog into the rows.
 void fillNames(const QString& folder, Names which, Rows& rows);
 
 // Ascending on NO_DISTR, `groupKey`, then the option's key: 1 FE_HIS,
@@ -145,10 +163,28 @@ shell::MemoryValues diarioFor(const QString& folder, const shell::MemoryValues& 
 struct Prepared {
     std::optional<shell::Notice> refusal;
     Rows rows;                    // detail rows in order, or the totals rows
+    int count = 0;                // how many (prepareInto: the rows of the work table)
     shell::MemoryValues vars;     // selection texts and month header
     MonthHeader header;
     QString layout;               // the layout to print
 };
+
+// Told while a report's rows are read and written: rows done and rows in
+// all; false cancels the run (it then throws Cancelled).
+using RowProgress = std::function<bool(int done, int total)>;
+struct Cancelled {};
+
+// The print run (`print`) or the sheet run of a report straight into a work
+// table: `work` is emptied and given the report's rows in report order (the
+// detail rows, or one totals row per group), read from AF_ITEMM one at a
+// time and never all held in memory (what is kept is the order's keys, or
+// the running totals of the groups). Prepared::rows stays empty; count is
+// the number of rows written. A refusal leaves `work` as it was. Throws
+// Cancelled when `progress` says so; the work table is then left empty.
+Prepared prepareInto(ReportId id, const QString& folder, const Selection& s, bool print, data::Table& work,
+                     const shell::MemoryValues& diario = {}, const RowProgress& progress = {});
+// The rows of a table in storage order (small tables and tests).
+Rows readRows(data::Table& table);
 
 // The print run of a report, from the fill to the ordered or totalled rows
 // (the checks come first: checkSelection). `diario` is merged into vars.

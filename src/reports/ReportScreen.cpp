@@ -1,6 +1,7 @@
 #include "ReportScreen.h"
 #include "shell/Desktop.h"
 
+#include "Progress.h"
 #include "RegisterScreens.h"
 #include "Sheet.h"
 #include "SideFiles.h"
@@ -411,31 +412,41 @@ void ReportScreen::printReport() {
     if (!shell::reportFailures(msg(), [&] {
         const QString& folder = ctx_.session.folder;
         msg().wait(processingText(), 0, true);
-        const Prepared p = preparePrint(spec_.id, folder, sel, shell::reportHeader(ctx_.session));
+        WorkProgress progress(this, spec_.title.trimmed());
+        data::Table& shown = spec_.detail ? work_->table() : totals_->table();
+        Prepared p;
+        try {
+            p = prepareInto(spec_.id, folder, sel, true, shown, shell::reportHeader(ctx_.session), progress.rows());
+        } catch (const Cancelled&) {
+            msg().clearWait();
+            return;
+        }
+        progress.finish();
         msg().clearWait();
         if (p.refusal) {
             refuse(*p.refusal);
             return;
         }
-        data::Table& shown = spec_.detail ? work_->table() : totals_->table();
-        store(shown, p.rows);
         print::Report report = print::Report::load(p.layout);
         if (!report.ok()) {
             msg().show(report.notice());
         } else {
             report.setVariables(p.vars);
+            report.setProgress(progress.pages());
             print::TableRows rows(shown);
             const print::Result r = reportOutputs().print(report, rows, this);
+            progress.finish();
+            if (r.cancelled) return;  // a cancelled report writes nothing more
             if (!r.ok) msg().show(r.notice());
         }
-        writeSideFiles(p);
+        writeSideFiles(p, shown);
         close = !spec_.detail;
     }))
         msg().clearWait();
     if (close) cancel();
 }
 
-void ReportScreen::writeSideFiles(const Prepared& p) {
+void ReportScreen::writeSideFiles(const Prepared& p, data::Table& printed) {
     const QString& folder = ctx_.session.folder;
     const QString& root = ctx_.session.rootFolder;
     // A file that cannot be written is told; the others are still written.
@@ -445,18 +456,20 @@ void ReportScreen::writeSideFiles(const Prepared& p) {
     switch (spec_.id) {
     case ReportId::Division: {
         std::vector<DeprecRow> listing;
-        told(ExportDeprecListing(p.rows, p.header.kind, root, &listing));
-        Rows rows;
-        for (const auto& d : listing) rows.push_back(d.row);
-        store(work_->table(), rows);
+        told(ExportDeprecListing(printed, p.header.kind, root, &listing));
+        if (!listing.empty()) {
+            Rows rows;
+            for (const auto& d : listing) rows.push_back(d.row);
+            store(work_->table(), rows);
+        }
         told(ExportAssetRegister(folder, root));
         break;
     }
     case ReportId::DivisionSummary:
-        told(ExportSummaryTotals(p.rows, QStringLiteral("NOM_DIVI"), root));
+        told(ExportSummaryTotals(readRows(printed), QStringLiteral("NOM_DIVI"), root));
         break;
     case ReportId::CategorySummary:
-        told(ExportSummaryTotals(p.rows, QStringLiteral("NOM_RUBRO"), root));
+        told(ExportSummaryTotals(readRows(printed), QStringLiteral("NOM_RUBRO"), root));
         break;
     default:
         break;
@@ -472,18 +485,24 @@ void ReportScreen::exportSheet() {
     if (!shell::reportFailures(msg(), [&] {
         const QString& folder = ctx_.session.folder;
         msg().wait(processingText(), 0, true);
-        const Prepared p = prepareSheet(spec_.id, folder, sel);
+        WorkProgress progress(this, spec_.title.trimmed());
+        Prepared p;
+        try {
+            p = prepareInto(spec_.id, folder, sel, false, work_->table(), {}, progress.rows());
+        } catch (const Cancelled&) {
+            msg().clearWait();
+            return;
+        }
+        progress.finish();
         msg().clearWait();
         if (p.refusal) {
             refuse(*p.refusal);
             return;
         }
-        store(work_->table(), p.rows);
         shell::waitWindowsCentrado(msg(),
                                    QStringLiteral("Espere un momento ...\n\nGENERANDO EL ARCHIVO EN FORMATO EXCEL"),
                                    QStringLiteral("NOWAIT"));
-        const ReportSheetWriter writer(spec_.id, p, sel);
-        const SheetSpec& setup = writer.setup();
+        const SheetSpec setup = sheetSpecFor(spec_.id, p, sel);
         const QString dir = reportOutputs().workbookFolder;
         QString error;
         if (!prepareWorkbookFolder(dir, &error)) {
@@ -494,7 +513,15 @@ void ReportScreen::exportSheet() {
         const QString path = QDir(dir).filePath(
             setup.sheetName + "_" + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmsszzz")) +
             ".xlsx");
-        const bool written = writer.write(path, &error);
+        bool written = false;
+        try {
+            written = writeWorkbook(setup, work_->table(), path, &error,
+                                    progress.rows(QStringLiteral("Generando el libro…")));
+        } catch (const Cancelled&) {
+            msg().clearWait();
+            return;
+        }
+        progress.finish();
         msg().clearWait();
         if (!written) {
             msg().show(QStringLiteral("No se pudo grabar el libro %1\n%2").arg(path, error),
@@ -523,7 +550,16 @@ void ReportScreen::writeForm605File() {
     if (!shell::reportFailures(msg(), [&] {
         const QString& folder = ctx_.session.folder;
         msg().wait(processingText(), 0, true);
-        const Prepared p = preparePrint(spec_.id, folder, sel, shell::reportHeader(ctx_.session));
+        WorkProgress progress(this, spec_.title.trimmed());
+        Prepared p;
+        try {
+            p = prepareInto(spec_.id, folder, sel, true, work_->table(), shell::reportHeader(ctx_.session),
+                            progress.rows());
+        } catch (const Cancelled&) {
+            msg().clearWait();
+            return;
+        }
+        progress.finish();
         msg().clearWait();
         if (p.refusal) {
             refuse(*p.refusal);
@@ -534,7 +570,16 @@ void ReportScreen::writeForm605File() {
             refuse(*n);
             return;
         }
-        Rows rows = p.rows;
+        // A selection the format cannot hold is refused before anything is
+        // asked or written (and before its rows are read); an earlier file
+        // is replaced only when agreed.
+        if (p.count + 1 > Excel2Sheet::kMaxRows) {
+            msg().show({QStringLiteral("No se pudo grabar el archivo\n") + form605Path(folderText) + "\n" +
+                            Excel2Sheet::tooManyRowsText(p.count),
+                        QString::fromLatin1(kForm605Title), shell::Icon::Stop, {}});
+            return;
+        }
+        Rows rows = readRows(work_->table());
         for (data::Record& r : rows) {
             r.set("CODIGO", r.str("CNO_CODIGO").trimmed());
             r.set("DETALLE", r.str("DESCRIP").trimmed());
@@ -543,13 +588,9 @@ void ReportScreen::writeForm605File() {
             r.set("IMPBAJA_BS", 0);
         }
         store(work_->table(), rows);
-        // A selection the format cannot hold is refused before anything is
-        // asked or written; an earlier file is replaced only when agreed.
-        if (static_cast<int>(rows.size()) + 1 <= Excel2Sheet::kMaxRows) {
-            if (auto q = form605ReplaceQuestion(folderText);
-                q && !msg().ask(*q, QString::fromLatin1(kForm605Title), shell::Icon::Question))
-                return;
-        }
+        if (auto q = form605ReplaceQuestion(folderText);
+            q && !msg().ask(*q, QString::fromLatin1(kForm605Title), shell::Icon::Question))
+            return;
         msg().show(writeForm605(rows, folderText));
     }))
         msg().clearWait();

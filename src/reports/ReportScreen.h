@@ -88,7 +88,7 @@ private:
     void fillLists();
     void focusOn(const QString& objectName);
     void refuse(const shell::Notice& n);
-    void writeSideFiles(const Prepared& p);
+    void writeSideFiles(const Prepared& p, data::Table& printed);
     shell::Messenger& msg() const { return *ctx_.session.messenger; }
 
     shell::ScreenContext ctx_;

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <functional>
 #include <map>
 
 #ifdef Q_OS_UNIX
@@ -159,20 +160,24 @@ public:
     // A data row: every written column in its form, bordered.
     void dataRow(const Record& r) {
         ++row_;
+        if (dataFormats_.empty())
+            for (const SheetColumn& col : s_.columns) {
+                Formats::Key k;
+                k.border = LXW_BORDER_THIN;
+                k.white = true;
+                k.numberFormat = col.numberFormat;
+                dataFormats_.push_back(fmt_.get(k));
+            }
         for (std::size_t c = 0; c < s_.columns.size(); ++c) {
             const SheetColumn& col = s_.columns[c];
-            Formats::Key k;
-            k.border = LXW_BORDER_THIN;
-            k.white = true;
-            k.numberFormat = col.numberFormat;
-            lxw_format* f = fmt_.get(k);
+            lxw_format* f = dataFormats_[c];
             if (col.form == SheetColumn::Text) {
-                QString t = value(r, col.field).trimmed();
+                QString t = value(r, c).trimmed();
                 if (col.cut > 0) t = t.left(col.cut);
                 if (t.isEmpty()) worksheet_write_blank(ws_, lxw_row_t(row_), lxw_col_t(c), f);
                 else worksheet_write_string(ws_, lxw_row_t(row_), lxw_col_t(c), t.toUtf8().constData(), f);
             } else {
-                const Decimal d = r.num(col.field);
+                const Decimal d = r.at(fieldAt(r, c)).toDecimal();
                 const Decimal shown = col.form == SheetColumn::Index ? d.rounded(6) : d.rounded(2);
                 // The workbook stores a cell's number as a double.
                 worksheet_write_number(ws_, lxw_row_t(row_), lxw_col_t(c), shown.toDouble(), f);
@@ -215,12 +220,33 @@ public:
         }
     }
 
-    static QString value(const Record& r, const QString& field) {
-        if (field == "CFE_HIS") return dmy(r.date(QStringLiteral("FE_HIS")));
-        return r.str(field);
+    QString value(const Record& r, std::size_t c) {
+        const int i = fieldAt(r, c);
+        if (s_.columns[c].field == "CFE_HIS") return dmy(r.at(i).toDate());
+        return r.at(i).toString();
     }
 
-    void detail(const Rows& rows) {
+    // The position in the rows' structure of column c's field (FE_HIS for
+    // the addition date's text), found once per structure: a look-up by name
+    // costs more than the cell.
+    int fieldAt(const Record& r, std::size_t c) {
+        if (r.def() != def_) {
+            def_ = r.def();
+            fields_.clear();
+            for (const SheetColumn& col : s_.columns) {
+                const QString name = col.field == "CFE_HIS" ? QStringLiteral("FE_HIS") : col.field;
+                const int i = def_ ? def_->fieldIndex(name) : -1;
+                if (i < 0) r.get(name);  // the store's message for a field that is not there
+                fields_.push_back(i);
+            }
+        }
+        return fields_[c];
+    }
+
+    // Calls its argument for every row, in order.
+    using Walk = std::function<void(const std::function<void(const Record&)>&)>;
+
+    void detail(const Walk& rows) {
         const QStringList& sums = s_.groupSums.isEmpty() ? sheetSums() : s_.groupSums;
         std::map<QString, Decimal> group, overall;
         int count = 0;
@@ -241,7 +267,7 @@ public:
             group.clear();
             count = 0;
         };
-        for (const Record& r : rows) {
+        rows([&](const Record& r) {
             if (!key) open(r);
             else if (r.num(s_.groupKey) != *key) {
                 close();
@@ -254,17 +280,17 @@ public:
                 overall[f] += r.num(f);
             }
             if (r.has(QStringLiteral("NO_ITEMS"))) count += r.get(QStringLiteral("NO_ITEMS")).toInt();
-        }
+        });
         if (key) close();
         if (!s_.overallText.isEmpty()) boldRow({{1, s_.overallText}}, overall, true);
     }
 
-    void summary(const Rows& rows) {
+    void summary(const Walk& rows) {
         std::map<QString, Decimal> total;
-        for (const Record& r : rows) {
+        rows([&](const Record& r) {
             dataRow(r);
             for (const QString& f : sheetSums()) total[f] += r.num(f);
-        }
+        });
         boldRow({{1, s_.totalsText}}, total, false);
     }
 
@@ -272,8 +298,47 @@ private:
     const SheetSpec& s_;
     lxw_worksheet* ws_;
     Formats fmt_;
+    std::vector<lxw_format*> dataFormats_;
+    const data::TableDef* def_ = nullptr;
+    std::vector<int> fields_;
     int row_ = 0;
 };
+
+// Writes the workbook from a walk over its rows. In constant memory each row
+// goes to the file's temporary parts as it is written (its texts are then
+// written in their cells rather than in the shared list).
+bool writeRows(const SheetSpec& setup, const Writer::Walk& rows, const QString& path, QString* error,
+               bool constantMemory) {
+    const QByteArray file = path.toUtf8();
+    lxw_workbook_options options{};
+    options.constant_memory = constantMemory ? LXW_TRUE : LXW_FALSE;
+    lxw_workbook* wb = workbook_new_opt(file.constData(), &options);
+    if (!wb) {
+        if (error) *error = QStringLiteral("No se pudo crear el libro %1").arg(path);
+        return false;
+    }
+    lxw_worksheet* ws = workbook_add_worksheet(wb, setup.sheetName.left(31).toUtf8().constData());
+    if (!ws) ws = workbook_add_worksheet(wb, nullptr);
+    Writer w(setup, wb, ws);
+    w.widths();
+    w.title();
+    try {
+        if (setup.detail) w.detail(rows);
+        else w.summary(rows);
+    } catch (...) {
+        // Stopped half-way: nothing of the workbook is left.
+        workbook_close(wb);
+        QFile::remove(path);
+        throw;
+    }
+    const lxw_error e = workbook_close(wb);
+    if (e != LXW_NO_ERROR) {
+        if (error) *error = QString::fromUtf8(lxw_strerror(e));
+        QFile::remove(path);
+        return false;
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -399,25 +464,25 @@ SheetSpec sheetSpecFor(ReportId id, const Prepared& p, const Selection& s) {
 }
 
 bool writeWorkbook(const SheetSpec& setup, const Rows& rows, const QString& path, QString* error) {
-    const QByteArray file = path.toUtf8();
-    lxw_workbook* wb = workbook_new(file.constData());
-    if (!wb) {
-        if (error) *error = QStringLiteral("No se pudo crear el libro %1").arg(path);
-        return false;
-    }
-    lxw_worksheet* ws = workbook_add_worksheet(wb, setup.sheetName.left(31).toUtf8().constData());
-    if (!ws) ws = workbook_add_worksheet(wb, nullptr);
-    Writer w(setup, wb, ws);
-    w.title();
-    if (setup.detail) w.detail(rows);
-    else w.summary(rows);
-    w.widths();
-    const lxw_error e = workbook_close(wb);
-    if (e != LXW_NO_ERROR) {
-        if (error) *error = QString::fromUtf8(lxw_strerror(e));
-        return false;
-    }
-    return true;
+    return writeRows(
+        setup, [&](const std::function<void(const Record&)>& each) { for (const Record& r : rows) each(r); }, path,
+        error, false);
+}
+
+bool writeWorkbook(const SheetSpec& setup, data::Table& rows, const QString& path, QString* error,
+                   const RowProgress& progress) {
+    const int total = rows.recordCount();
+    return writeRows(
+        setup,
+        [&](const std::function<void(const Record&)>& each) {
+            int done = 0;
+            rows.forEach([&](int, const Record& r) {
+                if (progress && (++done & 255) == 0 && !progress(done, total)) throw Cancelled{};
+                each(r);
+                return true;
+            });
+        },
+        path, error, true);
 }
 
 }  // namespace reports

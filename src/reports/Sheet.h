@@ -70,8 +70,13 @@ int removeOldWorkbooks(const QString& folder);
 // The sheet name: "Dep._y_Act._<month>_<year>".
 QString sheetName(const MonthHeader& h);
 
-// Writes the workbook file. False and `error` set when it cannot be written.
+// Writes the workbook file. False and `error` set when it cannot be written
+// (no file is left then). The rows are written one by one as they come.
 bool writeWorkbook(const SheetSpec& setup, const Rows& rows, const QString& path, QString* error = nullptr);
+// The same from the rows of a work table in storage order, read one at a
+// time. Throws Cancelled when `progress` says so, leaving no file.
+bool writeWorkbook(const SheetSpec& setup, data::Table& rows, const QString& path, QString* error = nullptr,
+                   const RowProgress& progress = {});
 
 // The sheet export of one report screen: the sheet of its sheet run,
 // written into a new workbook file.

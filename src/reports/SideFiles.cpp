@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <map>
+#include <set>
 
 namespace reports {
 
@@ -223,7 +224,51 @@ SideFileResult ExportDeprecListing(const Rows& printed, int indexKind, const QSt
     return r;
 }
 
+namespace {
+
+// The refusal of a side file that would not fit the format, told without
+// building its sheet.
+SideFileResult tooManyRows(const QString& rootFolder, const QString& fileName, int rows) {
+    SideFileResult out;
+    const QString folder = sideFolder(rootFolder);
+    out.path = folder.isEmpty() ? fileName : QDir(folder).filePath(fileName);
+    out.error = folder.isEmpty() ? QStringLiteral("No se conoce la carpeta de la instalación")
+                                 : Excel2Sheet::tooManyRowsText(rows);
+    return out;
+}
+
+}  // namespace
+
+SideFileResult ExportDeprecListing(data::Table& printed, int indexKind, const QString& rootFolder,
+                                   std::vector<DeprecRow>* listing) {
+    // Per category a label, a subtotal and a blank row; one grand total.
+    std::set<Decimal> categories;
+    const int rubro = printed.def().fieldIndex(QStringLiteral("NO_RUBRO"));
+    int rows = 0;
+    printed.forEach([&](int, const Record& r) {
+        ++rows;
+        categories.insert(r.at(rubro).toDecimal());
+        return true;
+    });
+    const int listed = rows + 3 * int(categories.size()) + 1;
+    if (listed + 1 > Excel2Sheet::kMaxRows) {
+        if (listing) listing->clear();
+        return tooManyRows(rootFolder, QString::fromLatin1(kDeprecFile), listed);
+    }
+    Rows all;
+    printed.forEach([&](int, const Record& r) {
+        all.push_back(r);
+        return true;
+    });
+    return ExportDeprecListing(all, indexKind, rootFolder, listing);
+}
+
 SideFileResult ExportAssetRegister(const QString& yearFolder, const QString& rootFolder) {
+    {
+        auto items = data::Table::open(yearFolder, QStringLiteral("AF_ITEMS"));
+        const int live = items->recordCount() - items->deletedCount();
+        if (live + 1 > Excel2Sheet::kMaxRows) return tooManyRows(rootFolder, QString::fromLatin1(kRegisterFile), live);
+    }
     return writeSideFile(registerSheet(yearFolder), rootFolder, QString::fromLatin1(kRegisterFile));
 }
 

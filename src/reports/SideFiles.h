@@ -67,7 +67,12 @@ SideFileResult writeSideFile(const Excel2Sheet& sheet, const QString& rootFolder
 // listing's rows go to `listing` (the work table holds them afterwards).
 SideFileResult ExportDeprecListing(const Rows& printed, int indexKind, const QString& rootFolder,
                                    std::vector<DeprecRow>* listing = nullptr);
-// ACT_ALTAS from the whole asset register of `yearFolder`.
+// The same from the rows of a work table in print order. A listing past the
+// format's rows is refused before it is built (the table is only counted).
+SideFileResult ExportDeprecListing(data::Table& printed, int indexKind, const QString& rootFolder,
+                                   std::vector<DeprecRow>* listing = nullptr);
+// ACT_ALTAS from the whole asset register of `yearFolder`; a register past
+// the format's rows is refused before its sheet is built.
 SideFileResult ExportAssetRegister(const QString& yearFolder, const QString& rootFolder);
 // RESUMEN_ACT_DEPREC from a summary's totals rows, `nameField` NOM_DIVI or NOM_RUBRO.
 SideFileResult ExportSummaryTotals(const Rows& totals, const QString& nameField, const QString& rootFolder);
