@@ -380,7 +380,15 @@ std::vector<int> inventoryRows(Table& reg, long long number) {
     return it == all.end() ? std::vector<int>{} : lastSave(it->second);
 }
 
-Stored storeInventory(Table& reg, Table& working, const Header& h, long long replaces, data::LockWait& wait,
+Notice changedMeanwhileNotice(long long number) {
+    return Notice{QStringLiteral("La inventariación Nº %1 fue guardada por otra estación de trabajo después de "
+                                 "abrirla aquí: no se guardó nada.\n\nVuelva a abrirla con \"Editar\" para "
+                                 "trabajar sobre lo que se guardó.")
+                      .arg(number),
+                  text::kScreenTitle, Icon::Exclamation, {}};
+}
+
+Stored storeInventory(Table& reg, Table& working, const Header& h, const Replaced& replaces, data::LockWait& wait,
                       const WriteProbe& probe) {
     Stored out;
     data::Transaction lock({&reg}, wait);
@@ -395,8 +403,18 @@ Stored storeInventory(Table& reg, Table& working, const Header& h, long long rep
     });
     out.number = h.number;
     std::vector<int> old;
-    if (replaces != 0 && replaces == h.number) old = same;
-    else if (!same.empty()) out.number = highest + 1;
+    if (replaces.number != 0 && replaces.number == h.number) {
+        // Another workstation's save of the same inventory since the
+        // reload would be lost under this one.
+        if (inventoryRows(reg, replaces.number) != replaces.rows) {
+            out.number = 0;
+            out.refused = changedMeanwhileNotice(replaces.number);
+            return out;
+        }
+        old = same;
+    } else if (!same.empty()) {
+        out.number = highest + 1;
+    }
     const std::vector<std::pair<QString, Value>> stamp = {
         {QStringLiteral("AA_IFISICO"), Value(h.date.isValid() ? h.date.year() : 0)},
         {QStringLiteral("NO_IFISICO"), Value(Decimal(out.number))},
@@ -458,6 +476,7 @@ Reloaded reloadInventory(Table& reg, Table& working, long long number, const Cat
         const Record r = reg.read(recno);
         if (!first) first = r;
         working.append(r);
+        out.source.push_back(recno);
         ++out.rows;
     }
     Header& h = out.header;
