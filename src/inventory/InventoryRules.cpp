@@ -252,8 +252,12 @@ void buildNumberList(Table& reg, Table& respo, Table& numberList) {
 
 // --- the working list --------------------------------------------------------------
 
-std::optional<Notice> countRefusal(const Header& h, const Period& p) {
+std::optional<Notice> countRefusal(const Header& h, const Period& p, const std::optional<OpenMonth>& open) {
     if (!p.contains(h.date)) return outsidePeriod(p);
+    // A count is stored only in the open month: said before the count, not
+    // after it at the save.
+    if (open && h.date.month() != open->month)
+        return plainDate(QStringLiteral("!!!ERROR El Mes Vigente es ") + open->name, focus::kDate);
     if (!h.unit.chosen(true)) return entry(QStringLiteral("Seleccione unidad "), focus::kUnit);
     if (!h.city.chosen()) return entry(QStringLiteral("Seleccione Ciudad "), focus::kCity);
     if (!h.building.chosen()) return entry(QStringLiteral("Seleccione Edificio "), focus::kBuilding);

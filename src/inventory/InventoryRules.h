@@ -126,8 +126,10 @@ void buildNumberList(data::Table& reg, data::Table& respo, data::Table& numberLi
 
 // --- the working list --------------------------------------------------------------
 
-// The checks of "Conteo de Activos", in order.
-std::optional<shell::Notice> countRefusal(const Header& h, const Period& p);
+// The checks of "Conteo de Activos", in order: the fiscal year, the open
+// month (`open`, when there is one; the add save would refuse another
+// month), then the header.
+std::optional<shell::Notice> countRefusal(const Header& h, const Period& p, const std::optional<OpenMonth>& open);
 // Empties the working list and takes every live asset of the header's
 // office, all missing, with its category name. Returns the rows taken.
 int buildWorkingList(data::Table& items, data::Table& rubro, data::Table& working, const Header& h);

@@ -503,7 +503,7 @@ void InventoryScreen::edit() {
 void InventoryScreen::count() {
     if (state_ != State::Add) return;
     const Header h = header();
-    if (auto n = countRefusal(h, period())) {
+    if (auto n = countRefusal(h, period(), openMonth(*ctrlm_))) {
         showNotice(*n);
         return;
     }

@@ -49,7 +49,11 @@ TEST(InventoryChecks, CountAndSaveRefusalsInOrder) {
         {"add: no open month", 1, [](Header&) {}, std::nullopt, {}, text::kAllClosed, {}},
         {"add: later than today in the open month", 1, [](Header& h) { h.date = QDate(2026, 3, 30); }, march,
          {}, {}, {}},
-        {"edit: outside the open month", 2, [](Header& h) { h.date = QDate(2026, 2, 10); }, march, {}, {}, {}},
+        {"add: outside the open month, refused before the count", 1,
+         [](Header& h) { h.date = QDate(2026, 2, 10); }, march, "!!!ERROR El Mes Vigente es Marzo",
+         "!!!ERROR El Mes Vigente es Marzo", focus::kDate},
+        {"edit: outside the open month", 2, [](Header& h) { h.date = QDate(2026, 2, 10); }, march,
+         "!!!ERROR El Mes Vigente es Marzo", {}, {}},
         {"edit: a reopened inventory of an earlier fiscal year", 2,
          [](Header& h) { h.date = QDate(2025, 11, 3); }, march,
          "La fecha no corresponde al periodo   01/01/2026  -  31/12/2026",
@@ -84,7 +88,7 @@ TEST(InventoryChecks, CountAndSaveRefusalsInOrder) {
         SCOPED_TRACE(c.name);
         Header h = officeHeader();
         c.change(h);
-        auto count = countRefusal(h, p);
+        auto count = countRefusal(h, p, c.open);
         EXPECT_EQ(count ? count->text : QString(), c.countText);
         auto save = saveRefusal(c.mode, h, c.open, p, today);
         EXPECT_EQ(save ? save->text : QString(), c.saveText);
@@ -92,7 +96,7 @@ TEST(InventoryChecks, CountAndSaveRefusalsInOrder) {
             EXPECT_EQ(save->focus, c.saveFocus);
         }
     }
-    EXPECT_EQ(countRefusal(officeHeader(1, QDate(2027, 1, 1)), p)->icon, shell::Icon::Stop);
+    EXPECT_EQ(countRefusal(officeHeader(1, QDate(2027, 1, 1)), p, OpenMonth{3, "Marzo"})->icon, shell::Icon::Stop);
 }
 
 TEST(InventoryChecks, DateBoxAndTitle) {
