@@ -39,6 +39,8 @@ std::unique_ptr<Table> openExclusive(const QString& folder, const QString& name,
 struct CompanyRow {
     bool found = false;
     QString code, name;
+    QString year;   // GESTION (SDIR2 when blank)
+    QDate end;      // FECHA_FIN
 };
 
 CompanyRow companyOf(const QString& folder) {
@@ -51,6 +53,9 @@ CompanyRow companyOf(const QString& folder) {
     c.found = true;
     c.code = r.str("COD_EMP").trimmed();
     c.name = r.str("EMPRESA").trimmed();
+    if (r.has("GESTION")) c.year = r.str("GESTION").trimmed();
+    if (c.year.isEmpty() && r.has("SDIR2")) c.year = r.str("SDIR2").trimmed();
+    if (r.has("FECHA_FIN")) c.end = r.date("FECHA_FIN");
     return c;
 }
 
@@ -149,6 +154,22 @@ std::optional<Notice> CarryOver::prepare(const CarryOverInput& in) {
                                            "carpeta de la Gestión %4 de %5")
                                 .arg(QDir::toNativeSeparators(in.sourceFolder), there.code, there.name,
                                      in.previousYear, here.name));
+            // And it must be the fiscal year just before this one (an older
+            // or a later year would carry another year's closing values):
+            // the one that ends the day before this one starts, or, without
+            // stored dates, the year the folder's row names.
+            const bool previous = there.end.isValid()
+                                      ? there.end.addDays(1) == in.fiscalStart
+                                      : there.year.isEmpty() || in.previousYear.trimmed().isEmpty() ||
+                                            there.year == in.previousYear.trimmed();
+            if (!previous)
+                return warn(QStringLiteral("ERROR!!! La carpeta %1 es de la Gestión %2%3, no de la Gestión anterior "
+                                           "%4; seleccione la carpeta de la Gestión %4")
+                                .arg(QDir::toNativeSeparators(in.sourceFolder), there.year,
+                                     there.end.isValid()
+                                         ? QStringLiteral(" (hasta el %1)").arg(there.end.toString("dd/MM/yyyy"))
+                                         : QString(),
+                                     in.previousYear.trimmed()));
         }
         auto prev = Table::open(in.sourceFolder, "AF_ITEMM");
         const int last = in.fiscalEnd.month();

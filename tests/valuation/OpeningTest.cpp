@@ -200,6 +200,31 @@ TEST(CarryOver, RefusalsWriteNothing) {
          "ERROR!!! La carpeta " + QDir::toNativeSeparators(f.tmp.file("02-EMPRE/2023")) +
              " pertenece a otra empresa (02 EMPRESA 02); seleccione la carpeta de la Gestión 2023 de EMPRESA 01",
          kInit, Icon::Exclamation},
+        {"an earlier year of the same company",
+         [&](auto& in) {
+             QDir(f.tmp.path()).mkpath("01-EMPRE/2022");
+             const QString older = f.tmp.file("01-EMPRE/2022");
+             for (const char* t : {"AF_ITEMM", "EMPRESAS"}) Table::create(older, *data::findTableDef(t));
+             TwoYears::company(older, "01", "2022");
+             in.sourceFolder = older;
+         },
+         "ERROR!!! La carpeta " + QDir::toNativeSeparators(f.tmp.file("01-EMPRE/2022")) +
+             " es de la Gestión 2022, no de la Gestión anterior 2023; seleccione la carpeta de la Gestión 2023",
+         kInit, Icon::Exclamation},
+        {"a year that does not end the day before this one starts",
+         [&](auto& in) {
+             QDir(f.tmp.path()).mkpath("01-EMPRE/2023b");
+             const QString odd = f.tmp.file("01-EMPRE/2023b");
+             for (const char* t : {"AF_ITEMM", "EMPRESAS"}) Table::create(odd, *data::findTableDef(t));
+             TwoYears::company(odd, "01", "2023");
+             auto e = Table::open(odd, "EMPRESAS");
+             for (int r : e->scan()) e->replace(r, {{"FECHA_FIN", data::Value(QDate(2023, 3, 31))}});
+             in.sourceFolder = odd;
+         },
+         "ERROR!!! La carpeta " + QDir::toNativeSeparators(f.tmp.file("01-EMPRE/2023b")) +
+             " es de la Gestión 2023 (hasta el 31/03/2023), no de la Gestión anterior 2023; seleccione la carpeta "
+             "de la Gestión 2023",
+         kInit, Icon::Exclamation},
         {"a folder without its company row",
          [&](auto& in) {
              QDir(f.tmp.path()).mkpath("sin-empresa");
