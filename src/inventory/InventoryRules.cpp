@@ -386,8 +386,8 @@ std::vector<int> inventoryRows(Table& reg, long long number) {
 
 Notice changedMeanwhileNotice(long long number) {
     return Notice{QStringLiteral("La inventariación Nº %1 fue guardada por otra estación de trabajo después de "
-                                 "abrirla aquí: no se guardó nada.\n\nVuelva a abrirla con \"Editar\" para "
-                                 "trabajar sobre lo que se guardó.")
+                                 "abrirla aquí: no se guardó nada.\n\nVuelva a abrirla con el botón de búsqueda del "
+                                 "Nº de Inventariación para trabajar sobre lo que se guardó.")
                       .arg(number),
                   text::kScreenTitle, Icon::Exclamation, {}};
 }
