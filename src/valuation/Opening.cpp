@@ -112,6 +112,9 @@ struct CarryOver::Impl {
     QString folder;
     CarryOverInput in;
     bool prepared = false;
+    // What this fiscal year has recorded since it was opened, which a
+    // carry-over replaces: closed months, valuation rows, added assets.
+    int closedMonths = 0, valuationRows = 0, additions = 0;
     Impl(QString f) : folder(std::move(f)) {}
     OpeningOutcome run();
 };
@@ -122,8 +125,18 @@ CarryOver::~CarryOver() = default;
 QString CarryOver::waitText() { return QStringLiteral("COPIANDO DATOS "); }
 
 Notice CarryOver::confirmation() const {
-    return {"Ya fue inicializado el Activo Fijo desea inicializar nuevamente ", "Inicialización del Activo Fijo ",
-            Icon::Question, {}};
+    QString text = QStringLiteral("Ya fue inicializado el Activo Fijo desea inicializar nuevamente ");
+    QStringList recorded;
+    if (d->closedMonths > 0) recorded << QStringLiteral("%1 mes(es) cerrado(s)").arg(d->closedMonths);
+    if (d->valuationRows > 0)
+        recorded << QStringLiteral("%1 fila(s) de Actualización y Depreciación").arg(d->valuationRows);
+    if (d->additions > 0) recorded << QStringLiteral("%1 alta(s) de activos").arg(d->additions);
+    if (!recorded.isEmpty())
+        text += QStringLiteral("\n\nATENCIÓN: esta Gestión ya tiene ") + recorded.join(QStringLiteral(", ")) +
+                QStringLiteral(". La inicialización los reemplaza por el registro de la Gestión %1: se pierde todo "
+                               "lo registrado en esta Gestión.")
+                    .arg(d->in.previousYear.trimmed());
+    return {text, "Inicialización del Activo Fijo ", Icon::Question, {}};
 }
 
 std::optional<Notice> CarryOver::prepare(const CarryOverInput& in) {
@@ -184,6 +197,15 @@ std::optional<Notice> CarryOver::prepare(const CarryOverInput& in) {
         for (const char* name : {"AF_ITEMS", "AF_ITEMM", "AF_CIERR", "AF_CTRLM"})
             if (!Table::exists(d->folder, name))
                 return warn(QStringLiteral("ERROR!!! No Existe el archivo %1").arg(name));
+        // What the question must say will be replaced.
+        d->closedMonths = d->valuationRows = d->additions = 0;
+        for (const auto& m : readMonths(*Table::open(d->folder, "AF_CTRLM")))
+            if (m.state == kClosed) ++d->closedMonths;
+        d->valuationRows = static_cast<int>(Table::open(d->folder, "AF_ITEMM")->scan().size());
+        Table::open(d->folder, "AF_ITEMS")->forEach([&](int, const Record& r) {
+            if (r.get("NEW_ALTA").toInt() == 1) ++d->additions;
+            return true;
+        });
     } catch (const TableError& e) {
         return errorNotice(e);
     }

@@ -258,6 +258,32 @@ TEST(CarryOver, RefusalsWriteNothing) {
     EXPECT_TRUE(snapshot(f.curPath) == before);
 }
 
+// Carried again after this year has recorded work: the question says what
+// would be replaced; No keeps it.
+TEST(CarryOver, TheQuestionNamesWhatThisYearHasRecorded) {
+    TwoYears f;
+    f.closePrevious();
+    ASSERT_EQ(carryYes(f, f.input()).status, OpeningOutcome::Status::Done);
+    f.cur->setMonth(1, {{"PROCESADO", "S"}});
+    f.cur->setMonth(2, {{"PROCESADO", "S"}});
+    {
+        auto items = f.cur->open("AF_ITEMS");
+        Record r = items->blank();
+        r.set("CNO_CODIGO", "ACT-0100");
+        r.set("NEW_ALTA", 1);
+        items->append(r);
+    }
+    const auto before = snapshot(f.curPath);
+    shell::RecordingMessenger no;
+    EXPECT_EQ(valuation::carryOver(f.curPath, f.input(), no).status, OpeningOutcome::Status::Cancelled);
+    ASSERT_EQ(no.entries.size(), 1u);
+    EXPECT_EQ(no.entries[0].text,
+              "Ya fue inicializado el Activo Fijo desea inicializar nuevamente \n\nATENCIÓN: esta Gestión ya tiene "
+              "2 mes(es) cerrado(s), 1 alta(s) de activos. La inicialización los reemplaza por el registro de la "
+              "Gestión 2023: se pierde todo lo registrado en esta Gestión.");
+    EXPECT_TRUE(snapshot(f.curPath) == before);
+}
+
 TEST(CarryOver, NoAtTheQuestionAndABusyTable) {
     TwoYears f;
     f.closePrevious();
