@@ -698,7 +698,17 @@ std::vector<QString> AssetForm::unitCodes() {
     std::vector<QString> out;
     if (!unitList_) return out;
     Table& list = unitList_->table();
-    for (int rec : list.ordered(QStringLiteral("CNO_CODIGO"))) out.push_back(list.read(rec).str("CNO_CODIGO"));
+    // The codes read in one pass over the list (a large unit holds many
+    // thousands), then put in code order.
+    const std::vector<int> order = list.ordered(QStringLiteral("CNO_CODIGO"));
+    std::vector<QString> byRecno(static_cast<std::size_t>(list.recordCount()) + 1);
+    const int codeField = list.def().fieldIndex(QStringLiteral("CNO_CODIGO"));
+    list.forEach([&](int rec, const data::Record& r) {
+        if (rec < static_cast<int>(byRecno.size())) byRecno[static_cast<std::size_t>(rec)] = r.at(codeField).toString();
+        return true;
+    });
+    out.reserve(order.size());
+    for (int rec : order) out.push_back(byRecno[static_cast<std::size_t>(rec)]);
     return out;
 }
 

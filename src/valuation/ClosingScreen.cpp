@@ -9,6 +9,8 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFont>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -186,7 +188,14 @@ void ClosingScreen::accept() {
         const QDate end = fy.found && fy.end.isValid() ? fy.end : s.fecha_fine;
         ok_->setEnabled(false);
         cancel_->setEnabled(false);
-        ClosingOutcome out = closeMonth(s.folder, end.isValid() ? end.month() : 0, msg);
+        // The wait message and the windows repaint while the register is read and written.
+        QElapsedTimer painted;
+        painted.start();
+        ClosingOutcome out = closeMonth(s.folder, end.isValid() ? end.month() : 0, msg, std::nullopt, [&] {
+            if (painted.elapsed() < 50) return;
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            painted.restart();
+        });
         done = out.status == ClosingOutcome::Status::Done;
     });
     ok_->setEnabled(true);
