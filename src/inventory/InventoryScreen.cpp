@@ -497,7 +497,7 @@ void InventoryScreen::edit() {
 void InventoryScreen::count() {
     if (state_ != State::Add) return;
     const Header h = header();
-    if (auto n = countRefusal(h, period())) {
+    if (auto n = countRefusal(h, period(), openMonth(*ctrlm_))) {
         showNotice(*n);
         return;
     }
@@ -516,7 +516,7 @@ void InventoryScreen::count() {
     });
     msg.clearWait();
     takeKeyboardBack();
-    reloaded_ = 0;
+    reloaded_ = {};
     placeFixed_ = ran && taken > 0;
     gridColor();
     if (!ran) return;
@@ -549,7 +549,7 @@ void InventoryScreen::save() {
     if (!s.msg().ask(text::kAskSave, text::kScreenTitle, Icon::Question)) return;
     Stored stored;
     const bool ran = shell::reportFailures(s.msg(), [&] {
-        stored = storeInventory(*reg_, working_->table(), h, mode_ == 2 ? reloaded_ : 0, s.msg());
+        stored = storeInventory(*reg_, working_->table(), h, mode_ == 2 ? reloaded_ : Replaced{}, s.msg());
     });
     s.msg().clearWait();
     takeKeyboardBack();
@@ -557,10 +557,15 @@ void InventoryScreen::save() {
         gridColor();
         return;
     }
+    if (stored.refused) {
+        gridColor();
+        showNotice(*stored.refused);
+        return;
+    }
     s.msg().show(savedNotice(h, stored));
     number_->setText(QString::number(stored.number));
     placeFixed_ = false;
-    reloaded_ = stored.number;
+    reloaded_ = Replaced{};
     date_->setText(dmy(QDate::currentDate()));
     clearHeaderChoices();
     applyState(State::Saved);
@@ -680,7 +685,7 @@ void InventoryScreen::pickPlace(Level level) {
         }
         if (!shell::reportFailures(s.msg(), [&] { working_->table().zap(); })) return;
         placeFixed_ = false;
-        reloaded_ = 0;
+        reloaded_ = {};
         gridColor();
     }
     if (level >= Level::City && !unit_.chosen(true))
@@ -774,7 +779,7 @@ void InventoryScreen::reopen() {
         showNotice(Notice{text::kInventoryMissing, text::kInventoryMissingTitle, Icon::None, focus::kSearch});
         return;
     }
-    reloaded_ = loaded.header.number;
+    reloaded_ = loaded.replaced();
     placeFixed_ = true;
     setHeader(loaded.header);
     viewButton_->setEnabled(false);
