@@ -1,9 +1,12 @@
 // Table store throughput on a table of the asset register's shape (81
 // fields, 873 bytes a row): append, scan, update of one number field on
 // every row under one table lock, and pack, each next to a plain copy of the
-// same file.
+// same file, at 10,000, 100,000 and 300,000 rows (best of three runs each).
+// The target: within 2x the copy (pack: the copy with fsync, as pack syncs).
+// Usage: bench_store [rows ...]
 #include "data/Schema.h"
 #include "data/Table.h"
+#include "measure.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,28 +24,8 @@ using namespace data;
 
 namespace {
 
-constexpr int kRows = 100000;
-
-double seconds(const std::function<void()>& f) {
-    auto t0 = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
-// Copies a file through a user-space buffer, as any program would.
-void plainCopy(const QString& from, const QString& to, bool sync) {
-    int in = ::open(QFile::encodeName(from).constData(), O_RDONLY);
-    int out = ::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<char> buf(1 << 20);
-    for (;;) {
-        ssize_t n = ::read(in, buf.data(), buf.size());
-        if (n <= 0) break;
-        if (::write(out, buf.data(), static_cast<size_t>(n)) != n) break;
-    }
-    if (sync) ::fsync(out);
-    ::close(in);
-    ::close(out);
-}
+using bench::plainCopy;
+using bench::seconds;
 
 TableDef benchDef() {
     TableDef d;
@@ -58,14 +41,29 @@ TableDef benchDef() {
 }
 
 
-struct Times {
-    double copy = 1e9, copySync = 1e9, build = 1e9, append = 1e9, scan = 1e9, scanRows = 1e9, update = 1e9,
-           pack = 1e9, appendEach = 1e9, inAppend = 1e9;
+// Best time of each step over the runs, with the peak memory of the step.
+struct Step {
+    double secs = 1e9;
+    long peakKb = 0, addedKb = 0;
+};
+struct Times {   // plain data: it comes back from the child process of each size
+    double copy = 1e9, copySync = 1e9, build = 1e9, appendEach = 1e9;
+    Step append, inAppend, scan, scanOne, scanRows, update, pack;
     double bytes = 0;
     int left = 0;
 };
 
-void runOnce(Times& best) {
+// Times `f` into `s` (the best of the runs), with the peak memory of the phase.
+void timed(Step& s, const std::function<void()>& f) {
+    bench::PhasePeak peak;
+    peak.begin();
+    const double t = seconds(f);
+    s.secs = std::min(s.secs, t);
+    s.peakKb = std::max(s.peakKb, peak.peakKb());
+    s.addedKb = std::max(s.addedKb, peak.addedKb());
+}
+
+void runOnce(Times& best, int kRows) {
     QTemporaryDir tmp(QDir::tempPath() + "/bench-store-XXXXXX");
     // BENCH_STORE_DIR keeps the table of the run in that folder.
     const QString keep = qEnvironmentVariable("BENCH_STORE_DIR");
@@ -121,7 +119,7 @@ void runOnce(Times& best) {
         for (int i = 1; i <= kRows; ++i) setRow(i);
     }));
     double inAppend = 0;
-    best.append = std::min(best.append, seconds([&] {
+    timed(best.append, [&] {
         TableLock lock(*table, sleepingWait());
         for (int i = 1; i <= kRows; ++i) {
             setRow(i);
@@ -129,8 +127,21 @@ void runOnce(Times& best) {
             table->append(row);
             inAppend += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         }
-    }));
-    best.inAppend = std::min(best.inAppend, inAppend);
+    });
+    best.inAppend.secs = std::min(best.inAppend.secs, inAppend);
+    best.inAppend.peakKb = best.append.peakKb;
+    best.inAppend.addedKb = best.append.addedKb;
+    // BENCH_STORE_APPEND_ONLY stops each run after the append (for profiling it).
+    if (qEnvironmentVariableIsSet("BENCH_STORE_APPEND_ONLY")) return;
+    if (qEnvironmentVariableIsSet("BENCH_STORE_SCAN_ONLY")) {
+        int touched = 0;
+        for (int k = 0; k < 5; ++k)
+            table->forEach([&](int, const Record& r) {
+                for (int i = 0; i < r.size(); ++i) touched += r.at(i).isNull() ? 0 : 1;
+                return true;
+            });
+        return;
+    }
     const QString path = table->path();
     best.bytes = static_cast<double>(QFileInfo(path).size());
 
@@ -140,20 +151,27 @@ void runOnce(Times& best) {
     QFile::remove(copyPath);
 
     Decimal sum;
-    best.scan = std::min(best.scan, seconds([&] {
+    int chars = 0;
+    timed(best.scan, [&] {
+        table->forEach([&](int, const Record& r) {
+            for (int i = 0; i < r.size(); ++i) chars += r.at(i).isNull() ? 0 : 1;
+            return true;
+        });
+    });
+    timed(best.scanOne, [&] {
         table->forEach([&](int, const Record& r) {
             if (const Decimal* d = r.at(numberField).decimalIf()) sum += *d;
             return true;
         });
-    }));
-    best.scanRows = std::min(best.scanRows, seconds([&] { (void)table->scan(); }));
+    });
+    timed(best.scanRows, [&] { (void)table->scan(); });
 
-    best.update = std::min(best.update, seconds([&] {
+    timed(best.update, [&] {
         TableLock lock(*table, sleepingWait());
         const int n = table->recordCount();
         for (int recno = 1; recno <= n; ++recno)
             table->replace(recno, {{numberName, Value(Decimal::fromMantissa(recno * 7LL, 2))}});
-    }));
+    });
 
     // A thousand rows appended one by one, each under its own lock.
     best.appendEach = std::min(best.appendEach, seconds([&] {
@@ -166,34 +184,64 @@ void runOnce(Times& best) {
     }
     table.reset();
     auto exclusive = Table::open(dir, def.name, OpenMode::Exclusive);
-    best.pack = std::min(best.pack, seconds([&] { exclusive->pack(); }));
+    timed(best.pack, [&] { exclusive->pack(); });
     best.left = exclusive->recordCount();
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    std::vector<int> sizes;
+    for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+    if (sizes.empty()) sizes = {10000, 100000, 300000};
     const TableDef def = benchDef();
-    std::printf("table: %d rows, %zu fields, %d bytes a row (best of 3 runs)\n", kRows, def.fields.size(),
-                def.recordLength());
-    Times t;
-    for (int run = 0; run < 3; ++run) runOnce(t);
-
-    auto line = [&](const char* what, double s) {
-        std::printf("%-38s %8.3f s  %8.1f MB/s  %5.2fx copy\n", what, s, t.bytes / s / 1e6, s / t.copy);
+    std::printf("table of %zu fields, %d bytes a row; best of 3 runs at each size (the machine is shared:\n"
+                "the best run is the one least disturbed). Ratio: time / plain copy of the file; target 2x.\n"
+                "Peak: the process's resident peak during the step (+ what the step added).\n\n",
+                def.fields.size(), def.recordLength());
+    std::vector<Times> all;
+    for (int n : sizes) {
+        Times t;
+        if (!bench::inChild<Times>(
+                [&](Times& out) {
+                    for (int run = 0; run < 3; ++run) runOnce(out, n);
+                    return true;
+                },
+                t))
+            return 1;
+        all.push_back(t);
+    }
+    auto cells = [&](Step Times::*step, bool sync) {
+        std::vector<bench::Cell> out;
+        for (const Times& t : all)
+            out.push_back({(t.*step).secs, sync ? t.copySync : t.copy, (t.*step).peakKb, (t.*step).addedKb});
+        return out;
     };
-    std::printf("%-38s %8.3f s  %8.1f MB/s\n", "plain copy of the file", t.copy, t.bytes / t.copy / 1e6);
-    std::printf("%-38s %8.3f s  %8.1f MB/s\n", "plain copy with fsync", t.copySync, t.bytes / t.copySync / 1e6);
-    line("append (one table lock)", t.append);
-    line("  of which inside append()", t.inAppend);
-    std::printf("%-38s %8.3f s  (the benchmark's own work)\n", "  building the rows alone", t.build);
-    line("scan (every field decoded)", t.scan);
-    line("scan (live row numbers only)", t.scanRows);
-    line("update one number, one lock", t.update);
-    line("pack (10% deleted, fsync)", t.pack);
-    std::printf("%-38s %8.3f  (%.2fx copy with fsync)\n", "pack against copy with fsync", t.pack / t.copySync,
-                t.pack / t.copySync);
-    std::printf("%-38s %8.1f us a row\n", "append, one lock per row", t.appendEach * 1e6);
-    std::printf("rows after pack: %d\n", t.left);
+    bench::printHeader("rows", sizes);
+    auto plain = [&](const char* what, double Times::*secs, double per, const char* unit) {
+        std::printf("%-34s", what);
+        for (const Times& t : all) {
+            char buf[64];
+            std::snprintf(buf, sizeof buf, "%8.3f s %6.0f MB/s", t.*secs * per, per == 1 ? t.bytes / (t.*secs) / 1e6 : 0);
+            if (per != 1) std::snprintf(buf, sizeof buf, "%8.1f %s", t.*secs * per, unit);
+            bench::printCell(buf);
+        }
+        std::printf("\n");
+    };
+    plain("plain copy of the file", &Times::copy, 1, "");
+    plain("plain copy with fsync", &Times::copySync, 1, "");
+    bench::printLine("append() itself (one table lock)", cells(&Times::inAppend, false), 2);
+    bench::printLine("  with building the rows", cells(&Times::append, false), 0);
+    bench::printLine("scan reading one field", cells(&Times::scanOne, false), 2);
+    bench::printLine("scan reading every field", cells(&Times::scan, false), 0);
+    bench::printLine("scan of live row numbers", cells(&Times::scanRows, false), 2);
+    bench::printLine("update one number, one lock", cells(&Times::update, false), 2);
+    bench::printLine("pack (10% deleted) / copy+fsync", cells(&Times::pack, true), 2);
+    bench::printPerRow("append() itself, per row", cells(&Times::inAppend, false), sizes);
+    bench::printPerRow("scan reading one field, per row", cells(&Times::scanOne, false), sizes);
+    plain("append, one lock per row", &Times::appendEach, 1e6, "us a row");
+    std::printf("%-34s", "rows after pack");
+    for (const Times& t : all) bench::printCell(QByteArray::number(t.left).constData());
+    std::printf("\n");
     return 0;
 }

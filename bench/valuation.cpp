@@ -1,11 +1,13 @@
-// Valuation speed: the monthly run over 100,000 generated assets, then the
-// closing, each beside the time of a plain copy of AF_ITEMS and AF_ITEMM
-// (the files copied as they are, and the rows copied through the table
-// store into new tables). Prints the times, the ratios (the target: within
-// 3x the file copy) and the peak memory of the process up to the end of
-// each step (the copies come after it).
-// Usage: bench_valuation [assets]   (default 100000)
+// Valuation speed: the monthly run (first and repeated) over generated
+// registers of 10,000, 100,000 and 300,000 assets, then the closing, each
+// beside the time of a plain copy of the files it reads and writes
+// (AF_ITEMS and AF_ITEMM as they stand after the step, through a user-space
+// buffer; with fsync for the steps that sync a rewritten file). Prints the
+// times, the ratios (the target: within 2x the copy) and the peak memory of
+// each step, so that growth with the register shows.
+// Usage: bench_valuation [assets ...]   (default 10000 100000 300000)
 
+#include "../bench/measure.h"
 #include "data/Table.h"
 #include "valuation/Closing.h"
 #include "valuation/MonthlyRun.h"
@@ -123,59 +125,29 @@ void makeYearFolder(const QString& path, int assets) {
     }
 }
 
-double fileCopy(const QString& from, const QString& to) {
+// A plain copy of AF_ITEMS and AF_ITEMM into `to`.
+double fileCopy(const QString& from, const QString& to, bool sync) {
     QDir().mkpath(to);
-    QElapsedTimer t;
-    t.start();
-    for (const char* n : {"AF_ITEMS", "AF_ITEMM"}) {
-        QString src = Table::findFile(from, n), dst = QDir(to).filePath(QString(n) + ".DBF");
-        QFile::remove(dst);
-        QFile::copy(src, dst);
-    }
-    return t.nsecsElapsed() / 1e9;
+    double best = 1e9;
+    for (int k = 0; k < 3; ++k)
+        best = std::min(best, bench::seconds([&] {
+            for (const char* n : {"AF_ITEMS", "AF_ITEMM"})
+                bench::plainCopy(Table::findFile(from, n), QDir(to).filePath(QString(n) + ".DBF"), sync);
+        }));
+    return best;
 }
 
-double storeCopy(const QString& from, const QString& to) {
-    QDir().mkpath(to);
-    QElapsedTimer t;
-    t.start();
-    for (const char* n : {"AF_ITEMS", "AF_ITEMM"}) {
-        auto src = Table::open(from, n);
-        data::TableDef def = src->def();
-        def.name = QString(n) + "_C";
-        Table::create(to, def, true);
-        auto dst = Table::open(to, def.name, data::OpenMode::Exclusive);
-        dst->appendFrom(*src);
-    }
-    return t.nsecsElapsed() / 1e9;
-}
+struct Figures {
+    bench::Cell first, repeated, closing, firstSync, repeatedSync, closingSync;
+    double generated = 0;
+};
 
-// Peak resident memory of the process so far, in MB.
-long peakMb() {
-    struct rusage u {};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss / 1024;
-}
-
-void report(const char* what, double secs, long mem, double file, double store) {
-    std::printf("%-28s %8.3f s   file copy %7.3f s (x%5.1f)%s   store copy %7.3f s (x%4.2f)   peak memory %ld MB\n",
-                what, secs, file, secs / file, secs <= 3 * file ? "" : " ABOVE 3x", store, secs / store, mem);
-}
-
-}  // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    const int assets = argc > 1 ? std::atoi(argv[1]) : 100000;
+// One register size: generation, the two runs and the closing.
+bool measure(int assets, Figures& out) {
     QTemporaryDir tmp;
     const QString year = tmp.filePath("2024"), copies = tmp.filePath("copies");
     QDir().mkpath(year);
-
-    QElapsedTimer t;
-    t.start();
-    makeYearFolder(year, assets);
-    std::printf("register of %d assets generated in %.3f s (peak memory %ld MB)\n", assets, t.nsecsElapsed() / 1e9,
-                peakMb());
+    out.generated = bench::seconds([&] { makeYearFolder(year, assets); });
 
     valuation::RunInput in;
     in.month = 1;
@@ -187,37 +159,101 @@ int main(int argc, char** argv) {
     in.year = 2024;
     in.dPorItem = 0;
 
+    auto cell = [&](bench::Cell& c, bench::Cell& synced, double secs, const bench::PhasePeak& peak) {
+        c.secs = synced.secs = secs;
+        c.peakKb = synced.peakKb = peak.peakKb();
+        c.addedKb = synced.addedKb = peak.addedKb();
+        c.copy = fileCopy(year, copies, false);
+        synced.copy = fileCopy(year, copies, true);
+    };
     for (int pass = 1; pass <= 2; ++pass) {
+        bench::PhasePeak peak;
+        peak.begin();
         valuation::MonthlyRun run(year, data::sleepingWait());
-        t.restart();
+        QElapsedTimer t;
+        t.start();
         if (auto refusal = run.prepare(in)) {
             std::fprintf(stderr, "run refused: %s\n", qPrintable(refusal->text));
-            return 1;
+            return false;
         }
-        auto out = run.execute();
-        double secs = t.nsecsElapsed() / 1e9;
-        if (out.status != valuation::RunOutcome::Status::Done) {
-            std::fprintf(stderr, "run failed: %s\n", qPrintable(out.notice.text));
-            return 1;
+        const double prepared = t.nsecsElapsed() / 1e9;
+        auto done = run.execute();
+        const double secs = t.nsecsElapsed() / 1e9;
+        if (qEnvironmentVariableIsSet("BENCH_VALUATION_PHASES"))
+            std::printf("%d assets, run %d: prepare %.3f s, execute %.3f s\n", assets, pass, prepared, secs - prepared);
+        if (done.status != valuation::RunOutcome::Status::Done) {
+            std::fprintf(stderr, "run failed: %s\n", qPrintable(done.notice.text));
+            return false;
         }
-        const long mem = peakMb();
-        report(pass == 1 ? "monthly run (first)" : "monthly run (repeated)", secs, mem, fileCopy(year, copies),
-               storeCopy(year, copies));
+        if (pass == 1) cell(out.first, out.firstSync, secs, peak);
+        else cell(out.repeated, out.repeatedSync, secs, peak);
     }
 
+    bench::PhasePeak peak;
+    peak.begin();
     valuation::MonthClosing closing(year, data::sleepingWait());
-    t.restart();
+    QElapsedTimer t;
+    t.start();
     if (auto refusal = closing.prepare(12)) {
         std::fprintf(stderr, "closing refused: %s\n", qPrintable(refusal->text));
-        return 1;
+        return false;
     }
-    auto out = closing.execute();
-    double secs = t.nsecsElapsed() / 1e9;
-    if (out.status != valuation::ClosingOutcome::Status::Done) {
-        std::fprintf(stderr, "closing failed: %s\n", qPrintable(out.notice.text));
-        return 1;
+    const double prepared = t.nsecsElapsed() / 1e9;
+    auto done = closing.execute();
+    const double secs = t.nsecsElapsed() / 1e9;
+    if (qEnvironmentVariableIsSet("BENCH_VALUATION_PHASES"))
+        std::printf("%d assets, closing: prepare %.3f s, execute %.3f s\n", assets, prepared, secs - prepared);
+    if (done.status != valuation::ClosingOutcome::Status::Done) {
+        std::fprintf(stderr, "closing failed: %s\n", qPrintable(done.notice.text));
+        return false;
     }
-    const long mem = peakMb();
-    report("closing", secs, mem, fileCopy(year, copies), storeCopy(year, copies));
+    cell(out.closing, out.closingSync, secs, peak);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    std::vector<int> sizes;
+    for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+    if (sizes.empty()) sizes = {10000, 100000, 300000};
+    std::printf("Monthly run and closing; copy: a plain copy of AF_ITEMS and AF_ITEMM as they stand after the\n"
+                "step (best of 3). Target 2x the copy; with fsync for the steps that sync (the repeated run\n"
+                "compacts AF_ITEMM). Peak: the process's resident peak during the step (+ what it added).\n"
+                "One run per size: the machine is shared, so repeat the program and take the best.\n\n");
+    std::vector<Figures> all;
+    for (int n : sizes) {
+        Figures f;
+        if (!bench::inChild<Figures>([&](Figures& out) { return measure(n, out); }, f)) return 1;
+        all.push_back(f);
+    }
+    auto line = [&](const char* what, bench::Cell Figures::*c, double target) {
+        std::vector<bench::Cell> cells;
+        for (const Figures& f : all) cells.push_back(f.*c);
+        bench::printLine(what, cells, target);
+    };
+    bench::printHeader("assets", sizes);
+    std::printf("%-34s", "register generated in");
+    for (const Figures& f : all) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%8.3f s", f.generated);
+        bench::printCell(buf);
+    }
+    std::printf("\n");
+    line("monthly run (first)", &Figures::first, 2);
+    line("  against the copy with fsync", &Figures::firstSync, 0);
+    line("monthly run (repeated)", &Figures::repeated, 0);
+    line("  against the copy with fsync", &Figures::repeatedSync, 2);
+    line("closing", &Figures::closing, 2);
+    line("  against the copy with fsync", &Figures::closingSync, 0);
+    auto perRow = [&](const char* what, bench::Cell Figures::*c) {
+        std::vector<bench::Cell> cells;
+        for (const Figures& f : all) cells.push_back(f.*c);
+        bench::printPerRow(what, cells, sizes);
+    };
+    perRow("monthly run (first), per asset", &Figures::first);
+    perRow("monthly run (repeated), per asset", &Figures::repeated);
+    perRow("closing, per asset", &Figures::closing);
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "ModifyRules.h"
 #include "rates/RateDialogs.h"
 #include "data/Rates.h"
+#include "shell/Look.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -73,14 +74,13 @@ AssetForm::AssetForm(const shell::ScreenContext& ctx, QWidget* parent)
     // Values shown in disabled boxes stay readable.
     setStyleSheet(QStringLiteral("QLineEdit:disabled, QPlainTextEdit:disabled, QComboBox:disabled "
                                  "{ color: #1a1a1a; background: #eef2f7; }"));
-    setWindowTitle(QStringLiteral("KELDORA       MODULO : Activos Fijos"));
+    setWindowTitle(shell::productModuleCaption());
     dialogs_ = std::make_unique<QtFormDialogs>(ctx_.session);
     const QString cur = QDir::currentPath();
     if (cur.size() >= 2 && cur.at(1) == u':') drive_ = cur.left(2);
 }
 
 AssetForm::~AssetForm() {
-    if (started_ && !leaving_ && ctx_.menuLock) ctx_.menuLock->output();
 }
 
 // --- building ------------------------------------------------------------------
@@ -94,8 +94,7 @@ void AssetForm::build() {
     title_->setObjectName("LBL_TIT_FORM");
     title_->setMinimumHeight(34);
     title_->setIndent(12);
-    title_->setStyleSheet(QStringLiteral("QLabel { background: %1; color: white; font-weight: bold; font-size: 12pt; }")
-                              .arg(ctx_.session.af_backcolor_.name()));
+    title_->setStyleSheet(shell::headerBandStyle(ctx_.session.af_backcolor_, 12));
     outer->addWidget(title_);
 
     auto button = [this](const QString& name, const QString& caption, const QString& tip = {}) {
@@ -524,12 +523,12 @@ QString AssetForm::unitListName() const { return unitList_ ? unitList_->name() :
 
 bool AssetForm::start() {
     build();
-    if (ctx_.menuLock) ctx_.menuLock->input();
+    menu_.take(ctx_.menuLock);
     started_ = true;
     ctx_.session.cod_cta_ = QString(10, u' ');
     if (!openTables()) {
         closeTables();
-        if (ctx_.menuLock) ctx_.menuLock->output();
+        menu_.release();
         leaving_ = true;
         return false;
     }
@@ -698,7 +697,17 @@ std::vector<QString> AssetForm::unitCodes() {
     std::vector<QString> out;
     if (!unitList_) return out;
     Table& list = unitList_->table();
-    for (int rec : list.ordered(QStringLiteral("CNO_CODIGO"))) out.push_back(list.read(rec).str("CNO_CODIGO"));
+    // The codes read in one pass over the list (a large unit holds many
+    // thousands), then put in code order.
+    const std::vector<int> order = list.ordered(QStringLiteral("CNO_CODIGO"));
+    std::vector<QString> byRecno(static_cast<std::size_t>(list.recordCount()) + 1);
+    const int codeField = list.def().fieldIndex(QStringLiteral("CNO_CODIGO"));
+    list.forEach([&](int rec, const data::Record& r) {
+        if (rec < static_cast<int>(byRecno.size())) byRecno[static_cast<std::size_t>(rec)] = r.at(codeField).toString();
+        return true;
+    });
+    out.reserve(order.size());
+    for (int rec : order) out.push_back(byRecno[static_cast<std::size_t>(rec)]);
     return out;
 }
 
@@ -1545,14 +1554,13 @@ void AssetForm::exit() {
     ctx_.session.msg().wait(QStringLiteral(" \n  Cerrando Archivos...Espere por favor  \n"), 0, true);
     closeTables();
     leaving_ = true;
-    if (started_ && ctx_.menuLock) ctx_.menuLock->output();
+    menu_.release();
     ctx_.session.msg().clearWait();
     close();
 }
 
 void AssetForm::closeEvent(QCloseEvent* e) {
-    if (leaving_) QWidget::closeEvent(e);
-    else e->ignore();
+    shell::closeScreen(this, e, shell::ClosePolicy::Refused, leaving_);
 }
 
 void AssetForm::keyPressEvent(QKeyEvent* e) {

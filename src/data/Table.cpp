@@ -157,6 +157,108 @@ struct TagState {
     std::vector<QByteArray> keyOf;  // by recno - 1
 };
 
+// Decodes a field of a stored row (memo fields excepted: their text is in
+// the memo file).
+Value decodeStored(const FieldLayout& l, cp::CodePage cp, const char* row) {
+    const char* p = row + l.offset;
+    switch (l.type) {
+    case 'C': case 'V': case 'Q': case 'W': {
+        return Value(cp::decode(p, trimmedLength(p, l.width), cp));
+    }
+    case 'N': case 'F': return Value(parseNumber(p, l.width, l.decimals));
+    case 'D': {
+        auto dig = [&](int a, int n) {
+            int v = 0;
+            for (int k = a; k < a + n; ++k) {
+                if (p[k] < '0' || p[k] > '9') return -1;
+                v = v * 10 + (p[k] - '0');
+            }
+            return v;
+        };
+        if (l.width < 8) return Value(QDate());
+        int y = dig(0, 4), m = dig(4, 2), d = dig(6, 2);
+        if (y <= 0 || m < 1 || m > 12 || d < 1) return Value(QDate());
+        static constexpr int kDays[13] = {0, 31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+        if (d > kDays[m]) return Value(QDate());
+        if (m == 2 && d == 29 && !QDate::isLeapYear(y)) return Value(QDate());
+        return Value(QDate::fromJulianDay(julianDay(y, m, d)));
+    }
+    case 'L': return Value(p[0] == 'T' || p[0] == 't' || p[0] == 'Y' || p[0] == 'y');
+    case 'I': case '+':
+        if (l.width < 4) return Value(Decimal());
+        return Value(Decimal(static_cast<long long>(static_cast<int32_t>(le32(p)))));
+    case 'Y': {
+        if (l.width < 8) return Value(Decimal::fromMantissa(0, 4));
+        int64_t v = static_cast<int64_t>(le32(p)) | (static_cast<int64_t>(le32(p + 4)) << 32);
+        return Value(Decimal::fromMantissa(v, 4));
+    }
+    case 'B': case 'O': {
+        if (l.width < 8) return Value(Decimal());
+        double v;
+        std::memcpy(&v, p, 8);
+        if (!std::isfinite(v)) return Value(Decimal());
+        QString s = QString::number(v, 'f', l.decimals > 0 ? std::min(l.decimals, 12) : 6);
+        Decimal d = Decimal::fromString(s);
+        return Value(l.decimals > 0 ? d : d.rounded(6));
+    }
+    case 'T': case '@': {
+        if (l.width < 8) return Value(QDateTime());
+        int32_t jd = static_cast<int32_t>(le32(p));
+        int32_t ms = static_cast<int32_t>(le32(p + 4));
+        if (jd <= 0) return Value(QDateTime());
+        return Value(QDateTime(QDate::fromJulianDay(jd), QTime::fromMSecsSinceStartOfDay(ms)));
+    }
+    default: return Value(QString::fromLatin1(p, l.width));
+    }
+}
+
+// Decodes field i into a value slot, reusing its storage (rows read one
+// after another into the same record).
+void decodeStoredInto(Value& slot, const FieldLayout& l, cp::CodePage cp, const char* row) {
+    const char* p = row + l.offset;
+    switch (l.type) {
+    case 'C': {
+        cp::decodeInto(slot.editString(), p, trimmedLength(p, l.width), cp);
+        return;
+    }
+    case 'N': case 'F': slot.editDecimal() = parseNumber(p, l.width, l.decimals); return;
+    case 'D': {
+        thread_local char lastText[8] = {};
+        thread_local QDate lastDate;
+        if (l.width >= 8 && std::memcmp(p, lastText, 8) == 0) {
+            slot.editDate() = lastDate;
+            return;
+        }
+        Value v = decodeStored(l, cp, row);
+        slot.editDate() = v.toDate();
+        if (l.width >= 8) {
+            std::memcpy(lastText, p, 8);
+            lastDate = v.toDate();
+        }
+        return;
+    }
+    default: slot = decodeStored(l, cp, row); return;
+    }
+}
+
+
+// The decoder of a table's rows that records keep with their bytes.
+struct StoredRowDecoder : RowDecoder {
+    std::vector<FieldLayout> layout;
+    cp::CodePage cp = cp::CodePage::Cp1252;
+    void decodeField(Value& slot, const char* row, int i) const override {
+        const FieldLayout& l = layout[static_cast<size_t>(i)];
+        if (isMemoType(l.type)) slot = Value(QString());
+        else decodeStoredInto(slot, l, cp, row);
+    }
+    void decodeFields(Value* values, const char* row, const int* fields, int count) const override {
+        for (int k = 0; k < count; ++k) {
+            const FieldLayout& l = layout[static_cast<size_t>(fields[k])];
+            if (!isMemoType(l.type)) decodeStoredInto(values[fields[k]], l, cp, row);
+        }
+    }
+};
+
 class SleepingWait : public LockWait {
 public:
     void waiting(const QString&, int ms) override { QThread::msleep(static_cast<unsigned long>(ms)); }
@@ -237,6 +339,8 @@ struct Table::Impl {
     int headerLen = 0, recLen = 1;
     cp::CodePage cp = cp::CodePage::Cp1252;
     std::shared_ptr<TableDef> def;
+    std::shared_ptr<const TableDef> constDef;          // the same, for records
+    std::shared_ptr<const StoredRowDecoder> decoder;   // set with the structure
     std::vector<FieldLayout> layout;  // by field index of def
     std::vector<char> blankRow;       // a new row before its fields are set
     std::vector<FieldLayout> systemFields;  // hidden columns (null flags)
@@ -679,6 +783,21 @@ struct Table::Impl {
         return win.data();
     }
 
+    // Size of the file with `rows` more rows and its end marker.
+    qint64 bytesWith(qint64 rows) const {
+        return headerLen + (static_cast<qint64>(count) + rows) * recLen + 1;
+    }
+    bool hasRoomFor(qint64 rows) const { return bytesWith(rows) <= kMaxTableBytes; }
+    // Refuses, before anything is written, rows that would take the file
+    // past the size other xBase readers open.
+    void checkRoomFor(qint64 rows) const {
+        if (bytesWith(rows) <= kMaxTableBytes) return;
+        fail(QStringLiteral("La tabla %1 no puede crecer más: con %2 registros más pasaría de 2 GB, el tamaño "
+                            "máximo que admiten las tablas. No se agregó ningún registro.")
+                 .arg(name)
+                 .arg(rows));
+    }
+
     // A new blank row at the end (lock held).
     int appendRow(const char* row) {
         char* slot = appendSlot();
@@ -830,87 +949,26 @@ struct Table::Impl {
 
     Value decode(const char* row, int i) {
         const FieldLayout& l = layout[i];
-        const char* p = row + l.offset;
-        switch (l.type) {
-        case 'C': case 'V': case 'Q': case 'W': {
-            return Value(cp::decode(p, trimmedLength(p, l.width), cp));
-        }
-        case 'N': case 'F': return Value(parseNumber(p, l.width, l.decimals));
-        case 'D': {
-            auto dig = [&](int a, int n) {
-                int v = 0;
-                for (int k = a; k < a + n; ++k) {
-                    if (p[k] < '0' || p[k] > '9') return -1;
-                    v = v * 10 + (p[k] - '0');
-                }
-                return v;
-            };
-            if (l.width < 8) return Value(QDate());
-            int y = dig(0, 4), m = dig(4, 2), d = dig(6, 2);
-            if (y <= 0 || m < 1 || m > 12 || d < 1) return Value(QDate());
-            static constexpr int kDays[13] = {0, 31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-            if (d > kDays[m]) return Value(QDate());
-            if (m == 2 && d == 29 && !QDate::isLeapYear(y)) return Value(QDate());
-            return Value(QDate::fromJulianDay(julianDay(y, m, d)));
-        }
-        case 'L': return Value(p[0] == 'T' || p[0] == 't' || p[0] == 'Y' || p[0] == 'y');
-        case 'M': case 'G': case 'P': return Value(readMemo(p, l));
-        case 'I': case '+':
-            if (l.width < 4) return Value(Decimal());
-            return Value(Decimal(static_cast<long long>(static_cast<int32_t>(le32(p)))));
-        case 'Y': {
-            if (l.width < 8) return Value(Decimal::fromMantissa(0, 4));
-            int64_t v = static_cast<int64_t>(le32(p)) | (static_cast<int64_t>(le32(p + 4)) << 32);
-            return Value(Decimal::fromMantissa(v, 4));
-        }
-        case 'B': case 'O': {
-            if (l.width < 8) return Value(Decimal());
-            double v;
-            std::memcpy(&v, p, 8);
-            if (!std::isfinite(v)) return Value(Decimal());
-            QString s = QString::number(v, 'f', l.decimals > 0 ? std::min(l.decimals, 12) : 6);
-            Decimal d = Decimal::fromString(s);
-            return Value(l.decimals > 0 ? d : d.rounded(6));
-        }
-        case 'T': case '@': {
-            if (l.width < 8) return Value(QDateTime());
-            int32_t jd = static_cast<int32_t>(le32(p));
-            int32_t ms = static_cast<int32_t>(le32(p + 4));
-            if (jd <= 0) return Value(QDateTime());
-            return Value(QDateTime(QDate::fromJulianDay(jd), QTime::fromMSecsSinceStartOfDay(ms)));
-        }
-        default: return Value(QString::fromLatin1(p, l.width));
-        }
+        if (isMemoType(l.type)) return Value(readMemo(row + l.offset, l));
+        return decodeStored(l, cp, row);
     }
 
-    // Decodes field i into a value slot, reusing its storage (rows read one
-    // after another into the same record).
-    void decodeInto(Value& slot, const char* row, int i) {
-        const FieldLayout& l = layout[i];
-        const char* p = row + l.offset;
-        switch (l.type) {
-        case 'C': {
-            cp::decodeInto(slot.editString(), p, trimmedLength(p, l.width), cp);
-            return;
-        }
-        case 'N': case 'F': slot.editDecimal() = parseNumber(p, l.width, l.decimals); return;
-        case 'D': {
-            thread_local char lastText[8] = {};
-            thread_local QDate lastDate;
-            if (l.width >= 8 && std::memcmp(p, lastText, 8) == 0) {
-                slot.editDate() = lastDate;
-                return;
-            }
-            Value v = decode(row, i);
-            slot.editDate() = v.toDate();
-            if (l.width >= 8) {
-                std::memcpy(lastText, p, 8);
-                lastDate = v.toDate();
-            }
-            return;
-        }
-        default: slot = decode(row, i); return;
-        }
+    // A record that takes the row's bytes; its fields are decoded when first
+    // asked for, memo texts (which need the open memo file) at once.
+    void takeRow(Record& r, const char* row) {
+        r.takeRow(constDef, decoder, row, recLen);
+        loadMemos(r, row);
+    }
+    void loadMemos(Record& r, const char* row) {
+        if (hasMemoFields)
+            for (int i = 0; i < static_cast<int>(layout.size()); ++i)
+                if (isMemoType(layout[i].type)) r.setAt(i, Value(readMemo(row + layout[i].offset, layout[i])));
+    }
+    // Fields that are not memo fields.
+    int plainFieldCount() const {
+        int n = 0;
+        for (const FieldLayout& l : layout) n += isMemoType(l.type) ? 0 : 1;
+        return n;
     }
 
     [[noreturn]] void doesNotFit(int i, const Value& v) const {
@@ -1062,8 +1120,8 @@ struct Table::Impl {
     }
 
     Record decodeRecord(const char* row) {
-        Record r(def);
-        for (int i = 0; i < static_cast<int>(layout.size()); ++i) decodeInto(r.valueAt(i), row, i);
+        Record r;
+        takeRow(r, row);
         return r;
     }
 
@@ -1364,6 +1422,13 @@ std::unique_ptr<Table> Table::open(const QString& folder, const QString& name, O
     }
     d->registerFile();
     d->readStructure();
+    d->constDef = d->def;
+    {
+        auto dec = std::make_shared<StoredRowDecoder>();
+        dec->layout = d->layout;
+        dec->cp = d->cp;
+        d->decoder = std::move(dec);
+    }
     if (const TableDef* declared = findTableDef(d->name)) {
         for (const TagDef& t : declared->tags) {
             try {
@@ -1552,16 +1617,14 @@ Record Table::read(int recno) {
 
 void Table::readInto(int recno, Record& r) {
     d->checkRecno(recno);
-    if (r.def() != d->def.get()) r = Record(d->def);
-    const int n = static_cast<int>(d->layout.size());
     if (d->lockDepth > 0) {
-        const char* row = d->rowPtr(recno);
-        for (int i = 0; i < n; ++i) d->decodeInto(r.valueAt(i), row, i);
+        d->takeRow(r, d->rowPtr(recno));
         return;
     }
-    std::vector<char> row(d->recLen);
+    thread_local std::vector<char> row;
+    row.resize(static_cast<size_t>(d->recLen));
     d->readRaw(recno, row.data());
-    for (int i = 0; i < n; ++i) d->decodeInto(r.valueAt(i), row.data(), i);
+    d->takeRow(r, row.data());
 }
 
 Value Table::value(int recno, const QString& field) {
@@ -1593,6 +1656,7 @@ int Table::append(const Record& r) {
     static const std::vector<int> none;
     const std::vector<int>& map = same ? none : d->mapFor(r);
     Impl::WriteScope scope(*d);
+    d->checkRoomFor(1);
     // The row is encoded in place at the end of the window; a value that does
     // not fit takes it back before anything is written.
     char* row = d->appendSlot();
@@ -1802,22 +1866,27 @@ void Table::forEach(const std::function<bool(int recno, const Record&)>& f) {
     const int total = d->count;
     const int threads = std::min(4, static_cast<int>(std::thread::hardware_concurrency()) - 1);
     if (d->lockDepth > 0 || total < kParallelRows || threads < 2) {
-        Record rec(d->def);
+        Record rec;
         d->walkRows(1, total, [&](int r, const char* row) {
             if (row[0] == '*') return true;
-            for (int i = 0; i < n; ++i) d->decodeInto(rec.valueAt(i), row, i);
+            d->takeRow(rec, row);
             return f(r, rec);
         });
         return;
     }
-    // A large table read without the lock: each chunk of rows is decoded by
-    // several threads, then handed to `f` in storage order. When `f` writes a
-    // row of the chunk that is still to come, reading starts again after the
-    // row it was given.
+    // A large table read without the lock: the records of a chunk of rows
+    // take their bytes on several threads, which also decode ahead the
+    // fields that `f` read in the chunk before; the others are decoded when
+    // `f` asks for them. The chunk is then handed to `f` in storage order.
+    // When `f` writes a row of the chunk that is still to come, reading
+    // starts again after the row it was given.
     const int chunkRows = std::max(1, kChunkBytes / d->recLen);
     d->flushSiblings();
     std::vector<char> buf(static_cast<size_t>(chunkRows) * d->recLen);
-    std::vector<Record> recs(static_cast<size_t>(chunkRows), Record(d->def));
+    std::vector<Record> recs(static_cast<size_t>(chunkRows));
+    std::vector<int> ahead;               // fields decoded ahead
+    bool aheadAll = false;                // ... and they are all the fields but memos
+    std::vector<unsigned char> read(static_cast<size_t>(n), 0);
     SlicePool pool(threads);
     int rows = 0;
     const std::function<void(int)> decodeSlice = [&](int slice) {
@@ -1827,9 +1896,17 @@ void Table::forEach(const std::function<bool(int recno, const Record&)>& f) {
             const char* row = buf.data() + static_cast<size_t>(j) * d->recLen;
             if (row[0] == '*') continue;
             Record& rec = recs[j];
-            for (int i = 0; i < n; ++i) d->decodeInto(rec.valueAt(i), row, i);
+            if (aheadAll) {
+                // `f` reads every field: decoded at once, no bytes kept.
+                rec.takeDecoded(d->constDef, *d->decoder, row, ahead);
+                d->loadMemos(rec, row);
+            } else {
+                d->takeRow(rec, row);
+                rec.loadTaken(ahead);
+            }
         }
     };
+    constexpr int kSampleEvery = 64;   // rows between looks at what `f` read
     for (int first = 1; first <= total;) {
         const int want = std::min(chunkRows, total - first + 1);
         ssize_t got = preadAll(d->fd, buf.data(), static_cast<size_t>(want) * d->recLen,
@@ -1839,11 +1916,20 @@ void Table::forEach(const std::function<bool(int recno, const Record&)>& f) {
         if (rows == 0) return;
         pool.run(decodeSlice);
         int next = first + rows;
+        int sampled = 0;
         for (int j = 0; j < rows; ++j) {
             if (buf[static_cast<size_t>(j) * d->recLen] == '*') continue;
             const int recno = first + j;
             d->writeLow = INT_MAX;
-            if (!f(recno, recs[j])) return;
+            const bool more = f(recno, recs[j]);
+            if (sampled++ % kSampleEvery == 0)
+                for (int i = 0; i < n; ++i)
+                    if (!read[i] && !isMemoType(d->layout[i].type) && recs[j].isLoaded(i)) {
+                        read[i] = 1;
+                        ahead.push_back(i);
+                        aheadAll = static_cast<int>(ahead.size()) == d->plainFieldCount();
+                    }
+            if (!more) return;
             if (d->writeLow > recno && d->writeLow < first + rows) {
                 next = recno + 1;
                 break;
@@ -1941,6 +2027,22 @@ void Table::copyStructure(const QString& folder, const QString& name, const QStr
     create(folder, nd, true);
 }
 
+namespace {
+
+// Rows among `recnos` of `source` not marked deleted.
+qint64 liveAmong(Table& source, const std::vector<int>& recnos) {
+    qint64 n = 0;
+    for (int recno : recnos) n += source.isDeleted(recno) ? 0 : 1;
+    return n;
+}
+
+}  // namespace
+
+bool Table::hasRoomFor(qint64 rows) {
+    if (d->lockDepth == 0 && !d->exclusive) d->refreshHeader();
+    return d->hasRoomFor(rows);
+}
+
 int Table::appendFrom(Table& source, const std::vector<int>& recnos) {
     d->checkWritable();
     Impl& s = *source.d;
@@ -1950,6 +2052,7 @@ int Table::appendFrom(Table& source, const std::vector<int>& recnos) {
         // The same structure: the rows are copied as they are stored.
         std::vector<char> row(s.recLen);
         Impl::WriteScope scope(*d);
+        if (!d->hasRoomFor(static_cast<qint64>(recnos.size()))) d->checkRoomFor(liveAmong(source, recnos));
         int n = 0;
         for (int recno : recnos) {
             const char* src = nullptr;
@@ -1966,6 +2069,11 @@ int Table::appendFrom(Table& source, const std::vector<int>& recnos) {
         }
         scope.commit();
         return n;
+    }
+    {
+        Impl::WriteScope scope(*d);
+        if (!d->hasRoomFor(static_cast<qint64>(recnos.size()))) d->checkRoomFor(liveAmong(source, recnos));
+        scope.commit();
     }
     int n = 0;
     for (int recno : recnos) {
@@ -1985,6 +2093,7 @@ int Table::appendFrom(Table& source) {
         if (s.lockDepth == 0 && !s.exclusive) s.refreshHeader();
         const int total = s.count;
         Impl::WriteScope scope(*d);
+        if (!d->hasRoomFor(total)) d->checkRoomFor(total - source.deletedCount());
         int n = 0;
         s.walkRows(1, total, [&](int, const char* row) {
             if (row[0] == '*') return true;
@@ -2016,6 +2125,7 @@ int Table::appendFrom(Table& source) {
         return true;
     });
     Impl::WriteScope scope(*d);
+    d->checkRoomFor(static_cast<qint64>(rows.size()));
     for (Encoded& e : rows) {
         for (auto& [i, text] : e.memos) d->putMemoPointer(e.row.data(), i, d->writeMemo(text, d->layout[i].type));
         int recno = d->appendRow(e.row.data());

@@ -72,6 +72,11 @@ LockWait& sleepingWait();
 inline const char* const kBusyMessage = "Registro ucupado por otro usuario... ";
 constexpr int kBusyWaitMs = 200;
 
+// The largest table file other xBase readers open: 2 GB. The store refuses
+// an append that would take a table past it (TableError naming the table),
+// before anything is written.
+constexpr qint64 kMaxTableBytes = qint64(1) << 31;
+
 // Key parts as index expressions build them: STR(n, len, dec) (rounded half
 // away from zero, right-aligned, asterisks when it does not fit) and
 // DTOS(d) (yyyymmdd, eight blanks for the empty date). Keys of a tag whose
@@ -126,7 +131,10 @@ public:
     Record blank() const;    // a row of empty values in this structure
     // Appends a row (fields looked up by name; fields of `r` missing here are
     // ignored, fields missing in `r` are empty). Returns its record number.
+    // Refuses (TableError) a row that would take the file past kMaxTableBytes.
     int append(const Record& r);
+    // Whether `rows` more rows keep the file within kMaxTableBytes.
+    bool hasRoomFor(qint64 rows);
     // Replaces the named fields of a row; other fields keep their values.
     void replace(int recno, const Record& r);
     void replace(int recno, const std::vector<std::pair<QString, Value>>& fields);
@@ -149,7 +157,8 @@ public:
                        const QStringList& fields = {}) const;
     // Appends every live row of `source`, fields matched by name, values
     // converted to this table's types and widths. Returns rows appended.
-    // A number that does not fit refuses the whole append (nothing written).
+    // A number that does not fit refuses the whole append (nothing written),
+    // and so do rows that would take the file past kMaxTableBytes.
     int appendFrom(Table& source);
     // The same with only the rows of `source` numbered in `recnos`, in that
     // order (rows marked deleted among them are left out). Between different

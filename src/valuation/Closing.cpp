@@ -84,6 +84,18 @@ Notice tableErrorNotice(const TableError& e) {
     return {QStringLiteral("ERROR!!! ") + e.message(), QStringLiteral("Cierre Mensual"), Icon::Stop, {}};
 }
 
+// An archive table that the closing would take past the size limit of
+// table files, and what to do about it.
+Notice archiveFullNotice(const QString& table, const QString& what) {
+    return {QStringLiteral("No se puede cerrar el mes: la tabla %1 pasaría de 2 GB, el tamaño máximo que admiten "
+                           "las tablas, al recibir %2. No se modificó nada.\n\n"
+                           "Haga una copia de respaldo de la gestión, traslade el archivo %1.DBF de la carpeta de "
+                           "la gestión a otra carpeta y copie en su lugar el %1.DBF vacío de la carpeta FILES de la "
+                           "instalación; luego vuelva a cerrar el mes.")
+                .arg(table, what),
+            QStringLiteral("Cierre Mensual"), Icon::Stop, {}};
+}
+
 // What differs between the register and the month's valuation rows.
 enum class Difference { None, Added, AssetChanged, CategoryChanged, CategoryMissing, Removed };
 
@@ -157,6 +169,11 @@ struct MonthClosing::Impl {
         ctrlm.reset();
         rubro.reset();
     }
+    std::function<void()> keepPainting;
+    // Lets the caller repaint every few hundred rows.
+    void tick(size_t row) const {
+        if (keepPainting && row % 512 == 0) keepPainting();
+    }
     std::optional<Notice> check();
     ClosingOutcome run();
 };
@@ -178,7 +195,8 @@ std::optional<Notice> MonthClosing::Impl::check() {
     const data::TableDef& idef = items->def();
     const int iDistr = idef.fieldIndex("NO_DISTR"), iCode = idef.fieldIndex("CNO_CODIGO");
 
-    // The month's rows: record numbers and keys, in storage order. A closing
+    // The month's rows: record numbers, in storage order (their keys are read
+    // again when needed, so that nothing but a number a row is kept). A closing
     // interrupted after its roll leaves "P" rows of a closed month: they
     // become "S" on the way.
     const QString& procName = mdef.fields[mdef.fieldIndex("PROCESADO")].name;
@@ -190,7 +208,6 @@ std::optional<Notice> MonthClosing::Impl::check() {
     monthRecnos.clear();
     year = 0;
     month = open >= 0 ? months[open].noMes : 0;
-    std::vector<Key> keys;
     for (int recno : itemm->scan()) {
         const int mes = itemm->value(recno, mesName).toInt();
         const QString state = itemm->value(recno, procName).toString().trimmed();
@@ -205,9 +222,13 @@ std::optional<Notice> MonthClosing::Impl::check() {
         if (state == kOpen) run = true;
         if (monthRecnos.empty()) year = itemm->value(recno, anioName).toInt();
         monthRecnos.push_back(recno);
-        keys.emplace_back(itemm->value(recno, distrName).toInt(), itemm->value(recno, codeName).toString().trimmed());
     }
     if (open < 0) return noMonth;
+    // The key of the month's i-th row (its table stays locked meanwhile).
+    auto keyAt = [&](size_t i) {
+        const int recno = monthRecnos[i];
+        return Key{itemm->value(recno, distrName).toInt(), itemm->value(recno, codeName).toString().trimmed()};
+    };
     if (!run) return Notice{"ERROR! Debe Actualizar y Depreciar el mes ", "Error de datos", Icon::None, {}};
 
     // The register the month's rows give.
@@ -297,9 +318,9 @@ std::optional<Notice> MonthClosing::Impl::check() {
     std::multimap<Key, int> byKey;
     size_t nextRow = 0;
     auto rowOf = [&](const Key& k) -> int {
-        if (nextRow < keys.size() && !used[nextRow] && keys[nextRow] == k) return static_cast<int>(nextRow++);
+        if (nextRow < monthRecnos.size() && !used[nextRow] && keyAt(nextRow) == k) return static_cast<int>(nextRow++);
         if (byKey.empty())
-            for (size_t i = 0; i < keys.size(); ++i) byKey.emplace(keys[i], static_cast<int>(i));
+            for (size_t i = 0; i < monthRecnos.size(); ++i) byKey.emplace(keyAt(i), static_cast<int>(i));
         auto [lo, hi] = byKey.equal_range(k);
         for (auto it = lo; it != hi; ++it)
             if (!used[it->second]) return it->second;
@@ -320,7 +341,7 @@ std::optional<Notice> MonthClosing::Impl::check() {
     Record row;   // the month's row of the register row in hand
     size_t registerCount = 0;
     items->forEach([&](int, const Record& r) {
-        ++registerCount;
+        tick(++registerCount);
         const Key k = keyOf(r, iDistr, iCode);
         const size_t expected = nextRow;
         const int i = rowOf(k);
@@ -348,8 +369,15 @@ std::optional<Notice> MonthClosing::Impl::check() {
     if (registerCount != monthRecnos.size()) prebuilt = false;
     if (resumed) return std::nullopt;
     for (size_t i = 0; i < used.size(); ++i)
-        if (!used[i]) diffs.add(keys[i].second, Difference::Removed);
+        if (!used[i]) diffs.add(keyAt(i).second, Difference::Removed);
     if (diffs.any()) return diffs.notice();
+    // The archives receive the register and the month's rows: neither may
+    // pass the size other xBase readers open (the closing writes nothing).
+    if (!itemsm->hasRoomFor(static_cast<qint64>(registerCount)))
+        return archiveFullNotice(itemsm->name(), QStringLiteral("la copia de los %1 activos del registro").arg(registerCount));
+    if (!cierr->hasRoomFor(static_cast<qint64>(monthRecnos.size())))
+        return archiveFullNotice(cierr->name(),
+                                 QStringLiteral("las %1 filas de depreciación del mes").arg(monthRecnos.size()));
     return std::nullopt;
 }
 
@@ -389,6 +417,8 @@ std::optional<Notice> MonthClosing::prepare(int lastFiscalMonth, std::optional<i
     return std::nullopt;
 }
 
+void MonthClosing::setKeepPainting(std::function<void()> f) { d->keepPainting = std::move(f); }
+
 Notice MonthClosing::confirmation() const {
     return {"Desea Cerrar Realmente el Mes  ?", "Cierre Mensual ", Icon::Question, {}};
 }
@@ -426,7 +456,11 @@ ClosingOutcome MonthClosing::Impl::run() {
             Table& t = newRegister->table();
             const RegisterRoll into(itemm->def(), t.blank());   // rows built in the new table's structure
             TableLock fill(t, wait);
-            for (int recno : monthRecnos) t.append(into(itemm->read(recno)));
+            size_t n = 0;
+            for (int recno : monthRecnos) {
+                t.append(into(itemm->read(recno)));
+                tick(++n);
+            }
             fill.release();
         }
         newRegister->table().writeBack();
@@ -487,10 +521,16 @@ ClosingOutcome MonthClosing::execute() {
 }
 
 ClosingOutcome closeMonth(const QString& folder, int lastFiscalMonth, shell::Messenger& msg,
-                          std::optional<int> dPorItem) {
+                          std::optional<int> dPorItem, const std::function<void()>& keepPainting) {
     MonthClosing closing(folder, msg);
+    closing.setKeepPainting(keepPainting);
     ClosingOutcome out;
-    if (auto refusal = closing.prepare(lastFiscalMonth, dPorItem)) {
+    // Both steps read or write the whole register: the wait message stays
+    // up while they work, and goes before any question or message.
+    msg.wait(MonthlyRun::waitText(), 0, true);
+    std::optional<Notice> refusal = closing.prepare(lastFiscalMonth, dPorItem);
+    msg.clearWait();
+    if (refusal) {
         out.notice = *refusal;
         msg.show(out.notice);
         return out;
@@ -500,7 +540,9 @@ ClosingOutcome closeMonth(const QString& folder, int lastFiscalMonth, shell::Mes
         out.status = ClosingOutcome::Status::Cancelled;
         return out;
     }
+    msg.wait(MonthlyRun::waitText(), 0, true);
     out = closing.execute();
+    msg.clearWait();
     msg.show(out.notice);
     return out;
 }

@@ -23,6 +23,7 @@
 #include "data/Table.h"
 #include "shell/Messages.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 #include <optional>
@@ -54,14 +55,18 @@ public:
     std::optional<shell::Notice> prepare(int lastFiscalMonth, std::optional<int> dPorItem = {});
     shell::Notice confirmation() const;
     ClosingOutcome execute();
+    // Called every few hundred rows while the register is read or written.
+    void setKeepPainting(std::function<void()> f);
 
 private:
     struct Impl;
     std::unique_ptr<Impl> d;
 };
 
+// `keepPainting`, when given, is called often while the closing reads or
+// writes the register (a screen lets its windows repaint there).
 ClosingOutcome closeMonth(const QString& folder, int lastFiscalMonth, shell::Messenger& msg,
-                          std::optional<int> dPorItem = {});
+                          std::optional<int> dPorItem = {}, const std::function<void()>& keepPainting = {});
 
 // The month the closing screen shows: NO_MES of the first "P" row of
 // AF_ITEMM in storage order, 0 without one.

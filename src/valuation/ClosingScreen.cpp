@@ -6,9 +6,12 @@
 #include "data/TableReplace.h"
 #include "rates/RateRules.h"
 #include "shell/Procs.h"
+#include "shell/Look.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFont>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -36,7 +39,7 @@ ClosingScreen::~ClosingScreen() {
 }
 
 void ClosingScreen::buildUi() {
-    setWindowTitle(QStringLiteral("       MODULO : Activos Fijos"));
+    setWindowTitle(shell::moduleCaption());
     auto* title = new QLabel(QStringLiteral("CIERRE MENSUAL"), this);
     title->setObjectName(QStringLiteral("lbl_titulo"));
     QFont tf = title->font();
@@ -186,7 +189,14 @@ void ClosingScreen::accept() {
         const QDate end = fy.found && fy.end.isValid() ? fy.end : s.fecha_fine;
         ok_->setEnabled(false);
         cancel_->setEnabled(false);
-        ClosingOutcome out = closeMonth(s.folder, end.isValid() ? end.month() : 0, msg);
+        // The wait message and the windows repaint while the register is read and written.
+        QElapsedTimer painted;
+        painted.start();
+        ClosingOutcome out = closeMonth(s.folder, end.isValid() ? end.month() : 0, msg, std::nullopt, [&] {
+            if (painted.elapsed() < 50) return;
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            painted.restart();
+        });
         done = out.status == ClosingOutcome::Status::Done;
     });
     ok_->setEnabled(true);
@@ -202,8 +212,10 @@ void ClosingScreen::finish() {
 }
 
 void ClosingScreen::closeEvent(QCloseEvent* e) {
-    menu_.release();
-    e->accept();
+    shell::closeScreen(this, e, shell::ClosePolicy::Leaves, false, [this] {
+        menu_.release();
+        return true;
+    });
 }
 
 }  // namespace valuation

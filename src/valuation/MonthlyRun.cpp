@@ -209,27 +209,18 @@ std::optional<Notice> MonthlyRun::Impl::stampTables() {
     // Both stamps under one hold of both locks (taken in name order); the
     // fields a row's stamp depends on are read again while they are held.
     TableLock lock(std::vector<Table*>{ctrlm.get(), items.get()}, wait);
-    struct Stamp {
-        int recno;
-        data::Value feIni;
-        Decimal start;
-    };
-    std::vector<Stamp> stamps;
     const auto& fields = items->def().fields;
     const QString& newAltaName = fields[f.newAlta].name;
-    const QString& feCompName = fields[f.feComp].name;
     const QString& purchaseName = fields[kind == kExchangeRate ? f.tasa : f.ufv].name;
-    const data::Value monthStart(in.startDate);
+    // Every row is checked before any is stamped (the stamps are worked out
+    // again when written, so that nothing the size of the register is kept).
+    stampedRows = 0;
     for (int recno : items->scan()) {
-        if (items->value(recno, newAltaName).toInt() != 1) {
-            stamps.push_back({recno, monthStart, startIndex});
-            continue;
-        }
-        const Decimal start = items->value(recno, purchaseName).toDecimal();
-        if (start.isZero()) return noStartIndex(items->value(recno, fields[f.code].name).toString().trimmed());
-        stamps.push_back({recno, items->value(recno, feCompName), start});
+        ++stampedRows;
+        if (items->value(recno, newAltaName).toInt() != 1) continue;
+        if (items->value(recno, purchaseName).toDecimal().isZero())
+            return noStartIndex(items->value(recno, fields[f.code].name).toString().trimmed());
     }
-    stampedRows = static_cast<int>(stamps.size());
 
     auto months = readMonths(*ctrlm);
     int i = monthIndex(months, in.month);
@@ -253,10 +244,19 @@ std::optional<Notice> MonthlyRun::Impl::stampTables() {
     w.setAt(1, data::Value(in.endDate));
     w.setAt(3, data::Value(endIndex));
     w.setAt(4, data::Value(1));
-    for (const auto& st : stamps) {
-        w.setAt(0, st.feIni);
-        w.setAt(2, data::Value(st.start));
-        items->replace(st.recno, w);
+    const data::Value monthStart(in.startDate);
+    const data::Value monthStartIndex(startIndex);
+    Record r;
+    for (int recno : items->scan()) {
+        items->readInto(recno, r);
+        if (r.at(f.newAlta).toInt() != 1) {
+            w.setAt(0, monthStart);
+            w.setAt(2, monthStartIndex);
+        } else {
+            w.setAt(0, r.at(f.feComp));
+            w.setAt(2, r.at(kind == kExchangeRate ? f.tasa : f.ufv));
+        }
+        items->replace(recno, w);
     }
     lock.release();
     return std::nullopt;

@@ -9,6 +9,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <fcntl.h>
 #include <map>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -20,10 +22,11 @@ using valuation::ClosingOutcome;
 
 namespace {
 
-// Every file of the folder with its contents.
-std::map<QString, QByteArray> snapshot(const QString& folder) {
+// Every file of the folder with its contents (but the one named `skip`).
+std::map<QString, QByteArray> snapshot(const QString& folder, const QString& skip = {}) {
     std::map<QString, QByteArray> files;
     for (const auto& name : QDir(folder).entryList(QDir::Files)) {
+        if (name == skip) continue;
         QFile f(QDir(folder).filePath(name));
         f.open(QIODevice::ReadOnly);
         files[name] = f.readAll();
@@ -48,6 +51,14 @@ void twoAssetsRun(YearFolder& y) {
     y.add("ACT-0001");
     y.add("ACT-0002", {{"CORRE", "00002"}, {"NO_RUBRO", kLand}});
     ASSERT_EQ(runYes(y, monthInput(1, 2, "2.300000", "2.311500")).status, valuation::RunOutcome::Status::Done);
+}
+
+// What the closing told, its wait messages left out.
+std::vector<shell::RecordingMessenger::Entry> told(const shell::RecordingMessenger& msg) {
+    std::vector<shell::RecordingMessenger::Entry> out;
+    for (const auto& e : msg.entries)
+        if (e.kind != shell::RecordingMessenger::Entry::Wait) out.push_back(e);
+    return out;
 }
 
 ClosingOutcome closeYes(const YearFolder& y, int lastMonth = 12) {
@@ -148,7 +159,7 @@ TEST(MonthClosing, RefusalsWriteNothing) {
         EXPECT_EQ(out.notice.text, c.text) << c.name;
         EXPECT_EQ(out.notice.title, c.title) << c.name;
         EXPECT_EQ(out.notice.icon, c.icon) << c.name;
-        EXPECT_EQ(msg.entries.size(), c.asked ? 2u : 1u) << c.name;
+        EXPECT_EQ(told(msg).size(), c.asked ? 2u : 1u) << c.name;
         EXPECT_TRUE(snapshot(y.path) == before) << c.name << ": a file changed";
     }
 }
@@ -160,9 +171,9 @@ TEST(MonthClosing, NoAtTheQuestionAndABusyRegister) {
     shell::RecordingMessenger no;
     auto out = valuation::closeMonth(y.path, 12, no);
     EXPECT_EQ(out.status, ClosingOutcome::Status::Cancelled);
-    ASSERT_EQ(no.entries.size(), 1u);
-    EXPECT_EQ(no.entries[0].text, "Desea Cerrar Realmente el Mes  ?");
-    EXPECT_EQ(no.entries[0].title, "Cierre Mensual ");
+    ASSERT_EQ(told(no).size(), 1u);
+    EXPECT_EQ(told(no)[0].text, "Desea Cerrar Realmente el Mes  ?");
+    EXPECT_EQ(told(no)[0].title, "Cierre Mensual ");
     EXPECT_TRUE(snapshot(y.path) == before);
 
     // Another workstation has the register open.
@@ -427,4 +438,50 @@ TEST(MonthClosing, TheRebuiltRegisterKeepsTheModeOfTheOldOne) {
     struct stat st {};
     ::stat(path.constData(), &st);
     EXPECT_EQ(st.st_mode & 0777, 0660u);
+}
+
+// The register's archive grows by the whole register at every closing: when
+// it would pass the size limit of table files the closing is refused, with
+// what to do, before anything changes. Tested on a sparse file.
+TEST(MonthClosing, AnArchivePastTheSizeLimitIsRefusedBeforeAnythingChanges) {
+    YearFolder y(1, 2);
+    twoAssetsRun(y);
+    const QString archive = data::Table::findFile(y.path, "AF_ITEMSM");
+    int headerLen = 0, recLen = 0;
+    {
+        QFile f(archive);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray h = f.read(12);
+        headerLen = quint8(h[8]) | quint8(h[9]) << 8;
+        recLen = quint8(h[10]) | quint8(h[11]) << 8;
+    }
+    // Room for one more row; the register has two.
+    const qint64 rows = (data::kMaxTableBytes - headerLen - 1) / recLen - 1;
+    {
+        const int fd = ::open(QFile::encodeName(archive).constData(), O_RDWR);
+        ASSERT_GE(fd, 0);
+        const off_t end = headerLen + static_cast<off_t>(rows) * recLen;
+        ASSERT_EQ(::ftruncate(fd, end + 1), 0);
+        const char eof = 0x1A;
+        ASSERT_EQ(::pwrite(fd, &eof, 1, end), 1);
+        unsigned char count[4];
+        for (int i = 0; i < 4; ++i) count[i] = static_cast<unsigned char>((rows >> (8 * i)) & 0xFF);
+        ASSERT_EQ(::pwrite(fd, count, 4, 4), 4);
+        ::close(fd);
+    }
+    const QString name = QFileInfo(archive).fileName();
+    const auto before = snapshot(y.path, name);
+    const qint64 size = QFileInfo(archive).size();
+
+    const ClosingOutcome out = closeYes(y);
+    EXPECT_EQ(out.status, ClosingOutcome::Status::Refused);
+    for (const char* part : {"AF_ITEMSM", "2 GB", "FILES", "vuelva a cerrar el mes"})
+        EXPECT_TRUE(out.notice.text.contains(QString::fromUtf8(part))) << part << ": " << out.notice.text.toStdString();
+    EXPECT_TRUE(snapshot(y.path, name) == before) << "a file changed";
+    EXPECT_EQ(QFileInfo(archive).size(), size);
+    EXPECT_EQ(data::Table::open(y.path, "AF_ITEMSM")->recordCount(), rows);
+
+    // With an empty archive in its place the month closes.
+    data::Table::create(y.path, *data::findTableDef("AF_ITEMSM"), true);
+    EXPECT_EQ(closeYes(y).status, ClosingOutcome::Status::Done);
 }
