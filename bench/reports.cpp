@@ -258,6 +258,10 @@ int main(int argc, char** argv) {
                 const print::Result r = print::renderPdf(report, rows, tmp.filePath("report.pdf"));
                 f.render = c.nsecsElapsed() / 1e9;
                 f.pages = r.pages;
+                // BENCH_KEEP_PDF=folder keeps each PDF there (to compare outputs).
+                if (qEnvironmentVariableIsSet("BENCH_KEEP_PDF"))
+                    QFile::copy(tmp.filePath("report.pdf"), QDir(qEnvironmentVariable("BENCH_KEEP_PDF"))
+                                                                .filePath(QString("%1-%2.pdf").arg(n).arg(int(b.id))));
                 if (!r.ok) {
                     std::fprintf(stderr, "%s\n", qPrintable(r.error));
                     f.ok = false;

@@ -4,6 +4,7 @@
 #include "FormHelpers.h"
 
 #include "data/Rates.h"
+#include "shell/Look.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -30,14 +31,13 @@ AssetForm::AssetForm(const shell::ScreenContext& ctx, QWidget* parent)
     // Values shown in disabled boxes stay readable.
     setStyleSheet(QStringLiteral("QLineEdit:disabled, QPlainTextEdit:disabled, QComboBox:disabled "
                                  "{ color: #1a1a1a; background: #eef2f7; }"));
-    setWindowTitle(QStringLiteral("KELDORA       MODULO : Activos Fijos"));
+    setWindowTitle(shell::productModuleCaption());
     dialogs_ = std::make_unique<QtFormDialogs>(ctx_.session);
     const QString cur = QDir::currentPath();
     if (cur.size() >= 2 && cur.at(1) == u':') drive_ = cur.left(2);
 }
 
 AssetForm::~AssetForm() {
-    if (started_ && !leaving_ && ctx_.menuLock) ctx_.menuLock->output();
 }
 
 // --- tables ------------------------------------------------------------------
@@ -122,12 +122,12 @@ QString AssetForm::unitListName() const { return unitList_ ? unitList_->name() :
 
 bool AssetForm::start() {
     build();
-    if (ctx_.menuLock) ctx_.menuLock->input();
+    menu_.take(ctx_.menuLock);
     started_ = true;
     ctx_.session.cod_cta_ = QString(10, u' ');
     if (!openTables()) {
         closeTables();
-        if (ctx_.menuLock) ctx_.menuLock->output();
+        menu_.release();
         leaving_ = true;
         return false;
     }
@@ -300,14 +300,13 @@ void AssetForm::exit() {
     ctx_.session.msg().wait(QStringLiteral(" \n  Cerrando Archivos...Espere por favor  \n"), 0, true);
     closeTables();
     leaving_ = true;
-    if (started_ && ctx_.menuLock) ctx_.menuLock->output();
+    menu_.release();
     ctx_.session.msg().clearWait();
     close();
 }
 
 void AssetForm::closeEvent(QCloseEvent* e) {
-    if (leaving_) QWidget::closeEvent(e);
-    else e->ignore();
+    shell::closeScreen(this, e, shell::ClosePolicy::Refused, leaving_);
 }
 
 void AssetForm::keyPressEvent(QKeyEvent* e) {

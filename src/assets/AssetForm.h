@@ -188,6 +188,7 @@ protected:
     int storedCurrency_ = 1;   // MONEDA of the shown asset
     int kindApplied_ = 0;      // the type of addition whose condition rule the form holds
     QString drive_;            // the current drive ("C:"), empty where there is none
+    shell::MenuHold menu_;
     bool started_ = false, leaving_ = false, checking_ = false, inGoTo_ = false;
 
     // Controls.

@@ -5,6 +5,7 @@
 
 #include "rates/RateDialogs.h"
 #include "shell/Desktop.h"
+#include "shell/Look.h"
 #include "shell/FieldBoxes.h"
 
 #include <QComboBox>
@@ -49,8 +50,7 @@ void AssetForm::build() {
     title_->setObjectName("LBL_TIT_FORM");
     title_->setMinimumHeight(34);
     title_->setIndent(12);
-    title_->setStyleSheet(QStringLiteral("QLabel { background: %1; color: white; font-weight: bold; font-size: 12pt; }")
-                              .arg(ctx_.session.af_backcolor_.name()));
+    title_->setStyleSheet(shell::headerBandStyle(ctx_.session.af_backcolor_, 12));
     outer->addWidget(title_);
 
     auto button = [this](const QString& name, const QString& caption, const QString& tip = {}) {

@@ -1,6 +1,7 @@
 #include "Documents.h"
 
 #include "catalogs/Footer.h"
+#include "shell/Diario.h"
 
 namespace assets {
 
@@ -51,10 +52,7 @@ print::MemoryRows documentRow(const AssetEntry& e, const Amounts& a) {
 
 print::Variables headerVariables(const shell::Session& s) {
     print::Variables v;
-    v.set(QStringLiteral("diario1"), s.diario1.isEmpty() ? s.empresa_ : s.diario1);
-    v.set(QStringLiteral("diario2"), s.diario2);
-    v.set(QStringLiteral("diario3"), s.diario3);
-    v.set(QStringLiteral("gestione"), s.gestione);
+    for (const auto& [name, value] : shell::sessionDiario(s)) v.set(name, value);
     return v;
 }
 

@@ -1,6 +1,7 @@
 #include "ReprintScreen.h"
 
 #include "Documents.h"
+#include "shell/Look.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -65,14 +66,11 @@ ReprintScreen::ReprintScreen(const shell::ScreenContext& ctx, QWidget* parent)
       ctx_(ctx) {
     setObjectName("af_doc_baja");
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("       MODULO : Activos Fijos"));
+    setWindowTitle(shell::moduleCaption());
 }
 
 ReprintScreen::~ReprintScreen() {
-    if (started_ && !closed_) {
-        closeAll();
-        if (ctx_.menuLock) ctx_.menuLock->output();
-    }
+    if (started_ && !closed_) closeAll();
 }
 
 void ReprintScreen::build() {
@@ -83,8 +81,7 @@ void ReprintScreen::build() {
     title->setObjectName("LBL_TIT_FORM");
     title->setMinimumHeight(34);
     title->setIndent(12);
-    title->setStyleSheet(QStringLiteral("QLabel { background: %1; color: white; font-weight: bold; font-size: 12pt; }")
-                             .arg(ctx_.session.af_backcolor_.name()));
+    title->setStyleSheet(shell::headerBandStyle(ctx_.session.af_backcolor_, 12));
     v->addWidget(title);
     auto* hint = new QLabel(QStringLiteral("Presione Doble Click en el Código, para ver el documento de Baja"), this);
     hint->setIndent(12);
@@ -156,7 +153,7 @@ void ReprintScreen::build() {
 }
 
 bool ReprintScreen::start() {
-    if (ctx_.menuLock) ctx_.menuLock->input();
+    menu_.take(ctx_.menuLock);
     started_ = true;
     build();
     const QString& f = ctx_.session.folder;
@@ -182,7 +179,7 @@ bool ReprintScreen::start() {
         ctx_.session.msg().show(e.message(), QStringLiteral("Error"), Icon::Stop);
         closeAll();
         closed_ = true;
-        if (ctx_.menuLock) ctx_.menuLock->output();
+        menu_.release();
         return false;
     }
     order_ = 0;
@@ -285,7 +282,7 @@ void ReprintScreen::cancel() {
     if (closed_) return;
     closeAll();
     closed_ = true;
-    if (ctx_.menuLock) ctx_.menuLock->output();
+    menu_.release();
     close();
 }
 
@@ -298,12 +295,12 @@ void ReprintScreen::escape() {
 }
 
 void ReprintScreen::closeEvent(QCloseEvent* e) {
-    if (!closed_) {
+    shell::closeScreen(this, e, shell::ClosePolicy::Leaves, closed_, [this] {
         closeAll();
         closed_ = true;
-        if (ctx_.menuLock) ctx_.menuLock->output();
-    }
-    QWidget::closeEvent(e);
+        menu_.release();
+        return true;
+    });
 }
 
 }  // namespace assets

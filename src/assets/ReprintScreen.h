@@ -53,6 +53,7 @@ private:
     std::vector<int> rows_;                   // list rows in the grid's order
     int order_ = 0;
     QTableWidget* grid_ = nullptr;
+    shell::MenuHold menu_;
     bool started_ = false, closed_ = false;
 };
 

@@ -52,21 +52,7 @@ print::MemoryRows memoryRows(data::Table& table, const QStringList& keyFields,
 // The report header: the values of DIARIO in the year folder, as every
 // report restores them; the session's when the file is missing.
 void setHeader(print::Report& report, const shell::Session& s) {
-    shell::MemoryValues v{
-        {"diario1", s.empresa_},
-        {"diario2", s.ciudad_.trimmed() + "-" + s.pais_.trimmed()},
-        {"diario3", s.fecha_inie.toString("dd/MM/yyyy") + "  AL  " +
-                        s.fecha_fine.toString("dd/MM/yyyy")},
-        {"gestione", s.gestion},
-        {"ciudade", s.ciudad_},
-        {"fecha_inie", s.fecha_inie},
-        {"fecha_fine", s.fecha_fine},
-    };
-    try {
-        shell::loadDiarioInto(s.folder, v);
-    } catch (const data::TableError&) {
-    }
-    for (const auto& [name, value] : v) report.setVariable(name, value);
+    for (const auto& [name, value] : shell::reportHeader(s)) report.setVariable(name, value);
 }
 
 }  // namespace

@@ -54,7 +54,6 @@ inline const QString kExists = QStringLiteral("Código  ya existente ");
 inline const QString kAdded = QStringLiteral("Datos ingresados  ");
 inline const QString kModified = QStringLiteral("Datos modificados  ");
 inline const QString kNotFound = QStringLiteral("Codigo no encontrado");
-inline const QString kWindowTitle = QStringLiteral("       MODULO : Activos Fijos");
 }  // namespace text
 
 // Refusal of a proposed code wider than the asset register keeps it.

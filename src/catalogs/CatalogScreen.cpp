@@ -1,4 +1,5 @@
 #include "CatalogScreen.h"
+#include "shell/Look.h"
 
 #include <QApplication>
 #include <QFormLayout>
@@ -24,18 +25,13 @@ CatalogScreen::CatalogScreen(const shell::ScreenContext& ctx, const QString& scr
       screenName_(screenName) {
     setObjectName(screenName);
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(text::kWindowTitle);
+    setWindowTitle(shell::moduleCaption());
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 8);
 
     // Header band.
-    header_ = new QLabel(header, this);
-    header_->setObjectName("LBL_TIT_FORM");
-    header_->setAlignment(Qt::AlignCenter);
-    header_->setMinimumHeight(36);
-    header_->setStyleSheet(
-        "QLabel { background: #1f3f73; color: white; font-weight: bold; font-size: 14pt; }");
+    header_ = shell::centredHeaderBand(this, header, 36);
     outer->addWidget(header_);
 
     auto* body = new QVBoxLayout;
@@ -137,9 +133,7 @@ CatalogScreen::CatalogScreen(const shell::ScreenContext& ctx, const QString& scr
     resize(900, 600);
 }
 
-CatalogScreen::~CatalogScreen() {
-    if (started_ && ctx_.menuLock) ctx_.menuLock->output();
-}
+CatalogScreen::~CatalogScreen() = default;
 
 bool CatalogScreen::guarded(const std::function<void()>& f) {
     try {
@@ -154,8 +148,7 @@ bool CatalogScreen::guarded(const std::function<void()>& f) {
 }
 
 bool CatalogScreen::start() {
-    if (ctx_.menuLock) ctx_.menuLock->input();
-    started_ = true;
+    menu_.take(ctx_.menuLock);
     grid_->setColumnCount(columns().size());
     grid_->setHorizontalHeaderLabels(columns());
     bool ok = guarded([this] {
@@ -306,15 +299,13 @@ void CatalogScreen::visualize() {
 void CatalogScreen::exit() {
     if (mode_ != Mode::Browse) return;
     closeTables();
-    if (started_ && ctx_.menuLock) ctx_.menuLock->output();
-    started_ = false;
+    menu_.release();
     leaving_ = true;
     close();
 }
 
 void CatalogScreen::closeEvent(QCloseEvent* e) {
-    if (leaving_) QWidget::closeEvent(e);
-    else e->ignore();
+    shell::closeScreen(this, e, shell::ClosePolicy::Refused, leaving_);
 }
 
 bool CatalogScreen::eventFilter(QObject* o, QEvent* e) {

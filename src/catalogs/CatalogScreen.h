@@ -101,7 +101,7 @@ private:
     shell::ScreenContext ctx_;
     QString screenName_;
     Mode mode_ = Mode::Browse;
-    bool started_ = false;
+    shell::MenuHold menu_;
     bool leaving_ = false;
 
     QLabel* header_ = nullptr;

@@ -2,6 +2,7 @@
 #include "shell/FieldBoxes.h"
 
 #include "CatalogRules.h"
+#include "shell/Look.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -19,17 +20,11 @@ FooterScreen::FooterScreen(const shell::ScreenContext& ctx)
       ctx_(ctx) {
     setObjectName("af_piepag");
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(text::kWindowTitle);
+    setWindowTitle(shell::moduleCaption());
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 8);
-    auto* header = new QLabel(QStringLiteral("PIE DE PAGINA"), this);
-    header->setObjectName("LBL_TIT_FORM");
-    header->setAlignment(Qt::AlignCenter);
-    header->setMinimumHeight(36);
-    header->setStyleSheet(
-        "QLabel { background: #1f3f73; color: white; font-weight: bold; font-size: 14pt; }");
-    outer->addWidget(header);
+    outer->addWidget(shell::centredHeaderBand(this, QStringLiteral("PIE DE PAGINA"), 36));
 
     auto* body = new QVBoxLayout;
     body->setContentsMargins(10, 4, 10, 0);
@@ -90,13 +85,10 @@ FooterScreen::FooterScreen(const shell::ScreenContext& ctx)
     connect(cancel, &QPushButton::clicked, this, &FooterScreen::cancel);
 }
 
-FooterScreen::~FooterScreen() {
-    if (started_ && ctx_.menuLock) ctx_.menuLock->output();
-}
+FooterScreen::~FooterScreen() = default;
 
 bool FooterScreen::start() {
-    if (ctx_.menuLock) ctx_.menuLock->input();
-    started_ = true;
+    menu_.take(ctx_.menuLock);
     try {
         codig_ = data::Table::open(ctx_.session.folder, kSettingsTable);
         loaded_ = loadFooter(*codig_);
@@ -143,15 +135,13 @@ void FooterScreen::cancel() {
 
 void FooterScreen::finish() {
     codig_.reset();
-    if (started_ && ctx_.menuLock) ctx_.menuLock->output();
-    started_ = false;
+    menu_.release();
     leaving_ = true;
     close();
 }
 
 void FooterScreen::closeEvent(QCloseEvent* e) {
-    if (leaving_) QWidget::closeEvent(e);
-    else e->ignore();
+    shell::closeScreen(this, e, shell::ClosePolicy::Refused, leaving_);
 }
 
 }  // namespace catalogs

@@ -33,7 +33,7 @@ private:
     void finish();
 
     shell::ScreenContext ctx_;
-    bool started_ = false;
+    shell::MenuHold menu_;
     bool leaving_ = false;
     std::unique_ptr<data::Table> codig_;
     FieldTexts loaded_;  // the lines as the screen opened with them

@@ -7,6 +7,7 @@
 #include "QuickAdd.h"
 
 #include "shell/Procs.h"
+#include "shell/Look.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -54,7 +55,7 @@ void normalFont(QWidget* w) {
 
 CategoryQuickAdd::CategoryQuickAdd(shell::Session& session, data::Table& rubro,
                                    data::Table& cnCodig, data::Table& cnPctas, QWidget* parent)
-    : Frame(session, QStringLiteral("af_arubro"), kCaptionK,
+    : Frame(session, QStringLiteral("af_arubro"), shell::productModuleCaption(),
             QStringLiteral("ADICIONAR RUBRO CONTABLE"), false, parent),
       rubro_(rubro), cnCodig_(cnCodig), cnPctas_(cnPctas) {
     accountPicker = [this](const QString& group) { return cn_bctac(this->session(), group, this); };
@@ -237,7 +238,7 @@ void CategoryQuickAdd::accept() {
 AssetTypeQuickAdd::AssetTypeQuickAdd(shell::Session& session, data::Table& srubro,
                                      long long category, const QString& categoryName,
                                      data::Table* typeList, QWidget* parent)
-    : Frame(session, QStringLiteral("af_asrubro"), kCaptionK,
+    : Frame(session, QStringLiteral("af_asrubro"), shell::productModuleCaption(),
             QStringLiteral("ADICIONAR TIPO DE BIEN"), false, parent),
       srubro_(srubro), category_(category) {
     auto* type = section(this, QStringLiteral("TIPO DE BIEN"));

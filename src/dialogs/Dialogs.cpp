@@ -9,6 +9,7 @@
 #include "QuickAdd.h"
 
 #include "shell/Procs.h"
+#include "shell/Look.h"
 
 #include <memory>
 
@@ -65,7 +66,7 @@ QString typePick(Session& s, Table& typeList, long long category, const QString&
 // The location pickers of the transfer and inventory screens: plain forms
 // with their own frame and caption.
 PickerSpec screenPlace(PickerSpec setup, const QString& title, bool closeBox, bool focusGrid) {
-    setup.caption = kCaptionK;
+    setup.caption = shell::productModuleCaption();
     setup.title = title;
     setup.closeBox = closeBox;
     setup.focusGrid = focusGrid;
@@ -76,7 +77,7 @@ PickerSpec screenPlace(PickerSpec setup, const QString& title, bool closeBox, bo
 QString personPick(Session& s, int swBperso, Table* holders, const QString& name,
                    QWidget* parent) {
     PickerSpec setup = personPicker();
-    setup.caption = kCaptionK;
+    setup.caption = shell::productModuleCaption();
     setup.formBase = false;
     if (swBperso != 2) return pick(s, setup, name, parent);
     if (holders) return pick(s, setup, name, parent, holders);

@@ -1,4 +1,5 @@
 #include "PickerRules.h"
+#include "shell/Look.h"
 
 #include <algorithm>
 
@@ -76,7 +77,7 @@ PickerSpec plainCode(const QString& name, const QString& title, const QString& t
                      const QString& code, const QString& nameField) {
     PickerSpec s;
     s.name = name;
-    s.caption = kCaption;
+    s.caption = shell::moduleCaption();
     s.title = title;
     s.table = table;
     s.columns = {{QStringLiteral("CÓDIGO"), code, QStringLiteral("99999")},
@@ -90,7 +91,7 @@ PickerSpec plainCode(const QString& name, const QString& title, const QString& t
 PickerSpec categoryPicker() {
     PickerSpec s;
     s.name = QStringLiteral("af_brubro");
-    s.caption = kCaptionK;
+    s.caption = shell::productModuleCaption();
     s.title = QStringLiteral("BUSCAR RUBRO CONTABLE");
     s.table = QStringLiteral("AF_RUBRO");
     s.columns = {
@@ -110,7 +111,7 @@ PickerSpec categoryPicker() {
 PickerSpec typePicker() {
     PickerSpec s;
     s.name = QStringLiteral("af_bsrubro");
-    s.caption = kCaptionK;
+    s.caption = shell::productModuleCaption();
     s.title = QStringLiteral("BUSCAR TIPO DE BIEN");
     s.hint = QStringLiteral("Para seleccionar, <<DOBLE CLICK>> en la columna CÓDIGO TIPO DE BIEN");
     s.table = QStringLiteral("AF_SRUBRO");
@@ -176,7 +177,7 @@ PickerSpec unitPicker() {
     PickerSpec s = plainCode(QStringLiteral("af_bdistr_if"), QStringLiteral("UNIDAD"),
                              QStringLiteral("AF_DISTR"), QStringLiteral("NO_DISTR"),
                              QStringLiteral("NOM_DISTR"));
-    s.caption = kCaptionK;
+    s.caption = shell::productModuleCaption();
     s.formBase = false;
     return s;
 }

@@ -12,8 +12,6 @@
 namespace dialogs {
 
 // Window captions of the dialogs.
-inline const QString kCaption = QStringLiteral("       MODULO : Activos Fijos");
-inline const QString kCaptionK = QStringLiteral("KELDORA       MODULO : Activos Fijos");
 inline const QString kHint = QStringLiteral("Para seleccionar, <<DOBLE CLICK>> en la columna CÓDIGO");
 
 // A column of a picker's list: header, field and display mask ("99999",

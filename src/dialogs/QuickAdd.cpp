@@ -4,6 +4,7 @@
 #include "PickerRules.h"
 
 #include "shell/Procs.h"
+#include "shell/Look.h"
 
 #include <QFormLayout>
 #include <QLabel>
@@ -29,24 +30,24 @@ struct Look {
 Look lookOf(QuickAddCatalog c) {
     switch (c) {
     case QuickAddCatalog::City:
-        return {"af_anucleopoo", kCaption, "ADICIONAR CIUDAD (Localidad)", "Código Ciudad",
+        return {"af_anucleopoo", shell::moduleCaption(), "ADICIONAR CIUDAD (Localidad)", "Código Ciudad",
                 "Nombre Ciudad", 1};
     case QuickAddCatalog::Building:
-        return {"af_augralpoo", kCaptionK, "ADICIONAR EDIFICIO", "Código edificio",
+        return {"af_augralpoo", shell::productModuleCaption(), "ADICIONAR EDIFICIO", "Código edificio",
                 "Nombre edificio", 2};
     case QuickAddCatalog::Office:
-        return {"af_aubicapoo", kCaption, "ADICIONAR UBICACION", "Código ubicación",
+        return {"af_aubicapoo", shell::moduleCaption(), "ADICIONAR UBICACION", "Código ubicación",
                 "Nombre ubicación", 3};
     case QuickAddCatalog::Division:
-        return {"af_adivipoo", kCaption, "ADICIONAR DIVISION (Departamento)", "Código Division",
+        return {"af_adivipoo", shell::moduleCaption(), "ADICIONAR DIVISION (Departamento)", "Código Division",
                 "Nombre Division", 1};
     case QuickAddCatalog::Project:
-        return {"af_afinanpoo", kCaption, "ADICIONAR PROYECTO", "Código Proyecto",
+        return {"af_afinanpoo", shell::moduleCaption(), "ADICIONAR PROYECTO", "Código Proyecto",
                 "Nombre Proyecto", 1};
     case QuickAddCatalog::Person:
         break;
     }
-    return {"af_arespopoo", kCaption, "ADICIONAR RESPONSABLE", "Código", "Nombre", 0};
+    return {"af_arespopoo", shell::moduleCaption(), "ADICIONAR RESPONSABLE", "Código", "Nombre", 0};
 }
 
 QLineEdit* readOnlyBox(QWidget* parent, const QString& name, const QString& text, int chars) {

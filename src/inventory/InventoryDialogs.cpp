@@ -4,6 +4,7 @@
 #include "dialogs/Picker.h"
 #include "shell/Calendar.h"
 #include "shell/Procs.h"
+#include "shell/Look.h"
 
 #include <QHeaderView>
 #include <QTableWidget>
@@ -50,7 +51,7 @@ void QtInventoryDialogs::printerSetup(QWidget* parent) {
 QString af_bnumero_if(shell::Session& s, data::Table& numberList, QWidget* parent) {
     dialogs::PickerSpec setup;
     setup.name = QStringLiteral("af_bnumero_if");
-    setup.caption = dialogs::kCaptionK;
+    setup.caption = shell::productModuleCaption();
     setup.title = QStringLiteral("Número de Inventariacíon de Activos Fijos");
     setup.columns = {{QStringLiteral("Número"), QStringLiteral("NO_IFISICO"), QStringLiteral("99999")},
                     {QStringLiteral("Fecha"), QStringLiteral("FE_IFISICO"), {}},

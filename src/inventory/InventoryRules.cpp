@@ -228,8 +228,12 @@ void buildNumberList(Table& reg, Table& respo, Table& numberList) {
 
 // --- the working list --------------------------------------------------------------
 
-std::optional<Notice> countRefusal(const Header& h, const Period& p) {
+std::optional<Notice> countRefusal(const Header& h, const Period& p, const std::optional<OpenMonth>& open) {
     if (!p.contains(h.date)) return outsidePeriod(p);
+    // A count is stored only in the open month: said before the count, not
+    // after it at the save.
+    if (open && h.date.month() != open->month)
+        return plainDate(QStringLiteral("!!!ERROR El Mes Vigente es ") + open->name, focus::kDate);
     if (!h.unit.chosen(true)) return entry(QStringLiteral("Seleccione unidad "), focus::kUnit);
     if (!h.city.chosen()) return entry(QStringLiteral("Seleccione Ciudad "), focus::kCity);
     if (!h.building.chosen()) return entry(QStringLiteral("Seleccione Edificio "), focus::kBuilding);
@@ -356,7 +360,15 @@ std::vector<int> inventoryRows(Table& reg, long long number) {
     return it == all.end() ? std::vector<int>{} : lastSave(it->second);
 }
 
-Stored storeInventory(Table& reg, Table& working, const Header& h, long long replaces, data::LockWait& wait,
+Notice changedMeanwhileNotice(long long number) {
+    return Notice{QStringLiteral("La inventariación Nº %1 fue guardada por otra estación de trabajo después de "
+                                 "abrirla aquí: no se guardó nada.\n\nVuelva a abrirla con el botón de búsqueda del "
+                                 "Nº de Inventariación para trabajar sobre lo que se guardó.")
+                      .arg(number),
+                  text::kScreenTitle, Icon::Exclamation, {}};
+}
+
+Stored storeInventory(Table& reg, Table& working, const Header& h, const Replaced& replaces, data::LockWait& wait,
                       const WriteProbe& probe) {
     Stored out;
     data::Transaction lock({&reg}, wait);
@@ -371,8 +383,18 @@ Stored storeInventory(Table& reg, Table& working, const Header& h, long long rep
     });
     out.number = h.number;
     std::vector<int> old;
-    if (replaces != 0 && replaces == h.number) old = same;
-    else if (!same.empty()) out.number = highest + 1;
+    if (replaces.number != 0 && replaces.number == h.number) {
+        // Another workstation's save of the same inventory since the
+        // reload would be lost under this one.
+        if (inventoryRows(reg, replaces.number) != replaces.rows) {
+            out.number = 0;
+            out.refused = changedMeanwhileNotice(replaces.number);
+            return out;
+        }
+        old = same;
+    } else if (!same.empty()) {
+        out.number = highest + 1;
+    }
     const std::vector<std::pair<QString, Value>> stamp = {
         {QStringLiteral("AA_IFISICO"), Value(h.date.isValid() ? h.date.year() : 0)},
         {QStringLiteral("NO_IFISICO"), Value(Decimal(out.number))},
@@ -434,6 +456,7 @@ Reloaded reloadInventory(Table& reg, Table& working, long long number, const Cat
         const Record r = reg.read(recno);
         if (!first) first = r;
         working.append(r);
+        out.source.push_back(recno);
         ++out.rows;
     }
     Header& h = out.header;

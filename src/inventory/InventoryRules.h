@@ -123,8 +123,10 @@ void buildNumberList(data::Table& reg, data::Table& respo, data::Table& numberLi
 
 // --- the working list --------------------------------------------------------------
 
-// The checks of "Conteo de Activos", in order.
-std::optional<shell::Notice> countRefusal(const Header& h, const Period& p);
+// The checks of "Conteo de Activos", in order: the fiscal year, the open
+// month (`open`, when there is one; the add save would refuse another
+// month), then the header.
+std::optional<shell::Notice> countRefusal(const Header& h, const Period& p, const std::optional<OpenMonth>& open);
 // Empties the working list and takes every live asset of the header's
 // office, all missing, with its category name. Returns the rows taken.
 int buildWorkingList(data::Table& items, data::Table& rubro, data::Table& working, const Header& h);
@@ -159,7 +161,19 @@ std::optional<shell::Notice> saveRefusal(int mode, const Header& h, const std::o
 struct Stored {
     long long number = 0;  // the number stored under
     int rows = 0;
+    // Set when nothing was stored: the inventory being replaced was saved
+    // again by another workstation after this one reloaded it.
+    std::optional<shell::Notice> refused;
 };
+
+// The inventory an edit save replaces: its number and the register rows
+// the working list was reloaded from (none: a save of a new inventory).
+struct Replaced {
+    long long number = 0;
+    std::vector<int> rows;
+};
+// "La inventariación Nº n fue guardada por otra estación ..." (nothing stored).
+shell::Notice changedMeanwhileNotice(long long number);
 // "Activos inventariados ", and, when another workstation took the number
 // shown meanwhile, the number the inventory was stored under.
 shell::Notice savedNotice(const Header& h, const Stored& s);
@@ -168,17 +182,19 @@ shell::Notice savedNotice(const Header& h, const Stored& s);
 // stands for an interruption).
 using WriteProbe = std::function<void()>;
 // Stamps the header on every row of the working list and stores it under
-// the register's lock. `replaces` is the number of the inventory the list
-// was reloaded from (0: none): its live rows are marked deleted first. Any
-// other save takes the header's number, or, when another workstation has
-// stored that number meanwhile, the next free one.
+// the register's lock. `replaces` is the inventory the list was reloaded
+// from (number 0: none): when the header keeps its number, its rows are
+// replaced; when another workstation has saved that inventory since the
+// reload (its rows are no longer the ones reloaded), nothing is written and
+// `refused` says so. Any other save takes the header's number, or, when
+// another workstation has stored that number meanwhile, the next free one.
 //
 // The rows of one save are marked in PROCESADO ("I" first, "S" between,
 // "F" last; "U" a save of one row). The new rows are written first and the
 // old ones marked deleted afterwards; readers take the rows of an
 // inventory's last finished save (inventoryRows), so a save interrupted at
 // any row leaves either the old or the new inventory.
-Stored storeInventory(data::Table& reg, data::Table& working, const Header& h, long long replaces,
+Stored storeInventory(data::Table& reg, data::Table& working, const Header& h, const Replaced& replaces,
                       data::LockWait& wait, const WriteProbe& probe = {});
 // The live rows of inventory `number`, in stored order: those of its last
 // finished save; every live row of the number when none is marked (rows
@@ -209,6 +225,8 @@ QString personName(data::Table& respo, long long person);
 struct Reloaded {
     Header header;
     int rows = 0;
+    std::vector<int> source;   // the register rows loaded, in stored order
+    Replaced replaced() const { return Replaced{header.number, source}; }
 };
 Reloaded reloadInventory(data::Table& reg, data::Table& working, long long number, const Catalogs& c);
 // The checks after a reload, in order (the authoriser is not checked).

@@ -4,6 +4,7 @@
 #include "Inventory.h"
 #include "dialogs/Dialogs.h"
 #include "shell/Procs.h"
+#include "shell/Look.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -99,26 +100,19 @@ InventoryScreen::InventoryScreen(const shell::ScreenContext& ctx, QWidget* paren
       ctx_(ctx) {
     setObjectName(QStringLiteral("af_ifisico"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("KELDORA       MODULO : Activos Fijos"));
+    setWindowTitle(shell::productModuleCaption());
     setStyleSheet(QStringLiteral("QLineEdit:read-only, QLineEdit:disabled { color: #1a1a1a; background: #eef2f7; }"));
     dialogs_ = std::make_unique<QtInventoryDialogs>(ctx_.session);
 }
 
-InventoryScreen::~InventoryScreen() {
-    if (started_ && !leaving_ && ctx_.menuLock) ctx_.menuLock->output();
-}
+InventoryScreen::~InventoryScreen() = default;
 
 void InventoryScreen::build() {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 6);
     outer->setSpacing(6);
 
-    title_ = new QLabel(this);
-    title_->setObjectName(QStringLiteral("LBL_TIT_FORM"));
-    title_->setMinimumHeight(34);
-    title_->setIndent(12);
-    title_->setStyleSheet(QStringLiteral("QLabel { background: %1; color: white; font-weight: bold; font-size: 12pt; }")
-                              .arg(ctx_.session.af_backcolor_.name()));
+    title_ = shell::formTitleBand(this, ctx_.session.af_backcolor_);
     outer->addWidget(title_);
 
     auto button = [this](const char* name, const QString& caption, const QString& tip = {}) {
@@ -360,12 +354,12 @@ QString InventoryScreen::workingListName() const { return working_ ? working_->n
 
 bool InventoryScreen::start() {
     build();
-    if (ctx_.menuLock) ctx_.menuLock->input();
+    menu_.take(ctx_.menuLock);
     started_ = true;
     if (!openTables()) {
         closeTables();
         leaving_ = true;
-        if (ctx_.menuLock) ctx_.menuLock->output();
+        menu_.release();
         return false;
     }
     model_->reload(&working_->table());
@@ -503,7 +497,7 @@ void InventoryScreen::edit() {
 void InventoryScreen::count() {
     if (state_ != State::Add) return;
     const Header h = header();
-    if (auto n = countRefusal(h, period())) {
+    if (auto n = countRefusal(h, period(), openMonth(*ctrlm_))) {
         showNotice(*n);
         return;
     }
@@ -522,7 +516,7 @@ void InventoryScreen::count() {
     });
     msg.clearWait();
     takeKeyboardBack();
-    reloaded_ = 0;
+    reloaded_ = {};
     placeFixed_ = ran && taken > 0;
     gridColor();
     if (!ran) return;
@@ -555,7 +549,7 @@ void InventoryScreen::save() {
     if (!s.msg().ask(text::kAskSave, text::kScreenTitle, Icon::Question)) return;
     Stored stored;
     const bool ran = shell::reportFailures(s.msg(), [&] {
-        stored = storeInventory(*reg_, working_->table(), h, mode_ == 2 ? reloaded_ : 0, s.msg());
+        stored = storeInventory(*reg_, working_->table(), h, mode_ == 2 ? reloaded_ : Replaced{}, s.msg());
     });
     s.msg().clearWait();
     takeKeyboardBack();
@@ -563,10 +557,15 @@ void InventoryScreen::save() {
         gridColor();
         return;
     }
+    if (stored.refused) {
+        gridColor();
+        showNotice(*stored.refused);
+        return;
+    }
     s.msg().show(savedNotice(h, stored));
     number_->setText(QString::number(stored.number));
     placeFixed_ = false;
-    reloaded_ = stored.number;
+    reloaded_ = Replaced{};
     date_->setText(dmy(QDate::currentDate()));
     clearHeaderChoices();
     applyState(State::Saved);
@@ -580,18 +579,16 @@ void InventoryScreen::exit() {
     s.msg().wait(QStringLiteral(" \n  Cerrando Archivos...Espere por favor  \n"), 0, true);
     closeTables();
     leaving_ = true;
-    if (started_ && ctx_.menuLock) ctx_.menuLock->output();
+    menu_.release();
     s.msg().clearWait();
     close();
 }
 
 void InventoryScreen::closeEvent(QCloseEvent* e) {
-    if (leaving_) {
-        QWidget::closeEvent(e);
-        return;
-    }
-    e->ignore();
-    QTimer::singleShot(0, this, [this] { exit(); });
+    shell::closeScreen(this, e, shell::ClosePolicy::Asks, leaving_, [this] {
+        exit();
+        return true;
+    });
 }
 
 // --- printing ----------------------------------------------------------------------------
@@ -688,7 +685,7 @@ void InventoryScreen::pickPlace(Level level) {
         }
         if (!shell::reportFailures(s.msg(), [&] { working_->table().zap(); })) return;
         placeFixed_ = false;
-        reloaded_ = 0;
+        reloaded_ = {};
         gridColor();
     }
     if (level >= Level::City && !unit_.chosen(true))
@@ -782,7 +779,7 @@ void InventoryScreen::reopen() {
         showNotice(Notice{text::kInventoryMissing, text::kInventoryMissingTitle, Icon::None, focus::kSearch});
         return;
     }
-    reloaded_ = loaded.header.number;
+    reloaded_ = loaded.replaced();
     placeFixed_ = true;
     setHeader(loaded.header);
     viewButton_->setEnabled(false);

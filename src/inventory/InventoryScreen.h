@@ -116,9 +116,10 @@ private:
     State state_ = State::Opening;
     int mode_ = 0;
     long long noDistrU_ = 0, noNucleoU_ = 0, noUgralU_ = 0, noUbicaU_ = 0;
-    long long reloaded_ = 0;   // number of the inventory the list was reloaded from
+    Replaced reloaded_;        // the inventory the list was reloaded from
     bool placeFixed_ = false;  // the list holds a count of the header's place
     Choice counter_, authoriser_, unit_, city_, building_, office_;
+    shell::MenuHold menu_;
     bool started_ = false, leaving_ = false, checking_ = false;
 
     std::unique_ptr<data::Table> items_, reg_, ctrlm_, distr_, nucleo_, ugral_, ubica_, respo_, rubro_,

@@ -2,6 +2,7 @@
 
 #include "launcher/Company.h"
 #include "shell/Procs.h"
+#include "shell/Look.h"
 
 #include <QDate>
 #include <QEvent>
@@ -20,7 +21,6 @@ using shell::Notice;
 
 namespace {
 
-const QString kCaption = QStringLiteral("       MODULO : Activos Fijos");
 const QString kNetworkWarning = QStringLiteral(
     "Si el SOFTWARE CONTABLE \"KELDORA\" está trabajando en RED de Computadoras, deben abandonar "
     "los demas usuarios.");
@@ -71,7 +71,7 @@ AdminFormBase::AdminFormBase(FormContext ctx, const QString& title, const QStrin
                              bool yearGroup, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), ctx_(ctx) {
     setModal(true);
-    setWindowTitle(kCaption);
+    setWindowTitle(shell::moduleCaption());
     setStyleSheet(QStringLiteral(
         "QDialog { background: #f2f6fb; }"
         "QLabel { color: #1a1a1a; }"

@@ -12,9 +12,12 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <limits>
 #include <map>
 #include <memory>
+#include <tuple>
 
 namespace print {
 
@@ -43,6 +46,118 @@ QFont makeFont(const FontSpec& f) {
     q.setUnderline(f.underline);
     return q;
 }
+
+}  // namespace
+
+// Widths of plain texts told from the advances of their letters and of each
+// pair of letters (kerning), measured once per font: no text layout. The
+// figure is only trusted away from the edge (see clearlyWithin/clearlyOver);
+// near it the text is measured as a whole.
+class TextWidths {
+public:
+    explicit TextWidths(const QFontMetricsF& fm) : fm_(fm), slack_(fm.height() * 0.05) {}
+
+    // The estimated width, or a negative value for a text with characters
+    // outside Latin-1 or control characters (measured as a whole instead).
+    double estimate(QStringView s) {
+        double w = 0;
+        char16_t prev = 0;
+        for (QChar qc : s) {
+            const char16_t c = qc.unicode();
+            if (c < 0x20 || c >= 0x100 || (c >= 0x7f && c < 0xa0)) return -1;
+            w += single(c);
+            if (prev) w += pair(prev, c);
+            prev = c;
+        }
+        return w;
+    }
+    // True when the text surely fits in `width`.
+    bool clearlyWithin(QStringView s, double width) {
+        const double w = estimate(s);
+        return w >= 0 && w + margin(w) <= width;
+    }
+    // True when the text is surely wider than `width`.
+    bool clearlyOver(QStringView s, double width) {
+        const double w = estimate(s);
+        return w >= 0 && w - margin(w) > width;
+    }
+
+    // The lines a plain text (words of letters and digits with one blank
+    // between them) takes wrapped at its blanks into `width`, every word
+    // clearly narrower than the box; 0 when it is not plain or some break
+    // is too close to call.
+    int wrappedLines(QStringView s, double width) {
+        if (!wrapsTrusted || s.isEmpty()) return 0;
+        const double space = single(u' ');
+        int lines = 1;
+        double line = -1;  // the current line up to its last word
+        for (qsizetype i = 0, n = s.size(); i < n;) {
+            qsizetype j = i;
+            for (; j < n && s[j] != QLatin1Char(' '); ++j)
+                if (s[j].unicode() >= 0x100 || !s[j].isLetterOrNumber()) return 0;
+            if (j == i || j + 1 == n) return 0;  // blanks leading, trailing or doubled
+            const double w = estimate(s.mid(i, j - i));
+            if (w < 0 || w + margin(w) > width) return 0;
+            if (line < 0) line = w;
+            else {
+                const double with = line + space + w;
+                if (qAbs(with - width) <= margin(with)) return 0;
+                if (with > width) {
+                    ++lines;
+                    line = w;
+                } else line = with;
+            }
+            i = j + 1;
+        }
+        return lines;
+    }
+    bool wrapsTrusted = true;  // cleared when a count proved wrong
+
+    // The width of a text as measured. Numbers (digits, blanks and
+    // separators) take the letter-and-pair figure once it matched the
+    // measured width exactly on the first numbers.
+    double width(const QString& s) {
+        if (numberChecks_ < 0) return fm_.horizontalAdvance(s);
+        for (QChar c : s)
+            if (!(c.isDigit() && c.unicode() < 0x80) && !QStringView(u" .,-").contains(c)) return fm_.horizontalAdvance(s);
+        const double w = estimate(s);
+        if (numberChecks_ >= kNumberChecks) return w;
+        const double measured = fm_.horizontalAdvance(s);
+        if (measured == w) ++numberChecks_;
+        else numberChecks_ = -1;
+        return measured;
+    }
+
+private:
+    double margin(double w) const { return w * 0.01 + slack_; }
+    double single(char16_t c) {
+        double& a = single_[c];
+        if (std::isnan(a)) a = fm_.horizontalAdvance(QString(QChar(c)));
+        return a;
+    }
+    double pair(char16_t a, char16_t b) {
+        if (pairs_.empty()) pairs_.assign(256 * 256, std::numeric_limits<float>::quiet_NaN());
+        float& k = pairs_[size_t(a) * 256 + b];
+        if (std::isnan(k)) {
+            const QChar two[2] = {QChar(a), QChar(b)};
+            k = float(fm_.horizontalAdvance(QString(two, 2)) - single(a) - single(b));
+        }
+        return k;
+    }
+    static constexpr int kNumberChecks = 32;
+    int numberChecks_ = 0;  // numbers whose figure matched; -1: never trusted
+    const QFontMetricsF& fm_;
+    double slack_;
+    std::array<double, 256> single_ = filled();
+    std::vector<float> pairs_;
+    static std::array<double, 256> filled() {
+        std::array<double, 256> a;
+        a.fill(std::numeric_limits<double>::quiet_NaN());
+        return a;
+    }
+};
+
+namespace {
 
 // Fonts are measured on a 1200 dpi reference so that the layout does not
 // depend on the device it is later painted on.
@@ -242,6 +357,12 @@ private:
         return *metrics_[size_t(font)];
     }
 
+    TextWidths& widths(int font) const {
+        if (widths_.empty())
+            for (size_t f = 0; f < fonts_.size(); ++f) widths_.push_back(std::make_unique<TextWidths>(metrics(int(f))));
+        return *widths_[size_t(font)];
+    }
+
     // A text element as it is printed: its text, flags and height. Text is
     // never cut: a value too wide for its box on one line is wrapped over
     // lines (a word wider than the box is broken), and the box grows to the
@@ -262,19 +383,28 @@ private:
         PlacedText p{*t, textFlags(e, number), e.h};
         const QFontMetricsF& fm = metrics(e.font);
         const double width = e.w * kRefPerMm;
-        // Short enough to fit whatever its letters: nothing to measure.
-        if (p.text.size() * maxWidth(e.font) <= width && !p.text.contains(QLatin1Char('\n'))) return p;
+        // Short enough to fit whatever its letters, or clearly narrower
+        // than its box: nothing to measure.
+        if (!p.text.contains(QLatin1Char('\n')) &&
+            (p.text.size() * maxWidth(e.font) <= width || widths(e.font).clearlyWithin(p.text, width)))
+            return p;
         if (e.shrink) return shrunk(e, std::move(p));
-        const double advance = fm.horizontalAdvance(p.text);
         // Room for a text drawn smaller: a little less than the box, so that
         // it never touches the next column.
         const double room = width - kGapMm * kRefPerMm;
+        static const QRegularExpression blank(QStringLiteral("\\s"));
+        const bool oneWord = number || !p.text.contains(blank);
+        // A text of several words clearly too wide needs no exact width.
+        double advance = -1;
+        if ((p.flags & Qt::TextSingleLine) && !oneWord && widths(e.font).clearlyOver(p.text, width))
+            advance = std::numeric_limits<double>::max();
+        else if (p.flags & Qt::TextSingleLine)
+            advance = fm.horizontalAdvance(p.text);
         if ((p.flags & Qt::TextSingleLine) && advance > width) {
             // A number or a one-word value (a code) is drawn smaller until it
             // fits, down to two thirds of its size; a code still too wide and
             // any text of several words go over lines.
-            static const QRegularExpression blank(QStringLiteral("\\s"));
-            if (number || !p.text.contains(blank)) {
+            if (oneWord) {
                 p.scale = qMax(kMinScale, room / advance);
                 if (number || advance * p.scale <= room) return p;
                 p.scale = 1.0;
@@ -286,8 +416,24 @@ private:
             // thirds; past that the word is broken.
             double widest = 0;
             static const QRegularExpression blanks(QStringLiteral("\\s+"));
-            for (const QString& word : p.text.split(blanks, Qt::SkipEmptyParts))
-                widest = qMax(widest, fm.horizontalAdvance(word));
+            // Words clearly narrower than the box cannot be the widest
+            // one past it: only the others are measured.
+            TextWidths& guess = widths(e.font);
+            auto measure = [&](const QString& word) {
+                if (!guess.clearlyWithin(word, width)) widest = qMax(widest, fm.horizontalAdvance(word));
+            };
+            const bool asciiBlanks = std::none_of(p.text.begin(), p.text.end(), [](QChar c) {
+                return c.isSpace() && c != QLatin1Char(' ');
+            });
+            if (asciiBlanks) {
+                for (qsizetype i = 0, n = p.text.size(); i < n;) {
+                    qsizetype j = p.text.indexOf(QLatin1Char(' '), i);
+                    if (j < 0) j = n;
+                    if (j > i) measure(p.text.mid(i, j - i));
+                    i = j + 1;
+                }
+            } else
+                for (const QString& word : p.text.split(blanks, Qt::SkipEmptyParts)) measure(word);
             if (widest > width) {
                 if (widest * kMinScale <= room) p.scale = room / widest;
                 else p.flags |= Qt::TextWrapAnywhere;
@@ -301,7 +447,24 @@ private:
                 scaled.emplace(f, &ref_);
             }
             const QFontMetricsF& sfm = scaled ? *scaled : fm;
-            double need = sfm.boundingRect(QRectF(0, 0, width, 1e7), p.flags, p.text).height() / kRefPerMm + 0.5;
+            // The height of wrapped lines depends only on their count: a
+            // plain text whose count is clear takes the height measured for
+            // that count before (checked on its first few texts).
+            TextWidths& guess2 = widths(e.font);
+            const int lines = p.scale == 1.0 && !(p.flags & Qt::TextWrapAnywhere) ? guess2.wrappedLines(p.text, width) : 0;
+            WrapHeight* known = lines > 0 ? &wrapHeights_[{e.font, lines, p.flags}] : nullptr;
+            double height;
+            if (known && known->checks >= kWrapChecks) height = known->height;
+            else {
+                height = sfm.boundingRect(QRectF(0, 0, width, 1e7), p.flags, p.text).height();
+                if (known) {
+                    if (known->checks == 0 || known->height == height) {
+                        known->height = height;
+                        ++known->checks;
+                    } else guess2.wrapsTrusted = false;
+                }
+            }
+            double need = height / kRefPerMm + 0.5;
             if (need - 0.5 > sfm.lineSpacing() * 1.5 / kRefPerMm && need > e.h + 1e-6) {
                 p.h = need;
                 if (!(p.flags & Qt::AlignTop)) p.flags = (p.flags & ~Qt::AlignVertical_Mask) | Qt::AlignTop;
@@ -581,6 +744,13 @@ private:
     QImage ref_;
     std::vector<QFont> fonts_;
     mutable std::vector<std::unique_ptr<QFontMetricsF>> metrics_;
+    mutable std::vector<std::unique_ptr<TextWidths>> widths_;
+    struct WrapHeight {
+        double height = 0;
+        int checks = 0;
+    };
+    static constexpr int kWrapChecks = 8;
+    mutable std::map<std::tuple<int, int, int>, WrapHeight> wrapHeights_;  // font, lines, flags
     mutable std::map<const Band*, std::vector<size_t>> orders_;
     mutable std::vector<double> maxWidths_;  // elements from top to bottom
     std::vector<data::Decimal> totals_;
@@ -630,11 +800,14 @@ void paintPages(const Layout& layout, const Pages& pages, QPainter& painter, QPa
     if (kept.fonts.empty()) {
         for (const auto& f : layout.fonts) kept.fonts.push_back(makeFont(f));
         kept.metrics.resize(kept.fonts.size());
+        kept.widths.resize(kept.fonts.size());
     }
     std::vector<QFont>& fonts = kept.fonts;
     std::vector<std::unique_ptr<QFontMetricsF>>& metrics = kept.metrics;
     QHash<QString, QImage>& images = kept.images;
     int current = -1;
+    std::vector<double> heights(fonts.size(), std::numeric_limits<double>::quiet_NaN());
+    bool textPen = false;  // the painter's pen is the one texts are drawn with
 
     const int first = from > 0 ? from : 1;
     const int last = to > 0 ? qMin(to, pages.count()) : pages.count();
@@ -658,17 +831,34 @@ void paintPages(const Layout& layout, const Pages& pages, QPainter& painter, QPa
                 }
                 if (!metrics[it.font]) metrics[it.font] = std::make_unique<QFontMetricsF>(fonts[it.font], &device);
                 const QFontMetricsF& fm = scaled ? *scaled : *metrics[it.font];
+                double& known = heights[size_t(it.font)];
+                if (!scaled && std::isnan(known)) known = fm.height();
+                const double height = scaled ? fm.height() : known;
                 QRectF r = rect(it.rect);
-                if (r.height() < fm.height()) {
-                    double grow = fm.height() - r.height();
+                if (r.height() < height) {
+                    double grow = height - r.height();
                     r.adjust(0, -grow / 2, 0, grow / 2);
                 }
-                painter.setPen(Qt::black);
+                if (!textPen) painter.setPen(Qt::black);
+                textPen = true;
                 if (it.flags & Qt::TextSingleLine) {
                     // One line that fits: placed by hand, which is much faster
-                    // than the general text layout.
-                    double w = fm.horizontalAdvance(it.text);
-                    if (w <= r.width()) {
+                    // than the general text layout. A text set from the left
+                    // that clearly fits needs no measuring.
+                    double w = 0;
+                    bool fits = false;
+                    TextWidths* guess = nullptr;
+                    if (!scaled) {
+                        auto& g = kept.widths[it.font];
+                        if (!g) g = std::make_shared<TextWidths>(fm);
+                        guess = g.get();
+                        if (!(it.flags & (Qt::AlignRight | Qt::AlignHCenter))) fits = guess->clearlyWithin(it.text, r.width());
+                    }
+                    if (!fits) {
+                        w = guess ? guess->width(it.text) : fm.horizontalAdvance(it.text);
+                        fits = w <= r.width();
+                    }
+                    if (fits) {
                         double x = r.left();
                         if (it.flags & Qt::AlignRight) x = r.right() - w;
                         else if (it.flags & Qt::AlignHCenter) x = r.left() + (r.width() - w) / 2;
@@ -684,6 +874,7 @@ void paintPages(const Layout& layout, const Pages& pages, QPainter& painter, QPa
                 break;
             }
             case DrawItem::Line: {
+                textPen = false;
                 QPen pen(Qt::black, qMax(1.0, it.pen * sx));
                 pen.setCapStyle(Qt::FlatCap);
                 painter.setPen(pen);
@@ -691,6 +882,7 @@ void paintPages(const Layout& layout, const Pages& pages, QPainter& painter, QPa
                 break;
             }
             case DrawItem::Box: {
+                textPen = false;
                 QPen pen(Qt::black, it.pen * sx);
                 painter.setPen(it.pen > 0 ? pen : QPen(Qt::NoPen));
                 painter.setBrush(it.fill ? QBrush(*it.fill) : QBrush(Qt::NoBrush));

@@ -73,9 +73,11 @@ int countPages(const Layout& layout, const RowSource& rows, const Variables& var
 
 // What painting keeps from one page to the next on the same device: the
 // fonts, their metrics and the pictures read.
+class TextWidths;
 struct PaintCache {
     std::vector<QFont> fonts;
     std::vector<std::unique_ptr<QFontMetricsF>> metrics;
+    std::vector<std::shared_ptr<TextWidths>> widths;  // per font, on the device
     QHash<QString, QImage> images;
 };
 

@@ -1,4 +1,5 @@
 #include "RateDialogs.h"
+#include "shell/Look.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -181,7 +182,7 @@ RangeDialog::RangeDialog(shell::Session& session, data::Table& cnTc, QWidget* pa
     : QDialog(parent, noCloseBox()), session_(session), table_(cnTc) {
     setObjectName(QStringLiteral("cn_gentc"));
     setModal(true);
-    setWindowTitle(QStringLiteral("       MODULO : Activos Fijos"));
+    setWindowTitle(shell::moduleCaption());
 
     auto* heading = new QLabel(QStringLiteral("REGISTRO DE TIPO DE CAMBIO"), this);
     heading->setObjectName(QStringLiteral("LBL_TIT_FORM"));

@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include "RateReport.h"
+#include "shell/Look.h"
 
 namespace rates {
 
@@ -158,7 +159,7 @@ RateGridScreen::~RateGridScreen() {
 void RateGridScreen::buildUi() {
     const bool tc = series_ == Series::ExchangeRate;
     const shell::Session& s = ctx_.session;
-    setWindowTitle(tc ? QStringLiteral("       MODULO : Activos Fijos")
+    setWindowTitle(tc ? shell::moduleCaption()
                       : QStringLiteral("Módulo de Contabilidad") + QString(40, QLatin1Char(' ')) +
                             QStringLiteral("Usuario: ") + s.name_usu_.trimmed());
 
@@ -406,13 +407,12 @@ void RateGridScreen::importText() {
 void RateGridScreen::closeEvent(QCloseEvent* e) {
     // The exchange-rate editor has no close box: a close through the
     // window manager does not throw away unsaved cells without asking.
-    if (table_ && series_ == Series::ExchangeRate && !confirmDiscard(QStringLiteral("Salir"))) {
-        e->ignore();
-        return;
-    }
-    table_.reset();
-    menu_.release();
-    e->accept();
+    shell::closeScreen(this, e, shell::ClosePolicy::Leaves, false, [this] {
+        if (table_ && series_ == Series::ExchangeRate && !confirmDiscard(QStringLiteral("Salir"))) return false;
+        table_.reset();
+        menu_.release();
+        return true;
+    });
 }
 
 // ---------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "dialogs/Dialogs.h"
 #include "rates/RateDialogs.h"
 #include "shell/Procs.h"
+#include "shell/Look.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -35,7 +36,6 @@ using data::Value;
 
 namespace {
 
-const char* const kWindowTitle = "       MODULO : Activos Fijos";
 const char* const kMonths[12] = {"Enero", "Febrero", "Marzo",      "Abril",   "Mayo",      "Junio",
                                  "Julio", "Agosto",  "Septiembre", "Octubre", "Noviembre", "Diciembre"};
 
@@ -100,7 +100,7 @@ RegScreen::RegScreen(const shell::ScreenContext& ctx, const QString& screen, con
     : QWidget(ctx.mainWindow, Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint), ctx_(ctx) {
     setObjectName(screen);
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QString::fromUtf8(kWindowTitle));
+    setWindowTitle(shell::moduleCaption());
     const shell::Session& s = ctx_.session;
     auto [body, bl] = buildReportFrame(this, s, title, QStringLiteral("LBL_TIT_FORM"));
     auto* panel = new QGroupBox(panelTitle, body);
@@ -141,7 +141,7 @@ void RegScreen::addCancel() {
 }
 
 bool RegScreen::start() {
-    if (ctx_.menuLock) ctx_.menuLock->input();
+    menu_.take(ctx_.menuLock);
     started_ = true;
     const bool ok = shell::reportFailures(msg(), [this] {
         const QString& folder = ctx_.session.folder;
@@ -154,7 +154,7 @@ bool RegScreen::start() {
     if (!ok) {
         work_.reset();
         dropTables();
-        if (ctx_.menuLock) ctx_.menuLock->output();
+        menu_.release();
         started_ = false;
         return false;
     }
@@ -170,15 +170,14 @@ void RegScreen::cancel() {
     for (QComboBox* c : findChildren<QComboBox*>()) c->clear();
     work_.reset();
     dropTables();
-    if (started_ && ctx_.menuLock) ctx_.menuLock->output();
+    menu_.release();
     started_ = false;
     leaving_ = true;
     close();
 }
 
 void RegScreen::closeEvent(QCloseEvent* e) {
-    if (leaving_) QWidget::closeEvent(e);
-    else e->ignore();
+    shell::closeScreen(this, e, shell::ClosePolicy::Refused, leaving_);
 }
 
 void RegScreen::focusOn(const QString& objectName) {
@@ -193,18 +192,7 @@ void RegScreen::refuse(const shell::Notice& n) {
 }
 
 shell::MemoryValues RegScreen::diario() const {
-    const shell::Session& s = ctx_.session;
-    const shell::MemoryValues fallback{
-        {"diario1", s.diario1.isEmpty() ? s.empresa_ : s.diario1},
-        {"diario2", s.diario2.isEmpty() ? s.ciudad_.trimmed() + "-" + s.pais_.trimmed() : s.diario2},
-        {"diario3", s.diario3.isEmpty()
-                        ? s.fecha_inie.toString("dd/MM/yyyy") + "  AL  " + s.fecha_fine.toString("dd/MM/yyyy")
-                        : s.diario3},
-        {"gestione", s.gestione.isEmpty() ? s.gestion : s.gestione},
-        {"ciudade", s.ciudade.isEmpty() ? s.ciudad_ : s.ciudade},
-        {"fecha_inie", s.fecha_inie},
-        {"fecha_fine", s.fecha_fine}};
-    return diarioFor(s.folder, fallback);
+    return shell::reportHeader(ctx_.session);
 }
 
 std::vector<std::pair<long long, QString>> RegScreen::catalog(const QString& table, const QString& codeField,

@@ -83,6 +83,7 @@ protected:
     QString lastWorkbook_;
 
 private:
+    shell::MenuHold menu_;
     bool started_ = false, leaving_ = false;
 };
 

@@ -6,6 +6,7 @@
 #include "Sheet.h"
 #include "SideFiles.h"
 #include "shell/Procs.h"
+#include "shell/Look.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -35,7 +36,6 @@ namespace {
 const char* const kMonths[12] = {"Enero", "Febrero", "Marzo",     "Abril",   "Mayo",      "Junio",
                                  "Julio", "Agosto",  "Septiembre", "Octubre", "Noviembre", "Diciembre"};
 
-const char* const kWindowTitle = "       MODULO : Activos Fijos";
 
 std::vector<ScreenSpec> makeSpecs() {
     std::vector<ScreenSpec> v;
@@ -152,7 +152,7 @@ ReportScreen::ReportScreen(const shell::ScreenContext& ctx, const ScreenSpec& se
     : QWidget(ctx.mainWindow, Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint), ctx_(ctx), spec_(setup) {
     setObjectName(setup.screen);
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QString::fromUtf8(kWindowTitle));
+    setWindowTitle(shell::moduleCaption());
     build();
 }
 
@@ -168,8 +168,7 @@ ReportFrame buildReportFrame(QWidget* screen, const shell::Session& s, const QSt
     label->setObjectName(titleName);
     label->setAlignment(Qt::AlignCenter);
     label->setMinimumHeight(40);
-    label->setStyleSheet(QStringLiteral("QLabel { background: %1; color: white; font-weight: bold; font-size: 13pt; }")
-                             .arg(s.af_backcolor_.name()));
+    label->setStyleSheet(shell::headerBandStyle(s.af_backcolor_, 13));
     outer->addWidget(label);
 
     auto* body = new QWidget(screen);
@@ -326,7 +325,7 @@ void ReportScreen::build() {
 }
 
 bool ReportScreen::start() {
-    if (ctx_.menuLock) ctx_.menuLock->input();
+    menu_.take(ctx_.menuLock);
     started_ = true;
     const bool ok = shell::reportFailures(msg(), [this] {
         const QString& folder = ctx_.session.folder;
@@ -341,7 +340,7 @@ bool ReportScreen::start() {
     if (!ok) {
         work_.reset();
         totals_.reset();
-        if (ctx_.menuLock) ctx_.menuLock->output();
+        menu_.release();
         started_ = false;
         return false;
     }
@@ -403,19 +402,6 @@ void ReportScreen::refuse(const shell::Notice& n) {
     focusOn(n.focus);
 }
 
-shell::MemoryValues ReportScreen::sessionDiario() const {
-    const shell::Session& s = ctx_.session;
-    return {{"diario1", s.diario1.isEmpty() ? s.empresa_ : s.diario1},
-            {"diario2", s.diario2.isEmpty() ? s.ciudad_.trimmed() + "-" + s.pais_.trimmed() : s.diario2},
-            {"diario3", s.diario3.isEmpty() ? s.fecha_inie.toString("dd/MM/yyyy") + "  AL  " +
-                                                  s.fecha_fine.toString("dd/MM/yyyy")
-                                            : s.diario3},
-            {"gestione", s.gestione.isEmpty() ? s.gestion : s.gestione},
-            {"ciudade", s.ciudade.isEmpty() ? s.ciudad_ : s.ciudade},
-            {"fecha_inie", s.fecha_inie},
-            {"fecha_fine", s.fecha_fine}};
-}
-
 void ReportScreen::printReport() {
     const Selection sel = selection();
     if (auto n = checkSelection(spec_.id, sel)) {
@@ -430,7 +416,7 @@ void ReportScreen::printReport() {
         data::Table& shown = spec_.detail ? work_->table() : totals_->table();
         Prepared p;
         try {
-            p = prepareInto(spec_.id, folder, sel, true, shown, diarioFor(folder, sessionDiario()), progress.rows());
+            p = prepareInto(spec_.id, folder, sel, true, shown, shell::reportHeader(ctx_.session), progress.rows());
         } catch (const Cancelled&) {
             msg().clearWait();
             return;
@@ -567,7 +553,7 @@ void ReportScreen::writeForm605File() {
         WorkProgress progress(this, spec_.title.trimmed());
         Prepared p;
         try {
-            p = prepareInto(spec_.id, folder, sel, true, work_->table(), diarioFor(folder, sessionDiario()),
+            p = prepareInto(spec_.id, folder, sel, true, work_->table(), shell::reportHeader(ctx_.session),
                             progress.rows());
         } catch (const Cancelled&) {
             msg().clearWait();
@@ -613,15 +599,14 @@ void ReportScreen::writeForm605File() {
 void ReportScreen::cancel() {
     work_.reset();
     totals_.reset();
-    if (started_ && ctx_.menuLock) ctx_.menuLock->output();
+    menu_.release();
     started_ = false;
     leaving_ = true;
     close();
 }
 
 void ReportScreen::closeEvent(QCloseEvent* e) {
-    if (leaving_) QWidget::closeEvent(e);
-    else e->ignore();
+    shell::closeScreen(this, e, shell::ClosePolicy::Refused, leaving_);
 }
 
 void registerScreens(shell::ScreenRegistry& registry) {

@@ -90,10 +90,10 @@ private:
     void refuse(const shell::Notice& n);
     void writeSideFiles(const Prepared& p, data::Table& printed);
     shell::Messenger& msg() const { return *ctx_.session.messenger; }
-    shell::MemoryValues sessionDiario() const;
 
     shell::ScreenContext ctx_;
     ScreenSpec spec_;
+    shell::MenuHold menu_;
     bool started_ = false, leaving_ = false;
     std::unique_ptr<data::TempTable> work_, totals_;
     QString lastWorkbook_;

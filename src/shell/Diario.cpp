@@ -1,6 +1,7 @@
 #include "Diario.h"
 
 #include "data/Table.h"
+#include "shell/Session.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -132,6 +133,28 @@ MemoryValues loadDiario(const QString& folder) {
 
 void loadDiarioInto(const QString& folder, MemoryValues& into) {
     for (auto& [name, value] : loadDiario(folder)) into[name] = value;
+}
+
+MemoryValues sessionDiario(const Session& s) {
+    const QString dates = s.fecha_inie.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("  AL  ") +
+                          s.fecha_fine.toString(QStringLiteral("dd/MM/yyyy"));
+    return {{QStringLiteral("diario1"), s.diario1.isEmpty() ? s.empresa_ : s.diario1},
+            {QStringLiteral("diario2"),
+             s.diario2.isEmpty() ? s.ciudad_.trimmed() + QLatin1Char('-') + s.pais_.trimmed() : s.diario2},
+            {QStringLiteral("diario3"), s.diario3.isEmpty() ? dates : s.diario3},
+            {QStringLiteral("gestione"), s.gestione.isEmpty() ? s.gestion : s.gestione},
+            {QStringLiteral("ciudade"), s.ciudade.isEmpty() ? s.ciudad_ : s.ciudade},
+            {QStringLiteral("fecha_inie"), s.fecha_inie},
+            {QStringLiteral("fecha_fine"), s.fecha_fine}};
+}
+
+MemoryValues reportHeader(const Session& s) {
+    MemoryValues v = sessionDiario(s);
+    try {
+        loadDiarioInto(s.folder, v);
+    } catch (const data::TableError&) {
+    }
+    return v;
 }
 
 }  // namespace shell

@@ -22,6 +22,8 @@
 
 namespace shell {
 
+struct Session;
+
 inline const QString kDiarioFile = QStringLiteral("DIARIO.MEM");
 
 using MemoryValues = std::map<QString, data::Value>;
@@ -39,5 +41,15 @@ void writeDiario(const QString& folder, const MemoryValues& values);
 MemoryValues loadDiario(const QString& folder);
 // Adds the values of DIARIO to `into`, replacing same-named ones.
 void loadDiarioInto(const QString& folder, MemoryValues& into);
+
+// The seven values as the session holds them; where the session has none
+// (DIARIO was not loaded), the company's own values stand in: the company
+// name, "city-country", the fiscal year's first and last day, the folder's
+// fiscal-year text and the city.
+MemoryValues sessionDiario(const Session& s);
+// The report-header values a print uses: DIARIO of the session's year
+// folder over sessionDiario(s); sessionDiario(s) alone when the file cannot
+// be read.
+MemoryValues reportHeader(const Session& s);
 
 }  // namespace shell

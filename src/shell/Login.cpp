@@ -247,22 +247,30 @@ LoginScreen::LoginScreen(ScreenContext& ctx, QWidget* parent)
     connect(cancelar_, &QPushButton::clicked, this, &LoginScreen::cancel);
 
     // --- opening ------------------------------------------------------------
-    if (ctx.menuLock) ctx.menuLock->input();
+    // Only a login that succeeds gives the menu back: a run that ends here
+    // (a refused year, a table that cannot be opened) leaves it locked.
+    menu_.take(ctx.menuLock);
     std::optional<QDate> date = login::proposeDate(s.fecha_inie, s.fecha_fine, QDate::currentDate());
     if (!date) {
         // The run ends (the caller sees yearRefused()); a launcher that
         // started this run takes over again.
         ctx.session.msg().show(login::gestionError());
         yearRefused_ = true;
+        menu_.keep();
         return;
     }
     fecha_->setText(date->toString(QStringLiteral("dd/MM/yyyy")));
-    cnTc_ = Table::open(s.folder, rates::kTcTable);
-    cnUfv_ = Table::open(s.folder, rates::kUfvTable);
-    usuario_t = Table::open(s.folder, QStringLiteral("USUARIO"));
-    data::requireIntact(*usuario_t, {QStringLiteral("USUARIO"), QStringLiteral("CLAVE")});
-    cnOpcio_ = Table::open(s.folder, QStringLiteral("CN_OPCIO"));
-    fillRates();
+    try {
+        cnTc_ = Table::open(s.folder, rates::kTcTable);
+        cnUfv_ = Table::open(s.folder, rates::kUfvTable);
+        usuario_t = Table::open(s.folder, QStringLiteral("USUARIO"));
+        data::requireIntact(*usuario_t, {QStringLiteral("USUARIO"), QStringLiteral("CLAVE")});
+        cnOpcio_ = Table::open(s.folder, QStringLiteral("CN_OPCIO"));
+        fillRates();
+    } catch (...) {
+        menu_.keep();
+        throw;
+    }
     opened_ = true;
 
     adjustSize();
@@ -394,7 +402,7 @@ void LoginScreen::accept() {
     s.tc_ = tc;
     s.ufv_ = ufv;
     finish();
-    if (ctx_.menuLock) ctx_.menuLock->output();
+    menu_.release();
 }
 
 void LoginScreen::finish() {
@@ -408,13 +416,13 @@ void LoginScreen::finish() {
 
 void LoginScreen::cancel() {
     finish();
+    menu_.keep();
     if (ctx_.quit) ctx_.quit();
 }
 
 void LoginScreen::closeEvent(QCloseEvent* event) {
     // Only the two buttons leave the screen.
-    if (closing_) event->accept();
-    else event->ignore();
+    closeScreen(this, event, ClosePolicy::Refused, closing_);
 }
 
 }  // namespace shell

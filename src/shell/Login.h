@@ -113,6 +113,7 @@ private:
     bool opened_ = false;
     bool yearRefused_ = false;
     bool closing_ = false;
+    MenuHold menu_;
     std::unique_ptr<data::Table> cnTc_, cnUfv_, usuario_t, cnOpcio_;
 
     QLineEdit* fecha_ = nullptr;

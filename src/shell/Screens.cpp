@@ -3,12 +3,34 @@
 #include "shell/Desktop.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <QPointer>
 #include <vector>
 
 #include <cstdlib>
 
 namespace shell {
+
+void closeScreen(QWidget* screen, QCloseEvent* e, ClosePolicy policy, bool leaving,
+                 const std::function<bool()>& wayOut) {
+    if (leaving) {
+        e->accept();
+        return;
+    }
+    switch (policy) {
+    case ClosePolicy::Refused:
+        e->ignore();
+        return;
+    case ClosePolicy::Leaves:
+        if (!wayOut || wayOut()) e->accept();
+        else e->ignore();
+        return;
+    case ClosePolicy::Asks:
+        e->ignore();
+        if (wayOut) QTimer::singleShot(0, screen, [wayOut] { wayOut(); });
+        return;
+    }
+}
 
 void ScreenContext::terminate(int code) const {
     if (endProcess) endProcess(code);

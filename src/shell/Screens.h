@@ -9,18 +9,21 @@
 // links every library that exists and app/RegisterScreens.h calls the
 // function of each library that defines it; the shell's own screens are
 // shell::registerScreens (shell/UserScreens.h). A screen factory opens its
-// screen modeless, parented to ctx.mainWindow, and calls
-// ctx.menuLock->input() when it starts and output() on each way out.
+// screen modeless, parented to ctx.mainWindow; the screen takes
+// ctx.menuLock through a MenuHold when it starts and gives it back on each
+// way out, and states what a close from outside does (ClosePolicy).
 // ScreenRegistry::open makes every window the factory opened owned by the
 // main window (shell::ownWindow): a dialog window above it, no minimise.
 
 #include "shell/Desktop.h"
 #include "shell/Session.h"
 
+#include <QCloseEvent>
 #include <QString>
 #include <QWidget>
 #include <functional>
 #include <map>
+#include <memory>
 
 namespace shell {
 
@@ -30,13 +33,23 @@ class BarSwitch;
 // screen is open.
 class MenuLock {
 public:
+    MenuLock() = default;
+    MenuLock(const MenuLock&) {}
+    MenuLock& operator=(const MenuLock&) { return *this; }
     virtual ~MenuLock() = default;
     virtual void input() = 0;   // a screen opens
     virtual void output() = 0;  // it closes
+
+private:
+    friend class MenuHold;
+    // Lets a holder that outlives the lock (a screen deleted after the run
+    // ended) see that it is gone.
+    std::shared_ptr<MenuLock*> self_ = std::make_shared<MenuLock*>(this);
 };
 
 // Holds the menu lock while a screen is open: taken with take(), given back
-// exactly once, at release() or when the holder goes away.
+// exactly once, at release() or when the holder goes away. Every screen
+// holds the lock through one of these.
 class MenuHold {
 public:
     MenuHold() = default;
@@ -45,19 +58,41 @@ public:
     MenuHold& operator=(const MenuHold&) = delete;
     void take(MenuLock* lock) {
         release();
-        lock_ = lock;
-        if (lock_) lock_->input();
-    }
-    void release() {
-        if (MenuLock* l = lock_) {
-            lock_ = nullptr;
-            l->output();
+        if (lock) {
+            lock_ = lock->self_;
+            lock->input();
         }
     }
+    void release() {
+        const auto l = lock_.lock();
+        lock_.reset();
+        if (l) (*l)->output();
+    }
+    // The run ends with the menu locked: the lock is let go of without
+    // being given back.
+    void keep() { lock_.reset(); }
+    bool held() const { return !lock_.expired(); }
 
 private:
-    MenuLock* lock_ = nullptr;
+    std::weak_ptr<MenuLock*> lock_;
 };
+
+// What a close from outside (the window's close box, the window manager)
+// does to a screen; each screen states its own and hands its close events
+// to closeScreen().
+enum class ClosePolicy {
+    Refused,  // ignored: only the screen's own buttons lead out
+    Leaves,   // the screen goes at once, as through its Salir/Cancelar
+    Asks,     // refused, and the screen's Salir runs (it may ask, and closes the screen itself)
+};
+
+// Decides the close event `e` of `screen` by `policy`. `leaving`: the
+// screen's own way out is closing it, which is always let through.
+// `wayOut`: with Leaves, what the screen does as it goes (false keeps it
+// open: a question answered No); with Asks, the screen's Salir, run from
+// the event loop once the close is refused.
+void closeScreen(QWidget* screen, QCloseEvent* e, ClosePolicy policy, bool leaving,
+                 const std::function<bool()>& wayOut = {});
 
 struct ScreenContext {
     Session& session;

@@ -1,6 +1,7 @@
 #include "UserScreens.h"
 
 #include "shell/Procs.h"
+#include "shell/Look.h"
 
 #include <QCloseEvent>
 #include <QFormLayout>
@@ -26,7 +27,6 @@ namespace {
 const Qt::WindowFlags kScreenFlags =
     Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint;
 
-const QString kModuleCaption = QStringLiteral("       MODULO : Activos Fijos");
 
 void centre(QWidget* w) {
     w->adjustSize();
@@ -60,7 +60,7 @@ NewUserScreen::NewUserScreen(ScreenContext& ctx, QWidget* parent)
     : QWidget(parent, kScreenFlags), ctx_(ctx) {
     setObjectName(QStringLiteral("cn_llave"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(kModuleCaption);
+    setWindowTitle(moduleCaption());
     const Session& s = ctx.session;
 
     nombre_ = new QLineEdit(this);
@@ -115,7 +115,7 @@ NewUserScreen::NewUserScreen(ScreenContext& ctx, QWidget* parent)
             [this] { reportFailures(ctx_.session.msg(), [this] { accept(); }); });
     connect(cancelar_, &QPushButton::clicked, this, &NewUserScreen::leave);
 
-    if (ctx.menuLock) ctx.menuLock->input();
+    menu_.take(ctx.menuLock);
     usuario_ = Table::open(s.folder, QStringLiteral("USUARIO"));
     centre(this);
     nombre_->setFocus();
@@ -142,12 +142,11 @@ void NewUserScreen::leave() {
     closing_ = true;
     usuario_.reset();
     close();
-    if (ctx_.menuLock) ctx_.menuLock->output();
+    menu_.release();
 }
 
 void NewUserScreen::closeEvent(QCloseEvent* e) {
-    if (closing_) e->accept();
-    else e->ignore();
+    closeScreen(this, e, ClosePolicy::Refused, closing_);
 }
 
 // --- rights rules -----------------------------------------------------------------
@@ -246,7 +245,7 @@ RightsEditor::RightsEditor(ScreenContext& ctx, QWidget* parent)
     : QWidget(parent, kScreenFlags), ctx_(ctx) {
     setObjectName(QStringLiteral("af_usuar"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(kModuleCaption);
+    setWindowTitle(moduleCaption());
     const Session& s = ctx.session;
 
     list_ = new QListWidget(this);
@@ -332,7 +331,7 @@ RightsEditor::RightsEditor(ScreenContext& ctx, QWidget* parent)
     col->addLayout(body, 1);
 
     // Opening.
-    if (ctx.menuLock) ctx.menuLock->input();
+    menu_.take(ctx.menuLock);
     usuario_ = Table::open(s.folder, QStringLiteral("USUARIO"));
     cnOpcio_ = Table::open(s.folder, QStringLiteral("CN_OPCIO"));
     todos_->setEnabled(false);
@@ -502,12 +501,11 @@ void RightsEditor::leave() {
     cnOpcio_.reset();
     work_.clear();
     close();
-    if (ctx_.menuLock) ctx_.menuLock->output();
+    menu_.release();
 }
 
 void RightsEditor::closeEvent(QCloseEvent* e) {
-    if (closing_) e->accept();
-    else e->ignore();
+    closeScreen(this, e, ClosePolicy::Refused, closing_);
 }
 
 // --- about box ---------------------------------------------------------------------

@@ -46,6 +46,7 @@ private:
     QPushButton* aceptar_ = nullptr;
     QPushButton* cancelar_ = nullptr;
     bool closing_ = false;
+    MenuHold menu_;
 };
 
 namespace rights {
@@ -135,6 +136,7 @@ private:
     QPushButton* grabar_ = nullptr;
     QPushButton* cancelar_ = nullptr;
     bool closing_ = false;
+    MenuHold menu_;
 };
 
 // The about box: modeless, without a title bar; changes nothing.

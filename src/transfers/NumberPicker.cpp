@@ -1,4 +1,5 @@
 #include "NumberPicker.h"
+#include "shell/Look.h"
 
 #include <QEvent>
 #include <QHeaderView>
@@ -12,7 +13,7 @@
 namespace transfers {
 
 NumberPicker::NumberPicker(shell::Session& session, data::Table& list, QWidget* parent)
-    : dialogs::Frame(session, QStringLiteral("af_bno_trans"), QStringLiteral("KELDORA       MODULO : Activos Fijos"),
+    : dialogs::Frame(session, QStringLiteral("af_bno_trans"), shell::productModuleCaption(),
                      QStringLiteral("BUSCAR NÚMERO DE TRANSFERENCIA"), false, parent),
       rows_(listedTransfers(list)) {
     grid_ = new QTableWidget(static_cast<int>(rows_.size()), 3, this);

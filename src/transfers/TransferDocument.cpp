@@ -1,5 +1,7 @@
 #include "TransferDocument.h"
 
+#include "shell/Diario.h"
+
 namespace transfers {
 
 using data::Decimal;
@@ -32,10 +34,7 @@ print::Variables headerVariables(const Header& h) {
 print::Variables documentVariables(const shell::Session& s, const Header& h,
                                    const catalogs::FooterVariables& footer) {
     print::Variables v;
-    v.set(QStringLiteral("diario1"), s.diario1.isEmpty() ? s.empresa_ : s.diario1);
-    v.set(QStringLiteral("diario2"), s.diario2);
-    v.set(QStringLiteral("diario3"), s.diario3);
-    v.set(QStringLiteral("gestione"), s.gestione);
+    for (const auto& [name, value] : shell::sessionDiario(s)) v.set(name, value);
     v.merge(headerVariables(h));
     for (const auto& [name, text] : footer) v.set(name, text);
     return v;

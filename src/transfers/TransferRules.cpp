@@ -403,6 +403,7 @@ std::variant<Recorded, Notice> recordTransfer(Table& items, Table& itemm, Table&
     if (moves.empty()) return noneLeftNotice(out.left);
     for (int rec : skippedRows) doc.markDeleted(rec);
 
+    out.shown = in.number;
     out.number = std::max(in.number, nextTransferNumber(trans));
     TransferInput stamped = in;
     stamped.number = out.number;
@@ -481,10 +482,17 @@ Notice noneLeftNotice(const std::vector<LeftOut>& left) {
 
 Notice transferredNotice(const Recorded& r) {
     const QString title = QStringLiteral("Transferencia");
-    if (r.left.empty()) return Notice{QStringLiteral("Datos Trasferidos "), title, Icon::None, {}};
+    const QString renumbered =
+        r.shown != 0 && r.number != r.shown
+            ? QStringLiteral("\n\nEl Nº %1 fue tomado por otra estación de trabajo: la transferencia se registró "
+                             "con el Nº %2")
+                  .arg(r.shown)
+                  .arg(r.number)
+            : QString();
+    if (r.left.empty()) return Notice{QStringLiteral("Datos Trasferidos ") + renumbered, title, Icon::None, {}};
     const int total = r.moved + static_cast<int>(r.left.size());
     return Notice{QStringLiteral("Datos Trasferidos : %1 de %2 bienes marcados.\nNo se trasfirieron:").arg(r.moved).arg(total) +
-                      leftLines(r.left),
+                      leftLines(r.left) + renumbered,
                   title, Icon::Exclamation, {}};
 }
 

@@ -172,6 +172,7 @@ struct Recorded {
     int moved = 0;          // assets rewritten and rows appended
     int skipped = 0;        // listed assets no longer at the origin
     std::vector<LeftOut> left;   // the skipped ones, in list order
+    long long shown = 0;    // the number the screen showed
 };
 
 // The ticked assets of the document table that the register no longer
@@ -186,7 +187,8 @@ std::optional<shell::Notice> originChangedRefusal(const Side& listed, const Side
 shell::Notice noneLeftNotice(const std::vector<LeftOut>& left);
 
 // "Datos Trasferidos " when every ticked asset moved; otherwise how many
-// moved, and which were left out and why.
+// moved, and which were left out and why. When another workstation took
+// the number shown meanwhile, the number the transfer was recorded under.
 shell::Notice transferredNotice(const Recorded& r);
 
 // Records the transfer of the live rows of the document table, holding the

@@ -5,6 +5,7 @@
 #include "catalogs/Footer.h"
 #include "dialogs/Dialogs.h"
 #include "shell/Procs.h"
+#include "shell/Look.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -64,17 +65,14 @@ TransferScreen::TransferScreen(const shell::ScreenContext& ctx, Mode mode, QWidg
       ctx_(ctx), mode_(mode) {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(mode == Mode::Transfer ? QStringLiteral("af_trans") : QStringLiteral("af_reptrans"));
-    setWindowTitle(QStringLiteral("       MODULO : Activos Fijos"));
+    setWindowTitle(shell::moduleCaption());
     setStyleSheet(QStringLiteral("QLineEdit:disabled, QLineEdit:read-only, QComboBox:disabled "
                                  "{ color: #1a1a1a; background: #eef2f7; }"));
     dialogs_ = std::make_unique<QtTransferDialogs>(ctx_.session);
 }
 
 TransferScreen::~TransferScreen() {
-    if (started_ && !leaving_) {
-        closeTables();
-        if (ctx_.menuLock) ctx_.menuLock->output();
-    }
+    if (started_ && !leaving_) closeTables();
 }
 
 // --- building ------------------------------------------------------------------
@@ -151,12 +149,7 @@ void TransferScreen::build() {
     outer->setContentsMargins(0, 0, 0, 8);
     outer->setSpacing(6);
 
-    title_ = new QLabel(this);
-    title_->setObjectName(QStringLiteral("LBL_TIT_FORM"));
-    title_->setMinimumHeight(34);
-    title_->setIndent(12);
-    title_->setStyleSheet(QStringLiteral("QLabel { background: %1; color: white; font-weight: bold; font-size: 12pt; }")
-                              .arg(ctx_.session.af_backcolor_.name()));
+    title_ = shell::formTitleBand(this, ctx_.session.af_backcolor_);
     outer->addWidget(title_);
 
     auto* bodyLayout = new QVBoxLayout;
@@ -306,11 +299,11 @@ void TransferScreen::closeTables() {
 
 bool TransferScreen::start() {
     build();
-    if (ctx_.menuLock) ctx_.menuLock->input();
+    menu_.take(ctx_.menuLock);
     started_ = true;
     if (!openTables()) {
         closeTables();
-        if (ctx_.menuLock) ctx_.menuLock->output();
+        menu_.release();
         leaving_ = true;
         return false;
     }
@@ -812,18 +805,18 @@ void TransferScreen::leave() {
     leaving_ = true;
     unitBox_->clear();
     closeTables();
-    if (started_ && ctx_.menuLock) ctx_.menuLock->output();
+    menu_.release();
     close();
 }
 
 void TransferScreen::closeEvent(QCloseEvent* e) {
     // Closed from outside (the program ends): no question.
-    if (!leaving_) {
+    shell::closeScreen(this, e, shell::ClosePolicy::Leaves, leaving_, [this] {
         leaving_ = true;
         closeTables();
-        if (started_ && ctx_.menuLock) ctx_.menuLock->output();
-    }
-    QWidget::closeEvent(e);
+        menu_.release();
+        return true;
+    });
 }
 
 }  // namespace transfers

@@ -133,6 +133,7 @@ private:
     Header header_;
     Side listedOrigin_;          // the origin "Mostrar Activos" listed
     bool loaded_ = false;        // the reprint holds a looked-up transfer
+    shell::MenuHold menu_;
     bool started_ = false, leaving_ = false, checking_ = false, ticksLocked_ = false, filling_ = false;
 
     QLabel* title_ = nullptr;

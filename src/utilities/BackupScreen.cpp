@@ -151,7 +151,7 @@ BackupScreen::BackupScreen(const shell::ScreenContext& ctx, Mode mode)
 }
 
 bool BackupScreen::start() {
-    if (ctx_.menuLock) ctx_.menuLock->input();
+    menu_.take(ctx_.menuLock);
     shell::Messenger& msg = ctx_.session.msg();
     const bool ok = guarded(msg, [&] {
         prepareBackupFolder(ctx_.session.folder);
@@ -160,7 +160,7 @@ bool BackupScreen::start() {
                           kArchiveExtension);
     });
     if (!ok && mode_ == Mode::Backup) {
-        if (ctx_.menuLock) ctx_.menuLock->output();
+        menu_.release();
         return false;
     }
     // The exit screen opens even then: it is the way out of the program.
@@ -233,16 +233,16 @@ void BackupScreen::leave() {
     leaving_ = true;
     close();
     if (mode_ == Mode::Exit) {
+        menu_.keep();
         if (ctx_.quit) ctx_.quit();
-    } else if (ctx_.menuLock) {
-        ctx_.menuLock->output();
+    } else {
+        menu_.release();
     }
 }
 
 void BackupScreen::closeEvent(QCloseEvent* e) {
     // No close box: only the two buttons lead out.
-    if (leaving_) e->accept();
-    else e->ignore();
+    shell::closeScreen(this, e, shell::ClosePolicy::Refused, leaving_);
 }
 
 }  // namespace utilities

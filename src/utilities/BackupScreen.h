@@ -40,6 +40,7 @@ private:
     shell::ScreenContext ctx_;
     Mode mode_;
     int option_ = 1;
+    shell::MenuHold menu_;
     bool leaving_ = false;
     QRadioButton *opt1_ = nullptr, *opt2_ = nullptr;
     QLabel *lblDefecto_ = nullptr, *lblRuta_ = nullptr, *lblSeleccion_ = nullptr;

@@ -1,6 +1,7 @@
 #include "Frame.h"
 
 #include "data/Table.h"
+#include "shell/Look.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -16,17 +17,14 @@ void setupWindow(QWidget* w, const QString& screen) {
     w->setObjectName(screen);
     w->setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
     w->setAttribute(Qt::WA_DeleteOnClose);
-    w->setWindowTitle(kWindowTitle);
+    w->setWindowTitle(shell::moduleCaption());
     w->setStyleSheet(QStringLiteral("QLineEdit[readOnly=\"true\"] { background: #ececec; }"));
 }
 
 QLabel* titleBand(QWidget* parent, const QString& text) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QStringLiteral("LBL_TIT_FORM"));
-    l->setAlignment(Qt::AlignCenter);
+    QLabel* l = shell::centredHeaderBand(parent, text, 40);
     l->setFixedHeight(40);
     l->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    l->setStyleSheet(QStringLiteral("QLabel { background: #1f3f73; color: white; font-weight: bold; font-size: 14pt; }"));
     return l;
 }
 

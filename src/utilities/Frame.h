@@ -12,7 +12,6 @@ class QWidget;
 
 namespace utilities {
 
-inline const QString kWindowTitle = QStringLiteral("       MODULO : Activos Fijos");
 
 // Window flags and caption of a maintenance screen named `screen`.
 void setupWindow(QWidget* w, const QString& screen);

@@ -78,8 +78,7 @@ void UtilityScreen::leave() {
 }
 
 void UtilityScreen::closeEvent(QCloseEvent* e) {
-    if (leaving_) e->accept();
-    else e->ignore();
+    shell::closeScreen(this, e, shell::ClosePolicy::Refused, leaving_);
 }
 
 void UtilityScreen::focusField(const QString& objectName) {
@@ -137,7 +136,7 @@ ImportScreen::ImportScreen(const shell::ScreenContext& ctx) : UtilityScreen(ctx,
 }
 
 bool ImportScreen::start() {
-    lockMenu();
+    menu_.take(ctx_.menuLock);
     centre(this);
     path_->setFocus();
     return true;
@@ -156,7 +155,7 @@ void ImportScreen::import() {
     if (!out.notice.text.isEmpty()) msg().show(out.notice);
     if (out.status == ImportOutcome::Status::Done) {
         leave();
-        unlockMenu();
+        menu_.release();
         return;
     }
     focusField(out.notice.focus);
@@ -164,7 +163,7 @@ void ImportScreen::import() {
 
 void ImportScreen::cancel() {
     leave();
-    unlockMenu();
+    menu_.release();
 }
 
 // --- cn_empre ----------------------------------------------------------------
@@ -249,10 +248,10 @@ CompanyScreen::CompanyScreen(const shell::ScreenContext& ctx) : UtilityScreen(ct
 }
 
 bool CompanyScreen::start() {
-    lockMenu();
+    menu_.take(ctx_.menuLock);
     CompanyData d;
     if (!guarded(msg(), [&] { d = loadCompanyData(ctx_.session.folder, ctx_.session.fecha_inie); })) {
-        unlockMenu();
+        menu_.release();
         return false;
     }
     loaded_ = d;
@@ -299,12 +298,13 @@ void CompanyScreen::accept() {
     }
     msg().show(text::kRestart, text::kRestartTitle, shell::Icon::Information);
     leave();
+    menu_.keep();
     if (ctx_.quit) ctx_.quit();
 }
 
 void CompanyScreen::cancel() {
     leave();
-    unlockMenu();
+    menu_.release();
 }
 
 // --- af_index ----------------------------------------------------------------
@@ -341,7 +341,7 @@ ReindexScreen::ReindexScreen(const shell::ScreenContext& ctx) : UtilityScreen(ct
 }
 
 bool ReindexScreen::start() {
-    lockMenu();
+    menu_.take(ctx_.menuLock);
     centre(this);
     return true;
 }
@@ -355,12 +355,12 @@ void ReindexScreen::accept() {
     if (!out.notice.text.isEmpty()) msg().show(out.notice);
     if (out.status == ReindexOutcome::Status::Refused) return;
     leave();
-    unlockMenu();
+    menu_.release();
 }
 
 void ReindexScreen::cancel() {
     leave();
-    unlockMenu();
+    menu_.release();
 }
 
 }  // namespace utilities

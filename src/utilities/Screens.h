@@ -24,13 +24,12 @@ public:
 
 protected:
     shell::Messenger& msg() const { return ctx_.session.msg(); }
-    void lockMenu() { if (ctx_.menuLock) ctx_.menuLock->input(); }
-    void unlockMenu() { if (ctx_.menuLock) ctx_.menuLock->output(); }
     void leave();                        // closes the screen
     void closeEvent(QCloseEvent* e) override;
     void focusField(const QString& objectName);
 
     shell::ScreenContext ctx_;
+    shell::MenuHold menu_;
 
 private:
     bool leaving_ = false;

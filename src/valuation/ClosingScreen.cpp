@@ -6,6 +6,7 @@
 #include "data/TableReplace.h"
 #include "rates/RateRules.h"
 #include "shell/Procs.h"
+#include "shell/Look.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -38,7 +39,7 @@ ClosingScreen::~ClosingScreen() {
 }
 
 void ClosingScreen::buildUi() {
-    setWindowTitle(QStringLiteral("       MODULO : Activos Fijos"));
+    setWindowTitle(shell::moduleCaption());
     auto* title = new QLabel(QStringLiteral("CIERRE MENSUAL"), this);
     title->setObjectName(QStringLiteral("lbl_titulo"));
     QFont tf = title->font();
@@ -211,8 +212,10 @@ void ClosingScreen::finish() {
 }
 
 void ClosingScreen::closeEvent(QCloseEvent* e) {
-    menu_.release();
-    e->accept();
+    shell::closeScreen(this, e, shell::ClosePolicy::Leaves, false, [this] {
+        menu_.release();
+        return true;
+    });
 }
 
 }  // namespace valuation

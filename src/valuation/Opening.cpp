@@ -39,6 +39,8 @@ std::unique_ptr<Table> openExclusive(const QString& folder, const QString& name,
 struct CompanyRow {
     bool found = false;
     QString code, name;
+    QString year;   // GESTION (SDIR2 when blank)
+    QDate end;      // FECHA_FIN
 };
 
 CompanyRow companyOf(const QString& folder) {
@@ -51,6 +53,9 @@ CompanyRow companyOf(const QString& folder) {
     c.found = true;
     c.code = r.str("COD_EMP").trimmed();
     c.name = r.str("EMPRESA").trimmed();
+    if (r.has("GESTION")) c.year = r.str("GESTION").trimmed();
+    if (c.year.isEmpty() && r.has("SDIR2")) c.year = r.str("SDIR2").trimmed();
+    if (r.has("FECHA_FIN")) c.end = r.date("FECHA_FIN");
     return c;
 }
 
@@ -107,6 +112,9 @@ struct CarryOver::Impl {
     QString folder;
     CarryOverInput in;
     bool prepared = false;
+    // What this fiscal year has recorded since it was opened, which a
+    // carry-over replaces: closed months, valuation rows, added assets.
+    int closedMonths = 0, valuationRows = 0, additions = 0;
     Impl(QString f) : folder(std::move(f)) {}
     OpeningOutcome run();
 };
@@ -117,8 +125,18 @@ CarryOver::~CarryOver() = default;
 QString CarryOver::waitText() { return QStringLiteral("COPIANDO DATOS "); }
 
 Notice CarryOver::confirmation() const {
-    return {"Ya fue inicializado el Activo Fijo desea inicializar nuevamente ", "Inicialización del Activo Fijo ",
-            Icon::Question, {}};
+    QString text = QStringLiteral("Ya fue inicializado el Activo Fijo desea inicializar nuevamente ");
+    QStringList recorded;
+    if (d->closedMonths > 0) recorded << QStringLiteral("%1 mes(es) cerrado(s)").arg(d->closedMonths);
+    if (d->valuationRows > 0)
+        recorded << QStringLiteral("%1 fila(s) de Actualización y Depreciación").arg(d->valuationRows);
+    if (d->additions > 0) recorded << QStringLiteral("%1 alta(s) de activos").arg(d->additions);
+    if (!recorded.isEmpty())
+        text += QStringLiteral("\n\nATENCIÓN: esta Gestión ya tiene ") + recorded.join(QStringLiteral(", ")) +
+                QStringLiteral(". La inicialización los reemplaza por el registro de la Gestión %1: se pierde todo "
+                               "lo registrado en esta Gestión.")
+                    .arg(d->in.previousYear.trimmed());
+    return {text, "Inicialización del Activo Fijo ", Icon::Question, {}};
 }
 
 std::optional<Notice> CarryOver::prepare(const CarryOverInput& in) {
@@ -149,6 +167,22 @@ std::optional<Notice> CarryOver::prepare(const CarryOverInput& in) {
                                            "carpeta de la Gestión %4 de %5")
                                 .arg(QDir::toNativeSeparators(in.sourceFolder), there.code, there.name,
                                      in.previousYear, here.name));
+            // And it must be the fiscal year just before this one (an older
+            // or a later year would carry another year's closing values):
+            // the one that ends the day before this one starts, or, without
+            // stored dates, the year the folder's row names.
+            const bool previous = there.end.isValid()
+                                      ? there.end.addDays(1) == in.fiscalStart
+                                      : there.year.isEmpty() || in.previousYear.trimmed().isEmpty() ||
+                                            there.year == in.previousYear.trimmed();
+            if (!previous)
+                return warn(QStringLiteral("ERROR!!! La carpeta %1 es de la Gestión %2%3, no de la Gestión anterior "
+                                           "%4; seleccione la carpeta de la Gestión %4")
+                                .arg(QDir::toNativeSeparators(in.sourceFolder), there.year,
+                                     there.end.isValid()
+                                         ? QStringLiteral(" (hasta el %1)").arg(there.end.toString("dd/MM/yyyy"))
+                                         : QString(),
+                                     in.previousYear.trimmed()));
         }
         auto prev = Table::open(in.sourceFolder, "AF_ITEMM");
         const int last = in.fiscalEnd.month();
@@ -163,6 +197,15 @@ std::optional<Notice> CarryOver::prepare(const CarryOverInput& in) {
         for (const char* name : {"AF_ITEMS", "AF_ITEMM", "AF_CIERR", "AF_CTRLM"})
             if (!Table::exists(d->folder, name))
                 return warn(QStringLiteral("ERROR!!! No Existe el archivo %1").arg(name));
+        // What the question must say will be replaced.
+        d->closedMonths = d->valuationRows = d->additions = 0;
+        for (const auto& m : readMonths(*Table::open(d->folder, "AF_CTRLM")))
+            if (m.state == kClosed) ++d->closedMonths;
+        d->valuationRows = static_cast<int>(Table::open(d->folder, "AF_ITEMM")->scan().size());
+        Table::open(d->folder, "AF_ITEMS")->forEach([&](int, const Record& r) {
+            if (r.get("NEW_ALTA").toInt() == 1) ++d->additions;
+            return true;
+        });
     } catch (const TableError& e) {
         return errorNotice(e);
     }

@@ -5,6 +5,7 @@
 #include "ScreenRules.h"
 #include "rates/RateRules.h"
 #include "shell/Procs.h"
+#include "shell/Look.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -69,7 +70,7 @@ OpeningScreen::~OpeningScreen() {
 }
 
 void OpeningScreen::buildUi() {
-    setWindowTitle(QStringLiteral("       MODULO : Activos Fijos"));
+    setWindowTitle(shell::moduleCaption());
     auto label = [this](const QString& text, const char* name) {
         auto* l = new QLabel(text, this);
         l->setObjectName(QString::fromLatin1(name));
@@ -239,8 +240,10 @@ void OpeningScreen::finish() {
 }
 
 void OpeningScreen::closeEvent(QCloseEvent* e) {
-    menu_.release();
-    e->accept();
+    shell::closeScreen(this, e, shell::ClosePolicy::Leaves, false, [this] {
+        menu_.release();
+        return true;
+    });
 }
 
 }  // namespace valuation

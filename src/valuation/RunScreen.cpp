@@ -6,6 +6,7 @@
 #include "ScreenRules.h"
 #include "rates/RateRules.h"
 #include "shell/Procs.h"
+#include "shell/Look.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -53,7 +54,7 @@ RunScreen::~RunScreen() {
 }
 
 void RunScreen::buildUi() {
-    setWindowTitle(QStringLiteral("       MODULO : Activos Fijos"));
+    setWindowTitle(shell::moduleCaption());
 
     auto* title = new QLabel(QStringLiteral("PROCESO DE DEPRECIACION Y ACTUALIZACION"), this);
     title->setObjectName(QStringLiteral("lbl_titulo"));
@@ -375,8 +376,10 @@ void RunScreen::finish() {
 }
 
 void RunScreen::closeEvent(QCloseEvent* e) {
-    menu_.release();
-    e->accept();
+    shell::closeScreen(this, e, shell::ClosePolicy::Leaves, false, [this] {
+        menu_.release();
+        return true;
+    });
 }
 
 }  // namespace valuation

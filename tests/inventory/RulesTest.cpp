@@ -49,7 +49,11 @@ TEST(InventoryChecks, CountAndSaveRefusalsInOrder) {
         {"add: no open month", 1, [](Header&) {}, std::nullopt, {}, text::kAllClosed, {}},
         {"add: later than today in the open month", 1, [](Header& h) { h.date = QDate(2026, 3, 30); }, march,
          {}, {}, {}},
-        {"edit: outside the open month", 2, [](Header& h) { h.date = QDate(2026, 2, 10); }, march, {}, {}, {}},
+        {"add: outside the open month, refused before the count", 1,
+         [](Header& h) { h.date = QDate(2026, 2, 10); }, march, "!!!ERROR El Mes Vigente es Marzo",
+         "!!!ERROR El Mes Vigente es Marzo", focus::kDate},
+        {"edit: outside the open month", 2, [](Header& h) { h.date = QDate(2026, 2, 10); }, march,
+         "!!!ERROR El Mes Vigente es Marzo", {}, {}},
         {"edit: a reopened inventory of an earlier fiscal year", 2,
          [](Header& h) { h.date = QDate(2025, 11, 3); }, march,
          "La fecha no corresponde al periodo   01/01/2026  -  31/12/2026",
@@ -84,7 +88,7 @@ TEST(InventoryChecks, CountAndSaveRefusalsInOrder) {
         SCOPED_TRACE(c.name);
         Header h = officeHeader();
         c.change(h);
-        auto count = countRefusal(h, p);
+        auto count = countRefusal(h, p, c.open);
         EXPECT_EQ(count ? count->text : QString(), c.countText);
         auto save = saveRefusal(c.mode, h, c.open, p, today);
         EXPECT_EQ(save ? save->text : QString(), c.saveText);
@@ -92,7 +96,7 @@ TEST(InventoryChecks, CountAndSaveRefusalsInOrder) {
             EXPECT_EQ(save->focus, c.saveFocus);
         }
     }
-    EXPECT_EQ(countRefusal(officeHeader(1, QDate(2027, 1, 1)), p)->icon, shell::Icon::Stop);
+    EXPECT_EQ(countRefusal(officeHeader(1, QDate(2027, 1, 1)), p, OpenMonth{3, "Marzo"})->icon, shell::Icon::Stop);
 }
 
 TEST(InventoryChecks, DateBoxAndTitle) {
@@ -199,14 +203,14 @@ TEST(InventoryRegister, NumberingStoringAndTheNumberList) {
     buildWorkingList(*l.items, *l.rubro, l.list(), officeHeader());
     readCode(l.list(), *l.items, "PC-001");
     readCode(l.list(), *l.items, "ALTO-1");
-    Stored s1 = storeInventory(*reg, l.list(), officeHeader(1), 0, data::sleepingWait());
+    Stored s1 = storeInventory(*reg, l.list(), officeHeader(1), {}, data::sleepingWait());
     EXPECT_EQ(s1.number, 1);
     EXPECT_EQ(s1.rows, 4);
     // Inventory 2 dated in an earlier calendar year, counted by someone no
     // longer in the catalog.
     Header second = officeHeader(2, QDate(2025, 12, 30));
     second.counter = {99, "YA NO ESTA"};
-    storeInventory(*reg, l.list(), second, 0, data::sleepingWait());
+    storeInventory(*reg, l.list(), second, {}, data::sleepingWait());
     EXPECT_EQ(proposedNumber(*reg), 3);
 
     const auto stored = y.rows(kRegister);
@@ -230,7 +234,7 @@ TEST(InventoryRegister, NumberingStoringAndTheNumberList) {
         Header h = r.header;
         h.counter.name = "JUAN PEREZ";
         h.date = QDate(2026, 3, 16 + pass);
-        storeInventory(*reg, l.list(), h, 1, data::sleepingWait());
+        storeInventory(*reg, l.list(), h, r.replaced(), data::sleepingWait());
     }
     EXPECT_EQ(y.rows(kRegister).size(), 8u);
     EXPECT_EQ(reg->recordCount(), 16);
@@ -253,13 +257,53 @@ TEST(InventoryRegister, ANumberTakenMeanwhileIsNotOverwritten) {
     Lists l(y);
     buildWorkingList(*l.items, *l.rubro, l.list(), officeHeader());
     // Two workstations were both proposed number 1; the first one stores it.
-    storeInventory(*reg, l.list(), officeHeader(1), 0, data::sleepingWait());
+    storeInventory(*reg, l.list(), officeHeader(1), {}, data::sleepingWait());
     // The second stores in add mode, and in edit mode without a reload.
-    EXPECT_EQ(storeInventory(*reg, l.list(), officeHeader(1), 0, data::sleepingWait()).number, 2);
-    EXPECT_EQ(storeInventory(*reg, l.list(), officeHeader(1), 5, data::sleepingWait()).number, 3);
+    EXPECT_EQ(storeInventory(*reg, l.list(), officeHeader(1), {}, data::sleepingWait()).number, 2);
+    EXPECT_EQ(storeInventory(*reg, l.list(), officeHeader(1), Replaced{5, {}}, data::sleepingWait()).number, 3);
     EXPECT_EQ(y.rows(kRegister).size(), 9u);
     // The working list shows the number it was stored under.
     EXPECT_EQ(l.list().read(l.list().scan().front()).num("NO_IFISICO").toLongLong(), 3);
+}
+
+TEST(InventoryRegister, AnEditSavedMeanwhileByAnotherWorkstationIsNotOverwritten) {
+    YearFolder y;
+    {
+        auto reg = y.open(kRegister);
+        Lists l(y);
+        buildWorkingList(*l.items, *l.rubro, l.list(), officeHeader());
+        storeInventory(*reg, l.list(), officeHeader(1), {}, data::sleepingWait());
+    }
+    // Two workstations reopen inventory 1, each on its own open of the folder.
+    auto regA = y.open(kRegister);
+    auto regB = y.open(kRegister);
+    Lists a(y), b(y);
+    const Reloaded ra = reloadInventory(*regA, a.list(), 1, {});
+    const Reloaded rb = reloadInventory(*regB, b.list(), 1, {});
+    readCode(a.list(), *a.items, "PC-001");
+    readCode(b.list(), *b.items, "ESC-01");
+    const Stored first = storeInventory(*regA, a.list(), ra.header, ra.replaced(), data::sleepingWait());
+    EXPECT_FALSE(first.refused);
+    const int count = y.open(kRegister)->recordCount();
+    // The second save would drop the first one's read: it is refused, nothing written.
+    const Stored second = storeInventory(*regB, b.list(), rb.header, rb.replaced(), data::sleepingWait());
+    ASSERT_TRUE(second.refused);
+    EXPECT_EQ(second.rows, 0);
+    EXPECT_EQ(second.refused->text.left(62), "La inventariación Nº 1 fue guardada por otra estación de traba");
+    auto fresh = y.open(kRegister);
+    EXPECT_EQ(fresh->recordCount(), count);
+    long long counted = -1, escCounted = -1;
+    for (int r : inventoryRows(*fresh, 1)) {
+        const data::Record row = fresh->read(r);
+        if (row.str("CNO_CODIGO") == "PC-001") counted = row.num("CONTEO").toLongLong();
+        if (row.str("CNO_CODIGO") == "ESC-01") escCounted = row.num("CONTEO").toLongLong();
+    }
+    EXPECT_EQ(counted, 1);
+    EXPECT_EQ(escCounted, 0);
+    // Reopened again, the second workstation saves on top of the first.
+    const Reloaded again = reloadInventory(*regB, b.list(), 1, {});
+    readCode(b.list(), *b.items, "ESC-01");
+    EXPECT_FALSE(storeInventory(*regB, b.list(), again.header, again.replaced(), data::sleepingWait()).refused);
 }
 
 TEST(InventoryRegister, ReloadKeepsTheStoredCopyAndNamesTheOwnUnitsPlaces) {
@@ -269,7 +313,7 @@ TEST(InventoryRegister, ReloadKeepsTheStoredCopyAndNamesTheOwnUnitsPlaces) {
     Header alto = officeHeader(1, QDate(2025, 11, 3));
     alto.unit = {2, "SUCURSAL EL ALTO"};
     buildWorkingList(*l.items, *l.rubro, l.list(), alto);
-    storeInventory(*reg, l.list(), alto, 0, data::sleepingWait());
+    storeInventory(*reg, l.list(), alto, {}, data::sleepingWait());
     // The asset changes afterwards: the stored copy does not.
     auto items = y.open(kItems);
     for (int r : items->scan())
@@ -335,9 +379,9 @@ TEST(InventoryRegister, AnInterruptedSaveLeavesTheOldOrTheNewInventory) {
     Lists l(y);
     auto reg = y.open(kRegister);
     buildWorkingList(*l.items, *l.rubro, l.list(), officeHeader());
-    storeInventory(*reg, l.list(), officeHeader(1), 0, data::sleepingWait());
+    storeInventory(*reg, l.list(), officeHeader(1), {}, data::sleepingWait());
     // Inventory 2 stored around it, so that the rows of 1 are not at the end.
-    storeInventory(*reg, l.list(), officeHeader(2), 0, data::sleepingWait());
+    storeInventory(*reg, l.list(), officeHeader(2), {}, data::sleepingWait());
     const QStringList before = {"PC-001", "ESC-01", "SIL-01"};
     const QStringList after = {"PC-001", "ESC-01", "SIL-01", "ALTO-1"};
     auto inventory = [&](long long number) {
@@ -362,7 +406,7 @@ TEST(InventoryRegister, AnInterruptedSaveLeavesTheOldOrTheNewInventory) {
             if (++writes == stop) throw Interrupted{};
         };
         try {
-            storeInventory(*r, w.list(), loaded.header, 1, data::sleepingWait(), probe);
+            storeInventory(*r, w.list(), loaded.header, loaded.replaced(), data::sleepingWait(), probe);
         } catch (const Interrupted&) {
         }
         r.reset();
@@ -377,7 +421,7 @@ TEST(InventoryRegister, AnInterruptedSaveLeavesTheOldOrTheNewInventory) {
         // The next save of the number clears what the interruption left.
         auto again = copy.open(kRegister);
         Reloaded next = reloadInventory(*again, w.list(), 1, {});
-        storeInventory(*again, w.list(), next.header, 1, data::sleepingWait());
+        storeInventory(*again, w.list(), next.header, next.replaced(), data::sleepingWait());
         int live = 0;
         again->forEach([&](int, const data::Record& row) {
             live += row.num("NO_IFISICO").toLongLong() == 1;
@@ -394,7 +438,7 @@ TEST(InventoryRegister, AnInterruptedSaveLeavesTheOldOrTheNewInventory) {
     // An add save cut short stores no inventory at all.
     int writes = 0;
     try {
-        storeInventory(*reg, l.list(), officeHeader(3), 0, data::sleepingWait(), [&] {
+        storeInventory(*reg, l.list(), officeHeader(3), {}, data::sleepingWait(), [&] {
             if (++writes == 2) throw Interrupted{};
         });
     } catch (const Interrupted&) {
@@ -409,8 +453,8 @@ TEST(InventoryRegister, AnInterruptedSaveLeavesTheOldOrTheNewInventory) {
 }
 
 TEST(InventoryRegister, TheUserIsToldTheNumberStoredUnder) {
-    EXPECT_EQ(savedNotice(officeHeader(4), Stored{4, 3}).text, "Activos inventariados ");
-    EXPECT_EQ(savedNotice(officeHeader(4), Stored{6, 3}).text,
+    EXPECT_EQ(savedNotice(officeHeader(4), Stored{4, 3, {}}).text, "Activos inventariados ");
+    EXPECT_EQ(savedNotice(officeHeader(4), Stored{6, 3, {}}).text,
               "Activos inventariados \n\nEl Nº 4 fue tomado por otra estación de trabajo: la inventariación se "
               "guardó con el Nº 6");
 }
@@ -453,14 +497,14 @@ TEST(InventoryRegister, AnEditWhoseWriteBackFailsKeepsTheStoredInventory) {
     Lists l(y);
     buildWorkingList(*l.items, *l.rubro, l.list(), officeHeader());
     readCode(l.list(), *l.items, "PC-001");
-    storeInventory(*reg, l.list(), officeHeader(1), 0, data::sleepingWait());
+    storeInventory(*reg, l.list(), officeHeader(1), {}, data::sleepingWait());
     const auto before = y.rows(kRegister);
     const int count = reg->recordCount();
     Reloaded r = reloadInventory(*reg, l.list(), 1, {});
     data::setTestHook([](const QString& at) {
         if (at.startsWith("writeback:")) throw data::TableError("No se pudo escribir: no queda espacio en el disco");
     });
-    EXPECT_THROW(storeInventory(*reg, l.list(), r.header, 1, data::sleepingWait()), data::TableError);
+    EXPECT_THROW(storeInventory(*reg, l.list(), r.header, r.replaced(), data::sleepingWait()), data::TableError);
     data::setTestHook({});
     // The stored rows stay live, none of the new ones is there.
     EXPECT_EQ(y.rows(kRegister).size(), before.size());

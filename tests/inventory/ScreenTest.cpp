@@ -202,7 +202,7 @@ TEST_F(ScreenTest, EditReopensAStoredInventoryAndReplacesIt) {
         data::TempTable list(year.path(), workingListDef());
         auto items = year.open(kItems), rubro = year.open("AF_RUBRO");
         buildWorkingList(*items, *rubro, list.table(), officeHeader(1, QDate(2026, 3, 10)));
-        storeInventory(*reg, list.table(), officeHeader(1, QDate(2026, 3, 10)), 0, data::sleepingWait());
+        storeInventory(*reg, list.table(), officeHeader(1, QDate(2026, 3, 10)), {}, data::sleepingWait());
     }
     delete screen;
     desk.msg.entries.clear();
@@ -338,7 +338,7 @@ TEST(CountSheet, RendersToPdf) {
     buildWorkingList(*items, *rubro, list.table(), officeHeader());
     readCode(list.table(), *items, "PC-001");
     readCode(list.table(), *items, "ALTO-1");
-    storeInventory(*reg, list.table(), officeHeader(12), 0, data::sleepingWait());
+    storeInventory(*reg, list.table(), officeHeader(12), {}, data::sleepingWait());
     fillPrintTable(list.table(), sheet.table(), *rubro, *srubro);
 
     auto distr = year.open("AF_DISTR"), nucleo = year.open("AF_NUCLEO"), ugral = year.open("AF_UGRAL"),

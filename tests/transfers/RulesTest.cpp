@@ -199,7 +199,8 @@ TEST(TransferWrite, AssetsGoneOrMovedMeanwhileAreNamed) {
     EXPECT_EQ(transferredNotice(done).text, "Datos Trasferidos : 1 de 3 bienes marcados.\nNo se trasfirieron:\n"
                                             "   PC-001 : ya no está en la ubicación de origen\n"
                                             "   PC-002 : ya no existe en el registro de activos");
-    EXPECT_EQ(transferredNotice(Recorded{7, 2, 0, {}}).text, "Datos Trasferidos ");
+    EXPECT_EQ(transferredNotice(Recorded{7, 2, 0, {}, 7}).text, "Datos Trasferidos ");
+    EXPECT_EQ(done.shown, in.number);
     EXPECT_EQ(doc->scan().size(), 1u) << "the document lists what was recorded";
 
     // Listed again for PC-001's old place: nothing is there any more.
@@ -221,6 +222,35 @@ TEST(TransferWrite, AssetsGoneOrMovedMeanwhileAreNamed) {
     const auto changed = originChangedRefusal(in.origin, elsewhere);
     ASSERT_TRUE(changed);
     EXPECT_EQ(changed->focus, ctl::kShow);
+}
+
+// Two opens of one folder, both shown number 1: the second transfer is
+// recorded under 2, and the user is told so.
+TEST(TransferWrite, ANumberTakenMeanwhileIsSaid) {
+    YearFolder y;
+    const TransferInput in = goodInput();
+    auto transferOne = [&](const char* code) {
+        auto items = y.open("AF_ITEMS");
+        auto itemm = y.open("AF_ITEMM");
+        auto trans = y.open("AF_TRANS");
+        auto rubro = y.open("AF_RUBRO");
+        data::TempTable doc(y.path(), *data::findTableDef("AF_TRANS"));
+        listAssets(*items, *rubro, doc.table(), 1, in.origin);
+        for (int rec : doc->scan())
+            if (doc->read(rec).str("CNO_CODIGO") == code) doc->replace(rec, {{"S_N", 1}});
+        dropUnticked(doc.table());
+        auto r = recordTransfer(*items, *itemm, *trans, doc.table(), in, 3, data::sleepingWait());
+        EXPECT_TRUE(std::holds_alternative<Recorded>(r));
+        return std::get<Recorded>(r);
+    };
+    const Recorded first = transferOne("PC-001");
+    EXPECT_EQ(first.number, 1);
+    EXPECT_EQ(transferredNotice(first).text, "Datos Trasferidos ");
+    const Recorded second = transferOne("PC-002");
+    EXPECT_EQ(second.number, 2);
+    EXPECT_EQ(transferredNotice(second).text,
+              "Datos Trasferidos \n\nEl Nº 1 fue tomado por otra estación de trabajo: la transferencia se registró "
+              "con el Nº 2");
 }
 
 TEST(RecordedTransfers, ListOnePerYearAndNumberAndLookupByNumber) {

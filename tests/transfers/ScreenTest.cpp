@@ -317,7 +317,9 @@ TEST(TransferScreen, TwoWorkstationsPartialAndEmptyTransfer) {
     a.msg.answers = {true, false};
     sa->transfer();
     EXPECT_EQ(a.msg.lastShown(), "Datos Trasferidos : 1 de 2 bienes marcados.\nNo se trasfirieron:\n"
-                                 "   PC-001 : ya no está en la ubicación de origen");
+                                 "   PC-001 : ya no está en la ubicación de origen\n\n"
+                                 "El Nº 1 fue tomado por otra estación de trabajo: la transferencia se registró con "
+                                 "el Nº 2");
     const auto rows = y.rows("AF_TRANS");
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[1].str("CNO_CODIGO"), "PC-002");

@@ -200,6 +200,31 @@ TEST(CarryOver, RefusalsWriteNothing) {
          "ERROR!!! La carpeta " + QDir::toNativeSeparators(f.tmp.file("02-EMPRE/2023")) +
              " pertenece a otra empresa (02 EMPRESA 02); seleccione la carpeta de la Gestión 2023 de EMPRESA 01",
          kInit, Icon::Exclamation},
+        {"an earlier year of the same company",
+         [&](auto& in) {
+             QDir(f.tmp.path()).mkpath("01-EMPRE/2022");
+             const QString older = f.tmp.file("01-EMPRE/2022");
+             for (const char* t : {"AF_ITEMM", "EMPRESAS"}) Table::create(older, *data::findTableDef(t));
+             TwoYears::company(older, "01", "2022");
+             in.sourceFolder = older;
+         },
+         "ERROR!!! La carpeta " + QDir::toNativeSeparators(f.tmp.file("01-EMPRE/2022")) +
+             " es de la Gestión 2022, no de la Gestión anterior 2023; seleccione la carpeta de la Gestión 2023",
+         kInit, Icon::Exclamation},
+        {"a year that does not end the day before this one starts",
+         [&](auto& in) {
+             QDir(f.tmp.path()).mkpath("01-EMPRE/2023b");
+             const QString odd = f.tmp.file("01-EMPRE/2023b");
+             for (const char* t : {"AF_ITEMM", "EMPRESAS"}) Table::create(odd, *data::findTableDef(t));
+             TwoYears::company(odd, "01", "2023");
+             auto e = Table::open(odd, "EMPRESAS");
+             for (int r : e->scan()) e->replace(r, {{"FECHA_FIN", data::Value(QDate(2023, 3, 31))}});
+             in.sourceFolder = odd;
+         },
+         "ERROR!!! La carpeta " + QDir::toNativeSeparators(f.tmp.file("01-EMPRE/2023b")) +
+             " es de la Gestión 2023 (hasta el 31/03/2023), no de la Gestión anterior 2023; seleccione la carpeta "
+             "de la Gestión 2023",
+         kInit, Icon::Exclamation},
         {"a folder without its company row",
          [&](auto& in) {
              QDir(f.tmp.path()).mkpath("sin-empresa");
@@ -230,6 +255,32 @@ TEST(CarryOver, RefusalsWriteNothing) {
     ASSERT_EQ(runYes(*f.prev, monthInput(12, 2, "2.300000", "2.311500")).status,
               valuation::RunOutcome::Status::Done);
     EXPECT_EQ(carryYes(f, f.input()).notice.text, "Debe actualizar el periodo anterior y realizar el cierre");
+    EXPECT_TRUE(snapshot(f.curPath) == before);
+}
+
+// Carried again after this year has recorded work: the question says what
+// would be replaced; No keeps it.
+TEST(CarryOver, TheQuestionNamesWhatThisYearHasRecorded) {
+    TwoYears f;
+    f.closePrevious();
+    ASSERT_EQ(carryYes(f, f.input()).status, OpeningOutcome::Status::Done);
+    f.cur->setMonth(1, {{"PROCESADO", "S"}});
+    f.cur->setMonth(2, {{"PROCESADO", "S"}});
+    {
+        auto items = f.cur->open("AF_ITEMS");
+        Record r = items->blank();
+        r.set("CNO_CODIGO", "ACT-0100");
+        r.set("NEW_ALTA", 1);
+        items->append(r);
+    }
+    const auto before = snapshot(f.curPath);
+    shell::RecordingMessenger no;
+    EXPECT_EQ(valuation::carryOver(f.curPath, f.input(), no).status, OpeningOutcome::Status::Cancelled);
+    ASSERT_EQ(no.entries.size(), 1u);
+    EXPECT_EQ(no.entries[0].text,
+              "Ya fue inicializado el Activo Fijo desea inicializar nuevamente \n\nATENCIÓN: esta Gestión ya tiene "
+              "2 mes(es) cerrado(s), 1 alta(s) de activos. La inicialización los reemplaza por el registro de la "
+              "Gestión 2023: se pierde todo lo registrado en esta Gestión.");
     EXPECT_TRUE(snapshot(f.curPath) == before);
 }
 
