@@ -305,7 +305,7 @@ void CatalogScreen::exit() {
 }
 
 void CatalogScreen::closeEvent(QCloseEvent* e) {
-    shell::closeScreen(this, e, shell::ClosePolicy::Refused, leaving_);
+    shell::closeScreen(this, e, shell::ClosePolicy::Asks, leaving_, shell::pressButton(this, "Cmd_salir"));
 }
 
 bool CatalogScreen::eventFilter(QObject* o, QEvent* e) {

@@ -141,7 +141,7 @@ void FooterScreen::finish() {
 }
 
 void FooterScreen::closeEvent(QCloseEvent* e) {
-    shell::closeScreen(this, e, shell::ClosePolicy::Refused, leaving_);
+    shell::closeScreen(this, e, shell::ClosePolicy::Asks, leaving_, shell::pressButton(this, "Cmd_nOk"));
 }
 
 }  // namespace catalogs

@@ -177,7 +177,7 @@ void RegScreen::cancel() {
 }
 
 void RegScreen::closeEvent(QCloseEvent* e) {
-    shell::closeScreen(this, e, shell::ClosePolicy::Refused, leaving_);
+    shell::closeScreen(this, e, shell::ClosePolicy::Asks, leaving_, shell::pressButton(this, "CMD_Salir"));
 }
 
 void RegScreen::focusOn(const QString& objectName) {

@@ -606,7 +606,7 @@ void ReportScreen::cancel() {
 }
 
 void ReportScreen::closeEvent(QCloseEvent* e) {
-    shell::closeScreen(this, e, shell::ClosePolicy::Refused, leaving_);
+    shell::closeScreen(this, e, shell::ClosePolicy::Asks, leaving_, shell::pressButton(this, "CMD_Salir"));
 }
 
 void registerScreens(shell::ScreenRegistry& registry) {

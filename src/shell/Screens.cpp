@@ -3,8 +3,9 @@
 #include "shell/Desktop.h"
 
 #include <QApplication>
-#include <QTimer>
 #include <QPointer>
+#include <QPushButton>
+#include <QTimer>
 #include <vector>
 
 #include <cstdlib>
@@ -30,6 +31,18 @@ void closeScreen(QWidget* screen, QCloseEvent* e, ClosePolicy policy, bool leavi
         if (wayOut) QTimer::singleShot(0, screen, [wayOut] { wayOut(); });
         return;
     }
+}
+
+std::function<bool()> pressButton(QWidget* screen, const char* button) {
+    QPointer<QWidget> owner(screen);
+    const QString name = QString::fromLatin1(button);
+    return [owner, name] {
+        if (!owner) return false;
+        auto* b = owner->findChild<QPushButton*>(name);
+        if (!b || !b->isEnabled() || !b->isVisible()) return false;
+        b->click();
+        return true;
+    };
 }
 
 void ScreenContext::terminate(int code) const {

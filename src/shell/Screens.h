@@ -93,6 +93,9 @@ enum class ClosePolicy {
 // the event loop once the close is refused.
 void closeScreen(QWidget* screen, QCloseEvent* e, ClosePolicy policy, bool leaving,
                  const std::function<bool()>& wayOut = {});
+// A way out for Asks: presses the screen's own button named `button` (its
+// Salir or Cancelar), and nothing while that button is disabled or hidden.
+std::function<bool()> pressButton(QWidget* screen, const char* button);
 
 struct ScreenContext {
     Session& session;

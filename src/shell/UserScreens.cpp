@@ -146,7 +146,7 @@ void NewUserScreen::leave() {
 }
 
 void NewUserScreen::closeEvent(QCloseEvent* e) {
-    closeScreen(this, e, ClosePolicy::Refused, closing_);
+    closeScreen(this, e, ClosePolicy::Asks, closing_, pressButton(this, "cancelar"));
 }
 
 // --- rights rules -----------------------------------------------------------------
@@ -505,7 +505,7 @@ void RightsEditor::leave() {
 }
 
 void RightsEditor::closeEvent(QCloseEvent* e) {
-    closeScreen(this, e, ClosePolicy::Refused, closing_);
+    closeScreen(this, e, ClosePolicy::Asks, closing_, pressButton(this, "cancelar"));
 }
 
 // --- about box ---------------------------------------------------------------------

@@ -78,7 +78,7 @@ void UtilityScreen::leave() {
 }
 
 void UtilityScreen::closeEvent(QCloseEvent* e) {
-    shell::closeScreen(this, e, shell::ClosePolicy::Refused, leaving_);
+    shell::closeScreen(this, e, shell::ClosePolicy::Asks, leaving_, shell::pressButton(this, "Cmd_nOk"));
 }
 
 void UtilityScreen::focusField(const QString& objectName) {

@@ -132,9 +132,10 @@ TEST_F(Screens, FlatEditorEmptyAddEditCancel) {
         EXPECT_EQ(h->sectionViewportPosition(last) + h->sectionSize(last), s->grid()->viewport()->width());
     }
 
-    EXPECT_FALSE(s->close());  // no close box: only "Salir" leaves
+    // No close box: a close from outside (the window manager) presses "Salir".
+    EXPECT_FALSE(s->close());
     EXPECT_EQ(desk.menu.outputs, 0);
-    click(s, "Cmd_salir");
+    QApplication::processEvents();
     EXPECT_EQ(desk.menu.outputs, 1);
 }
 
