@@ -369,13 +369,7 @@ void RightsEditor::choose(int row) {
         m.show(QStringLiteral("Acceso Denegado!!!  "), QStringLiteral("Acceso Denegado"), Icon::Stop);
         // No user stays held after a refusal: the buttons act only on a
         // user chosen and shown.
-        chosen_.reset();
-        work_.clear();
-        nombre_->clear();
-        numero_->clear();
-        todos_->setEnabled(false);
-        aplicar_->setEnabled(false);
-        grid_->setRowCount(0);
+        clearChoice();
         list_->setFocus();
         return;
     }
@@ -446,8 +440,7 @@ void RightsEditor::save() {
     leave();
 }
 
-void RightsEditor::reloadUsers() {
-    // The list as the table holds it now, and no user chosen.
+void RightsEditor::clearChoice() {
     chosen_.reset();
     work_.clear();
     nombre_->clear();
@@ -455,6 +448,11 @@ void RightsEditor::reloadUsers() {
     todos_->setEnabled(false);
     aplicar_->setEnabled(false);
     grid_->setRowCount(0);
+}
+
+void RightsEditor::reloadUsers() {
+    // The list as the table holds it now, and no user chosen.
+    clearChoice();
     users_ = rights::listUsers(*usuario_);
     const QSignalBlocker block(list_);
     list_->clear();

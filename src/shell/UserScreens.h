@@ -119,6 +119,8 @@ private:
     void remove();
     void leave();
     void reloadUsers();
+    // No user chosen: the name, number, rights grid and buttons emptied.
+    void clearChoice();
 
     ScreenContext& ctx_;
     std::unique_ptr<data::Table> usuario_, cnOpcio_;

@@ -202,6 +202,24 @@ protected:
         delete s;
         settle();
     }
+    // The description typed, then "Guardar" without the certificate: the
+    // addition of `code` must be reported as stored.
+    void describeAndSave(Hands& h, Workstation& w, const QString& description, const char* code) {
+        h.type(QStringLiteral("txtDescrip"), description);
+        h.tab();
+        w.msg.answers = {false};
+        w.msg.entries.clear();
+        h.click(QStringLiteral("cmd_save"));
+        EXPECT_EQ(w.msg.shown(), std::vector<QString>{QStringLiteral("ACTIVO FIJO  DADO DE ALTA")})
+            << "the save of " << code;
+    }
+    // A category and its type through their pickers.
+    void pickCategory(Hands& h, FormScript& d, const char* category, const char* type) {
+        d.picks[Catalog::Rubro] = {QString::fromLatin1(category)};
+        h.click(QStringLiteral("Cmd_Brubro"));
+        d.picks[Catalog::Srubro] = {QString::fromLatin1(type)};
+        h.click(QStringLiteral("Cmd_Bsrubro"));
+    }
     // The place and people of an asset through the pickers, in screen order.
     void pickPlaceAndPeople(Hands& h, FormScript& d, const char* office = "1") {
         d.picks[Catalog::Nucleo] = {QStringLiteral("1")};
@@ -632,17 +650,9 @@ TEST_F(MainRoad, FromANewCompanyToItsSecondYear) {
         h2.tab();
         h2.type(QStringLiteral("txtval_bs"), QStringLiteral("850.50"));
         h2.tab();
-        d2->picks[Catalog::Rubro] = {QStringLiteral("14")};
-        h2.click(QStringLiteral("Cmd_Brubro"));
-        d2->picks[Catalog::Srubro] = {QStringLiteral("1")};
-        h2.click(QStringLiteral("Cmd_Bsrubro"));
+        pickCategory(h2, *d2, "14", "1");
         pickPlaceAndPeople(h2, *d2);
-        h2.type(QStringLiteral("txtDescrip"), QStringLiteral("Silla ergonomica"));
-        h2.tab();
-        other->msg.answers = {false};
-        other->msg.entries.clear();
-        h2.click(QStringLiteral("cmd_save"));
-        EXPECT_EQ(other->msg.shown(), std::vector<QString>{QStringLiteral("ACTIVO FIJO  DADO DE ALTA")}) << "the save of SIL-001";
+        describeAndSave(h2, *other, QStringLiteral("Silla ergonomica"), "SIL-001");
         {
             const auto receipts = rows(QStringLiteral("AF_RECEP"));
             ASSERT_EQ(receipts.size(), 2u);
@@ -683,12 +693,7 @@ TEST_F(MainRoad, FromANewCompanyToItsSecondYear) {
         h.tab();
         EXPECT_EQ(h.text(QStringLiteral("TxtEstado")), QStringLiteral("REGULAR"));
         pickPlaceAndPeople(h, *d, "2");
-        h.type(QStringLiteral("txtDescrip"), QStringLiteral("Escritorio usado de madera"));
-        h.tab();
-        desk->msg.answers = {false};
-        desk->msg.entries.clear();
-        h.click(QStringLiteral("cmd_save"));
-        EXPECT_EQ(desk->msg.shown(), std::vector<QString>{QStringLiteral("ACTIVO FIJO  DADO DE ALTA")}) << "the save of ESC-001";
+        describeAndSave(h, *desk, QStringLiteral("Escritorio usado de madera"), "ESC-001");
         {
             const Record esc = item(QStringLiteral("ESC-001"));
             EXPECT_EQ(esc.num("TIPO_ALTA"), Decimal(2));
@@ -712,17 +717,9 @@ TEST_F(MainRoad, FromANewCompanyToItsSecondYear) {
         h.choose(QStringLiteral("cmbmoneda"), QStringLiteral("Bs."));
         h.type(QStringLiteral("txtval_bs"), QStringLiteral("6960.00"));
         h.tab();
-        d->picks[Catalog::Rubro] = {QStringLiteral("14")};
-        h.click(QStringLiteral("Cmd_Brubro"));
-        d->picks[Catalog::Srubro] = {QStringLiteral("1")};
-        h.click(QStringLiteral("Cmd_Bsrubro"));
+        pickCategory(h, *d, "14", "1");
         pickPlaceAndPeople(h, *d);
-        h.type(QStringLiteral("txtDescrip"), QStringLiteral("Servidor importado"));
-        h.tab();
-        desk->msg.answers = {false};
-        desk->msg.entries.clear();
-        h.click(QStringLiteral("cmd_save"));
-        EXPECT_EQ(desk->msg.shown(), std::vector<QString>{QStringLiteral("ACTIVO FIJO  DADO DE ALTA")}) << "the save of USD-001";
+        describeAndSave(h, *desk, QStringLiteral("Servidor importado"), "USD-001");
         leaveForm(*desk, s, h);
         testsupport::showActive(s2);
         leaveForm(*other, s2, h2);
