@@ -306,7 +306,7 @@ void AssetForm::exit() {
 }
 
 void AssetForm::closeEvent(QCloseEvent* e) {
-    shell::closeScreen(this, e, shell::ClosePolicy::Refused, leaving_);
+    shell::closeScreen(this, e, shell::ClosePolicy::Asks, leaving_, shell::pressButton(this, "Cmd_exit"));
 }
 
 void AssetForm::keyPressEvent(QKeyEvent* e) {

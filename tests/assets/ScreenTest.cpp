@@ -201,6 +201,14 @@ TEST_F(AltasTest, EscPressesSalirWhereverTheFocusIs) {
         EXPECT_EQ(desk.msg.entries.front().text, QStringLiteral("Desea Salir ")) << name;
         EXPECT_EQ(desk.menu.outputs, 0) << name;
     }
+    // A close from the window manager is "Salir" as well.
+    desk.msg.entries.clear();
+    desk.msg.answers = {false};
+    EXPECT_FALSE(screen->close());
+    QApplication::processEvents();
+    ASSERT_FALSE(desk.msg.entries.empty());
+    EXPECT_EQ(desk.msg.entries.front().text, QStringLiteral("Desea Salir "));
+    EXPECT_EQ(desk.menu.outputs, 0);
     desk.msg.answers = {true};
     QTest::keyClick(child<QWidget>("TxtCno_codigo"), Qt::Key_Escape);
     EXPECT_EQ(desk.menu.outputs, 1);
