@@ -238,33 +238,10 @@ bool RegScreen::printRows(const reg::RegPrepared& p) {
 
 void RegScreen::writeSheet(const SheetSpec& setup, const Rows& rows) {
     msg().clearWait();
-    shell::waitWindowsCentrado(msg(), QStringLiteral("Espere un momento ...\n\nGENERANDO EL ARCHIVO EN FORMATO EXCEL"),
-                               QStringLiteral("NOWAIT"));
-    const QString dir = reportOutputs().workbookFolder;
-    QString error;
-    if (!prepareWorkbookFolder(dir, &error)) {
-        msg().clearWait();
-        msg().show(error, QString::fromLatin1(kNoSpreadsheetTitle), shell::Icon::Stop);
-        return;
-    }
-    const QString path = QDir(dir).filePath(
-        setup.sheetName + "_" + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmsszzz")) + ".xlsx");
-    const bool written = writeWorkbook(setup, rows, path, &error);
-    msg().clearWait();
-    if (!written) {
-        msg().show(QStringLiteral("No se pudo grabar el libro %1\n%2").arg(path, error),
-                   QString::fromLatin1(kNoSpreadsheetTitle), shell::Icon::Stop);
-        return;
-    }
-    lastWorkbook_ = path;
-    msg().wait(QStringLiteral("Abriendo aplicación Excel."), 0, true);
-    const bool opened = reportOutputs().openWorkbook(path);
-    msg().clearWait();
-    if (!opened) {
-        msg().show(noSpreadsheetText(), QString::fromLatin1(kNoSpreadsheetTitle), shell::Icon::Stop);
-        return;
-    }
-    msg().show(sheetClosingText(path), QString::fromLatin1(kSheetClosingTitle), shell::Icon::Information);
+    const QString path = writeAndOpenWorkbook(msg(), setup.sheetName, [&](const QString& file, QString* error) {
+        return writeWorkbook(setup, rows, file, error);
+    });
+    if (!path.isEmpty()) lastWorkbook_ = path;
 }
 
 // --- additions and disposals -------------------------------------------------------

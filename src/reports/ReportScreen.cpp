@@ -499,46 +499,58 @@ void ReportScreen::exportSheet() {
             refuse(*p.refusal);
             return;
         }
-        shell::waitWindowsCentrado(msg(),
-                                   QStringLiteral("Espere un momento ...\n\nGENERANDO EL ARCHIVO EN FORMATO EXCEL"),
-                                   QStringLiteral("NOWAIT"));
         const SheetSpec setup = sheetSpecFor(spec_.id, p, sel);
-        const QString dir = reportOutputs().workbookFolder;
-        QString error;
-        if (!prepareWorkbookFolder(dir, &error)) {
-            msg().clearWait();
-            msg().show(error, QString::fromLatin1(kNoSpreadsheetTitle), shell::Icon::Stop);
-            return;
-        }
-        const QString path = QDir(dir).filePath(
-            setup.sheetName + "_" + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmsszzz")) +
-            ".xlsx");
-        bool written = false;
+        QString path;
         try {
-            written = writeWorkbook(setup, work_->table(), path, &error,
-                                    progress.rows(QStringLiteral("Generando el libro…")));
+            path = writeAndOpenWorkbook(msg(), setup.sheetName, [&](const QString& file, QString* error) {
+                const bool written = writeWorkbook(setup, work_->table(), file, error,
+                                                   progress.rows(QStringLiteral("Generando el libro…")));
+                progress.finish();
+                return written;
+            });
         } catch (const Cancelled&) {
-            msg().clearWait();
             return;
         }
-        progress.finish();
-        msg().clearWait();
-        if (!written) {
-            msg().show(QStringLiteral("No se pudo grabar el libro %1\n%2").arg(path, error),
-                       QString::fromLatin1(kNoSpreadsheetTitle), shell::Icon::Stop);
-            return;
-        }
-        lastWorkbook_ = path;
-        msg().wait(QStringLiteral("Abriendo aplicación Excel."), 0, true);
-        const bool opened = reportOutputs().openWorkbook(path);
-        msg().clearWait();
-        if (!opened) {
-            msg().show(noSpreadsheetText(), QString::fromLatin1(kNoSpreadsheetTitle), shell::Icon::Stop);
-            return;
-        }
-        msg().show(sheetClosingText(path), QString::fromLatin1(kSheetClosingTitle), shell::Icon::Information);
+        if (!path.isEmpty()) lastWorkbook_ = path;
     }))
         msg().clearWait();
+}
+
+QString writeAndOpenWorkbook(shell::Messenger& msg, const QString& sheetName,
+                             const std::function<bool(const QString& path, QString* error)>& write) {
+    shell::waitWindowsCentrado(msg, QStringLiteral("Espere un momento ...\n\nGENERANDO EL ARCHIVO EN FORMATO EXCEL"),
+                               QStringLiteral("NOWAIT"));
+    const QString dir = reportOutputs().workbookFolder;
+    QString error;
+    if (!prepareWorkbookFolder(dir, &error)) {
+        msg.clearWait();
+        msg.show(error, QString::fromLatin1(kNoSpreadsheetTitle), shell::Icon::Stop);
+        return {};
+    }
+    const QString path = QDir(dir).filePath(
+        sheetName + "_" + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmsszzz")) + ".xlsx");
+    bool written = false;
+    try {
+        written = write(path, &error);
+    } catch (...) {
+        msg.clearWait();
+        throw;
+    }
+    msg.clearWait();
+    if (!written) {
+        msg.show(QStringLiteral("No se pudo grabar el libro %1\n%2").arg(path, error),
+                 QString::fromLatin1(kNoSpreadsheetTitle), shell::Icon::Stop);
+        return {};
+    }
+    msg.wait(QStringLiteral("Abriendo aplicación Excel."), 0, true);
+    const bool opened = reportOutputs().openWorkbook(path);
+    msg.clearWait();
+    if (!opened) {
+        msg.show(noSpreadsheetText(), QString::fromLatin1(kNoSpreadsheetTitle), shell::Icon::Stop);
+        return path;
+    }
+    msg.show(sheetClosingText(path), QString::fromLatin1(kSheetClosingTitle), shell::Icon::Information);
+    return path;
 }
 
 void ReportScreen::writeForm605File() {

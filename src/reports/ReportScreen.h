@@ -57,6 +57,14 @@ struct ReportOutputs {
 };
 ReportOutputs& reportOutputs();
 
+// The workbook flow of the report screens: the wait message, the workbook
+// folder, a file named after the sheet and the time that `write` fills, then
+// the file opened for the user and the message naming it. Every failure is
+// shown. Returns the path written (empty when nothing was); an exception of
+// `write` (a cancel) goes to the caller with the wait message cleared.
+QString writeAndOpenWorkbook(shell::Messenger& msg, const QString& sheetName,
+                             const std::function<bool(const QString& path, QString* error)>& write);
+
 class ReportScreen : public QWidget {
     Q_OBJECT
 public:
