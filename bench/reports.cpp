@@ -276,9 +276,9 @@ int main(int argc, char** argv) {
                 QElapsedTimer c;
                 c.start();
                 const reports::Prepared p = reports::prepareInto(b.id, year, s, false, work.table());
-                const reports::SheetSpec spec = reports::sheetSpecFor(b.id, p, s);
+                const reports::SheetSpec sheet = reports::sheetSpecFor(b.id, p, s);
                 QString error;
-                f.ok = reports::writeWorkbook(spec, work.table(), tmp.filePath("report.xlsx"), &error);
+                f.ok = reports::writeWorkbook(sheet, work.table(), tmp.filePath("report.xlsx"), &error);
                 f.book = c.nsecsElapsed() / 1e9;
                 f.rows = p.count;
                 if (!f.ok) std::fprintf(stderr, "%s\n", qPrintable(error));

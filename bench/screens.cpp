@@ -246,11 +246,11 @@ void measure(int assets, size_t column, Table_& out) {
         out.time("Altas: choose the unit", column, msg, [&] { s->chooseUnit(0); });
         delete s;
     }
-    for (const auto& [what, spec] : {std::pair{QStringLiteral("picker of offices"), dialogs::officePicker(1, 1, 1)},
+    for (const auto& [what, listed] : {std::pair{QStringLiteral("picker of offices"), dialogs::officePicker(1, 1, 1)},
                                      std::pair{QStringLiteral("picker of persons"), dialogs::personPicker()}}) {
         dialogs::Picker* p = nullptr;
         out.time(what, column, msg, [&] {
-                    p = new dialogs::Picker(session, spec, &mainWindow);
+                    p = new dialogs::Picker(session, listed, &mainWindow);
                     p->show();
                 });
         delete p;
@@ -311,9 +311,9 @@ void measure(int assets, size_t column, Table_& out) {
         data::TempTable work(year, def);
         out.time("workbook of the category report", column, msg, [&] {
             reports::Prepared p = reports::prepareInto(reports::ReportId::Category, year, sel, false, work.table());
-            const reports::SheetSpec spec = reports::sheetSpecFor(reports::ReportId::Category, p, sel);
+            const reports::SheetSpec sheet = reports::sheetSpecFor(reports::ReportId::Category, p, sel);
             QString err;
-            if (!reports::writeWorkbook(spec, work.table(), tmp.filePath("libro.xlsx"), &err))
+            if (!reports::writeWorkbook(sheet, work.table(), tmp.filePath("libro.xlsx"), &err))
                 std::fprintf(stderr, "workbook: %s\n", qPrintable(err));
         }, QStringLiteral(" (its screen: wait message and progress bar)"));
     }

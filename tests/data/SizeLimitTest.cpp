@@ -3,13 +3,12 @@
 // header counts the rows its size holds.
 #include "data/Table.h"
 
+#include "support/SparseTable.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 using namespace data;
 using testsupport::TempFolder;
@@ -23,20 +22,6 @@ TableDef bigDef(const QString& name) {
     return d;
 }
 
-// Grows the table's file, without writing its rows, to `rows` rows (blank
-// space the file system does not store) and sets the header's count.
-void growSparse(const QString& path, int headerLen, int recLen, qint64 rows) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR);
-    ASSERT_GE(fd, 0);
-    const off_t end = headerLen + static_cast<off_t>(rows) * recLen;
-    ASSERT_EQ(::ftruncate(fd, end + 1), 0);
-    const char eof = 0x1A;
-    ASSERT_EQ(::pwrite(fd, &eof, 1, end), 1);
-    unsigned char count[4];
-    for (int i = 0; i < 4; ++i) count[i] = static_cast<unsigned char>((rows >> (8 * i)) & 0xFF);
-    ASSERT_EQ(::pwrite(fd, count, 4, 4), 4);
-    ::close(fd);
-}
 
 struct Sizes {
     int headerLen, recLen;
@@ -64,7 +49,7 @@ TEST(SizeLimit, AppendPastTwoGigabytesIsRefusedBeforeWriting) {
     Table::create(dir.path(), def);
     const Sizes s = sizesOf(def);
     const QString path = Table::findFile(dir.path(), "GRANDE");
-    growSparse(path, s.headerLen, s.recLen, s.maxRows - 2);
+    testsupport::growSparse(path, s.headerLen, s.recLen, s.maxRows - 2);
 
     auto t = Table::open(dir.path(), "GRANDE");
     EXPECT_TRUE(t->hasRoomFor(2));
@@ -98,7 +83,7 @@ TEST(SizeLimit, AppendFromThatWouldPassTheLimitWritesNothing) {
     Table::create(dir.path(), def);
     const Sizes s = sizesOf(def);
     const QString path = Table::findFile(dir.path(), "GRANDE");
-    growSparse(path, s.headerLen, s.recLen, s.maxRows - 2);
+    testsupport::growSparse(path, s.headerLen, s.recLen, s.maxRows - 2);
     const qint64 before = QFileInfo(path).size();
 
     // Three rows to copy (one more marked deleted, which does not count):
@@ -125,6 +110,6 @@ TEST(SizeLimit, AppendFromThatWouldPassTheLimitWritesNothing) {
         EXPECT_EQ(t->read(static_cast<int>(s.maxRows)).str("CODIGO"), "B-3");
         EXPECT_THROW(t->appendFrom(*src, {1}), TableError);
         t.reset();
-        growSparse(path, s.headerLen, s.recLen, s.maxRows - 2);
+        testsupport::growSparse(path, s.headerLen, s.recLen, s.maxRows - 2);
     }
 }

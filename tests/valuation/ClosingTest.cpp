@@ -1,6 +1,7 @@
 // The monthly closing: its refusals, the month roll, disposals after the
 // run, and the repetition of an interrupted closing.
 #include "Fixture.h"
+#include "support/SparseTable.h"
 
 #include "valuation/Closing.h"
 #include "valuation/MonthControl.h"
@@ -457,18 +458,7 @@ TEST(MonthClosing, AnArchivePastTheSizeLimitIsRefusedBeforeAnythingChanges) {
     }
     // Room for one more row; the register has two.
     const qint64 rows = (data::kMaxTableBytes - headerLen - 1) / recLen - 1;
-    {
-        const int fd = ::open(QFile::encodeName(archive).constData(), O_RDWR);
-        ASSERT_GE(fd, 0);
-        const off_t end = headerLen + static_cast<off_t>(rows) * recLen;
-        ASSERT_EQ(::ftruncate(fd, end + 1), 0);
-        const char eof = 0x1A;
-        ASSERT_EQ(::pwrite(fd, &eof, 1, end), 1);
-        unsigned char count[4];
-        for (int i = 0; i < 4; ++i) count[i] = static_cast<unsigned char>((rows >> (8 * i)) & 0xFF);
-        ASSERT_EQ(::pwrite(fd, count, 4, 4), 4);
-        ::close(fd);
-    }
+    testsupport::growSparse(archive, headerLen, recLen, rows);
     const QString name = QFileInfo(archive).fileName();
     const auto before = snapshot(y.path, name);
     const qint64 size = QFileInfo(archive).size();
