@@ -213,6 +213,18 @@ protected:
         EXPECT_EQ(w.msg.shown(), std::vector<QString>{QStringLiteral("ACTIVO FIJO  DADO DE ALTA")})
             << "the save of " << code;
     }
+    // A new asset type through the quick-add dialog beside the type.
+    void quickAddType(Hands& h, const QString& name) {
+        {
+            WhenModal typeAdd([name](QWidget* dlg) {
+                Hands q(dlg);
+                q.type(QStringLiteral("txtnom_CCAMPO"), name);
+                q.click(QStringLiteral("cmd_ok"));
+            });
+            h.click(QStringLiteral("Cmd_Asrubro"));
+        }
+        EXPECT_EQ(h.text(QStringLiteral("TxtNom_srubro")), name);
+    }
     // A category and its type through their pickers.
     void pickCategory(Hands& h, FormScript& d, const char* category, const char* type) {
         d.picks[Catalog::Rubro] = {QString::fromLatin1(category)};
@@ -600,15 +612,7 @@ TEST_F(MainRoad, FromANewCompanyToItsSecondYear) {
         h.click(QStringLiteral("Cmd_Brubro"));
         EXPECT_EQ(h.text(QStringLiteral("Txtnom_rubro")), QStringLiteral("EQUIPOS DE COMPUTACIÓN"));
         EXPECT_EQ(h.text(QStringLiteral("txtvidutilm")), QStringLiteral("48"));
-        {
-            WhenModal typeAdd([](QWidget* dlg) {
-                Hands q(dlg);
-                q.type(QStringLiteral("txtnom_CCAMPO"), QStringLiteral("PORTATILES"));
-                q.click(QStringLiteral("cmd_ok"));
-            });
-            h.click(QStringLiteral("Cmd_Asrubro"));
-        }
-        EXPECT_EQ(h.text(QStringLiteral("TxtNom_srubro")), QStringLiteral("PORTATILES"));
+        quickAddType(h, QStringLiteral("PORTATILES"));
         h.type(QStringLiteral("TxtCNo_placa"), QStringLiteral("PL-100"));
         pickPlaceAndPeople(h, *d);
         EXPECT_EQ(h.text(QStringLiteral("TxtNom_respo")), longName);
@@ -673,15 +677,7 @@ TEST_F(MainRoad, FromANewCompanyToItsSecondYear) {
         d->picks[Catalog::Rubro] = {QStringLiteral("34")};   // the category of the catalogs step
         h.click(QStringLiteral("Cmd_Brubro"));
         EXPECT_EQ(h.text(QStringLiteral("Txtnom_rubro")), QStringLiteral("MOBILIARIO DE OFICINA"));
-        {
-            WhenModal typeAdd([](QWidget* dlg) {
-                Hands q(dlg);
-                q.type(QStringLiteral("txtnom_CCAMPO"), QStringLiteral("ESCRITORIOS"));
-                q.click(QStringLiteral("cmd_ok"));
-            });
-            h.click(QStringLiteral("Cmd_Asrubro"));
-        }
-        EXPECT_EQ(h.text(QStringLiteral("TxtNom_srubro")), QStringLiteral("ESCRITORIOS"));
+        quickAddType(h, QStringLiteral("ESCRITORIOS"));
         h.type(QStringLiteral("txtval_bs"), QStringLiteral("5000.00"));
         h.tab();
         h.type(QStringLiteral("txtda_bs"), QStringLiteral("1250.00"));
