@@ -61,13 +61,13 @@ TEST(ReportStream, AStoppedWorkbookLeavesNoFile) {
     // Past a few rows, so that the file is begun before the stop.
     const data::Record row = readRows(work.table()).front();
     for (int i = 0; i < 600; ++i) work.table().append(row);
-    const SheetSpec spec = sheetSpecFor(ReportId::Category, p, s);
+    const SheetSpec sheet = sheetSpecFor(ReportId::Category, p, s);
     const QString path = QDir(y.tmp.path()).filePath("libro.xlsx");
-    EXPECT_THROW(writeWorkbook(spec, work.table(), path, nullptr, [](int done, int) { return done < 300; }),
+    EXPECT_THROW(writeWorkbook(sheet, work.table(), path, nullptr, [](int done, int) { return done < 300; }),
                  Cancelled);
     EXPECT_FALSE(QFile::exists(path));
     QString error;
-    EXPECT_TRUE(writeWorkbook(spec, work.table(), path, &error)) << error.toStdString();
+    EXPECT_TRUE(writeWorkbook(sheet, work.table(), path, &error)) << error.toStdString();
     EXPECT_TRUE(QFile::exists(path));
 }
 
