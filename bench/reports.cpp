@@ -6,7 +6,8 @@
 // times, the pages, the peak memory, the ratio of the PDF run (work table
 // and render) to the read (target: within 3x) and of each size's memory to
 // the first size's.
-// Usage: bench_reports [assets ...]
+// Usage: bench_reports [assets ...]; BENCH_NO_RENDER=1 leaves the render out
+// (the work table and the workbook alone).
 
 #include "data/Table.h"
 #include "print/Print.h"
@@ -254,6 +255,7 @@ int main(int argc, char** argv) {
                         for (int f = 0; f < rows.fieldNames().size(); f += 10) n += rows.value(i, f).isNull();
                     std::fprintf(stderr, "    rows read %.3f s\n", c.nsecsElapsed() / 1e9);
                 }
+                if (qEnvironmentVariableIsSet("BENCH_NO_RENDER")) return f;
                 c.restart();
                 const print::Result r = print::renderPdf(report, rows, tmp.filePath("report.pdf"));
                 f.render = c.nsecsElapsed() / 1e9;
