@@ -67,6 +67,10 @@ bool prepareWorkbookFolder(const QString& folder, QString* error = nullptr);
 // Returns how many went.
 int removeOldWorkbooks(const QString& folder);
 
+// The number a cell stores for a decimal: the double nearest to its value,
+// as Decimal::toDouble gives it, without going through its text.
+double cellNumber(const data::Decimal& d);
+
 // The sheet name: "Dep._y_Act._<month>_<year>".
 QString sheetName(const MonthHeader& h);
 
