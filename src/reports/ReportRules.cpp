@@ -180,6 +180,12 @@ void NameTable::apply(Record& w) const {
     if (fExtra_ >= 0) w.setAt(fExtra_, it->second.second);
 }
 
+QStringList NameTable::fields() const {
+    QStringList out{nameField_};
+    if (!extraField_.isEmpty()) out << extraField_;
+    return out;
+}
+
 void fillNames(const QString& folder, Names which, Rows& rows) {
     const NameTable names(folder, which);
     for (Record& w : rows) names.apply(w);
@@ -435,10 +441,18 @@ Prepared prepareInto(ReportId id, const QString& folder, const Selection& s, boo
     const Record blank = blankRow();
 
     // A detail row as the report holds it: the AF_ITEMM row's fields, the
-    // catalog names, the item count.
-    auto detailRow = [&](const Record& r, const FieldMap& map, Record& w) {
-        w = blank;
-        map.copy(r, w);
+    // catalog names, the item count. `w` is the previous row: the fields
+    // that are not copied and that the names may leave as they are start
+    // blank again.
+    std::vector<int> renamed;
+    for (const NameTable& n : names)
+        for (const QString& name : n.fields())
+            if (const int i = def->fieldIndex(name); i >= 0) renamed.push_back(i);
+    auto detailRow = [&](const Record& r, const FieldMap& fields, Record& w) {
+        if (w.def() != blank.def()) w = blank;
+        for (int i : renamed)
+            if (fields.source[i] < 0) w.setAt(i, blank.at(i));
+        fields.copy(r, w);
         for (const NameTable& n : names) n.apply(w);
         if (print && id == ReportId::Project) w.setAt(distrName, unitName);
         w.setAt(items, Value(Decimal(1)));

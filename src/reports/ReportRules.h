@@ -123,6 +123,8 @@ class NameTable {
 public:
     NameTable(const QString& folder, Names which);
     void apply(data::Record& row) const;
+    // The fields apply() writes.
+    QStringList fields() const;
 
 private:
     using Key = std::pair<long long, long long>;
