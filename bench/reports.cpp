@@ -272,17 +272,18 @@ int main(int argc, char** argv) {
             });
             Figures book = inChild([&] {
                 Figures f;
-                auto repor = Table::open(year, "AF_REPOR");
-                data::TempTable work(year, repor->def());
-                repor.reset();
                 QElapsedTimer c;
                 c.start();
-                const reports::Prepared p = reports::prepareInto(b.id, year, s, false, work.table());
-                const reports::SheetSpec sheet = reports::sheetSpecFor(b.id, p, s);
+                // As the screen writes it: the rows go from AF_ITEMM to the file.
                 QString error;
-                f.ok = reports::writeWorkbook(sheet, work.table(), tmp.filePath("report.xlsx"), &error);
+                const reports::Prepared p = reports::prepareEach(
+                    b.id, year, s, false, [&](const reports::Prepared& run, const reports::RowWalk& rows) {
+                        f.ok = reports::writeWorkbook(reports::sheetSpecFor(b.id, run, s), rows,
+                                                      tmp.filePath("report.xlsx"), &error);
+                    });
                 f.book = c.nsecsElapsed() / 1e9;
                 f.rows = p.count;
+                if (p.refusal) f.ok = false;
                 if (!f.ok) std::fprintf(stderr, "%s\n", qPrintable(error));
                 return f;
             });

@@ -388,7 +388,8 @@ struct FieldMap {
 
 }  // namespace
 
-Prepared prepareInto(ReportId id, const QString& folder, const Selection& s, bool print, data::Table& work,
+Prepared prepareEach(ReportId id, const QString& folder, const Selection& s, bool print,
+                     const std::function<void(const Prepared&, const RowWalk&)>& use,
                      const shell::MemoryValues& diario, const RowProgress& progress) {
     Prepared p;
     if (!print && id == ReportId::SpendingGroup) {
@@ -516,7 +517,6 @@ Prepared prepareInto(ReportId id, const QString& folder, const Selection& s, boo
             return true;
         });
     } catch (const Cancelled&) {   // AF_ITEMM is released here
-        work.zap();
         throw;
     }
     if (!detail) itemm.reset();
@@ -534,11 +534,12 @@ Prepared prepareInto(ReportId id, const QString& folder, const Selection& s, boo
     if (print)
         for (const auto& [k, v] : diario) p.vars[k] = v;
 
-    work.zap();
-    try {
-        // Held while the rows are written: they go to the file a window at
-        // a time rather than each with its own write-back.
-        data::TableLock workLock(work, data::sleepingWait());
+    if (!detail) p.count = int(totals.size());
+
+    bool walked = false;
+    const RowWalk walk = [&](const std::function<void(const Record&)>& each) {
+        if (walked) return;   // the keys and totals go as the rows do
+        walked = true;
         if (detail) {
             // The group values in ascending order.
             std::vector<int> rank(groupIds.size());
@@ -564,7 +565,7 @@ Prepared prepareInto(ReportId id, const QString& folder, const Selection& s, boo
             for (const OrderKey& k : keys) recnos.push_back(k.recno);
             std::vector<OrderKey>().swap(keys);
             std::vector<QString>().swap(texts);
-            // The rows in report order, each read again and written as it
+            // The rows in report order, each read again and handed on as it
             // comes; the progress goes on and a cancel is heard.
             const int n = int(recnos.size());
             Record r, w;
@@ -572,21 +573,43 @@ Prepared prepareInto(ReportId id, const QString& folder, const Selection& s, boo
                 if (progress && (i & 255) == 0 && !progress(i, n)) throw Cancelled{};
                 itemm->readInto(recnos[i], r);
                 detailRow(r, *map, w);
-                work.append(w);
+                each(w);
             }
-        } else {
-            Rows rows;
-            for (auto& [k, r] : totals) rows.push_back(std::move(r));
-            if (id == ReportId::SpendingGroup) sortBySpendingGroup(rows);
-            for (const Record& r : rows) work.append(r);
-            p.count = int(rows.size());
+            return;
         }
-        workLock.release();
-    } catch (...) {
+        Rows rows;
+        for (auto& [k, r] : totals) rows.push_back(std::move(r));
+        totals.clear();
+        if (id == ReportId::SpendingGroup) sortBySpendingGroup(rows);
+        for (const Record& r : rows) each(r);
+    };
+    use(p, walk);
+    return p;
+}
+
+Prepared prepareInto(ReportId id, const QString& folder, const Selection& s, bool print, data::Table& work,
+                     const shell::MemoryValues& diario, const RowProgress& progress) {
+    bool writing = false;
+    try {
+        return prepareEach(
+            id, folder, s, print,
+            [&](const Prepared&, const RowWalk& rows) {
+                writing = true;
+                work.zap();
+                // Held while the rows are written: they go to the file a
+                // window at a time rather than each with its own write-back.
+                data::TableLock lock(work, data::sleepingWait());
+                rows([&](const Record& r) { work.append(r); });
+                lock.release();
+            },
+            diario, progress);
+    } catch (const Cancelled&) {
         work.zap();
         throw;
+    } catch (...) {
+        if (writing) work.zap();   // a failed read before leaves it as it was
+        throw;
     }
-    return p;
 }
 
 Rows readRows(data::Table& table) {

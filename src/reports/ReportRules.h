@@ -185,6 +185,16 @@ struct Cancelled {};
 // Cancelled when `progress` says so; the work table is then left empty.
 Prepared prepareInto(ReportId id, const QString& folder, const Selection& s, bool print, data::Table& work,
                      const shell::MemoryValues& diario = {}, const RowProgress& progress = {});
+// The rows of a report in its order, each handed to `each` in turn.
+using RowWalk = std::function<void(const std::function<void(const data::Record&)>& each)>;
+// The same run without a work table: the rows are read as prepareInto
+// reads them; unless the run is refused, `use` is then given the Prepared
+// (its count, header and texts) and the walk over the report's rows, which
+// may be taken once, while `use` runs. The walk tells `progress` as well.
+// Throws Cancelled when `progress` says so.
+Prepared prepareEach(ReportId id, const QString& folder, const Selection& s, bool print,
+                     const std::function<void(const Prepared&, const RowWalk&)>& use,
+                     const shell::MemoryValues& diario = {}, const RowProgress& progress = {});
 // The rows of a table in storage order (small tables and tests).
 Rows readRows(data::Table& table);
 

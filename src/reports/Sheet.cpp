@@ -533,6 +533,10 @@ bool writeWorkbook(const SheetSpec& setup, const Rows& rows, const QString& path
         error, false);
 }
 
+bool writeWorkbook(const SheetSpec& setup, const RowWalk& rows, const QString& path, QString* error) {
+    return writeRows(setup, rows, path, error, true);
+}
+
 bool writeWorkbook(const SheetSpec& setup, data::Table& rows, const QString& path, QString* error,
                    const RowProgress& progress) {
     const int total = rows.recordCount();

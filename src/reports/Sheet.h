@@ -82,6 +82,10 @@ bool writeWorkbook(const SheetSpec& setup, const Rows& rows, const QString& path
 bool writeWorkbook(const SheetSpec& setup, data::Table& rows, const QString& path, QString* error = nullptr,
                    const RowProgress& progress = {});
 
+// The same from a walk over a report's rows (prepareEach): each row goes to
+// the file as it comes. A Cancelled thrown by the walk leaves no file.
+bool writeWorkbook(const SheetSpec& setup, const RowWalk& rows, const QString& path, QString* error = nullptr);
+
 // The sheet export of one report screen: the sheet of its sheet run,
 // written into a new workbook file.
 class ReportSheetWriter {

@@ -164,4 +164,56 @@ TEST(ReportStream, AStoppedWorkbookLeavesNoFile) {
     EXPECT_TRUE(QFile::exists(path));
 }
 
+// A member of a workbook file (a zip archive), read with Python's zipfile.
+QByteArray member(const QString& xlsx, const QString& name) {
+    QString out;
+    EXPECT_EQ(testsupport::run("python3",
+                               {"-c",
+                                "import sys, zipfile; "
+                                "sys.stdout.buffer.write(zipfile.ZipFile(sys.argv[1]).read(sys.argv[2]))",
+                                xlsx, name},
+                               &out),
+              0);
+    return out.toUtf8();
+}
+
+TEST(ReportStream, AWorkbookWrittenAsTheRowsComeEqualsTheOneOfTheWorkTableAndAStopLeavesNoFile) {
+    rt::app();
+    rt::Install y;
+    const QString folder = y.tmp.path();
+    for (ReportId id : {ReportId::Category, ReportId::DivisionSummary}) {
+        Selection s = categoryAll();
+        s.order = 3;
+        data::TempTable work(y.year, *reportDef());
+        const Prepared p = prepareInto(id, y.year, s, false, work.table());
+        ASSERT_FALSE(p.refusal);
+        const QString fromTable = QDir(folder).filePath("tabla.xlsx"), streamed = QDir(folder).filePath("filas.xlsx");
+        ASSERT_TRUE(writeWorkbook(sheetSpecFor(id, p, s), work.table(), fromTable));
+        bool written = false;
+        const Prepared q = prepareEach(id, y.year, s, false, [&](const Prepared& run, const RowWalk& rows) {
+            EXPECT_EQ(run.count, p.count);
+            written = writeWorkbook(sheetSpecFor(id, run, s), rows, streamed);
+        });
+        ASSERT_TRUE(written);
+        EXPECT_EQ(q.count, p.count);
+        EXPECT_EQ(member(streamed, "xl/worksheets/sheet1.xml"), member(fromTable, "xl/worksheets/sheet1.xml"));
+
+        // A detail sheet stopped while its rows are written: no file (the
+        // summaries' few rows are written without a stop).
+        if (id != ReportId::Category) continue;
+        const QString stopped = QDir(folder).filePath("parado.xlsx");
+        bool writing = false;
+        EXPECT_THROW(prepareEach(
+                         id, y.year, s, false,
+                         [&](const Prepared& run, const RowWalk& rows) {
+                             writing = true;
+                             writeWorkbook(sheetSpecFor(id, run, s), rows, stopped);
+                         },
+                         {}, [&](int, int) { return !writing; }),
+                     Cancelled);
+        EXPECT_TRUE(writing);
+        EXPECT_FALSE(QFile::exists(stopped));
+    }
+}
+
 }  // namespace
