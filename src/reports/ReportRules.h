@@ -180,7 +180,9 @@ struct Cancelled {};
 // table: `work` is emptied and given the report's rows in report order (the
 // detail rows, or one totals row per group), read from AF_ITEMM one at a
 // time and never all held in memory (what is kept is the order's keys, or
-// the running totals of the groups). Prepared::rows stays empty; count is
+// the running totals of the groups; a detail row is read again from
+// AF_ITEMM, kept open meanwhile, when it is written). Prepared::rows stays
+// empty; count is
 // the number of rows written. A refusal leaves `work` as it was. Throws
 // Cancelled when `progress` says so; the work table is then left empty.
 Prepared prepareInto(ReportId id, const QString& folder, const Selection& s, bool print, data::Table& work,
