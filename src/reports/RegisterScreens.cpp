@@ -7,6 +7,7 @@
 #include "rates/RateDialogs.h"
 #include "shell/Procs.h"
 #include "shell/Look.h"
+#include "shell/Desktop.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -160,8 +161,7 @@ bool RegScreen::start() {
     }
     if (ctx_.mainWindow) {
         adjustSize();
-        const QRect r = ctx_.mainWindow->geometry();
-        move(r.center() - QPoint(width() / 2, height() / 2));
+        shell::centerOver(this, ctx_.mainWindow);
     }
     return true;
 }

@@ -6,6 +6,7 @@
 #include "rates/RateRules.h"
 #include "shell/Procs.h"
 #include "shell/Look.h"
+#include "shell/Desktop.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -62,7 +63,7 @@ OpeningScreen::OpeningScreen(const shell::ScreenContext& ctx, QWidget* parent)
     }
     chooseKind(1);
     adjustSize();
-    if (QWidget* w = ctx_.mainWindow) move(w->geometry().center() - rect().center());
+    shell::centerOver(this, ctx_.mainWindow);
 }
 
 OpeningScreen::~OpeningScreen() {
