@@ -59,7 +59,7 @@ OpeningScreen::OpeningScreen(const shell::ScreenContext& ctx, QWidget* parent)
     buildUi();
     if (fy.found) {
         path_->setText(previousYearPathText(fy.dir1, fy.sdir1, fy.sdir2));
-        sourceDisk_ = storedPathOnDisk(rootParentOf(s), path_->text());
+        sourceDisk_ = shell::storedPathOnDisk(rootParentOf(s), path_->text());
     }
     chooseKind(1);
     adjustSize();
