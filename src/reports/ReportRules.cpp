@@ -461,12 +461,11 @@ Prepared prepareEach(ReportId id, const QString& folder, const Selection& s, boo
 
     // AF_ITEMM stays open (shared) from the scan until the last detail row
     // is written; the rows are read a chunk at a time and never all held.
-    std::unique_ptr<data::Table> itemm;
-    std::optional<FieldMap> map;
-    try {
-        itemm = data::Table::open(folder, QStringLiteral("AF_ITEMM"));
+    // A cancel releases it on the way out.
+    std::unique_ptr<data::Table> itemm = data::Table::open(folder, QStringLiteral("AF_ITEMM"));
+    const FieldMap map(itemm->def(), *def);
+    {
         const auto& idef = itemm->def();
-        map.emplace(idef, *def);
         const int mes = idef.fieldIndex(QStringLiteral("NO_MES"));
         const int total = itemm->recordCount();
         // Fields by position: a look-up by name costs more than the row.
@@ -484,12 +483,12 @@ Prepared prepareEach(ReportId id, const QString& folder, const Selection& s, boo
                 return true;
             ++p.count;
             // Only what the order needs is read of a detail row now.
-            const Decimal groupValue = map->value(r, blank, groupField).toDecimal();
+            const Decimal groupValue = map.value(r, blank, groupField).toDecimal();
             if (detail) {
                 OrderKey k;
-                k.unit = byUnit ? map->value(r, blank, unitField).toDecimal().toLongLong() : 0;
+                k.unit = byUnit ? map.value(r, blank, unitField).toDecimal().toLongLong() : 0;
                 k.group = groupIds.emplace(groupValue, int(groupIds.size())).first->second;
-                const Value& key3 = map->value(r, blank, thirdField);
+                const Value& key3 = map.value(r, blank, thirdField);
                 if (order == 1) {
                     const QDate d = key3.toDate();
                     k.day = d.isNull() ? INT_MIN : int(d.toJulianDay());
@@ -505,7 +504,7 @@ Prepared prepareEach(ReportId id, const QString& folder, const Selection& s, boo
             auto it = totals.find(groupValue);
             if (it == totals.end()) {
                 Record w = blank;
-                map->copy(r, w);
+                map.copy(r, w);
                 w.setAt(ubica, Value(Decimal(0)));
                 for (const NameTable& n : names) n.apply(w);
                 totals.emplace(groupValue, std::move(w));
@@ -513,11 +512,9 @@ Prepared prepareEach(ReportId id, const QString& folder, const Selection& s, boo
             }
             Record& t = it->second;
             for (int fi : sumFields)
-                t.setAt(fi, Value(data::round2(t.at(fi).toDecimal() + map->value(r, blank, fi).toDecimal())));
+                t.setAt(fi, Value(data::round2(t.at(fi).toDecimal() + map.value(r, blank, fi).toDecimal())));
             return true;
         });
-    } catch (const Cancelled&) {   // AF_ITEMM is released here
-        throw;
     }
     if (!detail) itemm.reset();
     if (p.count == 0) {
@@ -572,7 +569,7 @@ Prepared prepareEach(ReportId id, const QString& folder, const Selection& s, boo
             for (int i = 0; i < n; ++i) {
                 if (progress && (i & 255) == 0 && !progress(i, n)) throw Cancelled{};
                 itemm->readInto(recnos[i], r);
-                detailRow(r, *map, w);
+                detailRow(r, map, w);
                 each(w);
             }
             return;
