@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <cstdio>
 
 namespace {
@@ -89,5 +90,17 @@ int main(int argc, char** argv) {
     }
     std::printf("print: %d rows x 8 columns, 1 group level -> %d pages PDF (%s)\n", kRows, r.pages, qPrintable(out));
     std::printf("print: %.3f s, %.1f pages/s, %.0f rows/s\n", secs, r.pages / secs, kRows / secs);
+    // Where the time goes: the layout alone (laid out twice for a PDF of a
+    // layout that prints the page count), and the same through Qt's painter.
+    timer.restart();
+    const int counted = report.check(rows).pages;
+    const double layout = timer.nsecsElapsed() / 1e9;
+    const int passes = report.layout()->usesPageCount ? 2 : 1;
+    std::printf("print: layout alone %.3f s (%d pages) x%d passes, writing %.3f s\n", layout, counted, passes,
+                secs - passes * layout);
+    timer.restart();
+    const print::Result painted = print::renderPdfWithPainter(report, rows, out + ".painter.pdf");
+    std::printf("print: through Qt's painter %.3f s (%d pages)\n", timer.nsecsElapsed() / 1e9, painted.pages);
+    QFile::remove(out + ".painter.pdf");
     return 0;
 }

@@ -255,7 +255,10 @@ int main(int argc, char** argv) {
                     std::fprintf(stderr, "    rows read %.3f s\n", c.nsecsElapsed() / 1e9);
                 }
                 c.restart();
-                const print::Result r = print::renderPdf(report, rows, tmp.filePath("report.pdf"));
+                // BENCH_PAINTER=1 writes the PDF through Qt's painter instead (to compare).
+                const print::Result r = qEnvironmentVariableIsSet("BENCH_PAINTER")
+                                            ? print::renderPdfWithPainter(report, rows, tmp.filePath("report.pdf"))
+                                            : print::renderPdf(report, rows, tmp.filePath("report.pdf"));
                 f.render = c.nsecsElapsed() / 1e9;
                 f.pages = r.pages;
                 // BENCH_KEEP_PDF=folder keeps each PDF there (to compare outputs).

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QPageLayout>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 
 #include <zlib.h>
@@ -209,17 +210,18 @@ struct Line {
     double advance = 0;          // its width in device pixels
 };
 
-// Breaks a plain text (words of letters, digits and . , : ; that start with
-// a letter or digit, one blank between them) where Qt's word wrap breaks
-// it, in `width` pixels. False when the text is not plain or a break is too
-// close to call on these widths.
-bool wrapPlain(QStringView text, const QByteArray& codes, const Sized& s, double width, std::vector<Line>& lines) {
-    const Face& face = *s.face;
-    const double px = s.emPx / 1000.0;
-    const double space = face.width[' '] * px;
+// A piece of a text between two places a line may break at: its letters
+// [from, end) and the blanks after them, up to `next`.
+struct Piece {
+    qsizetype from, end, next;
+};
+
+// The pieces of a plain text (words of letters, digits and . , : ; that
+// start with a letter or digit, one blank between them); false for any
+// other text.
+bool plainPieces(QStringView text, std::vector<Piece>& pieces) {
     const qsizetype n = text.size();
-    if (n == 0 || text[0] == QLatin1Char(' ') || text[n - 1] == QLatin1Char(' ')) return false;
-    Line line{0, 0, -1};
+    if (n == 0 || text[n - 1] == QLatin1Char(' ')) return false;
     for (qsizetype i = 0; i < n;) {
         qsizetype j = i;
         for (; j < n && text[j] != QLatin1Char(' '); ++j) {
@@ -227,32 +229,76 @@ bool wrapPlain(QStringView text, const QByteArray& codes, const Sized& s, double
             if (c.unicode() >= 0x100) return false;
             if (!c.isLetterOrNumber() && (j == i || !QStringView(u".,:;").contains(c))) return false;
         }
-        if (j == i) return false;  // two blanks
-        const double word = emWidth(face, codes, i, j) * px;
-        const double overhang = qMax(0.0, -face.rightBearing[uchar(codes[j - 1])] * px);
-        const double margin = 1.0 + 0.002 * width;
-        if (line.advance < 0) {
-            if (word + overhang > width - margin) return false;  // a word as wide as the box: Qt decides
-            line = {i, j, word};
-        } else {
-            const double with = line.advance + space + word;
+        if (j == i) return false;  // a blank leading or doubled
+        pieces.push_back({i, j, qMin(j + 1, n)});
+        i = j + 1;
+    }
+    return true;
+}
+
+// The pieces of any text of one paragraph, at the places Qt's own rules
+// allow a line break; false for a text with a forced break or leading
+// blanks.
+bool foundPieces(const QString& text, std::vector<Piece>& pieces) {
+    const qsizetype n = text.size();
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Line, text);
+    qsizetype from = 0;
+    for (qsizetype next = finder.toNextBoundary(); next > 0 && from < n; next = finder.toNextBoundary()) {
+        if (next < n && (finder.boundaryReasons() & QTextBoundaryFinder::MandatoryBreak)) return false;
+        qsizetype end = next;
+        while (end > from && text[end - 1] == QLatin1Char(' ')) --end;
+        if (end == from) return false;
+        pieces.push_back({from, end, next});
+        from = next;
+    }
+    return from == n && !pieces.empty();
+}
+
+// Fills lines with pieces as Qt's word wrap does, in `width` pixels: a
+// piece goes on the line while the line's letters up to it fit. False when
+// a break is too close to call on these widths (Qt's layout decides then).
+bool breakPieces(const std::vector<Piece>& pieces, const QByteArray& codes, const Sized& s, double width,
+                 std::vector<Line>& lines) {
+    const Face& face = *s.face;
+    const double px = s.emPx / 1000.0;
+    const double margin = 1.0 + 0.002 * width;
+    Line line{0, 0, -1};
+    double blanks = 0;  // after the line's last piece
+    for (const Piece& p : pieces) {
+        const double word = emWidth(face, codes, p.from, p.end) * px;
+        const double overhang = qMax(0.0, -face.rightBearing[uchar(codes[p.end - 1])] * px);
+        if (line.advance >= 0) {
+            const double with = line.advance + blanks + word;
             // Too close to call (with or without the last letter's overhang).
             if (qAbs(with - width) <= margin || qAbs(with + overhang - width) <= margin ||
                 ((with > width) != (with + overhang > width)))
                 return false;
-            if (with > width) {
-                lines.push_back(line);
-                if (word + overhang > width - margin) return false;
-                line = {i, j, word};
-            } else {
-                line.to = j;
+            if (with <= width) {
+                line.to = p.end;
                 line.advance = with;
+                blanks = emWidth(face, codes, p.end, p.next) * px;
+                continue;
             }
+            lines.push_back(line);
         }
-        i = j + 1;
+        if (word + overhang > width - margin) return false;  // a piece as wide as the box: Qt decides
+        line = {p.from, p.end, word};
+        blanks = emWidth(face, codes, p.end, p.next) * px;
     }
-    lines.push_back(line);
+    if (line.advance >= 0) lines.push_back(line);
     return true;
+}
+
+// The lines of a text of one paragraph found from the letters' widths;
+// false when Qt's layout must decide.
+bool reckonLines(const QString& text, const QByteArray& codes, const Sized& s, double width, std::vector<Piece>& pieces,
+                 std::vector<Line>& lines) {
+    pieces.clear();
+    if (!plainPieces(text, pieces)) {
+        pieces.clear();
+        if (!foundPieces(text, pieces)) return false;
+    }
+    return breakPieces(pieces, codes, s, width, lines);
 }
 
 // Breaks a text as QPainter does (through a text layout). `text` has its
@@ -580,7 +626,8 @@ private:
         }
         lines_.clear();
         plainLines_.clear();
-        if (!breaks && !(it.flags & Qt::TextWrapAnywhere) && wrapPlain(t, codes_, s, qMax(0.0, r.width()), plainLines_)) {
+        if (!breaks && !(it.flags & Qt::TextWrapAnywhere) &&
+            reckonLines(t, codes_, s, qMax(0.0, r.width()), pieces_, plainLines_)) {
             for (const Line& l : plainLines_) lines_.push_back({l, l.advance});
         } else {
             QString laid = t;
@@ -789,6 +836,7 @@ private:
     QByteArray content_, packed_, codes_;
     std::vector<std::pair<Line, double>> lines_;  // a line and its natural width
     std::vector<Line> plainLines_;
+    std::vector<Piece> pieces_;
     std::vector<double> tops_;
     bool inText_ = false, blackFill_ = true;
     int font_ = -1;
@@ -832,7 +880,8 @@ std::vector<std::pair<int, int>> PdfWriter::wrapLines(const QString& text, const
     std::vector<std::pair<int, int>> out;
     QByteArray codes;
     std::vector<Line> plain;
-    if (!anywhere && encode(text, *s.face, codes) && wrapPlain(text, codes, s, width, plain)) {
+    std::vector<Piece> pieces;
+    if (!anywhere && encode(text, *s.face, codes) && reckonLines(text, codes, s, width, pieces, plain)) {
         for (const Line& l : plain) out.push_back({int(l.from), int(l.to - l.from)});
         if (reckoned) *reckoned = true;
         return out;

@@ -5,6 +5,7 @@
 #include "print/Format.h"
 #include "print/Print.h"
 #include "print/Render.h"
+#include "Pictures.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -247,37 +248,6 @@ QStringList misplaced(const print::Layout& l, const print::Pages& pages) {
     return out;
 }
 
-// The pages of a PDF as pictures at `dpi`, grey.
-std::vector<QImage> pictures(const QString& pdf, const QString& prefix, int dpi) {
-    QString out, err;
-    EXPECT_EQ(testsupport::run("pdftoppm", {"-gray", "-r", QString::number(dpi), pdf, prefix}, &out, &err), 0)
-        << err.toStdString();
-    std::vector<QImage> pages;
-    const QFileInfo base(prefix);
-    QStringList files = QDir(base.absolutePath()).entryList({base.fileName() + "-*.pgm"}, QDir::Files, QDir::Name);
-    for (const QString& f : files) pages.push_back(QImage(base.absolutePath() + "/" + f).convertToFormat(QImage::Format_Grayscale8));
-    return pages;
-}
-
-// The pixels of `a` that no pixel of `b` next to them (a pixel either way)
-// comes near: what two pictures differ in beyond the edges of letters.
-long difference(const QImage& a, const QImage& b) {
-    long differ = 0;
-    const int w = qMin(a.width(), b.width()), h = qMin(a.height(), b.height());
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const int p = a.constScanLine(y)[x];
-            bool near = false;
-            for (int dy = -1; dy <= 1 && !near; ++dy)
-                for (int dx = -1; dx <= 1 && !near; ++dx) {
-                    const int yy = qBound(0, y + dy, h - 1), xx = qBound(0, x + dx, w - 1);
-                    near = qAbs(p - int(b.constScanLine(yy)[xx])) <= 96;
-                }
-            differ += !near;
-        }
-    return differ + qAbs(a.width() - b.width()) + qAbs(a.height() - b.height());
-}
-
 TEST(PrintLayouts, EveryLayoutPrintsEveryValueWholeAndTotalsFit) {
     QDir dir(testsupport::sourceDir() + "/layouts");
     const QStringList files = dir.entryList({"*.xml"}, QDir::Files, QDir::Name);
@@ -364,12 +334,12 @@ TEST(PrintLayouts, EveryLayoutsPdfLooksAsPainted) {
         if (qEnvironmentVariableIsSet("KEEP_LAYOUT_PDFS"))
             QFile::copy(painted, qEnvironmentVariable("KEEP_LAYOUT_PDFS") + "/" + QFileInfo(file).baseName() + "-painter.pdf");
         constexpr int kDpi = 75;
-        const std::vector<QImage> ours = pictures(pdf, tmp.file("ours"), kDpi);
-        const std::vector<QImage> theirs = pictures(painted, tmp.file("theirs"), kDpi);
+        const std::vector<QImage> ours = testpictures::pages(pdf, tmp.file("ours"), kDpi);
+        const std::vector<QImage> theirs = testpictures::pages(painted, tmp.file("theirs"), kDpi);
         ASSERT_EQ(ours.size(), theirs.size());
         for (size_t p = 0; p < ours.size(); ++p) {
-            EXPECT_LE(difference(ours[p], theirs[p]), 50) << "page " << p + 1 << " differs from the painter's";
-            EXPECT_LE(difference(theirs[p], ours[p]), 50) << "page " << p + 1 << " lacks what the painter drew";
+            EXPECT_LE(testpictures::apart(ours[p], theirs[p]), 50) << "page " << p + 1 << " differs from the painter's";
+            EXPECT_LE(testpictures::apart(theirs[p], ours[p]), 50) << "page " << p + 1 << " lacks what the painter drew";
         }
     }
 }
