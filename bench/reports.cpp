@@ -10,6 +10,7 @@
 
 #include "data/Table.h"
 #include "print/Print.h"
+#include "print/Render.h"
 #include "reports/ReportRules.h"
 #include "reports/Sheet.h"
 #include "shell/Diario.h"
@@ -247,7 +248,11 @@ int main(int argc, char** argv) {
                 if (qEnvironmentVariableIsSet("BENCH_LAYOUT")) {
                     c.restart();
                     const int pages = report.check(rows).pages;
-                    std::fprintf(stderr, "    layout alone %.3f s, %d pages\n", c.nsecsElapsed() / 1e9, pages);
+                    std::fprintf(stderr, "    counting pages %.3f s, %d pages\n", c.nsecsElapsed() / 1e9, pages);
+                    c.restart();
+                    const print::PageSink drop = [](std::vector<print::DrawItem>&, int) {};
+                    print::paginate(*report.layout(), rows, report.variables(), drop, {}, pages);
+                    std::fprintf(stderr, "    layout alone %.3f s\n", c.nsecsElapsed() / 1e9);
                     c.restart();
                     int n = 0;
                     for (int i = 0; i < rows.rowCount(); ++i)
