@@ -11,6 +11,7 @@
 
 #include "data/Table.h"
 #include "print/Print.h"
+#include "print/Render.h"
 #include "reports/ReportRules.h"
 #include "reports/Sheet.h"
 #include "shell/Diario.h"
@@ -248,7 +249,11 @@ int main(int argc, char** argv) {
                 if (qEnvironmentVariableIsSet("BENCH_LAYOUT")) {
                     c.restart();
                     const int pages = report.check(rows).pages;
-                    std::fprintf(stderr, "    layout alone %.3f s, %d pages\n", c.nsecsElapsed() / 1e9, pages);
+                    std::fprintf(stderr, "    counting pages %.3f s, %d pages\n", c.nsecsElapsed() / 1e9, pages);
+                    c.restart();
+                    const print::PageSink drop = [](std::vector<print::DrawItem>&, int) {};
+                    print::paginate(*report.layout(), rows, report.variables(), drop, {}, pages);
+                    std::fprintf(stderr, "    layout alone %.3f s\n", c.nsecsElapsed() / 1e9);
                     c.restart();
                     int n = 0;
                     for (int i = 0; i < rows.rowCount(); ++i)
@@ -257,7 +262,10 @@ int main(int argc, char** argv) {
                 }
                 if (qEnvironmentVariableIsSet("BENCH_NO_RENDER")) return f;
                 c.restart();
-                const print::Result r = print::renderPdf(report, rows, tmp.filePath("report.pdf"));
+                // BENCH_PAINTER=1 writes the PDF through Qt's painter instead (to compare).
+                const print::Result r = qEnvironmentVariableIsSet("BENCH_PAINTER")
+                                            ? print::renderPdfWithPainter(report, rows, tmp.filePath("report.pdf"))
+                                            : print::renderPdf(report, rows, tmp.filePath("report.pdf"));
                 f.render = c.nsecsElapsed() / 1e9;
                 f.pages = r.pages;
                 // BENCH_KEEP_PDF=folder keeps each PDF there (to compare outputs).
