@@ -79,7 +79,8 @@ inline constexpr char kPairs[] =
 // field's own scale that fits with its leading zero. False otherwise.
 // `blank`: the field holds blanks already (a new row), so the leading
 // blanks need not be written.
-inline bool formatNumberDirect(const Decimal& v, int width, int decimals, char* out, bool blank = false) {
+[[gnu::always_inline]] inline bool formatNumberDirect(const Decimal& v, int width, int decimals, char* out,
+                                                   bool blank = false) {
     if (v.scale() != decimals) return false;
     const __int128 m = v.mantissa();
     const int64_t m64 = static_cast<int64_t>(m);

@@ -82,6 +82,9 @@ public:
     void loadTaken(const std::vector<int>& fields);
     // Whether field i was decoded or set since the row was taken.
     bool isLoaded(int i) const { return !pendingAt(i); }
+    // The values by field when none waits to be decoded from a stored row
+    // (a record built or set field by field), else nullptr.
+    const Value* settledValues() const { return pending_.empty() ? values_.data() : nullptr; }
     // Asks the processor to fetch the values into its cache (for a reader
     // about to be given a record another thread decoded).
     void prefetch() const {
