@@ -141,7 +141,8 @@ void decodeInto(QString& out, const char* bytes, int n, CodePage cp) {
         std::memcpy(&b, bytes + i, 4);
         if (b & 0x80808080u) break;
         const uint64_t w = (b & 0xFFu) | (static_cast<uint64_t>(b & 0xFF00u) << 8) |
-                           (static_cast<uint64_t>(b & 0xFF0000u) << 16) | (static_cast<uint64_t>(b & 0xFF000000u) << 24);
+                           (static_cast<uint64_t>(b & 0xFF0000u) << 16) |
+                           (static_cast<uint64_t>(b & 0xFF000000u) << 24);
         std::memcpy(o + i, &w, 8);
     }
 #endif

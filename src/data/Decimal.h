@@ -81,7 +81,9 @@ private:
         int64_t hi = 0;
         Wide() = default;
         Wide(__int128 v) : lo(static_cast<uint64_t>(v)), hi(static_cast<int64_t>(v >> 64)) {}  // NOLINT
-        operator __int128() const { return static_cast<__int128>(static_cast<unsigned __int128>(hi) << 64 | lo); }  // NOLINT
+        operator __int128() const {  // NOLINT
+            return static_cast<__int128>(static_cast<unsigned __int128>(hi) << 64 | lo);
+        }
     };
     static int compare(const Decimal& a, const Decimal& b);
     Wide m_;

@@ -97,7 +97,6 @@ private:
 };
 
 constexpr int kParallelRows = 4096;
-constexpr int kScanChunkBytes = 1 << 20;
 
 // A chunk of consecutive rows read for forEach, with their records.
 struct ScanChunk {
@@ -131,7 +130,7 @@ void Table::forEach(const std::function<bool(int recno, const Record&)>& f) {
     // asks for them). When `f` writes a row that is still to come, what was
     // read ahead is dropped and reading starts again after the row it was
     // given.
-    const int chunkRows = std::max(1, kScanChunkBytes / d->recLen);
+    const int chunkRows = std::max(1, kChunkBytes / d->recLen);
     d->flushSiblings();
     ScanChunk chunks[2];
     for (ScanChunk& c : chunks) {
