@@ -35,12 +35,11 @@ __int128 divRound(__int128 num, __int128 den) {
 
 }  // namespace
 
-Decimal Decimal::fromMantissa(__int128 mantissa, int scale) {
+Decimal Decimal::reducedFrom(__int128 mantissa, int scale) {
     Decimal d;
     d.m_ = mantissa;
     d.scale_ = scale;
-    if (d.scale_ > kMaxScale) d = d.rounded(kMaxScale);
-    return d;
+    return d.rounded(kMaxScale);
 }
 
 std::optional<Decimal> Decimal::parse(const QString& text) {

@@ -20,7 +20,13 @@ public:
     Decimal(long long v) : m_(static_cast<__int128>(v)), scale_(0) {}
 
     // Raw construction: mantissa * 10^-scale.
-    static Decimal fromMantissa(__int128 mantissa, int scale);
+    static Decimal fromMantissa(__int128 mantissa, int scale) {
+        if (scale > kMaxScale) return reducedFrom(mantissa, scale);
+        Decimal d;
+        d.m_ = mantissa;
+        d.scale_ = scale;
+        return d;
+    }
     // Parses "123", "-1.005", " 12.50 ", "1,234.56" (thousand commas allowed).
     // Returns nullopt for text that is not a number. Empty or blank text is 0.
     static std::optional<Decimal> parse(const QString& text);
@@ -86,6 +92,8 @@ private:
         }
     };
     static int compare(const Decimal& a, const Decimal& b);
+    // The value rounded to kMaxScale decimals.
+    static Decimal reducedFrom(__int128 mantissa, int scale);
     Wide m_;
     int scale_ = 0;
 };
