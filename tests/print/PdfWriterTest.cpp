@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QImage>
+#include <QPrinter>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTextLayout>
@@ -169,6 +170,47 @@ TEST(PdfWriter, ATextOutsideTheFontsSendsTheDocumentThroughThePainter) {
     for (int i = 1; i <= 10; ++i) EXPECT_TRUE(text.contains(QStringLiteral("BIEN %1\n").arg(i))) << i;
     EXPECT_FALSE(run("pdffonts", {dir.file("out.pdf")}).contains("Helvetica"));  // the painter's own fonts
     EXPECT_EQ(QDir(dir.path()).entryList({"*.pdf*"}, QDir::Files), QStringList{"out.pdf"});
+}
+
+TEST(PdfWriter, APrintToAPdfFileIsWrittenStraightWithTheChosenPages) {
+    testsupport::TempFolder dir;
+    print::MemoryRows rows({"FOTO", "DESCRIP", "VALOR"});
+    for (int i = 0; i < 40; ++i) rows.add({QString(), QStringLiteral("BIEN %1").arg(i + 1), data::Decimal(i)});
+    print::Report report = listing(dir.path());
+    const print::Result all = print::renderPdf(report, rows, dir.file("all.pdf"));
+    ASSERT_TRUE(all.ok) << all.error.toStdString();
+    ASSERT_GE(all.pages, 4);
+
+    struct Case {
+        QPrinter::PrintRange range;
+        int from, to, copies;
+        int pages;       // pages in the file
+        bool straight;   // written by this program's own writer
+    } cases[] = {
+        {QPrinter::AllPages, 0, 0, 1, all.pages, true},
+        {QPrinter::PageRange, 2, 3, 1, 2, true},
+        {QPrinter::AllPages, 0, 0, 2, 0, false},   // copies: Qt's engine repeats the pages itself
+    };
+    for (const Case& c : cases) {
+        const QString out = dir.file(QStringLiteral("printed_%1_%2_%3.pdf").arg(c.from).arg(c.to).arg(c.copies));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(out);
+        printer.setPrintRange(c.range);
+        if (c.range == QPrinter::PageRange) printer.setFromTo(c.from, c.to);
+        printer.setCopyCount(c.copies);
+        const print::Result r = print::printOn(report, rows, printer);
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        EXPECT_EQ(r.pages, all.pages);
+        const QString info = run("pdfinfo", {out});
+        EXPECT_EQ(info.contains(QRegularExpression("Producer:\\s+Volminar")), c.straight) << info.toStdString();
+        if (c.pages) {
+            EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(c.pages))))
+                << info.toStdString();
+        }
+        const QString text = run("pdftotext", {out, "-"});
+        EXPECT_EQ(text.contains(QStringLiteral("BIEN 1\n")), c.range == QPrinter::AllPages) << text.toStdString();
+    }
 }
 
 }  // namespace
