@@ -1,6 +1,7 @@
 #include "CodePage.h"
 
 #include <array>
+#include <cstring>
 
 namespace data::cp {
 namespace {
@@ -132,7 +133,20 @@ void decodeInto(QString& out, const char* bytes, int n, CodePage cp) {
     char16_t* o = reinterpret_cast<char16_t*>(out.data());
     const auto* u = reinterpret_cast<const unsigned char*>(bytes);
     const char16_t* t = nullptr;
-    for (int i = 0; i < n; ++i) {
+    int i = 0;
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    // Four plain characters at a time, each byte widened to a code unit.
+    for (; i + 4 <= n; i += 4) {
+        uint32_t b;
+        std::memcpy(&b, bytes + i, 4);
+        if (b & 0x80808080u) break;
+        const uint64_t w = (b & 0xFFu) | (static_cast<uint64_t>(b & 0xFF00u) << 8) |
+                           (static_cast<uint64_t>(b & 0xFF0000u) << 16) |
+                           (static_cast<uint64_t>(b & 0xFF000000u) << 24);
+        std::memcpy(o + i, &w, 8);
+    }
+#endif
+    for (; i < n; ++i) {
         if (u[i] < 128) {
             o[i] = u[i];
         } else {
@@ -154,7 +168,19 @@ int encodeInto(const QString& text, CodePage cp, char* out, int width) {
     int n = static_cast<int>(std::min<qsizetype>(text.size(), width));
     const char16_t* in = reinterpret_cast<const char16_t*>(text.constData());
     const Reverse* r = nullptr;
-    for (int i = 0; i < n; ++i) {
+    int i = 0;
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    // Four plain characters at a time: the low byte of each code unit.
+    for (; i + 4 <= n; i += 4) {
+        uint64_t w;
+        std::memcpy(&w, in + i, 8);
+        if (w & 0xFF80FF80FF80FF80ULL) break;
+        const uint32_t b = static_cast<uint32_t>((w & 0xFF) | ((w >> 8) & 0xFF00) | ((w >> 16) & 0xFF0000) |
+                                                 ((w >> 24) & 0xFF000000));
+        std::memcpy(out + i, &b, 4);
+    }
+#endif
+    for (; i < n; ++i) {
         char16_t c = in[i];
         if (c < 128) {
             out[i] = static_cast<char>(c);

@@ -2,44 +2,6 @@
 
 namespace data::dbf {
 
-namespace {
-
-Decimal parseWide(const char* p, int width, int decimals);
-
-}  // namespace
-
-Decimal parseNumber(const char* p, int width, int decimals) {
-    if (width > 19 || decimals < 0 || decimals > Decimal::kMaxScale) return parseWide(p, width, decimals);
-    // At most 19 digits: the mantissa fits 64 bits.
-    int i = leadingBlanks(p, width);
-    bool neg = false;
-    if (i < width && (p[i] == '-' || p[i] == '+')) {
-        neg = p[i] == '-';
-        ++i;
-    }
-    uint64_t m = 0;
-    int scale = 0, digits = 0, point = 0;
-    for (; i < width; ++i) {
-        const unsigned d = static_cast<unsigned char>(p[i]) - static_cast<unsigned>('0');
-        if (d < 10) {
-            m = m * 10 + d;
-            scale += point;
-            ++digits;
-        } else if (p[i] == '.' && !point) {
-            point = 1;
-        } else {
-            break;
-        }
-    }
-    if (digits == 0) return Decimal::fromMantissa(0, decimals);
-    __int128 v = static_cast<__int128>(m);
-    if (neg) v = -v;
-    for (; scale < decimals; ++scale) v *= 10;
-    return Decimal::fromMantissa(v, scale);
-}
-
-namespace {
-
 Decimal parseWide(const char* p, int width, int decimals) {
     int i = 0;
     while (i < width && (p[i] == ' ' || p[i] == '\0')) ++i;
@@ -88,6 +50,8 @@ Decimal parseWide(const char* p, int width, int decimals) {
 }
 
 
+
+namespace {
 
 // Writes the decimal digits of x ending just before `end`; returns the start.
 char* digitsOf(uint64_t x, char* end, int atLeast) {

@@ -65,7 +65,40 @@ inline int leadingBlanks(const char* p, int n) {
 }
 
 // Numbers in N/F fields: blank-padded text. Blank or unreadable text is 0.
-Decimal parseNumber(const char* p, int width, int decimals);
+// Fields of more than 19 places, or of unusual decimals, are read by
+// parseWide; the others here, inline, so that the value is built in
+// registers.
+Decimal parseWide(const char* p, int width, int decimals);
+[[gnu::always_inline]] inline Decimal parseNumber(const char* p, int width, int decimals) {
+    if (width > 19 || decimals < 0 || decimals > Decimal::kMaxScale) return parseWide(p, width, decimals);
+    // At most 19 digits: the mantissa fits 64 bits.
+    int i = leadingBlanks(p, width);
+    bool neg = false;
+    if (i < width && (p[i] == '-' || p[i] == '+')) {
+        neg = p[i] == '-';
+        ++i;
+    }
+    uint64_t m = 0;
+    int scale = 0, digits = 0, point = 0;
+    for (; i < width; ++i) {
+        const unsigned d = static_cast<unsigned char>(p[i]) - static_cast<unsigned>('0');
+        if (d < 10) {
+            m = m * 10 + d;
+            scale += point;
+            ++digits;
+        } else if (p[i] == '.' && !point) {
+            point = 1;
+        } else {
+            break;
+        }
+    }
+    if (digits == 0) return Decimal::fromMantissa(0, decimals);
+    __int128 v = static_cast<__int128>(m);
+    if (neg) v = -v;
+    for (; scale < decimals; ++scale) v *= 10;
+    return Decimal::fromMantissa(v, scale);
+}
+
 // Writes `v` rounded to `decimals`, right-aligned in `width` bytes. False
 // when it does not fit.
 bool formatNumber(const Decimal& v, int width, int decimals, char* out);
@@ -79,7 +112,8 @@ inline constexpr char kPairs[] =
 // field's own scale that fits with its leading zero. False otherwise.
 // `blank`: the field holds blanks already (a new row), so the leading
 // blanks need not be written.
-inline bool formatNumberDirect(const Decimal& v, int width, int decimals, char* out, bool blank = false) {
+[[gnu::always_inline]] inline bool formatNumberDirect(const Decimal& v, int width, int decimals, char* out,
+                                                   bool blank = false) {
     if (v.scale() != decimals) return false;
     const __int128 m = v.mantissa();
     const int64_t m64 = static_cast<int64_t>(m);

@@ -5,7 +5,17 @@
 namespace data {
 namespace {
 
+struct Powers {
+    __int128 p[39];
+    constexpr Powers() : p() {
+        p[0] = 1;
+        for (int i = 1; i < 39; ++i) p[i] = p[i - 1] * 10;
+    }
+};
+constexpr Powers kPowers;
+
 __int128 pow10(int n) {
+    if (n >= 0 && n < 39) return kPowers.p[n];
     __int128 r = 1;
     for (int i = 0; i < n; ++i) r *= 10;
     return r;
@@ -25,12 +35,11 @@ __int128 divRound(__int128 num, __int128 den) {
 
 }  // namespace
 
-Decimal Decimal::fromMantissa(__int128 mantissa, int scale) {
+Decimal Decimal::reducedFrom(__int128 mantissa, int scale) {
     Decimal d;
     d.m_ = mantissa;
     d.scale_ = scale;
-    if (d.scale_ > kMaxScale) d = d.rounded(kMaxScale);
-    return d;
+    return d.rounded(kMaxScale);
 }
 
 std::optional<Decimal> Decimal::parse(const QString& text) {
@@ -80,9 +89,9 @@ Decimal Decimal::rounded(int digits) const {
     Decimal r;
     r.scale_ = digits;
     if (digits >= scale_)
-        r.m_ = m_ * pow10(digits - scale_);
+        r.m_ = mantissa() * pow10(digits - scale_);
     else
-        r.m_ = divRound(m_, pow10(scale_ - digits));
+        r.m_ = divRound(mantissa(), pow10(scale_ - digits));
     return r;
 }
 
@@ -93,21 +102,21 @@ Decimal Decimal::withScale(int digits) const {
 
 Decimal operator+(const Decimal& a, const Decimal& b) {
     int s = std::max(a.scale_, b.scale_);
-    return Decimal::fromMantissa(a.m_ * pow10(s - a.scale_) + b.m_ * pow10(s - b.scale_), s);
+    return Decimal::fromMantissa(a.mantissa() * pow10(s - a.scale_) + b.mantissa() * pow10(s - b.scale_), s);
 }
 
 Decimal operator-(const Decimal& a, const Decimal& b) { return a + (-b); }
 
 Decimal operator*(const Decimal& a, const Decimal& b) {
-    return Decimal::fromMantissa(a.m_ * b.m_, a.scale_ + b.scale_);
+    return Decimal::fromMantissa(a.mantissa() * b.mantissa(), a.scale_ + b.scale_);
 }
 
 Decimal Decimal::divide(const Decimal& a, const Decimal& b, int digits) {
-    if (b.m_ == 0) throw std::domain_error("division by zero");
+    if (b.mantissa() == 0) throw std::domain_error("division by zero");
     // a/b = (ma/10^sa) / (mb/10^sb); result mantissa at `digits`:
     // ma * 10^(digits + sb - sa) / mb
     int shift = digits + b.scale_ - a.scale_;
-    __int128 num = a.m_, den = b.m_;
+    __int128 num = a.mantissa(), den = b.mantissa();
     if (shift >= 0)
         num *= pow10(shift);
     else
@@ -120,19 +129,20 @@ Decimal Decimal::divide(const Decimal& a, const Decimal& b, int digits) {
 
 Decimal Decimal::mulDiv(const Decimal& a, const Decimal& b, const Decimal& c, int digits) {
     Decimal p;
-    p.m_ = a.m_ * b.m_;
+    p.m_ = a.mantissa() * b.mantissa();
     p.scale_ = a.scale_ + b.scale_;
     return divide(p, c, digits);
 }
 
 int Decimal::compare(const Decimal& a, const Decimal& b) {
     int s = std::max(a.scale_, b.scale_);
-    __int128 x = a.m_ * pow10(s - a.scale_), y = b.m_ * pow10(s - b.scale_);
+    __int128 x = a.mantissa() * pow10(s - a.scale_), y = b.mantissa() * pow10(s - b.scale_);
     return x < y ? -1 : (x > y ? 1 : 0);
 }
 
 QString Decimal::toString() const {
-    __int128 n = m_ < 0 ? -m_ : m_;
+    const __int128 m = mantissa();
+    __int128 n = m < 0 ? -m : m;
     QString digits;
     if (n == 0) digits = "0";
     while (n > 0) {
@@ -141,18 +151,19 @@ QString Decimal::toString() const {
     }
     while (digits.size() <= scale_) digits.prepend('0');
     if (scale_ > 0) digits.insert(digits.size() - scale_, '.');
-    if (m_ < 0) digits.prepend('-');
+    if (m < 0) digits.prepend('-');
     return digits;
 }
 
 QString Decimal::toString(int digits) const { return rounded(digits).toString(); }
 
-long long Decimal::toLongLong() const { return static_cast<long long>(m_ / pow10(scale_)); }
+long long Decimal::toLongLong() const { return static_cast<long long>(mantissa() / pow10(scale_)); }
 
 double Decimal::toDouble() const { return toString().toDouble(); }
 
 int Decimal::integerDigits() const {
-    __int128 n = (m_ < 0 ? -m_ : m_) / pow10(scale_);
+    const __int128 m = mantissa();
+    __int128 n = (m < 0 ? -m : m) / pow10(scale_);
     int d = 1;
     while (n >= 10) {
         n /= 10;

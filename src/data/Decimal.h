@@ -15,12 +15,18 @@ public:
     static constexpr int kMaxScale = 12;
 
     Decimal() = default;
-    Decimal(int v) : m_(v), scale_(0) {}  // NOLINT: implicit on purpose
-    Decimal(long v) : m_(v), scale_(0) {}
-    Decimal(long long v) : m_(v), scale_(0) {}
+    Decimal(int v) : m_(static_cast<__int128>(v)), scale_(0) {}  // NOLINT: implicit on purpose
+    Decimal(long v) : m_(static_cast<__int128>(v)), scale_(0) {}
+    Decimal(long long v) : m_(static_cast<__int128>(v)), scale_(0) {}
 
     // Raw construction: mantissa * 10^-scale.
-    static Decimal fromMantissa(__int128 mantissa, int scale);
+    static Decimal fromMantissa(__int128 mantissa, int scale) {
+        if (scale > kMaxScale) return reducedFrom(mantissa, scale);
+        Decimal d;
+        d.m_ = mantissa;
+        d.scale_ = scale;
+        return d;
+    }
     // Parses "123", "-1.005", " 12.50 ", "1,234.56" (thousand commas allowed).
     // Returns nullopt for text that is not a number. Empty or blank text is 0.
     static std::optional<Decimal> parse(const QString& text);
@@ -35,12 +41,12 @@ public:
     // The same value written with at least `digits` decimals (never loses digits).
     Decimal withScale(int digits) const;
 
-    bool isZero() const { return m_ == 0; }
-    bool isNegative() const { return m_ < 0; }
-    int sign() const { return m_ > 0 ? 1 : (m_ < 0 ? -1 : 0); }
-    Decimal abs() const { return m_ < 0 ? fromMantissa(-m_, scale_) : *this; }
+    bool isZero() const { return m_.lo == 0 && m_.hi == 0; }
+    bool isNegative() const { return m_.hi < 0; }
+    int sign() const { return m_.hi < 0 ? -1 : (isZero() ? 0 : 1); }
+    Decimal abs() const { return isNegative() ? fromMantissa(-mantissa(), scale_) : *this; }
 
-    Decimal operator-() const { return fromMantissa(-m_, scale_); }
+    Decimal operator-() const { return fromMantissa(-mantissa(), scale_); }
     friend Decimal operator+(const Decimal& a, const Decimal& b);
     friend Decimal operator-(const Decimal& a, const Decimal& b);
     // Exact product; the scale is the sum of scales, reduced to kMaxScale with rounding.
@@ -73,8 +79,22 @@ public:
     int integerDigits() const;
 
 private:
+    // The mantissa kept as two 64-bit halves: eight-byte alignment keeps a
+    // decimal at 24 bytes (a field value at 32), which matters for rows of
+    // many number fields.
+    struct Wide {
+        uint64_t lo = 0;
+        int64_t hi = 0;
+        Wide() = default;
+        Wide(__int128 v) : lo(static_cast<uint64_t>(v)), hi(static_cast<int64_t>(v >> 64)) {}  // NOLINT
+        operator __int128() const {  // NOLINT
+            return static_cast<__int128>(static_cast<unsigned __int128>(hi) << 64 | lo);
+        }
+    };
     static int compare(const Decimal& a, const Decimal& b);
-    __int128 m_ = 0;
+    // The value rounded to kMaxScale decimals.
+    static Decimal reducedFrom(__int128 mantissa, int scale);
+    Wide m_;
     int scale_ = 0;
 };
 

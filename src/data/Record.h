@@ -82,6 +82,16 @@ public:
     void loadTaken(const std::vector<int>& fields);
     // Whether field i was decoded or set since the row was taken.
     bool isLoaded(int i) const { return !pendingAt(i); }
+    // The values by field when none waits to be decoded from a stored row
+    // (a record built or set field by field), else nullptr.
+    const Value* settledValues() const { return pending_.empty() ? values_.data() : nullptr; }
+    // Asks the processor to fetch the values into its cache (for a reader
+    // about to be given a record another thread decoded).
+    void prefetch() const {
+        const char* p = reinterpret_cast<const char*>(values_.data());
+        const char* end = p + values_.size() * sizeof(Value);
+        for (; p < end; p += 64) __builtin_prefetch(p);
+    }
 
 private:
     bool pendingAt(int i) const { return !pending_.empty() && pending_[static_cast<size_t>(i)]; }

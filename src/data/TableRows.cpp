@@ -109,17 +109,20 @@ int Table::append(const Record& r) {
     try {
         if (same) {
             // Numbers first in one loop of their own, texts next, the rest after.
+            const Value* settled = r.settledValues();
+            const FieldLayout* layout = d->layout.data();
             for (int i : d->numberFields) {
-                const Value& v = r.at(i);
-                const FieldLayout& l = d->layout[i];
+                const Value& v = settled ? settled[i] : r.at(i);
+                const FieldLayout l = layout[i];
                 const Decimal* dec = v.decimalIf();
                 if (!dec || !formatNumberDirect(*dec, l.width, l.decimals, row + l.offset, true)) d->encode(row, i, v);
             }
+            const cp::CodePage page = d->cp;
             for (int i : d->charFields) {
-                const Value& v = r.at(i);
-                const FieldLayout& l = d->layout[i];
+                const Value& v = settled ? settled[i] : r.at(i);
+                const FieldLayout l = layout[i];
                 if (const QString* text = v.stringIf())
-                    cp::encodeInto(*text, d->cp, row + l.offset, l.width);  // the new row is blank
+                    cp::encodeInto(*text, page, row + l.offset, l.width);  // the new row is blank
                 else
                     d->encode(row, i, v);
             }

@@ -22,41 +22,44 @@ std::vector<int> Table::scan() {
 
 namespace {
 
-// A few threads that run slices of one job at a time; the calling thread
-// runs slice 0 itself.
+// A few threads that run the slices of one job at a time, while the thread
+// that started the job goes on with its own work until it waits for it.
 class SlicePool {
 public:
     explicit SlicePool(int slices) : slices_(slices) {
-        for (int i = 1; i < slices_; ++i) workers_.emplace_back([this, i] { work(i); });
+        for (int i = 0; i < slices_; ++i) workers_.emplace_back([this, i] { work(i); });
     }
     ~SlicePool() {
         {
-            std::lock_guard<std::mutex> g(m_);
+            // A job still running finishes first: it uses its caller's data.
+            std::unique_lock<std::mutex> l(m_);
+            done_.wait(l, [this] { return pending_ == 0; });
             stop_ = true;
         }
         go_.notify_all();
         for (auto& t : workers_) t.join();
     }
     int slices() const { return slices_; }
-    void run(const std::function<void(int)>& job) {
+    void start(const std::function<void(int)>& job) {
         {
             std::lock_guard<std::mutex> g(m_);
             job_ = &job;
-            pending_ = slices_ - 1;
+            pending_ = slices_;
             ++generation_;
             error_ = nullptr;
         }
         go_.notify_all();
-        try {
-            job(0);
-        } catch (...) {
-            std::lock_guard<std::mutex> g(m_);
-            error_ = std::current_exception();
-        }
+    }
+    // Waits for the job started last; an error of one of its slices is thrown here.
+    void wait() {
         std::unique_lock<std::mutex> l(m_);
         done_.wait(l, [this] { return pending_ == 0; });
         job_ = nullptr;
-        if (error_) std::rethrow_exception(error_);
+        if (error_) {
+            std::exception_ptr e = error_;
+            error_ = nullptr;
+            std::rethrow_exception(e);
+        }
     }
 
 private:
@@ -78,7 +81,7 @@ private:
                 error_ = std::current_exception();
             }
             std::lock_guard<std::mutex> g(m_);
-            if (--pending_ == 0) done_.notify_one();
+            if (--pending_ == 0) done_.notify_all();
         }
     }
 
@@ -94,6 +97,15 @@ private:
 };
 
 constexpr int kParallelRows = 4096;
+
+// A chunk of consecutive rows read for forEach, with their records.
+struct ScanChunk {
+    std::vector<char> buf;
+    std::vector<Record> recs;
+    int first = 0, rows = 0;
+    std::vector<int> ahead;   // fields its records decode at once
+    bool aheadAll = false;    // ... which are all the fields but memos
+};
 
 }  // namespace
 
@@ -111,68 +123,114 @@ void Table::forEach(const std::function<bool(int recno, const Record&)>& f) {
         });
         return;
     }
-    // A large table read without the lock: the records of a chunk of rows
-    // take their bytes on several threads, which also decode ahead the
-    // fields that `f` read in the chunk before; the others are decoded when
-    // `f` asks for them. The chunk is then handed to `f` in storage order.
-    // When `f` writes a row of the chunk that is still to come, reading
-    // starts again after the row it was given.
+    // A large table read without the lock, in chunks of rows: while `f`
+    // is given the records of one chunk in storage order, the next chunk is
+    // read and its records take their bytes on other threads, decoding at
+    // once the fields that `f` read so far (the others are decoded when `f`
+    // asks for them). When `f` writes a row that is still to come, what was
+    // read ahead is dropped and reading starts again after the row it was
+    // given.
     const int chunkRows = std::max(1, kChunkBytes / d->recLen);
     d->flushSiblings();
-    std::vector<char> buf(static_cast<size_t>(chunkRows) * d->recLen);
-    std::vector<Record> recs(static_cast<size_t>(chunkRows));
-    std::vector<int> ahead;               // fields decoded ahead
-    bool aheadAll = false;                // ... and they are all the fields but memos
+    ScanChunk chunks[2];
+    for (ScanChunk& c : chunks) {
+        c.buf.resize(static_cast<size_t>(chunkRows) * d->recLen);
+        c.recs.resize(static_cast<size_t>(chunkRows));
+    }
+    std::vector<int> ahead;   // fields `f` was seen to read
+    bool aheadAll = false;
     std::vector<unsigned char> read(static_cast<size_t>(n), 0);
-    SlicePool pool(threads);
-    int rows = 0;
+    ScanChunk* decoding = nullptr;
     const std::function<void(int)> decodeSlice = [&](int slice) {
-        const int per = (rows + pool.slices() - 1) / pool.slices();
-        const int end = std::min(rows, (slice + 1) * per);
+        ScanChunk& c = *decoding;
+        const int per = (c.rows + threads - 1) / threads;
+        const int end = std::min(c.rows, (slice + 1) * per);
         for (int j = slice * per; j < end; ++j) {
-            const char* row = buf.data() + static_cast<size_t>(j) * d->recLen;
+            const char* row = c.buf.data() + static_cast<size_t>(j) * d->recLen;
             if (row[0] == '*') continue;
-            Record& rec = recs[j];
-            if (aheadAll) {
+            Record& rec = c.recs[j];
+            if (c.aheadAll) {
                 // `f` reads every field: decoded at once, no bytes kept.
-                rec.takeDecoded(d->constDef, *d->decoder, row, ahead);
+                rec.takeDecoded(d->constDef, *d->decoder, row, c.ahead);
                 d->loadMemos(rec, row);
             } else {
                 d->takeRow(rec, row);
-                rec.loadTaken(ahead);
+                rec.loadTaken(c.ahead);
             }
         }
     };
-    constexpr int kSampleEvery = 64;   // rows between looks at what `f` read
-    for (int first = 1; first <= total;) {
+    SlicePool pool(threads);   // after what its jobs use: it waits for them when it goes
+    // Reads the chunk of rows from `first` on; false past the end.
+    auto load = [&](ScanChunk& c, int first) {
+        c.first = first;
+        c.rows = 0;
+        if (first > total) return false;
         const int want = std::min(chunkRows, total - first + 1);
-        ssize_t got = preadAll(d->fd, buf.data(), static_cast<size_t>(want) * d->recLen,
+        ssize_t got = preadAll(d->fd, c.buf.data(), static_cast<size_t>(want) * d->recLen,
                                d->headerLen + static_cast<off_t>(first - 1) * d->recLen);
         if (got < 0) throw TableError(QStringLiteral("No se pudo leer %1: %2").arg(d->path, sysError()));
-        rows = static_cast<int>(got / d->recLen);
-        if (rows == 0) return;
-        pool.run(decodeSlice);
-        int next = first + rows;
+        c.rows = static_cast<int>(got / d->recLen);
+        return c.rows > 0;
+    };
+    auto launch = [&](ScanChunk& c) {
+        c.ahead = ahead;
+        c.aheadAll = aheadAll;
+        decoding = &c;
+        pool.start(decodeSlice);
+    };
+    constexpr int kSampleEvery = 64;   // rows between looks at what `f` read
+    ScanChunk* cur = &chunks[0];
+    ScanChunk* next = &chunks[1];
+    if (!load(*cur, 1)) return;
+    launch(*cur);
+    pool.wait();
+    for (;;) {
+        bool nextStarted = false;   // `next` read and being decoded
+        bool nextEmpty = false;     // ... or found past the end
+        int restart = 0;
         int sampled = 0;
-        for (int j = 0; j < rows; ++j) {
-            if (buf[static_cast<size_t>(j) * d->recLen] == '*') continue;
-            const int recno = first + j;
+        for (int j = 0; j < cur->rows; ++j) {
+            if (cur->buf[static_cast<size_t>(j) * d->recLen] == '*') continue;
+            const int recno = cur->first + j;
+            if (j + 1 < cur->rows) cur->recs[j + 1].prefetch();
             d->writeLow = INT_MAX;
-            const bool more = f(recno, recs[j]);
+            const bool more = f(recno, cur->recs[j]);
             if (sampled++ % kSampleEvery == 0)
                 for (int i = 0; i < n; ++i)
-                    if (!read[i] && !isMemoType(d->layout[i].type) && recs[j].isLoaded(i)) {
+                    if (!read[i] && !isMemoType(d->layout[i].type) && cur->recs[j].isLoaded(i)) {
                         read[i] = 1;
                         ahead.push_back(i);
                         aheadAll = static_cast<int>(ahead.size()) == d->plainFieldCount();
                     }
             if (!more) return;
-            if (d->writeLow > recno && d->writeLow < first + rows) {
-                next = recno + 1;
+            const int readUpTo = nextStarted ? next->first + next->rows : cur->first + cur->rows;
+            if (d->writeLow > recno && d->writeLow < readUpTo) {
+                restart = recno + 1;
                 break;
             }
+            // Once `f` has shown what it reads, the next chunk is prepared.
+            if (!nextStarted && !nextEmpty) {
+                if (load(*next, cur->first + cur->rows)) {
+                    launch(*next);
+                    nextStarted = true;
+                } else {
+                    nextEmpty = true;
+                }
+            }
         }
-        first = next;
+        if (nextStarted) pool.wait();
+        if (restart) {
+            if (!load(*cur, restart)) return;
+            launch(*cur);
+            pool.wait();
+            continue;
+        }
+        if (!nextStarted) {
+            if (nextEmpty || !load(*next, cur->first + cur->rows)) return;
+            launch(*next);
+            pool.wait();
+        }
+        std::swap(cur, next);
     }
 }
 

@@ -116,3 +116,42 @@ TEST(LazyRecord, LargeScansGiveEveryFieldAsStored) {
         EXPECT_EQ(r.num("MONTO"), amountOf(recno));
     }
 }
+
+TEST(LazyRecord, LargeScansSeeWritesToRowsReadAheadAndStopCleanly) {
+    TempFolder dir;
+    Table::create(dir.path(), lazyDef());
+    auto t = Table::open(dir.path(), "PEREZOSA");
+    const int rows = 45000;   // more than three chunks of rows read ahead
+    fill(*t, rows);
+    const QString changed = QStringLiteral("CAMBIADO");
+    // Writes, from inside the scan, to a row of the chunk being handed out
+    // and to rows of chunks already read ahead: each is seen as written.
+    const std::vector<std::pair<int, int>> writes = {{20, 30}, {14000, 14100}, {14010, 30000}, {30001, 44999}};
+    int seen = 0, wrong = 0;
+    t->forEach([&](int recno, const Record& r) {
+        ++seen;
+        bool isChanged = false;
+        for (const auto& [at, target] : writes) isChanged = isChanged || (target == recno);
+        for (int i = 0; i < r.size(); ++i) (void)r.at(i);
+        const QString name = isChanged ? changed : QStringLiteral("NOMBRE Ñ %1").arg(recno);
+        if (r.str("CODIGO") != codeOf(recno) || r.str("NOMBRE") != name || r.num("MONTO") != amountOf(recno) ||
+            r.date("FECHA") != dateOf(recno))
+            ++wrong;
+        for (const auto& [at, target] : writes)
+            if (at == recno) t->replace(target, {{"NOMBRE", Value(changed)}});
+        return true;
+    });
+    EXPECT_EQ(seen, rows);
+    EXPECT_EQ(wrong, 0);
+
+    // A callback that throws, or stops, while rows are being read ahead.
+    EXPECT_THROW(t->forEach([&](int recno, const Record&) {
+        if (recno == 20000) throw TableError("parar");
+        return true;
+    }),
+                 TableError);
+    int calls = 0;
+    t->forEach([&](int, const Record&) { return ++calls < 15000; });
+    EXPECT_EQ(calls, 15000);
+    EXPECT_EQ(t->scan().size(), static_cast<size_t>(rows));
+}
