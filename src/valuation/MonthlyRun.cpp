@@ -7,6 +7,7 @@
 #include "RowValuation.h"
 
 #include <algorithm>
+#include <cstring>
 #include <unordered_map>
 
 namespace valuation {
@@ -56,6 +57,10 @@ struct MonthlyRun::Impl {
 
     Impl(QString f, data::LockWait& w) : folder(std::move(f)), wait(w) {}
 
+    // Whether the run works on stored rows (valuation rows without memo
+    // fields, whose bytes are written as they are).
+    bool storedWork() const { return !fieldByField && !itemm->hasMemoFields(); }
+
     void closeAll() {
         items.reset();
         itemm.reset();
@@ -66,13 +71,15 @@ struct MonthlyRun::Impl {
     // The start of a register row's stamp: its start date and start index
     // (the month's start, or the purchase date and index of an asset added
     // since the last closing).
-    std::pair<data::Value, Decimal> startOf(const Record& r, const ItemsFields& f) const {
+    template <class Row>
+    std::pair<data::Value, Decimal> startOf(const Row& r, const ItemsFields& f) const {
         if (r.at(f.newAlta).toInt() != 1) return {data::Value(in.startDate), startIndex};
         return {r.at(f.feComp), (kind == kExchangeRate ? r.at(f.tasa) : r.at(f.ufv)).toDecimal()};
     }
 
     // The stamp a register row receives: dates, start and end index.
-    void stamp(Record& r, const ItemsFields& f) const {
+    template <class Row>
+    void stamp(Row& r, const ItemsFields& f) const {
         auto [feIni, start] = startOf(r, f);
         r.setAt(f.feIni, feIni);
         r.setAt(f.feFin, data::Value(in.endDate));
@@ -82,11 +89,13 @@ struct MonthlyRun::Impl {
     }
 
     // Flags and rate the run uses for a row; nullptr category when missing.
-    const Category* category(const Record& r, const ItemsFields& f) const {
+    template <class Row>
+    const Category* category(const Row& r, const ItemsFields& f) const {
         auto it = categories.find(r.at(f.rubro).toDecimal().toLongLong());
         return it == categories.end() ? nullptr : &it->second;
     }
-    bool depreciates(const Record& r, const ItemsFields& f, const Category& c) const {
+    template <class Row>
+    bool depreciates(const Row& r, const ItemsFields& f, const Category& c) const {
         return dPorItem == 0 ? c.depreciate : r.at(f.depreciar).toInt() == 1;
     }
 
@@ -98,7 +107,8 @@ struct MonthlyRun::Impl {
                           Icon::Information, {}};
         return Notice{"EL ACTIVO CON CODIGO --->" + code + " NO TIENE UFV", "UFV", Icon::Information, {}};
     }
-    std::optional<Notice> unusable(const Record& r, const ItemsFields& f, const Decimal& start) const {
+    template <class Row>
+    std::optional<Notice> unusable(const Row& r, const ItemsFields& f, const Decimal& start) const {
         if (start.isZero()) return noStartIndex(r.at(f.code).toString().trimmed());
         const Category* c = category(r, f);
         if (c && depreciates(r, f, *c) && r.at(f.swValLib).toInt() != 1 && r.at(f.vidrest).toInt() > 0 &&
@@ -110,7 +120,8 @@ struct MonthlyRun::Impl {
     }
 
     // An asset whose category is not in AF_RUBRO, named with the category.
-    Notice missingCategory(const Record& r, const ItemsFields& f) const {
+    template <class Row>
+    Notice missingCategory(const Row& r, const ItemsFields& f) const {
         return Notice{QStringLiteral("ERROR!!! RUBRO NO FUE ENCONTRADO...OPCION CANCELADA  \n\n"
                                      "El activo con código %1 tiene el rubro %2, que no existe en los "
                                      "Rubros Contables")
@@ -198,28 +209,51 @@ std::optional<Notice> MonthlyRun::Impl::stampTables() {
     // life, or without its category. The register is read for this without
     // a lock.
     ItemsFields f(items->def());
+    const bool stored = storedWork();
     std::optional<Notice> refusal;
-    items->forEach([&](int, const Record& r) {
-        if ((refusal = unusable(r, f, startOf(r, f).second))) return false;
-        if (!category(r, f)) refusal = missingCategory(r, f);
-        return !refusal;
-    });
+    if (stored) {
+        StoredRow r(*items);
+        items->forEachStored([&](int, const char* row) {
+            r.take(row);
+            if ((refusal = unusable(r, f, startOf(r, f).second))) return false;
+            if (!category(r, f)) refusal = missingCategory(r, f);
+            return !refusal;
+        });
+    } else {
+        items->forEach([&](int, const Record& r) {
+            if ((refusal = unusable(r, f, startOf(r, f).second))) return false;
+            if (!category(r, f)) refusal = missingCategory(r, f);
+            return !refusal;
+        });
+    }
     if (refusal) return refusal;
 
     // Both stamps under one hold of both locks (taken in name order); the
     // fields a row's stamp depends on are read again while they are held.
     TableLock lock(std::vector<Table*>{ctrlm.get(), items.get()}, wait);
-    const auto& fields = items->def().fields;
-    const QString& newAltaName = fields[f.newAlta].name;
-    const QString& purchaseName = fields[kind == kExchangeRate ? f.tasa : f.ufv].name;
     // Every row is checked before any is stamped (the stamps are worked out
     // again when written, so that nothing the size of the register is kept).
     stampedRows = 0;
-    for (int recno : items->scan()) {
-        ++stampedRows;
-        if (items->value(recno, newAltaName).toInt() != 1) continue;
-        if (items->value(recno, purchaseName).toDecimal().isZero())
-            return noStartIndex(items->value(recno, fields[f.code].name).toString().trimmed());
+    if (stored) {
+        StoredRow r(*items);
+        items->forEachStored([&](int, const char* row) {
+            ++stampedRows;
+            r.take(row);
+            if (r.at(f.newAlta).toInt() == 1 && r.at(kind == kExchangeRate ? f.tasa : f.ufv).toDecimal().isZero())
+                refusal = noStartIndex(r.at(f.code).toString().trimmed());
+            return !refusal;
+        });
+        if (refusal) return refusal;
+    } else {
+        const auto& fields = items->def().fields;
+        const QString& newAltaName = fields[f.newAlta].name;
+        const QString& purchaseName = fields[kind == kExchangeRate ? f.tasa : f.ufv].name;
+        for (int recno : items->scan()) {
+            ++stampedRows;
+            if (items->value(recno, newAltaName).toInt() != 1) continue;
+            if (items->value(recno, purchaseName).toDecimal().isZero())
+                return noStartIndex(items->value(recno, fields[f.code].name).toString().trimmed());
+        }
     }
 
     auto months = readMonths(*ctrlm);
@@ -233,6 +267,20 @@ std::optional<Notice> MonthlyRun::Impl::stampTables() {
     v.emplace_back(endName, kind == kExchangeRate ? in.tcFin : in.ufvFin);
     ctrlm->replace(months[i].recno, v);
 
+    if (stored) {
+        // Each row's stamp written into its bytes; a row that has it already
+        // (the month run again) is left as it is.
+        StoredRow r(*items);
+        items->forEachStored([&](int recno, const char* row) {
+            r.take(row);
+            stamp(r, f);
+            if (std::memcmp(r.bytes(), row, static_cast<size_t>(items->recordLength())) != 0)
+                items->replaceStored(recno, r.bytes());
+            return true;
+        });
+        lock.release();
+        return std::nullopt;
+    }
     // The stamp of every register row, written through a row of just the
     // stamped fields.
     auto stampDef = std::make_shared<data::TableDef>();
@@ -328,16 +376,28 @@ RunOutcome MonthlyRun::Impl::run(const Progress& progress) {
     // the finish of a closing interrupted after its roll.
     const auto months = readMonths(*ctrlm);
     auto earlierRows = [&](Table& t) {
-        std::vector<int> earlier;
-        for (int recno : t.scan()) {
-            if (t.value(recno, "PROCESADO").toString().trimmed().toUpper() != kOpen) continue;
-            int i = monthIndex(months, t.value(recno, "NO_MES").toInt());
-            if (i >= 0 && months[i].state == kClosed)
-                t.replace(recno, {{QStringLiteral("PROCESADO"), data::Value(kClosed)}});
-            else
-                earlier.push_back(recno);
-        }
+        const int proc = fieldAt(t.def(), "PROCESADO"), mes = fieldAt(t.def(), "NO_MES");
+        std::vector<int> earlier, closed;
+        data::Value v;
+        t.forEachStored([&](int recno, const char* row) {
+            t.readField(row, proc, v);
+            if (v.toString().trimmed().toUpper() != kOpen) return true;
+            t.readField(row, mes, v);
+            int i = monthIndex(months, v.toInt());
+            if (i >= 0 && months[i].state == kClosed) closed.push_back(recno);
+            else earlier.push_back(recno);
+            return true;
+        });
+        for (int recno : closed) t.replace(recno, {{QStringLiteral("PROCESADO"), data::Value(kClosed)}});
         return earlier;
+    };
+    // Progress of the n-th row: valued, then written.
+    auto valued = [&] {
+        if (progress) progress(2 * n + 1, 2 * std::max(stampedRows, n + 1));
+    };
+    auto written = [&] {
+        ++n;
+        if (progress) progress(2 * n, 2 * std::max(stampedRows, n));
     };
     // The register as it stands now, valued row by row and appended to
     // `target`: an asset added since the stamping gets its stamp here as well.
@@ -357,11 +417,38 @@ RunOutcome MonthlyRun::Impl::run(const Progress& progress) {
             w.setAt(m.noMes, month);
             w.setAt(m.procesado, open);
             valueRow(w, fm, m, *c, dPorItem, kind, perDayDay);
-            const int total = 2 * std::max(stampedRows, n + 1);
-            if (progress) progress(2 * n + 1, total);
+            valued();
             target.append(w);
-            ++n;
-            if (progress) progress(2 * n, total);
+            written();
+            return true;
+        });
+    };
+    // The same on stored rows: each register row's bytes carried into a
+    // valuation row, only the fields the valuation reads decoded and only
+    // those it writes encoded; `sink` takes each valued row.
+    const bool stored = storedWork();
+    auto valueStored = [&](const Table& shape, const std::function<void(const char*)>& sink) {
+        std::vector<char> start = shape.blankStored();
+        for (int j : unmapped) shape.writeField(start.data(), j, blank.at(j));
+        const StoredCopy carry(*items, shape, copy);
+        StoredRow v(shape);
+        items->forEachStored([&](int, const char* row) {
+            v.take(start.data());
+            carry(*items, row, v);
+            stamp(v, fm);
+            if ((refusal = unusable(v, fm, startOf(v, fm).second))) return false;
+            const Category* c = category(v, fm);
+            if (!c) {
+                refusal = missingCategory(v, fm);
+                return false;
+            }
+            v.setAt(m.anioGest, year);
+            v.setAt(m.noMes, month);
+            v.setAt(m.procesado, open);
+            valueRow(v, fm, m, *c, dPorItem, kind, perDayDay);
+            valued();
+            sink(v.bytes());
+            written();
             return true;
         });
     };
@@ -372,7 +459,8 @@ RunOutcome MonthlyRun::Impl::run(const Progress& progress) {
         if (earlierRows(*itemm).empty()) {
             // The month's first run: its rows are appended as they are valued.
             const int firstNew = itemm->recordCount() + 1;
-            valueInto(*itemm);
+            if (stored) valueStored(*itemm, [&](const char* row) { itemm->appendStored(row); });
+            else valueInto(*itemm);
             if (refusal) {
                 // Only rows of this run were written: they go again.
                 const int last = itemm->recordCount();
@@ -388,42 +476,93 @@ RunOutcome MonthlyRun::Impl::run(const Progress& progress) {
     if (!replaced) {
         // The rows of an earlier run are replaced: the month's rows are
         // valued into the working table first, so that a refusal leaves
-        // AF_ITEMM as it was.
-        data::TempTable work(folder, itemm->def());
-        {
-            TableLock lock(work.table(), wait);
-            valueInto(work.table());
-            lock.release();
-        }
-        if (refusal) {
-            out.notice = *refusal;
-            return out;
-        }
-        // With AF_ITEMM to itself, the run removes the earlier rows for good
-        // before adding the new ones; otherwise they are marked deleted and
-        // the compaction waits.
+        // AF_ITEMM as it was. With AF_ITEMM to itself, the run removes the
+        // earlier rows for good before adding the new ones; otherwise they
+        // are marked deleted and the compaction waits.
         itemm.reset();
         std::unique_ptr<Table> own;
         try {
             own = Table::open(folder, "AF_ITEMM", data::OpenMode::Exclusive);
         } catch (const TableError&) {
         }
-        if (own) {
-            {
-                TableLock lock(*own, wait);
-                for (int recno : earlierRows(*own)) own->markDeleted(recno);
+        data::TempTable work(folder, *blank.def());
+        Table& t = work.table();
+        if (own && stored && sameStored(t, *own)) {
+            // The earlier rows stay where they are while the new ones come out
+            // the same, in the same order (the month run again on an unchanged
+            // register): nothing is written for them. From the first row that
+            // differs, the rows go to the working table, the same ones first.
+            TableLock lock(std::vector<Table*>{own.get(), &t}, wait);
+            const std::vector<int> earlier = earlierRows(*own);
+            bool tail = !earlier.empty() && earlier.back() == own->recordCount();
+            for (size_t k = 1; tail && k < earlier.size(); ++k) tail = earlier[k] == earlier[k - 1] + 1;
+            std::vector<char> before(static_cast<size_t>(own->recordLength()));
+            size_t same = 0;
+            bool differs = !tail;
+            auto keepSame = [&] {
+                for (size_t k = 0; k < same; ++k) {
+                    own->readStored(earlier[k], before.data());
+                    t.appendStored(before.data());
+                }
+            };
+            valueStored(t, [&](const char* row) {
+                if (!differs) {
+                    if (same < earlier.size()) {
+                        own->readStored(earlier[same], before.data());
+                        if (std::memcmp(before.data(), row, before.size()) == 0) {
+                            ++same;
+                            return;
+                        }
+                    }
+                    differs = true;
+                    keepSame();
+                }
+                t.appendStored(row);
+            });
+            if (refusal) {
+                lock.release();
+                out.notice = *refusal;
+                return out;
+            }
+            if (differs || same != earlier.size()) {
+                if (!differs) keepSame();   // fewer rows than before
+                for (int recno : earlier) own->markDeleted(recno);
+                lock.release();
+                own->pack();
+                TableLock append(*own, wait);
+                own->appendFrom(t);
+                append.release();
+            } else {
                 lock.release();
             }
-            own->pack();
-            TableLock lock(*own, wait);
-            own->appendFrom(work.table());
-            lock.release();
         } else {
-            itemm = Table::open(folder, "AF_ITEMM");
-            TableLock lock(*itemm, wait);
-            for (int recno : earlierRows(*itemm)) itemm->markDeleted(recno);
-            itemm->appendFrom(work.table());
-            lock.release();
+            {
+                TableLock lock(t, wait);
+                if (stored) valueStored(t, [&](const char* row) { t.appendStored(row); });
+                else valueInto(t);
+                lock.release();
+            }
+            if (refusal) {
+                out.notice = *refusal;
+                return out;
+            }
+            if (own) {
+                {
+                    TableLock lock(*own, wait);
+                    for (int recno : earlierRows(*own)) own->markDeleted(recno);
+                    lock.release();
+                }
+                own->pack();
+                TableLock lock(*own, wait);
+                own->appendFrom(t);
+                lock.release();
+            } else {
+                itemm = Table::open(folder, "AF_ITEMM");
+                TableLock lock(*itemm, wait);
+                for (int recno : earlierRows(*itemm)) itemm->markDeleted(recno);
+                itemm->appendFrom(t);
+                lock.release();
+            }
         }
     }
     {
