@@ -8,6 +8,7 @@
 #include "data/Transaction.h"
 
 #include <QSet>
+#include <cstring>
 #include <map>
 
 namespace valuation {
@@ -53,6 +54,48 @@ Record RegisterRoll::operator()(const Record& v) const {
     for (auto [j, i] : moves_) r.setAt(j, v.at(i));
     for (const auto& [j, val] : clears_) r.setAt(j, val);
     return r;
+}
+
+void RegisterRoll::stored(const Table& vt, const char* from, const Table& rt, char* to) const {
+    if (!plan_) {
+        auto plan = std::make_shared<StoredPlan>();
+        const int n = static_cast<int>(blank_.size());
+        std::vector<int> source(static_cast<size_t>(n), -1);   // by register field: valuation field
+        std::vector<bool> cleared(static_cast<size_t>(n), false);
+        for (auto [i, j] : copy_) source[j] = i;
+        for (auto [j, i] : moves_) source[j] = i;
+        plan->start = rt.blankStored();
+        for (const auto& [j, v] : clears_) {
+            source[j] = -1;
+            cleared[j] = true;
+            rt.writeField(plan->start.data(), j, v);
+        }
+        for (int j = 0; j < n; ++j) {
+            const int i = source[j];
+            if (i < 0) {
+                if (!cleared[j]) rt.writeField(plan->start.data(), j, blank_.at(j));
+                continue;
+            }
+            const int at = vt.fieldOffset(i), dest = rt.fieldOffset(j), width = rt.def().fields[j].width;
+            if (!rt.storedAlike(j, vt, i)) {
+                plan->values.emplace_back(i, j);
+                continue;
+            }
+            auto& runs = plan->runs;
+            if (!runs.empty() && runs.back()[0] + runs.back()[2] == at && runs.back()[1] + runs.back()[2] == dest)
+                runs.back()[2] += width;
+            else
+                runs.push_back({at, dest, width});
+        }
+        plan_ = std::move(plan);
+    }
+    std::memcpy(to, plan_->start.data(), plan_->start.size());
+    for (const auto& [at, dest, width] : plan_->runs) std::memcpy(to + dest, from + at, static_cast<size_t>(width));
+    Value v;
+    for (auto [i, j] : plan_->values) {
+        vt.readField(from, i, v);
+        rt.writeField(to, j, v);
+    }
 }
 
 int monthToClose(Table& itemm) {
@@ -199,35 +242,54 @@ std::optional<Notice> MonthClosing::Impl::check() {
     // again when needed, so that nothing but a number a row is kept). A closing
     // interrupted after its roll leaves "P" rows of a closed month: they
     // become "S" on the way.
-    const QString& procName = mdef.fields[mdef.fieldIndex("PROCESADO")].name;
-    const QString& mesName = mdef.fields[mdef.fieldIndex("NO_MES")].name;
-    const QString& anioName = mdef.fields[mdef.fieldIndex("ANIO_GEST")].name;
-    const QString& distrName = mdef.fields[mdef.fieldIndex("NO_DISTR")].name;
-    const QString& codeName = mdef.fields[mdef.fieldIndex("CNO_CODIGO")].name;
+    const int mProcI = detail::fieldAt(mdef, "PROCESADO"), mMesI = detail::fieldAt(mdef, "NO_MES");
+    const int mAnioI = detail::fieldAt(mdef, "ANIO_GEST"), mDistr = detail::fieldAt(mdef, "NO_DISTR");
+    const int mCode = detail::fieldAt(mdef, "CNO_CODIGO");
+    const QString& procName = mdef.fields[mProcI].name;
     bool run = false;
     monthRecnos.clear();
     year = 0;
     month = open >= 0 ? months[open].noMes : 0;
-    for (int recno : itemm->scan()) {
-        const int mes = itemm->value(recno, mesName).toInt();
-        const QString state = itemm->value(recno, procName).toString().trimmed();
-        if (state.toUpper() == kOpen) {
-            const int i = monthIndex(months, mes);
-            if (i >= 0 && months[i].state == kClosed) {
-                itemm->replace(recno, {{procName, Value(kClosed)}});
-                continue;
+    {
+        std::vector<int> finished;   // "P" rows of a closed month
+        Value v;
+        itemm->forEachStored([&](int recno, const char* row) {
+            itemm->readField(row, mMesI, v);
+            const int mes = v.toInt();
+            itemm->readField(row, mProcI, v);
+            const QString state = v.toString().trimmed();
+            if (state.toUpper() == kOpen) {
+                const int i = monthIndex(months, mes);
+                if (i >= 0 && months[i].state == kClosed) {
+                    finished.push_back(recno);
+                    return true;
+                }
             }
-        }
-        if (open < 0 || mes != month) continue;
-        if (state == kOpen) run = true;
-        if (monthRecnos.empty()) year = itemm->value(recno, anioName).toInt();
-        monthRecnos.push_back(recno);
+            if (open < 0 || mes != month) return true;
+            if (state == kOpen) run = true;
+            if (monthRecnos.empty()) {
+                itemm->readField(row, mAnioI, v);
+                year = v.toInt();
+            }
+            monthRecnos.push_back(recno);
+            return true;
+        });
+        for (int recno : finished) itemm->replace(recno, {{procName, Value(kClosed)}});
     }
     if (open < 0) return noMonth;
-    // The key of the month's i-th row (its table stays locked meanwhile).
+    // The key of a stored row, and of the month's i-th row (its table stays
+    // locked meanwhile).
+    auto keyOfStored = [](const Table& t, const char* row, int distr, int code) {
+        Value v;
+        t.readField(row, distr, v);
+        const int unit = v.toInt();
+        t.readField(row, code, v);
+        return Key{unit, v.toString().trimmed()};
+    };
+    std::vector<char> keyRow(static_cast<size_t>(itemm->recordLength()));
     auto keyAt = [&](size_t i) {
-        const int recno = monthRecnos[i];
-        return Key{itemm->value(recno, distrName).toInt(), itemm->value(recno, codeName).toString().trimmed()};
+        itemm->readStored(monthRecnos[i], keyRow.data());
+        return keyOfStored(*itemm, keyRow.data(), mDistr, mCode);
     };
     if (!run) return Notice{"ERROR! Debe Actualizar y Depreciar el mes ", "Error de datos", Icon::None, {}};
 
@@ -340,30 +402,96 @@ std::optional<Notice> MonthClosing::Impl::check() {
     Differences diffs;
     Record row;   // the month's row of the register row in hand
     size_t registerCount = 0;
-    items->forEach([&](int, const Record& r) {
-        tick(++registerCount);
-        const Key k = keyOf(r, iDistr, iCode);
-        const size_t expected = nextRow;
-        const int i = rowOf(k);
-        if (i != static_cast<int>(expected)) prebuilt = false;
-        if (i < 0) {
-            asRebuilt = false;
-            diffs.add(k.second, Difference::Added);
+    Table& fresh = newRegister->table();
+    // Stored rows: a register row is current when its bytes carried into its
+    // month's row and valued give that row's bytes again; only a row that
+    // does not is compared field by field, to say what differs. Taken when
+    // every register field the month's row holds is stored alike there.
+    std::vector<std::array<int, 3>> carriedRuns;   // register offset, valuation offset, length
+    bool stored = !detail::fieldByField && !fresh.hasMemoFields();
+    for (auto [j, i] : copied) {
+        if (!fromRegister[i]) continue;
+        if (!itemm->storedAlike(i, *items, j)) stored = false;
+        carriedRuns.push_back({items->fieldOffset(j), itemm->fieldOffset(i), idef.fields[j].width});
+    }
+    if (stored) {
+        const size_t regLen = static_cast<size_t>(items->recordLength());
+        const size_t rowLen = static_cast<size_t>(itemm->recordLength());
+        std::vector<char> month(rowLen), rolled(regLen), built(static_cast<size_t>(fresh.recordLength()));
+        detail::StoredRow valued(*itemm);
+        Value v;
+        auto current = [&](const char* reg) {
+            itemm->readField(month.data(), fm.rubro, v);
+            auto c = categories.find(v.toDecimal().toLongLong());
+            if (c == categories.end()) return false;
+            valued.take(month.data());
+            for (const auto& [from, to, n] : carriedRuns)
+                std::memcpy(valued.bytes() + to, reg + from, static_cast<size_t>(n));
+            itemm->readField(month.data(), rf.tcUfv, v);
+            try {
+                detail::valueRow(valued, fm, rf, c->second, dPorItem, v.toInt(), 0);
+            } catch (const TableError&) {
+                return false;   // a result that does not fit: compared field by field
+            }
+            return std::memcmp(valued.bytes(), month.data(), rowLen) == 0;
+        };
+        items->forEachStored([&](int recno, const char* reg) {
+            tick(++registerCount);
+            const Key k = keyOfStored(*items, reg, iDistr, iCode);
+            const size_t expected = nextRow;
+            const int i = rowOf(k);
+            if (i != static_cast<int>(expected)) prebuilt = false;
+            if (i < 0) {
+                asRebuilt = false;
+                diffs.add(k.second, Difference::Added);
+                return true;
+            }
+            used[i] = true;
+            itemm->readStored(monthRecnos[i], month.data());
+            if (asRebuilt) {
+                roll->stored(*itemm, month.data(), *items, rolled.data());
+                if (std::memcmp(rolled.data(), reg, regLen) != 0) {
+                    const Record r = items->read(recno);
+                    const Record back = (*roll)(itemm->read(monthRecnos[i]));
+                    for (int j = 0; asRebuilt && j < r.size(); ++j) asRebuilt = r.at(j) == back.at(j);
+                }
+            }
+            if ((!asRebuilt || !diffs.any()) && !current(reg)) {
+                const Difference d = difference(items->read(recno), itemm->read(monthRecnos[i]));
+                if (d != Difference::None) diffs.add(k.second, d);
+            }
+            if (prebuilt && !diffs.any()) {
+                into.stored(*itemm, month.data(), fresh, built.data());
+                fresh.appendStored(built.data());
+            }
             return true;
-        }
-        used[i] = true;
-        itemm->readInto(monthRecnos[i], row);
-        if (asRebuilt) {
-            const Record rolled = (*roll)(row);
-            for (int j = 0; asRebuilt && j < r.size(); ++j) asRebuilt = r.at(j) == rolled.at(j);
-        }
-        if (!asRebuilt || !diffs.any()) {
-            const Difference d = difference(r, row);
-            if (d != Difference::None) diffs.add(k.second, d);
-        }
-        if (prebuilt && !diffs.any()) newRegister->table().append(into(row));
-        return true;
-    });
+        });
+    } else {
+        items->forEach([&](int, const Record& r) {
+            tick(++registerCount);
+            const Key k = keyOf(r, iDistr, iCode);
+            const size_t expected = nextRow;
+            const int i = rowOf(k);
+            if (i != static_cast<int>(expected)) prebuilt = false;
+            if (i < 0) {
+                asRebuilt = false;
+                diffs.add(k.second, Difference::Added);
+                return true;
+            }
+            used[i] = true;
+            itemm->readInto(monthRecnos[i], row);
+            if (asRebuilt) {
+                const Record rolled = (*roll)(row);
+                for (int j = 0; asRebuilt && j < r.size(); ++j) asRebuilt = r.at(j) == rolled.at(j);
+            }
+            if (!asRebuilt || !diffs.any()) {
+                const Difference d = difference(r, row);
+                if (d != Difference::None) diffs.add(k.second, d);
+            }
+            if (prebuilt && !diffs.any()) newRegister->table().append(into(row));
+            return true;
+        });
+    }
     newLock.release();
     resumed = asRebuilt && registerCount == monthRecnos.size();
     if (registerCount != monthRecnos.size()) prebuilt = false;
@@ -457,9 +585,20 @@ ClosingOutcome MonthClosing::Impl::run() {
             const RegisterRoll into(itemm->def(), t.blank());   // rows built in the new table's structure
             TableLock fill(t, wait);
             size_t n = 0;
-            for (int recno : monthRecnos) {
-                t.append(into(itemm->read(recno)));
-                tick(++n);
+            if (!detail::fieldByField && !t.hasMemoFields()) {
+                std::vector<char> from(static_cast<size_t>(itemm->recordLength()));
+                std::vector<char> to(static_cast<size_t>(t.recordLength()));
+                for (int recno : monthRecnos) {
+                    itemm->readStored(recno, from.data());
+                    into.stored(*itemm, from.data(), t, to.data());
+                    t.appendStored(to.data());
+                    tick(++n);
+                }
+            } else {
+                for (int recno : monthRecnos) {
+                    t.append(into(itemm->read(recno)));
+                    tick(++n);
+                }
             }
             fill.release();
         }
@@ -489,9 +628,18 @@ ClosingOutcome MonthClosing::Impl::run() {
     data::testPoint(QStringLiteral("closing:committed"));
     {
         TableLock lock(*itemm, wait);
-        const std::vector<std::pair<QString, Value>> closed = {{QStringLiteral("PROCESADO"), Value(kClosed)}};
-        for (int recno : itemm->scan())
-            if (itemm->value(recno, "PROCESADO").toString().trimmed().toUpper() == kOpen) itemm->replace(recno, closed);
+        const int proc = detail::fieldAt(itemm->def(), "PROCESADO");
+        std::vector<char> changed(static_cast<size_t>(itemm->recordLength()));
+        const Value closed(kClosed);
+        Value v;
+        itemm->forEachStored([&](int recno, const char* row) {
+            itemm->readField(row, proc, v);
+            if (v.toString().trimmed().toUpper() != kOpen) return true;
+            std::memcpy(changed.data(), row, changed.size());
+            itemm->writeField(changed.data(), proc, closed);
+            itemm->replaceStored(recno, changed.data());
+            return true;
+        });
         lock.release();
     }
     out.status = ClosingOutcome::Status::Done;
