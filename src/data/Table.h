@@ -168,7 +168,8 @@ public:
     // Field i of a stored row into `into` (a memo field gives empty text).
     void readField(const char* row, int i, Value& into) const;
     // Writes `v` into field i of a stored row (not a memo field). TableError
-    // naming table and field when it does not fit.
+    // naming table and field when it does not fit. Both may be called on
+    // several threads at once, each with rows of its own.
     void writeField(char* row, int i, const Value& v) const;
     // Appends a stored row of this table (which has no memo field) as it is;
     // refuses (TableError) a row past kMaxTableBytes. Returns its number.

@@ -431,26 +431,70 @@ RunOutcome MonthlyRun::Impl::run(const Progress& progress) {
         std::vector<char> start = shape.blankStored();
         for (int j : unmapped) shape.writeField(start.data(), j, blank.at(j));
         const StoredCopy carry(*items, shape, copy);
-        StoredRow v(shape);
-        items->forEachStored([&](int, const char* row) {
+        // The register is valued a chunk of rows at a time on a few threads;
+        // the rows then go to `sink` in storage order, up to the first one
+        // refused.
+        Workers workers;
+        std::vector<StoredRow> rows;
+        for (int k = 0; k < workers.count(); ++k) rows.emplace_back(shape);
+        constexpr int kChunk = 1024;
+        const size_t inLen = static_cast<size_t>(items->recordLength());
+        const size_t outLen = static_cast<size_t>(shape.recordLength());
+        std::vector<char> in(kChunk * inLen), out(kChunk * outLen);
+        std::vector<std::optional<Notice>> refused(kChunk);
+        std::vector<std::exception_ptr> failed(kChunk);
+        int count = 0;
+        auto valueOne = [&](StoredRow& v, const char* row, char* to, std::optional<Notice>& why) {
             v.take(start.data());
             carry(*items, row, v);
             stamp(v, fm);
-            if ((refusal = unusable(v, fm, startOf(v, fm).second))) return false;
+            if ((why = unusable(v, fm, startOf(v, fm).second))) return;
             const Category* c = category(v, fm);
             if (!c) {
-                refusal = missingCategory(v, fm);
-                return false;
+                // An asset added since the stamping, with a category that does not exist.
+                why = missingCategory(v, fm);
+                return;
             }
             v.setAt(m.anioGest, year);
             v.setAt(m.noMes, month);
             v.setAt(m.procesado, open);
             valueRow(v, fm, m, *c, dPorItem, kind, perDayDay);
-            valued();
-            sink(v.bytes());
-            written();
+            std::memcpy(to, v.bytes(), outLen);
+        };
+        const std::function<void(int)> slice = [&](int k) {
+            const int per = (count + workers.count() - 1) / workers.count();
+            for (int j = k * per, end = std::min(count, (k + 1) * per); j < end; ++j) {
+                refused[j].reset();
+                failed[j] = nullptr;
+                try {
+                    valueOne(rows[static_cast<size_t>(k)], in.data() + j * inLen, out.data() + j * outLen, refused[j]);
+                } catch (...) {
+                    failed[j] = std::current_exception();
+                }
+            }
+        };
+        auto pass = [&] {
+            workers.run(slice);
+            for (int j = 0; j < count; ++j) {
+                if (failed[j]) std::rethrow_exception(failed[j]);
+                if (refused[j]) {
+                    refusal = refused[j];
+                    return false;
+                }
+                valued();
+                sink(out.data() + j * outLen);
+                written();
+            }
+            count = 0;
             return true;
+        };
+        bool going = true;
+        items->forEachStored([&](int, const char* row) {
+            std::memcpy(in.data() + count * inLen, row, inLen);
+            if (++count == kChunk) going = pass();
+            return going;
         });
+        if (going && count > 0) pass();
     };
 
     bool replaced = false;

@@ -14,4 +14,63 @@ int readDPorItem(const QString& folder) {
     return rows.empty() ? 0 : emp->value(rows.front(), "D_POR_ITEM").toInt();
 }
 
+Workers::Workers() {
+    const int spare = static_cast<int>(std::thread::hardware_concurrency()) - 1;
+    count_ = std::max(1, std::min(4, spare));
+    for (int i = 1; i < count_; ++i) threads_.emplace_back([this, i] { work(i); });
+}
+
+Workers::~Workers() {
+    {
+        std::lock_guard<std::mutex> g(m_);
+        stop_ = true;
+    }
+    go_.notify_all();
+    for (auto& t : threads_) t.join();
+}
+
+void Workers::run(const std::function<void(int)>& job) {
+    {
+        std::lock_guard<std::mutex> g(m_);
+        job_ = &job;
+        pending_ = count_ - 1;
+        ++generation_;
+        error_ = nullptr;
+    }
+    go_.notify_all();
+    std::exception_ptr own;
+    try {
+        job(0);
+    } catch (...) {
+        own = std::current_exception();
+    }
+    std::unique_lock<std::mutex> l(m_);
+    done_.wait(l, [this] { return pending_ == 0; });
+    job_ = nullptr;
+    if (own) std::rethrow_exception(own);
+    if (error_) std::rethrow_exception(error_);
+}
+
+void Workers::work(int slice) {
+    unsigned long seen = 0;
+    for (;;) {
+        const std::function<void(int)>* job;
+        {
+            std::unique_lock<std::mutex> l(m_);
+            go_.wait(l, [&] { return stop_ || generation_ != seen; });
+            if (stop_) return;
+            seen = generation_;
+            job = job_;
+        }
+        try {
+            (*job)(slice);
+        } catch (...) {
+            std::lock_guard<std::mutex> g(m_);
+            if (!error_) error_ = std::current_exception();
+        }
+        std::lock_guard<std::mutex> g(m_);
+        if (--pending_ == 0) done_.notify_one();
+    }
+}
+
 }  // namespace valuation::detail

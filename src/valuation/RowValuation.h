@@ -10,7 +10,12 @@
 #include "MonthControl.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <thread>
 
 #include <unordered_map>
 
@@ -184,6 +189,31 @@ void valueRow(Row& w, const ItemsFields& fm, const ResultFields& m, const Catego
     w.setAt(m.coef, recordedRateOf(dPorItem, a.L, c));
     w.setAt(m.tcUfv, data::Value(kind));
 }
+
+// A few threads that run the slices of one job at a time; the calling
+// thread runs slice 0. The first exception of a slice is thrown again by
+// run() once every slice has ended.
+class Workers {
+public:
+    Workers();   // as many as the machine spares, at most 4
+    ~Workers();
+    Workers(const Workers&) = delete;
+    Workers& operator=(const Workers&) = delete;
+    int count() const { return count_; }
+    void run(const std::function<void(int slice)>& job);
+
+private:
+    void work(int slice);
+    int count_ = 1;
+    std::vector<std::thread> threads_;
+    std::mutex m_;
+    std::condition_variable go_, done_;
+    const std::function<void(int)>* job_ = nullptr;
+    unsigned long generation_ = 0;
+    int pending_ = 0;
+    bool stop_ = false;
+    std::exception_ptr error_;
+};
 
 // Fields of one table's stored rows taken from another's: the byte runs
 // that move as they are, and the fields whose value is converted.
