@@ -5,6 +5,7 @@
 
 #include "data/Rates.h"
 #include "shell/Look.h"
+#include "shell/Desktop.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -137,7 +138,7 @@ bool AssetForm::start() {
     enabledF();
     unitBox_->setEnabled(true);
     resize(1220, 720);
-    if (ctx_.mainWindow) move(ctx_.mainWindow->geometry().center() - QPoint(width() / 2, height() / 2));
+    shell::centerOver(this, ctx_.mainWindow);
     startScreen();
     return true;
 }

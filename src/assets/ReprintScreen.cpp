@@ -2,6 +2,7 @@
 
 #include "Documents.h"
 #include "shell/Look.h"
+#include "shell/Desktop.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -185,7 +186,7 @@ bool ReprintScreen::start() {
     order_ = 0;
     fillGrid();
     if (grid_->rowCount() > 0) grid_->setCurrentCell(0, 0);
-    if (ctx_.mainWindow) move(ctx_.mainWindow->geometry().center() - QPoint(width() / 2, height() / 2));
+    shell::centerOver(this, ctx_.mainWindow);
     return true;
 }
 

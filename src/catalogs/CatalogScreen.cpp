@@ -1,5 +1,6 @@
 #include "CatalogScreen.h"
 #include "shell/Look.h"
+#include "shell/Desktop.h"
 
 #include <QApplication>
 #include <QFormLayout>
@@ -163,8 +164,7 @@ bool CatalogScreen::start() {
     setBrowse();
     setCurrentRow(0);
     if (ctx_.mainWindow) {
-        const QRect r = ctx_.mainWindow->geometry();
-        move(r.center() - QPoint(width() / 2, height() / 2));
+        shell::centerOver(this, ctx_.mainWindow);
     }
     return true;
 }

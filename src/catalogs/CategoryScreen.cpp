@@ -4,6 +4,7 @@
 #include "shell/Startup.h"
 
 #include "CatalogPrint.h"
+#include "shell/Desktop.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -93,7 +94,7 @@ Anexo22Window::Anexo22Window(QWidget* parent)
     outer->addWidget(scroll);
     const int w = pix.isNull() ? 640 : pix.width() + 60;
     resize(std::min(w, 1000), 700);
-    if (parent) move(parent->geometry().center() - QPoint(width() / 2, height() / 2));
+    shell::centerOver(this, parent);
 }
 
 // ---------------------------------------------------------------------------

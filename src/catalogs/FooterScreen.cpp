@@ -3,6 +3,7 @@
 
 #include "CatalogRules.h"
 #include "shell/Look.h"
+#include "shell/Desktop.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -100,7 +101,7 @@ bool FooterScreen::start() {
     }
     adjustSize();
     if (ctx_.mainWindow)
-        move(ctx_.mainWindow->geometry().center() - QPoint(width() / 2, height() / 2));
+        shell::centerOver(this, ctx_.mainWindow);
     return true;
 }
 

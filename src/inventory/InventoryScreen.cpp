@@ -5,6 +5,7 @@
 #include "dialogs/Dialogs.h"
 #include "shell/Procs.h"
 #include "shell/Look.h"
+#include "shell/Desktop.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -366,7 +367,7 @@ bool InventoryScreen::start() {
     gridColor();
     applyState(State::Opening);
     resize(1180, 760);
-    if (ctx_.mainWindow) move(ctx_.mainWindow->geometry().center() - QPoint(width() / 2, height() / 2));
+    shell::centerOver(this, ctx_.mainWindow);
     return true;
 }
 

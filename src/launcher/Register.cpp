@@ -134,20 +134,6 @@ QString yearFolderPath(Table& reg, const QString& sdir1, const QString& sdir2) {
            QLatin1Char('\\') + sdir2.trimmed();
 }
 
-QString diskPath(const QString& rootParent, const QString& storedPath) {
-    QString p = storedPath.trimmed();
-    p.replace(u'/', u'\\');
-    if (p.contains(u':')) return {};
-    const QStringList parts = p.split(u'\\', Qt::SkipEmptyParts);
-    if (parts.isEmpty()) return {};
-    QString out = QDir(rootParent).absolutePath();
-    for (const QString& part : parts) {
-        if (part == QLatin1String(".") || part == QLatin1String("..") || part.trimmed().isEmpty())
-            return {};
-        out += QLatin1Char('/') + part;
-    }
-    return out;
-}
 
 Record registerRow(const Table& reg, const QString& code, const CompanyData& d,
                    const FiscalYear& year, bool title) {

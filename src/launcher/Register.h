@@ -80,11 +80,6 @@ std::vector<int> liveCompanies(data::Table& reg);
 QString rootName(data::Table& reg);
 // The stored path of a year folder: "\" + DIR1 + "\" + SDIR1 + "\" + SDIR2.
 QString yearFolderPath(data::Table& reg, const QString& sdir1, const QString& sdir2);
-// A stored path ("\VOLMINAR\01-EMPRE\2026", backslashes, from the drive
-// root) as a path on disk under `rootParent`, the folder that holds the
-// installation root. Empty when the path would leave that folder (a "..",
-// a drive, an empty part).
-QString diskPath(const QString& rootParent, const QString& storedPath);
 // True when `yearFolder` (a disk path) holds the program marker file,
 // matched without regard to letter case; a year folder without it is not
 // offered to the program.

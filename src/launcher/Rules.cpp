@@ -1,6 +1,7 @@
 #include "Rules.h"
 
 #include "launcher/Company.h"
+#include "shell/Procs.h"
 
 #include <QDir>
 #include <QFile>
@@ -200,7 +201,7 @@ bool inside(const QString& parent, const QString& path) {
 QString namedRoot(const QString& rootDir, const QString& dir1) {
     const QString root = QDir(rootDir).absolutePath();
     if (!isPlainName(dir1)) return {};
-    const QString named = diskPath(QFileInfo(root).absolutePath(), QLatin1Char('\\') + dir1);
+    const QString named = shell::storedPathOnDisk(QFileInfo(root).absolutePath(), QLatin1Char('\\') + dir1);
     if (named.isEmpty() || QFileInfo(named).canonicalFilePath() != QFileInfo(root).canonicalFilePath()) return {};
     return root;
 }

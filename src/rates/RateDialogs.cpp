@@ -1,5 +1,6 @@
 #include "RateDialogs.h"
 #include "shell/Look.h"
+#include "shell/Desktop.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -36,7 +37,7 @@ Qt::WindowFlags noCloseBox() {
 void centreOn(QWidget* w, QWidget* parent) {
     w->adjustSize();
     QWidget* p = parent ? parent->window() : nullptr;
-    if (p) w->move(p->geometry().center() - w->rect().center());
+    shell::centerOver(w, p);
 }
 
 }  // namespace

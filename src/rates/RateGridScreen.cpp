@@ -21,6 +21,7 @@
 
 #include "RateReport.h"
 #include "shell/Look.h"
+#include "shell/Desktop.h"
 
 namespace rates {
 
@@ -267,7 +268,7 @@ void RateGridScreen::buildUi() {
     top->addLayout(imports);
 
     adjustSize();
-    if (QWidget* w = ctx_.mainWindow) move(w->geometry().center() - rect().center());
+    shell::centerOver(this, ctx_.mainWindow);
     view_->setFocus();
     view_->setCurrentIndex(model_->index(0, 1));
 }

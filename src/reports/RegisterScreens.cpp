@@ -7,6 +7,7 @@
 #include "rates/RateDialogs.h"
 #include "shell/Procs.h"
 #include "shell/Look.h"
+#include "shell/Desktop.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -140,6 +141,29 @@ void RegScreen::addCancel() {
     connect(b, &QPushButton::clicked, this, &RegScreen::cancel);
 }
 
+void RegScreen::addOrderBox(const std::vector<const char*>& texts, QRadioButton** buttons) {
+    auto* box = new QGroupBox(QStringLiteral("Reporte ordenado por :"), grid_->parentWidget());
+    box->setObjectName("Op");
+    auto* h = new QHBoxLayout(box);
+    auto* group = new QButtonGroup(box);
+    for (size_t i = 0; i < texts.size(); ++i) {
+        buttons[i] = new QRadioButton(QString::fromUtf8(texts[i]), box);
+        buttons[i]->setObjectName(QStringLiteral("Option%1").arg(i + 1));
+        group->addButton(buttons[i], static_cast<int>(i) + 1);
+        h->addWidget(buttons[i]);
+    }
+    h->addStretch(1);
+    buttons[0]->setChecked(true);
+    grid_->addWidget(box, row_++, 0, 1, 2);
+}
+
+int RegScreen::chosenOrder(QRadioButton* const* buttons, int count) {
+    int order = 1;
+    for (int i = 0; i < count; ++i)
+        if (buttons[i]->isChecked()) order = i + 1;
+    return order;
+}
+
 bool RegScreen::start() {
     menu_.take(ctx_.menuLock);
     started_ = true;
@@ -160,8 +184,7 @@ bool RegScreen::start() {
     }
     if (ctx_.mainWindow) {
         adjustSize();
-        const QRect r = ctx_.mainWindow->geometry();
-        move(r.center() - QPoint(width() / 2, height() / 2));
+        shell::centerOver(this, ctx_.mainWindow);
     }
     return true;
 }
@@ -273,20 +296,7 @@ RangeReportScreen::RangeReportScreen(const shell::ScreenContext& ctx, reg::Journ
     };
     from_ = addDate(QStringLiteral("Desde Fecha :"), reg::focus::kFromDate, s.fecha_inie);
     to_ = addDate(QStringLiteral("Hasta Fecha :"), reg::focus::kToDate, s.fecha_fine);
-    auto* box = new QGroupBox(QStringLiteral("Reporte ordenado por :"), panel);
-    box->setObjectName("Op");
-    auto* h = new QHBoxLayout(box);
-    auto* group = new QButtonGroup(box);
-    const char* texts[4] = {"Fecha de Alta", "Fecha de Baja", "Código", "Alfabético"};
-    for (int i = 0; i < 4; ++i) {
-        order_[i] = new QRadioButton(QString::fromUtf8(texts[i]), box);
-        order_[i]->setObjectName(QStringLiteral("Option%1").arg(i + 1));
-        group->addButton(order_[i], i + 1);
-        h->addWidget(order_[i]);
-    }
-    h->addStretch(1);
-    order_[0]->setChecked(true);
-    grid_->addWidget(box, row_++, 0, 1, 2);
+    addOrderBox({"Fecha de Alta", "Fecha de Baja", "Código", "Alfabético"}, order_);
     auto* ok = addButton(QStringLiteral("&Aceptar"), QStringLiteral("CMD_Aceptar"));
     auto* xls = addButton(QStringLiteral("&Exportar a XLS"), QStringLiteral("CMD_ExpXLS"));
     addCancel();
@@ -329,8 +339,7 @@ reg::RangeSelection RangeReportScreen::selection() const {
     s.category = choiceOf(categories_);
     s.from = rates::dateOfBox(from_);
     s.to = rates::dateOfBox(to_);
-    for (int i = 0; i < 4; ++i)
-        if (order_[i]->isChecked()) s.order = i + 1;
+    s.order = chosenOrder(order_, 4);
     return s;
 }
 
@@ -384,21 +393,7 @@ BuildingReportScreen::BuildingReportScreen(const shell::ScreenContext& ctx)
     currency_->addItems({QStringLiteral("Bs."), QStringLiteral("$us")});
     currency_->setCurrentIndex(0);
     currency_->setEnabled(false);
-    QWidget* panel = grid_->parentWidget();
-    auto* box = new QGroupBox(QStringLiteral("Reporte ordenado por :"), panel);
-    box->setObjectName("Op");
-    auto* h = new QHBoxLayout(box);
-    auto* group = new QButtonGroup(box);
-    const char* texts[3] = {"Fecha de Alta", "Código", "Alfabético"};
-    for (int i = 0; i < 3; ++i) {
-        order_[i] = new QRadioButton(QString::fromUtf8(texts[i]), box);
-        order_[i]->setObjectName(QStringLiteral("Option%1").arg(i + 1));
-        group->addButton(order_[i], i + 1);
-        h->addWidget(order_[i]);
-    }
-    h->addStretch(1);
-    order_[0]->setChecked(true);
-    grid_->addWidget(box, row_++, 0, 1, 2);
+    addOrderBox({"Fecha de Alta", "Código", "Alfabético"}, order_);
     auto* ok = addButton(QStringLiteral("&Aceptar"), QStringLiteral("CMD_Aceptar"));
     addCancel();
     connect(ok, &QPushButton::clicked, this, &BuildingReportScreen::printReport);
@@ -441,8 +436,7 @@ reg::BuildingSelection BuildingReportScreen::selection() const {
     s.city = choiceOf(cities_);
     s.building = choiceOf(buildings_);
     s.category = choiceOf(categories_);
-    for (int i = 0; i < 3; ++i)
-        if (order_[i]->isChecked()) s.order = i + 1;
+    s.order = chosenOrder(order_, 3);
     return s;
 }
 

@@ -59,6 +59,12 @@ protected:
     QComboBox* addCombo(const QString& label, const QString& name);
     QPushButton* addButton(const QString& caption, const QString& name);
     void addCancel();
+    // The "Reporte ordenado por :" options in a row below the boxes, named
+    // Option1… in the order given; the first is chosen. `buttons` receives
+    // them.
+    void addOrderBox(const std::vector<const char*>& texts, QRadioButton** buttons);
+    // The 1-based number of the chosen option among `count`.
+    static int chosenOrder(QRadioButton* const* buttons, int count);
     void focusOn(const QString& objectName);
     void refuse(const shell::Notice& n);
     shell::Messenger& msg() const { return *ctx_.session.messenger; }

@@ -346,8 +346,7 @@ bool ReportScreen::start() {
     }
     if (ctx_.mainWindow) {
         adjustSize();
-        const QRect r = ctx_.mainWindow->geometry();
-        move(r.center() - QPoint(width() / 2, height() / 2));
+        shell::centerOver(this, ctx_.mainWindow);
     }
     return true;
 }

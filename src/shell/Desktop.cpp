@@ -86,6 +86,10 @@ void keepUp(QWidget* w) {
 
 }  // namespace
 
+void centerOver(QWidget* w, const QWidget* over) {
+    if (w && over) w->move(over->geometry().center() - QPoint(w->width() / 2, w->height() / 2));
+}
+
 void ownWindow(QWidget* w, QWidget* owner) {
     if (!w || !owner || w == owner || !w->isWindow()) return;
     const Qt::WindowType type = w->windowType();

@@ -29,6 +29,10 @@ Qt::WindowFlags ownedWindowFlags(bool closeBox = false);
 // they are. `owner` null: nothing happens.
 void ownWindow(QWidget* w, QWidget* owner);
 
+// Places the window `w` centred over `over` (its current size). `over`
+// null: nothing happens.
+void centerOver(QWidget* w, const QWidget* over);
+
 // Text typed into the program's boxes is written in capitals, as it is
 // typed (letters typed with or without Shift both give capitals); the
 // keyboard's own state (Caps Lock) is never changed. Applies to line edits

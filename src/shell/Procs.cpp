@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMouseEvent>
@@ -25,6 +26,20 @@ QString withoutTrailingBlanks(const QString& s) {
 
 bool sameText(const QString& a, const QString& b) {
     return withoutTrailingBlanks(a) == withoutTrailingBlanks(b);
+}
+
+QString storedPathOnDisk(const QString& rootParent, const QString& storedPath) {
+    QString p = storedPath.trimmed();
+    p.replace(u'/', u'\\');
+    if (p.contains(u':')) return {};
+    const QStringList parts = p.split(u'\\', Qt::SkipEmptyParts);
+    if (parts.isEmpty()) return {};
+    QString out = QDir(rootParent).absolutePath();
+    for (const QString& part : parts) {
+        if (part == QLatin1String(".") || part == QLatin1String("..") || part.trimmed().isEmpty()) return {};
+        out += QLatin1Char('/') + part;
+    }
+    return out;
 }
 
 void fiscalMonth(const QDate& start, const QDate& end, int month, int& year, int& days) {

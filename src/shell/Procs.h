@@ -18,6 +18,12 @@ namespace shell {
 // character, trailing blanks ignored (no prefix match).
 bool sameText(const QString& a, const QString& b);
 
+// A stored path ("\VOLMINAR\01-EMPRE\2026\", backslashes, from the drive
+// root) as a path on disk under `rootParent`, the folder that holds the
+// installation root. Empty when the path would leave that folder (a "..",
+// a drive letter, an empty part, no part at all).
+QString storedPathOnDisk(const QString& rootParent, const QString& storedPath);
+
 // Calendar year and number of days of calendar month `month` of the fiscal
 // year from `start` to `end`. `year` keeps its value when the start month is
 // not 1, 4, 7 or 10; `days` follows the Gregorian calendar (29 February in

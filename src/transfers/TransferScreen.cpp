@@ -6,6 +6,7 @@
 #include "dialogs/Dialogs.h"
 #include "shell/Procs.h"
 #include "shell/Look.h"
+#include "shell/Desktop.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -328,7 +329,7 @@ bool TransferScreen::start() {
     findButton_->setVisible(mode_ == Mode::Reprint);
     findButton_->setEnabled(mode_ == Mode::Reprint);
     resize(1060, 720);
-    if (ctx_.mainWindow) move(ctx_.mainWindow->geometry().center() - QPoint(width() / 2, height() / 2));
+    shell::centerOver(this, ctx_.mainWindow);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "rates/RateRules.h"
 #include "shell/Procs.h"
 #include "shell/Look.h"
+#include "shell/Desktop.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -141,7 +142,7 @@ void ClosingScreen::showPair(int kind) {
 }
 
 void ClosingScreen::start() {
-    if (QWidget* w = ctx_.mainWindow) move(w->geometry().center() - rect().center());
+    shell::centerOver(this, ctx_.mainWindow);
     shell::Session& s = ctx_.session;
     shell::Messenger& msg = s.msg();
     shell::reportFailures(msg, [&] {

@@ -6,6 +6,7 @@
 #include "rates/RateRules.h"
 #include "shell/Procs.h"
 #include "shell/Look.h"
+#include "shell/Desktop.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -58,11 +59,11 @@ OpeningScreen::OpeningScreen(const shell::ScreenContext& ctx, QWidget* parent)
     buildUi();
     if (fy.found) {
         path_->setText(previousYearPathText(fy.dir1, fy.sdir1, fy.sdir2));
-        sourceDisk_ = storedPathOnDisk(rootParentOf(s), path_->text());
+        sourceDisk_ = shell::storedPathOnDisk(rootParentOf(s), path_->text());
     }
     chooseKind(1);
     adjustSize();
-    if (QWidget* w = ctx_.mainWindow) move(w->geometry().center() - rect().center());
+    shell::centerOver(this, ctx_.mainWindow);
 }
 
 OpeningScreen::~OpeningScreen() {

@@ -7,6 +7,7 @@
 #include "rates/RateRules.h"
 #include "shell/Procs.h"
 #include "shell/Look.h"
+#include "shell/Desktop.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -222,7 +223,7 @@ bool RunScreen::load() {
     connect(feFin_, &QLineEdit::editingFinished, this, &RunScreen::leaveEndDate);
 
     adjustSize();
-    if (QWidget* w = ctx_.mainWindow) move(w->geometry().center() - rect().center());
+    shell::centerOver(this, ctx_.mainWindow);
     return true;
 }
 

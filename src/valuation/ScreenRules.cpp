@@ -211,18 +211,5 @@ ClosingView closingView(const QString& folder, data::LockWait& wait) {
     return v;
 }
 
-QString storedPathOnDisk(const QString& rootParent, const QString& storedPath) {
-    QString p = storedPath.trimmed();
-    p.replace(u'/', u'\\');
-    if (p.contains(u':')) return {};
-    const QStringList parts = p.split(u'\\', Qt::SkipEmptyParts);
-    if (parts.isEmpty()) return {};
-    QString out = QDir(rootParent).absolutePath();
-    for (const QString& part : parts) {
-        if (part == QLatin1String(".") || part == QLatin1String("..") || part.trimmed().isEmpty()) return {};
-        out += QLatin1Char('/') + part;
-    }
-    return out;
-}
 
 }  // namespace valuation

@@ -92,9 +92,5 @@ ClosingView closingView(const QString& folder, data::LockWait& wait = data::slee
 
 // --- module opening screen ----------------------------------------------------
 
-// A stored path ("\VOLMINAR\01-EMPRE\2023\", from the drive root) as a path
-// on disk under `rootParent`, the folder that holds the installation root.
-// Empty when it would leave that folder (a "..", a drive letter, no part).
-QString storedPathOnDisk(const QString& rootParent, const QString& storedPath);
 
 }  // namespace valuation

@@ -1,6 +1,7 @@
 // The company register's rules: fiscal periods, company codes, a company's
 // years, paths, the appends and the year copy.
 #include "launcher/Register.h"
+#include "shell/Procs.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -231,7 +232,7 @@ TEST(CompanyRegister, StoredPathsOnDisk) {
         {"\\VOLMINAR\\.\\x", ""},
         {"  ", ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(launcher::diskPath("/p", c.stored), c.disk) << c.stored.toStdString();
+    for (const auto& c : cases) EXPECT_EQ(shell::storedPathOnDisk("/p", c.stored), c.disk) << c.stored.toStdString();
 
     testsupport::TempFolder year;
     EXPECT_FALSE(launcher::hasProgramFile(year.path()));
