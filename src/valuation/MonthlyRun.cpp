@@ -206,45 +206,47 @@ std::optional<Notice> MonthlyRun::Impl::stampTables() {
 
     // The rows the valuation could not take stop the run before anything
     // is written: an asset without a start index, with life left and no
-    // life, or without its category. The register is read for this without
-    // a lock.
+    // life, or without its category.
     ItemsFields f(items->def());
     const bool stored = storedWork();
     std::optional<Notice> refusal;
+    std::unique_ptr<Workers> workers;
+    std::vector<StoredRow> rows;
+    std::optional<TableLock> lock;
     if (stored) {
-        StoredRow r(*items);
-        items->forEachStored([&](int, const char* row) {
+        // On stored rows, the register is read once, under both locks (taken
+        // in name order) held until the stamps are written: every row is
+        // checked before any is stamped.
+        lock.emplace(std::vector<Table*>{ctrlm.get(), items.get()}, wait);
+        workers = std::make_unique<Workers>();
+        for (int k = 0; k < workers->count(); ++k) rows.emplace_back(*items);
+        std::vector<std::optional<Notice>> refused(kChunkRows);
+        stampedRows = 0;
+        inChunks(*items, *workers, [&](int k, int j, const char* row) {
+            StoredRow& r = rows[static_cast<size_t>(k)];
             r.take(row);
-            if ((refusal = unusable(r, f, startOf(r, f).second))) return false;
-            if (!category(r, f)) refusal = missingCategory(r, f);
-            return !refusal;
+            if ((refused[j] = unusable(r, f, startOf(r, f).second))) return;
+            if (!category(r, f)) refused[j] = missingCategory(r, f);
+        }, [&](int j, int) {
+            ++stampedRows;
+            return !(refusal = refused[j]);
         });
+        if (refusal) return refusal;
     } else {
+        // The register is read for this without a lock.
         items->forEach([&](int, const Record& r) {
             if ((refusal = unusable(r, f, startOf(r, f).second))) return false;
             if (!category(r, f)) refusal = missingCategory(r, f);
             return !refusal;
         });
-    }
-    if (refusal) return refusal;
-
-    // Both stamps under one hold of both locks (taken in name order); the
-    // fields a row's stamp depends on are read again while they are held.
-    TableLock lock(std::vector<Table*>{ctrlm.get(), items.get()}, wait);
-    // Every row is checked before any is stamped (the stamps are worked out
-    // again when written, so that nothing the size of the register is kept).
-    stampedRows = 0;
-    if (stored) {
-        StoredRow r(*items);
-        items->forEachStored([&](int, const char* row) {
-            ++stampedRows;
-            r.take(row);
-            if (r.at(f.newAlta).toInt() == 1 && r.at(kind == kExchangeRate ? f.tasa : f.ufv).toDecimal().isZero())
-                refusal = noStartIndex(r.at(f.code).toString().trimmed());
-            return !refusal;
-        });
         if (refusal) return refusal;
-    } else {
+
+        // Both stamps under one hold of both locks (taken in name order); the
+        // fields a row's stamp depends on are read again while they are held.
+        lock.emplace(std::vector<Table*>{ctrlm.get(), items.get()}, wait);
+        // Every row is checked before any is stamped (the stamps are worked out
+        // again when written, so that nothing the size of the register is kept).
+        stampedRows = 0;
         const auto& fields = items->def().fields;
         const QString& newAltaName = fields[f.newAlta].name;
         const QString& purchaseName = fields[kind == kExchangeRate ? f.tasa : f.ufv].name;
@@ -270,15 +272,15 @@ std::optional<Notice> MonthlyRun::Impl::stampTables() {
     if (stored) {
         // Each row's stamp written into its bytes; a row that has it already
         // (the month run again) is left as it is.
-        StoredRow r(*items);
+        StoredRow& r = rows.front();
+        const size_t len = static_cast<size_t>(items->recordLength());
         items->forEachStored([&](int recno, const char* row) {
             r.take(row);
             stamp(r, f);
-            if (std::memcmp(r.bytes(), row, static_cast<size_t>(items->recordLength())) != 0)
-                items->replaceStored(recno, r.bytes());
+            if (std::memcmp(r.bytes(), row, len) != 0) items->replaceStored(recno, r.bytes());
             return true;
         });
-        lock.release();
+        lock->release();
         return std::nullopt;
     }
     // The stamp of every register row, written through a row of just the
@@ -306,7 +308,7 @@ std::optional<Notice> MonthlyRun::Impl::stampTables() {
         }
         items->replace(recno, w);
     }
-    lock.release();
+    lock->release();
     return std::nullopt;
 }
 

@@ -215,6 +215,14 @@ private:
     std::exception_ptr error_;
 };
 
+// Reads the live stored rows of `t` a chunk at a time: `work(slice, j, row)`
+// runs for the chunk's rows (j: the row's place in the chunk) spread over
+// the workers, then `take(j, recno)` for each of them in storage order, on
+// the calling thread, until it returns false.
+void inChunks(Table& t, Workers& workers, const std::function<void(int slice, int j, const char* row)>& work,
+              const std::function<bool(int j, int recno)>& take);
+constexpr int kChunkRows = 1024;
+
 // Fields of one table's stored rows taken from another's: the byte runs
 // that move as they are, and the fields whose value is converted.
 struct StoredCopy {
