@@ -417,55 +417,89 @@ std::optional<Notice> MonthClosing::Impl::check() {
     if (stored) {
         const size_t regLen = static_cast<size_t>(items->recordLength());
         const size_t rowLen = static_cast<size_t>(itemm->recordLength());
-        std::vector<char> month(rowLen), rolled(regLen), built(static_cast<size_t>(fresh.recordLength()));
-        detail::StoredRow valued(*itemm);
-        Value v;
-        auto current = [&](const char* reg) {
-            itemm->readField(month.data(), fm.rubro, v);
+        std::vector<char> rolled(regLen), built(static_cast<size_t>(fresh.recordLength()));
+        // The register a chunk at a time: its rows matched with their month's
+        // rows in order, checked on a few threads, then taken in order.
+        detail::Workers workers;
+        std::vector<detail::StoredRow> valued;
+        for (int k = 0; k < workers.count(); ++k) valued.emplace_back(*itemm);
+        constexpr int kChunk = detail::kChunkRows;
+        std::vector<char> regs(kChunk * regLen), months(kChunk * rowLen);
+        std::vector<int> recnos(kChunk), rowIndex(kChunk);
+        std::vector<unsigned char> same(kChunk);
+        std::vector<Key> keys(kChunk);
+        int count = 0;
+        auto current = [&](detail::StoredRow& w, const char* reg, const char* month) {
+            Value v;
+            itemm->readField(month, fm.rubro, v);
             auto c = categories.find(v.toDecimal().toLongLong());
             if (c == categories.end()) return false;
-            valued.take(month.data());
+            w.take(month);
             for (const auto& [from, to, n] : carriedRuns)
-                std::memcpy(valued.bytes() + to, reg + from, static_cast<size_t>(n));
-            itemm->readField(month.data(), rf.tcUfv, v);
+                std::memcpy(w.bytes() + to, reg + from, static_cast<size_t>(n));
+            itemm->readField(month, rf.tcUfv, v);
             try {
-                detail::valueRow(valued, fm, rf, c->second, dPorItem, v.toInt(), 0);
+                detail::valueRow(w, fm, rf, c->second, dPorItem, v.toInt(), 0);
             } catch (const TableError&) {
                 return false;   // a result that does not fit: compared field by field
             }
-            return std::memcmp(valued.bytes(), month.data(), rowLen) == 0;
+            return std::memcmp(w.bytes(), month, rowLen) == 0;
         };
-        items->forEachStored([&](int recno, const char* reg) {
-            tick(++registerCount);
-            const Key k = keyOfStored(*items, reg, iDistr, iCode);
-            const size_t expected = nextRow;
-            const int i = rowOf(k);
-            if (i != static_cast<int>(expected)) prebuilt = false;
-            if (i < 0) {
-                asRebuilt = false;
-                diffs.add(k.second, Difference::Added);
-                return true;
+        const std::function<void(int)> check = [&](int k) {
+            const int per = (count + workers.count() - 1) / workers.count();
+            for (int j = k * per, end = std::min(count, (k + 1) * per); j < end; ++j)
+                same[j] = rowIndex[j] >= 0 &&
+                          current(valued[static_cast<size_t>(k)], regs.data() + j * regLen, months.data() + j * rowLen);
+        };
+        auto pass = [&] {
+            for (int j = 0; j < count; ++j) {
+                tick(++registerCount);
+                const char* reg = regs.data() + j * regLen;
+                keys[j] = keyOfStored(*items, reg, iDistr, iCode);
+                const size_t expected = nextRow;
+                const int i = rowOf(keys[j]);
+                if (i != static_cast<int>(expected)) prebuilt = false;
+                rowIndex[j] = i;
+                if (i < 0) continue;
+                used[i] = true;
+                itemm->readStored(monthRecnos[i], months.data() + j * rowLen);
             }
-            used[i] = true;
-            itemm->readStored(monthRecnos[i], month.data());
-            if (asRebuilt) {
-                roll->stored(*itemm, month.data(), *items, rolled.data());
-                if (std::memcmp(rolled.data(), reg, regLen) != 0) {
-                    const Record r = items->read(recno);
-                    const Record back = (*roll)(itemm->read(monthRecnos[i]));
-                    for (int j = 0; asRebuilt && j < r.size(); ++j) asRebuilt = r.at(j) == back.at(j);
+            workers.run(check);
+            for (int j = 0; j < count; ++j) {
+                const int i = rowIndex[j];
+                if (i < 0) {
+                    asRebuilt = false;
+                    diffs.add(keys[j].second, Difference::Added);
+                    continue;
+                }
+                const char* reg = regs.data() + j * regLen;
+                const char* month = months.data() + j * rowLen;
+                if (asRebuilt) {
+                    roll->stored(*itemm, month, *items, rolled.data());
+                    if (std::memcmp(rolled.data(), reg, regLen) != 0) {
+                        const Record r = items->read(recnos[j]);
+                        const Record back = (*roll)(itemm->read(monthRecnos[i]));
+                        for (int f = 0; asRebuilt && f < r.size(); ++f) asRebuilt = r.at(f) == back.at(f);
+                    }
+                }
+                if ((!asRebuilt || !diffs.any()) && !same[j]) {
+                    const Difference d = difference(items->read(recnos[j]), itemm->read(monthRecnos[i]));
+                    if (d != Difference::None) diffs.add(keys[j].second, d);
+                }
+                if (prebuilt && !diffs.any()) {
+                    into.stored(*itemm, month, fresh, built.data());
+                    fresh.appendStored(built.data());
                 }
             }
-            if ((!asRebuilt || !diffs.any()) && !current(reg)) {
-                const Difference d = difference(items->read(recno), itemm->read(monthRecnos[i]));
-                if (d != Difference::None) diffs.add(k.second, d);
-            }
-            if (prebuilt && !diffs.any()) {
-                into.stored(*itemm, month.data(), fresh, built.data());
-                fresh.appendStored(built.data());
-            }
+            count = 0;
+        };
+        items->forEachStored([&](int recno, const char* reg) {
+            std::memcpy(regs.data() + count * regLen, reg, regLen);
+            recnos[count] = recno;
+            if (++count == kChunk) pass();
             return true;
         });
+        if (count > 0) pass();
     } else {
         items->forEach([&](int, const Record& r) {
             tick(++registerCount);
