@@ -54,6 +54,9 @@ struct MonthlyRun::Impl {
     Decimal startIndex, endIndex;   // as the asset rows store them
     std::unordered_map<long long, Category> categories;
     int stampedRows = 0;            // live register rows at the stamp
+    // Whether AF_ITEMM may hold rows marked deleted after the run (false
+    // when the run saw it hold none and deleted none).
+    bool deletedRows = true;
 
     Impl(QString f, data::LockWait& w) : folder(std::move(f)), wait(w) {}
 
@@ -347,6 +350,7 @@ Notice MonthlyRun::confirmation() const {
 
 RunOutcome MonthlyRun::Impl::run(const Progress& progress) {
     RunOutcome out;
+    deletedRows = true;
     const data::TableDef& idef = items->def();
     const data::TableDef& mdef = itemm->def();
     ItemsFields f(idef);
@@ -377,11 +381,14 @@ RunOutcome MonthlyRun::Impl::run(const Progress& progress) {
     // The rows of the month's earlier run ("P") of a table held locked, after
     // the finish of a closing interrupted after its roll.
     const auto months = readMonths(*ctrlm);
+    int liveRows = 0;   // of the table earlierRows() last read
     auto earlierRows = [&](Table& t) {
         const int proc = fieldAt(t.def(), "PROCESADO"), mes = fieldAt(t.def(), "NO_MES");
         std::vector<int> earlier, closed;
         data::Value v;
+        liveRows = 0;
         t.forEachStored([&](int recno, const char* row) {
+            ++liveRows;
             t.readField(row, proc, v);
             if (v.toString().trimmed().toUpper() != kOpen) return true;
             t.readField(row, mes, v);
@@ -505,6 +512,7 @@ RunOutcome MonthlyRun::Impl::run(const Progress& progress) {
         if (earlierRows(*itemm).empty()) {
             // The month's first run: its rows are appended as they are valued.
             const int firstNew = itemm->recordCount() + 1;
+            deletedRows = liveRows != itemm->recordCount();
             if (stored) valueStored(*itemm, [&](const char* row) { itemm->appendStored(row); });
             else valueInto(*itemm);
             if (refusal) {
@@ -579,6 +587,7 @@ RunOutcome MonthlyRun::Impl::run(const Progress& progress) {
                 own->appendFrom(t);
                 append.release();
             } else {
+                deletedRows = liveRows != own->recordCount();
                 lock.release();
             }
         } else {
@@ -641,7 +650,7 @@ RunOutcome MonthlyRun::execute(const Progress& progress) {
         return out;
     }
     d->closeAll();
-    if (out.status != RunOutcome::Status::Done) return out;
+    if (out.status != RunOutcome::Status::Done || !d->deletedRows) return out;
 
     // Compaction: removes the superseded rows for good; needs AF_ITEMM to
     // itself.
