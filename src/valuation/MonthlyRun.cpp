@@ -227,7 +227,7 @@ std::optional<Notice> MonthlyRun::Impl::stampTables() {
         stampedRows = 0;
         inChunks(*items, *workers, [&](int k, int j, const char* row) {
             StoredRow& r = rows[static_cast<size_t>(k)];
-            r.take(row);
+            r.look(row);
             if ((refused[j] = unusable(r, f, startOf(r, f).second))) return;
             if (!category(r, f)) refused[j] = missingCategory(r, f);
         }, [&](int j, int) {

@@ -124,19 +124,35 @@ public:
     explicit StoredRow(const Table& t)
         : t_(&t), bytes_(static_cast<size_t>(t.recordLength())), values_(t.def().fields.size()),
           known_(t.def().fields.size(), 0) {}
-    char* bytes() { return bytes_.data(); }
-    const char* bytes() const { return bytes_.data(); }
+    char* bytes() {
+        if (view_) {
+            std::memcpy(bytes_.data(), view_, bytes_.size());
+            view_ = nullptr;
+        }
+        return bytes_.data();
+    }
     // Takes the bytes of a new row; nothing set is remembered any more.
     void take(const char* row) {
         std::memcpy(bytes_.data(), row, bytes_.size());
+        view_ = nullptr;
+        forget();
+    }
+    // Reads a row where it lies, to be copied only when a field is set.
+    void look(const char* row) {
+        view_ = row;
         forget();
     }
     void forget() { std::fill(known_.begin(), known_.end(), 0); }
     const Value& at(int i) const {
-        if (!known_[static_cast<size_t>(i)]) t_->readField(bytes_.data(), i, values_[static_cast<size_t>(i)]);
+        if (!known_[static_cast<size_t>(i)])
+            t_->readField(view_ ? view_ : bytes_.data(), i, values_[static_cast<size_t>(i)]);
         return values_[static_cast<size_t>(i)];
     }
     void setAt(int i, const Value& v) {
+        if (view_) {
+            std::memcpy(bytes_.data(), view_, bytes_.size());
+            view_ = nullptr;
+        }
         t_->writeField(bytes_.data(), i, v);
         values_[static_cast<size_t>(i)] = v;
         known_[static_cast<size_t>(i)] = 1;
@@ -145,6 +161,7 @@ public:
 private:
     const Table* t_;
     std::vector<char> bytes_;
+    const char* view_ = nullptr;   // the row read where it lies, while nothing is set
     mutable std::vector<Value> values_;
     std::vector<unsigned char> known_;
 };
