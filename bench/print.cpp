@@ -3,10 +3,12 @@
 // Usage: bench_print [output.pdf]  (default: a file in the temporary folder)
 
 #include "print/Print.h"
+#include "print/Render.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <cstdio>
 
 namespace {
@@ -89,5 +91,19 @@ int main(int argc, char** argv) {
     }
     std::printf("print: %d rows x 8 columns, 1 group level -> %d pages PDF (%s)\n", kRows, r.pages, qPrintable(out));
     std::printf("print: %.3f s, %.1f pages/s, %.0f rows/s\n", secs, r.pages / secs, kRows / secs);
+    // Where the time goes: counting the pages (a layout that prints the
+    // page count), laying them out, and writing them.
+    timer.restart();
+    const int counted = report.check(rows).pages;
+    const double count = report.layout()->usesPageCount ? timer.nsecsElapsed() / 1e9 : 0;
+    timer.restart();
+    const print::PageSink drop = [](std::vector<print::DrawItem>&, int) {};
+    print::paginate(*report.layout(), rows, report.variables(), drop, {}, counted);
+    const double layout = timer.nsecsElapsed() / 1e9;
+    std::printf("print: counting pages %.3f s, layout %.3f s, writing %.3f s\n", count, layout, secs - count - layout);
+    timer.restart();
+    const print::Result painted = print::renderPdfWithPainter(report, rows, out + ".painter.pdf");
+    std::printf("print: through Qt's painter %.3f s (%d pages)\n", timer.nsecsElapsed() / 1e9, painted.pages);
+    QFile::remove(out + ".painter.pdf");
     return 0;
 }

@@ -6,10 +6,12 @@
 // times, the pages, the peak memory, the ratio of the PDF run (work table
 // and render) to the read (target: within 3x) and of each size's memory to
 // the first size's.
-// Usage: bench_reports [assets ...]
+// Usage: bench_reports [assets ...]; BENCH_NO_RENDER=1 leaves the render out
+// (the work table and the workbook alone).
 
 #include "data/Table.h"
 #include "print/Print.h"
+#include "print/Render.h"
 #include "reports/ReportRules.h"
 #include "reports/Sheet.h"
 #include "shell/Diario.h"
@@ -247,15 +249,23 @@ int main(int argc, char** argv) {
                 if (qEnvironmentVariableIsSet("BENCH_LAYOUT")) {
                     c.restart();
                     const int pages = report.check(rows).pages;
-                    std::fprintf(stderr, "    layout alone %.3f s, %d pages\n", c.nsecsElapsed() / 1e9, pages);
+                    std::fprintf(stderr, "    counting pages %.3f s, %d pages\n", c.nsecsElapsed() / 1e9, pages);
+                    c.restart();
+                    const print::PageSink drop = [](std::vector<print::DrawItem>&, int) {};
+                    print::paginate(*report.layout(), rows, report.variables(), drop, {}, pages);
+                    std::fprintf(stderr, "    layout alone %.3f s\n", c.nsecsElapsed() / 1e9);
                     c.restart();
                     int n = 0;
                     for (int i = 0; i < rows.rowCount(); ++i)
                         for (int f = 0; f < rows.fieldNames().size(); f += 10) n += rows.value(i, f).isNull();
                     std::fprintf(stderr, "    rows read %.3f s\n", c.nsecsElapsed() / 1e9);
                 }
+                if (qEnvironmentVariableIsSet("BENCH_NO_RENDER")) return f;
                 c.restart();
-                const print::Result r = print::renderPdf(report, rows, tmp.filePath("report.pdf"));
+                // BENCH_PAINTER=1 writes the PDF through Qt's painter instead (to compare).
+                const print::Result r = qEnvironmentVariableIsSet("BENCH_PAINTER")
+                                            ? print::renderPdfWithPainter(report, rows, tmp.filePath("report.pdf"))
+                                            : print::renderPdf(report, rows, tmp.filePath("report.pdf"));
                 f.render = c.nsecsElapsed() / 1e9;
                 f.pages = r.pages;
                 // BENCH_KEEP_PDF=folder keeps each PDF there (to compare outputs).
@@ -270,17 +280,18 @@ int main(int argc, char** argv) {
             });
             Figures book = inChild([&] {
                 Figures f;
-                auto repor = Table::open(year, "AF_REPOR");
-                data::TempTable work(year, repor->def());
-                repor.reset();
                 QElapsedTimer c;
                 c.start();
-                const reports::Prepared p = reports::prepareInto(b.id, year, s, false, work.table());
-                const reports::SheetSpec sheet = reports::sheetSpecFor(b.id, p, s);
+                // As the screen writes it: the rows go from AF_ITEMM to the file.
                 QString error;
-                f.ok = reports::writeWorkbook(sheet, work.table(), tmp.filePath("report.xlsx"), &error);
+                const reports::Prepared p = reports::prepareEach(
+                    b.id, year, s, false, [&](const reports::Prepared& run, const reports::RowWalk& rows) {
+                        f.ok = reports::writeWorkbook(reports::sheetSpecFor(b.id, run, s), rows,
+                                                      tmp.filePath("report.xlsx"), &error);
+                    });
                 f.book = c.nsecsElapsed() / 1e9;
                 f.rows = p.count;
+                if (p.refusal) f.ok = false;
                 if (!f.ok) std::fprintf(stderr, "%s\n", qPrintable(error));
                 return f;
             });

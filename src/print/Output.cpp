@@ -1,7 +1,9 @@
 // The outputs of the report writer: PDF file, preview, printer. All of them
-// lay the report out page by page and paint each page with paintPages as it
-// is finished, so that no output holds the whole report.
+// lay the report out page by page and paint each page as it is finished (with
+// paintPages, or for a PDF file straight into the file with PdfWriter, which
+// follows paintPages' rules), so that no output holds the whole report.
 
+#include "PdfWriter.h"
 #include "Render.h"
 #include "Report.h"
 
@@ -16,6 +18,7 @@
 #include <QPrinterInfo>
 #include <QSaveFile>
 #include <memory>
+#include <optional>
 
 namespace print {
 
@@ -94,8 +97,24 @@ Result stream(const Report& report, const RowSource& rows, QPainter& painter, QP
     return r;
 }
 
+std::optional<Result> directPdf(const Report& report, const RowSource& rows, const QString& path, int from, int to,
+                                int pageCount);
+
 Result toPrinter(const Report& report, const RowSource& rows, QPrinter& printer, int pageCount) {
     usePage(printer, *report.layout());
+    // A print to a PDF file is written straight from the pages where the
+    // layout's fonts allow it, as renderPdf does (the same file, much
+    // sooner); several copies and texts those fonts cannot show go through
+    // Qt's engine.
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty() &&
+        printer.copyCount() == 1 && PdfWriter::supports(*report.layout())) {
+        int from = 0, to = 0;
+        if (printer.printRange() == QPrinter::PageRange) {
+            from = printer.fromPage();
+            to = printer.toPage();
+        }
+        if (std::optional<Result> r = directPdf(report, rows, printer.outputFileName(), from, to, pageCount)) return *r;
+    }
     QPainter painter;
     if (!painter.begin(&printer))
         return failed(QStringLiteral("No se puede imprimir en la impresora \"%1\"").arg(printer.printerName()));
@@ -150,7 +169,56 @@ Result paint(const Report& report, const RowSource& rows, QPainter& painter, QPa
     return stream(report, rows, painter, device);
 }
 
+namespace {
+
+// The PDF written straight from the laid-out pages (see PdfWriter); nullopt
+// when a text needs Qt's engine, with nothing left behind.
+std::optional<Result> directPdf(const Report& report, const RowSource& rows, const QString& path, int from, int to,
+                                int pageCount) {
+    const Layout& layout = *report.layout();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return failed(QStringLiteral("No se puede escribir el archivo %1").arg(path));
+    PdfWriter writer(file, layout, report.name());
+    const PageSink sink = [&](std::vector<DrawItem>& page, int number) {
+        if ((from > 0 && number < from) || (to > 0 && number > to)) return;
+        writer.addPage(page);
+    };
+    Result r;
+    try {
+        r.pages = paginate(layout, rows, report.variables(), sink, report.progress(), pageCount);
+        r.printed = true;
+    } catch (const PdfTextUnsupported&) {
+        file.cancelWriting();
+        return std::nullopt;
+    } catch (const RenderError& e) {
+        r = failed(e.text);
+    } catch (const RenderCancelled&) {
+        r = cancelledResult();
+    } catch (const std::exception& e) {
+        r = failed(QStringLiteral("Error al preparar el reporte %1: %2").arg(layout.path, QString::fromUtf8(e.what())));
+    }
+    if (!r.ok || r.cancelled) {
+        file.cancelWriting();
+        return r;
+    }
+    if (!writer.finish() || !file.commit()) return failed(QStringLiteral("No se puede escribir el archivo %1").arg(path));
+    return r;
+}
+
+}  // namespace
+
 Result renderPdf(const Report& report, const RowSource& rows, const QString& path) {
+    if (!report.ok()) return countFirst(report, rows);
+    // Written straight from the pages where the layout's fonts allow it
+    // (much faster); a document with a text those fonts cannot show goes
+    // through Qt's engine instead, from the start.
+    if (PdfWriter::supports(*report.layout()))
+        if (std::optional<Result> r = directPdf(report, rows, path, 0, 0, 0)) return *r;
+    return renderPdfWithPainter(report, rows, path);
+}
+
+Result renderPdfWithPainter(const Report& report, const RowSource& rows, const QString& path) {
     if (!report.ok()) return countFirst(report, rows);
     const Layout& layout = *report.layout();
     // Written beside the file and put in its place when complete: a failed

@@ -226,6 +226,8 @@ public:
     }
 
     int pagesLaidOut() const { return pageNo_; }
+    // Lays out only to count the pages (see textOf).
+    void countOnly() { countOnly_ = true; }
     // The page count told to the progress callback, when known beforehand.
     void knowPages(int pages) { knownPages_ = pages; }
 
@@ -323,8 +325,7 @@ private:
         switch (e.kind) {
         case Element::Text: *number = false; return e.text.simplified();
         case Element::Field: {
-            int c = cols_.value(e.text.toUpper(), -1);
-            v = row_ >= 0 ? rows_.value(row_, c) : data::Value();
+            v = row_ >= 0 ? rows_.value(row_, columnOf(e)) : data::Value();
             break;
         }
         case Element::Var: v = vars_.get(e.text); break;
@@ -333,9 +334,22 @@ private:
         default: v = evalIn(e.expr, e.line, tag);
         }
         *number = v.isDecimal();
+        // Only counting pages: a number on one line keeps its box's height
+        // whatever its digits (it is drawn smaller to fit), so it is not
+        // formatted; a stand-in keeps its place among the page's items.
+        if (countOnly_ && *number && !e.wrap && !(e.blankZero && v.toDecimal().isZero())) return QStringLiteral("0");
         QString s = formatValue(v, e.format, e.blankZero);
         if (!s.isEmpty()) s = e.prefix + s + e.suffix;
         return s;
+    }
+
+    // The row column a field element reads, found once per element.
+    int columnOf(const Element& e) const {
+        auto found = columns_.constFind(&e);
+        if (found != columns_.constEnd()) return found.value();
+        const int c = cols_.value(e.text.toUpper(), -1);
+        columns_.insert(&e, c);
+        return c;
     }
 
     int textFlags(const Element& e, bool number) const {
@@ -741,6 +755,8 @@ private:
     const Variables& vars_;
     int pageCount_;
     QHash<QString, int> cols_;
+    mutable QHash<const Element*, int> columns_;
+    bool countOnly_ = false;
     QImage ref_;
     std::vector<QFont> fonts_;
     mutable std::vector<std::unique_ptr<QFontMetricsF>> metrics_;
@@ -777,6 +793,7 @@ Pages paginate(const Layout& layout, const RowSource& rows, const Variables& var
 int countPages(const Layout& layout, const RowSource& rows, const Variables& vars, const PageProgress& progress) {
     const PageSink drop;
     Paginator p(layout, rows, vars, 0, &drop, &progress);
+    p.countOnly();
     p.run();
     return p.pagesLaidOut();
 }

@@ -1,8 +1,9 @@
 #pragma once
 // Lays a layout out over rows and variables into pages of drawing items (in
-// millimetres), and paints those pages on any paged device. Every output
-// (preview, printer, PDF) goes through paintPages, so what is previewed is
-// what is printed.
+// millimetres), and paints those pages on any paged device. The preview and
+// the printer go through paintPages; PDF files are written from the same
+// pages by PdfWriter, which places everything as paintPages does, so what is
+// previewed is what is printed.
 
 #include "Layout.h"
 #include "Rows.h"

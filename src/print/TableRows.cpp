@@ -18,7 +18,7 @@ data::Value TableRows::value(int row, int field) const {
         if (cachedRow_[i] == row) return cached_[i].at(field);
     int slot = next_;
     next_ = 1 - next_;
-    cached_[slot] = table_.read(recnos_[row]);
+    table_.readInto(recnos_[row], cached_[slot]);   // the slot's storage reused
     cachedRow_[slot] = row;
     return cached_[slot].at(field);
 }

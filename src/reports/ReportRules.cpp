@@ -180,6 +180,12 @@ void NameTable::apply(Record& w) const {
     if (fExtra_ >= 0) w.setAt(fExtra_, it->second.second);
 }
 
+QStringList NameTable::fields() const {
+    QStringList out{nameField_};
+    if (!extraField_.isEmpty()) out << extraField_;
+    return out;
+}
+
 void fillNames(const QString& folder, Names which, Rows& rows) {
     const NameTable names(folder, which);
     for (Record& w : rows) names.apply(w);
@@ -352,12 +358,38 @@ struct OrderKey {
     int group = 0;   // the group value's number (its rank once all are known)
     int day = 0;     // Julian day of the date (INT_MIN: the empty date); order 1
     int text = 0;    // the text's place in the texts kept aside; orders 2 and 3
-    int recno = 0;   // the row in the scratch table, which keeps the fill order
+    int recno = 0;   // the row in AF_ITEMM; ascending, so it keeps the fill order
+};
+
+// How the fields of AF_ITEMM reach a work row: by position, found once.
+struct FieldMap {
+    std::vector<int> target;   // by AF_ITEMM field: the work row's field, or -1
+    std::vector<int> source;   // by work row field: the AF_ITEMM field, or -1
+
+    FieldMap(const data::TableDef& from, const data::TableDef& to)
+        : target(from.fields.size(), -1), source(to.fields.size(), -1) {
+        for (std::size_t i = 0; i < from.fields.size(); ++i) {
+            const int t = to.fieldIndex(from.fields[i].name);
+            target[i] = t;
+            if (t >= 0 && source[t] < 0) source[t] = int(i);
+        }
+    }
+    // The work row's field `field` of a row: its AF_ITEMM value, or the
+    // blank the work row starts with.
+    const Value& value(const Record& r, const Record& blank, int field) const {
+        return source[field] >= 0 ? r.at(source[field]) : blank.at(field);
+    }
+    // A work row from a row: its fields copied over a blank row.
+    void copy(const Record& r, Record& w) const {
+        for (int i = 0; i < r.size(); ++i)
+            if (target[i] >= 0) w.setAt(target[i], r.at(i));
+    }
 };
 
 }  // namespace
 
-Prepared prepareInto(ReportId id, const QString& folder, const Selection& s, bool print, data::Table& work,
+Prepared prepareEach(ReportId id, const QString& folder, const Selection& s, bool print,
+                     const std::function<void(const Prepared&, const RowWalk&)>& use,
                      const shell::MemoryValues& diario, const RowProgress& progress) {
     Prepared p;
     if (!print && id == ReportId::SpendingGroup) {
@@ -370,7 +402,8 @@ Prepared prepareInto(ReportId id, const QString& folder, const Selection& s, boo
     for (Names n : namesFor(id, print)) names.emplace_back(folder, n);
 
     // What the run keeps: the order's keys of the detail rows (the rows
-    // themselves wait in a scratch table), or the running totals.
+    // themselves are read again from AF_ITEMM when they are written), or
+    // the running totals.
     const bool detail = !isSummary(id);
     QString groupKey, codeField = QStringLiteral("CORRE");
     bool byUnit = true;
@@ -393,7 +426,6 @@ Prepared prepareInto(ReportId id, const QString& folder, const Selection& s, boo
     const QString third = order == 1 ? QStringLiteral("FE_HIS") : order == 2 ? codeField : QStringLiteral("DESCRIP");
     const QString unitName = s.unit.name.trimmed();
 
-    std::unique_ptr<data::TempTable> scratch;
     std::vector<OrderKey> keys;
     std::vector<QString> texts;           // the third keys of orders 2 and 3
     std::map<Decimal, int> groupIds;      // the group values met, numbered
@@ -407,12 +439,33 @@ Prepared prepareInto(ReportId id, const QString& folder, const Selection& s, boo
     const int distrName = def->fieldIndex(QStringLiteral("NOM_DISTR"));
     const int unitField = def->fieldIndex(QStringLiteral("NO_DISTR"));
     const int thirdField = def->fieldIndex(third);
+    const Record blank = blankRow();
 
-    try {
-        auto itemm = data::Table::open(folder, QStringLiteral("AF_ITEMM"));
+    // A detail row as the report holds it: the AF_ITEMM row's fields, the
+    // catalog names, the item count. `w` is the previous row: the fields
+    // that are not copied and that the names may leave as they are start
+    // blank again.
+    std::vector<int> renamed;
+    for (const NameTable& n : names)
+        for (const QString& name : n.fields())
+            if (const int i = def->fieldIndex(name); i >= 0) renamed.push_back(i);
+    auto detailRow = [&](const Record& r, const FieldMap& fields, Record& w) {
+        if (w.def() != blank.def()) w = blank;
+        for (int i : renamed)
+            if (fields.source[i] < 0) w.setAt(i, blank.at(i));
+        fields.copy(r, w);
+        for (const NameTable& n : names) n.apply(w);
+        if (print && id == ReportId::Project) w.setAt(distrName, unitName);
+        w.setAt(items, Value(Decimal(1)));
+    };
+
+    // AF_ITEMM stays open (shared) from the scan until the last detail row
+    // is written; the rows are read a chunk at a time and never all held.
+    // A cancel releases it on the way out.
+    std::unique_ptr<data::Table> itemm = data::Table::open(folder, QStringLiteral("AF_ITEMM"));
+    const FieldMap map(itemm->def(), *def);
+    {
         const auto& idef = itemm->def();
-        std::vector<int> target;
-        for (const auto& fd : idef.fields) target.push_back(def->fieldIndex(fd.name));
         const int mes = idef.fieldIndex(QStringLiteral("NO_MES"));
         const int total = itemm->recordCount();
         // Fields by position: a look-up by name costs more than the row.
@@ -421,53 +474,49 @@ Prepared prepareInto(ReportId id, const QString& folder, const Selection& s, boo
         auto match = [&](const Record& r, int field, const std::optional<long long>& want) {
             return !want || r.at(field).toDecimal().toLongLong() == *want;
         };
-        const Record blank = blankRow();
-        Record w = blank;
         int seen = 0;
-        itemm->forEach([&](int, const Record& r) {
+        itemm->forEach([&](int recno, const Record& r) {
             if (progress && (++seen & 255) == 0 && !progress(seen, total)) throw Cancelled{};
             if (r.at(mes).toInt() != f.month) return true;
             if (!match(r, fDistr, f.unit) || !match(r, fRubro, f.category) || !match(r, fDivi, f.division) ||
                 !match(r, fFinan, f.project))
                 return true;
-            w = blank;
-            for (int i = 0; i < r.size(); ++i)
-                if (target[i] >= 0) w.setAt(target[i], r.at(i));
-            if (!detail) w.setAt(ubica, Value(Decimal(0)));
-            for (const NameTable& n : names) n.apply(w);
             ++p.count;
+            // Only what the order needs is read of a detail row now.
+            const Decimal groupValue = map.value(r, blank, groupField).toDecimal();
             if (detail) {
-                if (print && id == ReportId::Project) w.setAt(distrName, unitName);
-                w.setAt(items, Value(Decimal(1)));
-                if (!scratch) scratch = std::make_unique<data::TempTable>(work.folder(), work.def());
                 OrderKey k;
-                k.unit = byUnit ? w.at(unitField).toDecimal().toLongLong() : 0;
-                k.group = groupIds.emplace(w.at(groupField).toDecimal(), int(groupIds.size())).first->second;
+                k.unit = byUnit ? map.value(r, blank, unitField).toDecimal().toLongLong() : 0;
+                k.group = groupIds.emplace(groupValue, int(groupIds.size())).first->second;
+                const Value& key3 = map.value(r, blank, thirdField);
                 if (order == 1) {
-                    const QDate d = w.at(thirdField).toDate();
+                    const QDate d = key3.toDate();
                     k.day = d.isNull() ? INT_MIN : int(d.toJulianDay());
                 } else {
                     k.text = int(texts.size());
-                    texts.push_back(w.at(thirdField).toString());
+                    texts.push_back(key3.toString());
                 }
-                k.recno = scratch->table().append(w);
+                k.recno = recno;
                 keys.push_back(k);
                 return true;
             }
-            const Decimal key = w.at(groupField).toDecimal();
-            auto it = totals.find(key);
+            // A summary: the first row of a group whole, then its sums.
+            auto it = totals.find(groupValue);
             if (it == totals.end()) {
-                totals.emplace(key, w);
+                Record w = blank;
+                map.copy(r, w);
+                w.setAt(ubica, Value(Decimal(0)));
+                for (const NameTable& n : names) n.apply(w);
+                totals.emplace(groupValue, std::move(w));
                 return true;
             }
             Record& t = it->second;
-            for (int fi : sumFields) t.setAt(fi, Value(data::round2(t.at(fi).toDecimal() + w.at(fi).toDecimal())));
+            for (int fi : sumFields)
+                t.setAt(fi, Value(data::round2(t.at(fi).toDecimal() + map.value(r, blank, fi).toDecimal())));
             return true;
         });
-    } catch (const Cancelled&) {   // AF_ITEMM is released at the end of the scan, or here
-        work.zap();
-        throw;
     }
+    if (!detail) itemm.reset();
     if (p.count == 0) {
         p.refusal = noRowsNotice(id);
         return p;
@@ -482,18 +531,22 @@ Prepared prepareInto(ReportId id, const QString& folder, const Selection& s, boo
     if (print)
         for (const auto& [k, v] : diario) p.vars[k] = v;
 
-    work.zap();
-    try {
+    if (!detail) p.count = int(totals.size());
+
+    bool walked = false;
+    const RowWalk walk = [&](const std::function<void(const Record&)>& each) {
+        if (walked) return;   // the keys and totals go as the rows do
+        walked = true;
         if (detail) {
             // The group values in ascending order.
             std::vector<int> rank(groupIds.size());
             int next = 0;
             for (const auto& [value, gid] : groupIds) rank[gid] = next++;
             for (OrderKey& k : keys) k.group = rank[k.group];
-            // Equal keys keep the fill order (the scratch rows' order): an
-            // in-place sort on the keys and then the row does what a stable
-            // sort does, without its buffer. The empty date sorts first, as
-            // its blank index key does.
+            // Equal keys keep the fill order (AF_ITEMM's): an in-place sort
+            // on the keys and then the row does what a stable sort does,
+            // without its buffer. The empty date sorts first, as its blank
+            // index key does.
             std::sort(keys.begin(), keys.end(), [&](const OrderKey& a, const OrderKey& b) {
                 if (a.unit != b.unit) return a.unit < b.unit;
                 if (a.group != b.group) return a.group < b.group;
@@ -509,26 +562,51 @@ Prepared prepareInto(ReportId id, const QString& folder, const Selection& s, boo
             for (const OrderKey& k : keys) recnos.push_back(k.recno);
             std::vector<OrderKey>().swap(keys);
             std::vector<QString>().swap(texts);
-            // In slices, so that the progress goes on and a cancel is heard.
+            // The rows in report order, each read again and handed on as it
+            // comes; the progress goes on and a cancel is heard.
             const int n = int(recnos.size());
-            const int slice = 4096;
-            for (int from = 0; from < n; from += slice) {
-                if (progress && !progress(from, n)) throw Cancelled{};
-                std::vector<int> part(recnos.begin() + from, recnos.begin() + std::min(n, from + slice));
-                work.appendFrom(scratch->table(), part);
+            Record r, w;
+            for (int i = 0; i < n; ++i) {
+                if (progress && (i & 255) == 0 && !progress(i, n)) throw Cancelled{};
+                itemm->readInto(recnos[i], r);
+                detailRow(r, map, w);
+                each(w);
             }
-        } else {
-            Rows rows;
-            for (auto& [k, r] : totals) rows.push_back(std::move(r));
-            if (id == ReportId::SpendingGroup) sortBySpendingGroup(rows);
-            for (const Record& r : rows) work.append(r);
-            p.count = int(rows.size());
+            return;
         }
-    } catch (...) {
+        Rows rows;
+        for (auto& [k, r] : totals) rows.push_back(std::move(r));
+        totals.clear();
+        if (id == ReportId::SpendingGroup) sortBySpendingGroup(rows);
+        for (const Record& r : rows) each(r);
+    };
+    use(p, walk);
+    return p;
+}
+
+Prepared prepareInto(ReportId id, const QString& folder, const Selection& s, bool print, data::Table& work,
+                     const shell::MemoryValues& diario, const RowProgress& progress) {
+    bool writing = false;
+    try {
+        return prepareEach(
+            id, folder, s, print,
+            [&](const Prepared&, const RowWalk& rows) {
+                writing = true;
+                work.zap();
+                // Held while the rows are written: they go to the file a
+                // window at a time rather than each with its own write-back.
+                data::TableLock lock(work, data::sleepingWait());
+                rows([&](const Record& r) { work.append(r); });
+                lock.release();
+            },
+            diario, progress);
+    } catch (const Cancelled&) {
         work.zap();
         throw;
+    } catch (...) {
+        if (writing) work.zap();   // a failed read before leaves it as it was
+        throw;
     }
-    return p;
 }
 
 Rows readRows(data::Table& table) {

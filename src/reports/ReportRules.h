@@ -123,6 +123,8 @@ class NameTable {
 public:
     NameTable(const QString& folder, Names which);
     void apply(data::Record& row) const;
+    // The fields apply() writes.
+    QStringList fields() const;
 
 private:
     using Key = std::pair<long long, long long>;
@@ -178,10 +180,22 @@ struct Cancelled {};
 // table: `work` is emptied and given the report's rows in report order (the
 // detail rows, or one totals row per group), read from AF_ITEMM one at a
 // time and never all held in memory (what is kept is the order's keys, or
-// the running totals of the groups). Prepared::rows stays empty; count is
+// the running totals of the groups; a detail row is read again from
+// AF_ITEMM, kept open meanwhile, when it is written). Prepared::rows stays
+// empty; count is
 // the number of rows written. A refusal leaves `work` as it was. Throws
 // Cancelled when `progress` says so; the work table is then left empty.
 Prepared prepareInto(ReportId id, const QString& folder, const Selection& s, bool print, data::Table& work,
+                     const shell::MemoryValues& diario = {}, const RowProgress& progress = {});
+// The rows of a report in its order, each handed to `each` in turn.
+using RowWalk = std::function<void(const std::function<void(const data::Record&)>& each)>;
+// The same run without a work table: the rows are read as prepareInto
+// reads them; unless the run is refused, `use` is then given the Prepared
+// (its count, header and texts) and the walk over the report's rows, which
+// may be taken once, while `use` runs. The walk tells `progress` as well.
+// Throws Cancelled when `progress` says so.
+Prepared prepareEach(ReportId id, const QString& folder, const Selection& s, bool print,
+                     const std::function<void(const Prepared&, const RowWalk&)>& use,
                      const shell::MemoryValues& diario = {}, const RowProgress& progress = {});
 // The rows of a table in storage order (small tables and tests).
 Rows readRows(data::Table& table);

@@ -485,38 +485,49 @@ void ReportScreen::exportSheet() {
         const QString& folder = ctx_.session.folder;
         msg().wait(processingText(), 0, true);
         WorkProgress progress(this, spec_.title.trimmed());
+        // The rows go from the register to the workbook as they come.
+        bool writing = false;
+        const RowProgress told = [&](int done, int total) {
+            return progress.step(writing ? QStringLiteral("Generando el libro…") : WorkProgress::preparingText(), done,
+                                 total);
+        };
         Prepared p;
+        QString path;
         try {
-            p = prepareInto(spec_.id, folder, sel, false, work_->table(), {}, progress.rows());
+            p = prepareEach(
+                spec_.id, folder, sel, false,
+                [&](const Prepared& run, const RowWalk& rows) {
+                    progress.finish();
+                    msg().clearWait();
+                    const SheetSpec setup = sheetSpecFor(spec_.id, run, sel);
+                    path = writeWorkbookFile(msg(), setup.sheetName, [&](const QString& file, QString* error) {
+                        writing = true;
+                        const bool written = writeWorkbook(setup, rows, file, error);
+                        progress.finish();
+                        return written;
+                    });
+                },
+                {}, told);
         } catch (const Cancelled&) {
             msg().clearWait();
             return;
         }
         progress.finish();
-        msg().clearWait();
         if (p.refusal) {
+            msg().clearWait();
             refuse(*p.refusal);
             return;
         }
-        const SheetSpec setup = sheetSpecFor(spec_.id, p, sel);
-        QString path;
-        try {
-            path = writeAndOpenWorkbook(msg(), setup.sheetName, [&](const QString& file, QString* error) {
-                const bool written = writeWorkbook(setup, work_->table(), file, error,
-                                                   progress.rows(QStringLiteral("Generando el libro…")));
-                progress.finish();
-                return written;
-            });
-        } catch (const Cancelled&) {
-            return;
-        }
-        if (!path.isEmpty()) lastWorkbook_ = path;
+        if (path.isEmpty()) return;
+        // Opened once AF_ITEMM is released.
+        openWrittenWorkbook(msg(), path);
+        lastWorkbook_ = path;
     }))
         msg().clearWait();
 }
 
-QString writeAndOpenWorkbook(shell::Messenger& msg, const QString& sheetName,
-                             const std::function<bool(const QString& path, QString* error)>& write) {
+QString writeWorkbookFile(shell::Messenger& msg, const QString& sheetName,
+                          const std::function<bool(const QString& path, QString* error)>& write) {
     shell::waitWindowsCentrado(msg, QStringLiteral("Espere un momento ...\n\nGENERANDO EL ARCHIVO EN FORMATO EXCEL"),
                                QStringLiteral("NOWAIT"));
     const QString dir = reportOutputs().workbookFolder;
@@ -541,14 +552,24 @@ QString writeAndOpenWorkbook(shell::Messenger& msg, const QString& sheetName,
                  QString::fromLatin1(kNoSpreadsheetTitle), shell::Icon::Stop);
         return {};
     }
+    return path;
+}
+
+void openWrittenWorkbook(shell::Messenger& msg, const QString& path) {
     msg.wait(QStringLiteral("Abriendo aplicación Excel."), 0, true);
     const bool opened = reportOutputs().openWorkbook(path);
     msg.clearWait();
     if (!opened) {
         msg.show(noSpreadsheetText(), QString::fromLatin1(kNoSpreadsheetTitle), shell::Icon::Stop);
-        return path;
+        return;
     }
     msg.show(sheetClosingText(path), QString::fromLatin1(kSheetClosingTitle), shell::Icon::Information);
+}
+
+QString writeAndOpenWorkbook(shell::Messenger& msg, const QString& sheetName,
+                             const std::function<bool(const QString& path, QString* error)>& write) {
+    const QString path = writeWorkbookFile(msg, sheetName, write);
+    if (!path.isEmpty()) openWrittenWorkbook(msg, path);
     return path;
 }
 

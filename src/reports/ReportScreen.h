@@ -64,6 +64,12 @@ ReportOutputs& reportOutputs();
 // `write` (a cancel) goes to the caller with the wait message cleared.
 QString writeAndOpenWorkbook(shell::Messenger& msg, const QString& sheetName,
                              const std::function<bool(const QString& path, QString* error)>& write);
+// Its two halves: the file written (the wait message, the folder, the name,
+// the failure shown; the path, or empty), then the file opened for the user
+// with the message naming it.
+QString writeWorkbookFile(shell::Messenger& msg, const QString& sheetName,
+                          const std::function<bool(const QString& path, QString* error)>& write);
+void openWrittenWorkbook(shell::Messenger& msg, const QString& path);
 
 class ReportScreen : public QWidget {
     Q_OBJECT

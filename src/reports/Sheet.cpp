@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -22,6 +23,7 @@ using data::Record;
 namespace {
 
 QString dmy(const QDate& d) { return d.isNull() ? QString() : d.toString(QStringLiteral("dd/MM/yyyy")); }
+
 
 QString var(const Prepared& p, const char* name) {
     auto it = p.vars.find(QString::fromLatin1(name));
@@ -180,7 +182,7 @@ public:
                 const Decimal d = r.at(fieldAt(r, c)).toDecimal();
                 const Decimal shown = col.form == SheetColumn::Index ? d.rounded(6) : d.rounded(2);
                 // The workbook stores a cell's number as a double.
-                worksheet_write_number(ws_, lxw_row_t(row_), lxw_col_t(c), shown.toDouble(), f);
+                worksheet_write_number(ws_, lxw_row_t(row_), lxw_col_t(c), cellNumber(shown), f);
             }
         }
     }
@@ -204,7 +206,7 @@ public:
                                        fmt_.get(k));
             } else if (sum != sums.end() && col.form != SheetColumn::Text) {
                 k.numberFormat = col.numberFormat;
-                worksheet_write_number(ws_, lxw_row_t(row_), lxw_col_t(c), data::round2(sum->second).toDouble(),
+                worksheet_write_number(ws_, lxw_row_t(row_), lxw_col_t(c), cellNumber(data::round2(sum->second)),
                                        fmt_.get(k));
             } else if (boxed) {
                 worksheet_write_blank(ws_, lxw_row_t(row_), lxw_col_t(c), fmt_.get(k));
@@ -246,16 +248,65 @@ public:
     // Calls its argument for every row, in order.
     using Walk = std::function<void(const std::function<void(const Record&)>&)>;
 
+    // The fields the group rows and totals read, by position in the rows'
+    // structure, found once per structure; -1 where the rows lack one.
+    struct Sums {
+        const data::TableDef* def = nullptr;
+        int key = -1, name = -1, items = -1;
+        std::vector<int> fields;   // by place in the list of sums
+    };
+    void locate(const Record& r, Sums& at, const QStringList& sums, bool grouped) {
+        if (r.def() == at.def) return;
+        at.def = r.def();
+        auto find = [&](const QString& name, bool required) {
+            const int i = at.def ? at.def->fieldIndex(name) : -1;
+            if (i < 0 && required) r.get(name);  // the store's message for a field that is not there
+            return i;
+        };
+        if (grouped) {
+            at.key = find(s_.groupKey, true);
+            at.name = find(s_.groupName, true);
+            at.items = find(QStringLiteral("NO_ITEMS"), false);
+        }
+        at.fields.clear();
+        for (const QString& f : sums) at.fields.push_back(find(f, !grouped));
+    }
+
+    // Running sums by place in the list of sums; `met` tells which were
+    // summed at all (a row that lacks a field adds nothing to it).
+    struct Running {
+        std::vector<Decimal> sum;
+        std::vector<char> met;
+        explicit Running(std::size_t n) : sum(n), met(n, 0) {}
+        void add(const Record& r, const std::vector<int>& fields) {
+            for (std::size_t k = 0; k < fields.size(); ++k) {
+                if (fields[k] < 0) continue;
+                sum[k] += r.at(fields[k]).toDecimal();
+                met[k] = 1;
+            }
+        }
+        std::map<QString, Decimal> byName(const QStringList& names) const {
+            std::map<QString, Decimal> out;
+            for (std::size_t k = 0; k < sum.size(); ++k)
+                if (met[k]) out[names[int(k)]] += sum[k];
+            return out;
+        }
+        void clear() {
+            std::fill(sum.begin(), sum.end(), Decimal());
+            std::fill(met.begin(), met.end(), 0);
+        }
+    };
+
     void detail(const Walk& rows) {
         const QStringList& sums = s_.groupSums.isEmpty() ? sheetSums() : s_.groupSums;
-        std::map<QString, Decimal> group, overall;
+        Running group(std::size_t(sums.size())), overall(std::size_t(sums.size()));
+        Sums at;
         int count = 0;
         QString groupName;
         std::optional<Decimal> key;
-        auto groupName_ = [&](const Record& r) { return r.str(s_.groupName).trimmed().left(s_.groupCut); };
         auto open = [&](const Record& r) {
-            key = r.num(s_.groupKey);
-            groupName = groupName_(r);
+            key = r.at(at.key).toDecimal();
+            groupName = r.at(at.name).toString().trimmed().left(s_.groupCut);
             boldRow({{0, s_.groupWord + QStringLiteral(" - ") + groupName}}, {}, false);
         };
         auto close = [&]() {
@@ -263,35 +314,36 @@ public:
             std::map<int, QString> texts;
             if (s_.groupClose != G::Total) texts[0] = QStringLiteral("Nº Items: ") + QString::number(count);
             if (s_.groupClose != G::Items) texts[1] = QStringLiteral("TOTAL  ") + groupName;
-            boldRow(texts, s_.groupClose == G::Items ? std::map<QString, Decimal>{} : group, false);
+            boldRow(texts, s_.groupClose == G::Items ? std::map<QString, Decimal>{} : group.byName(sums), false);
             group.clear();
             count = 0;
         };
         rows([&](const Record& r) {
+            locate(r, at, sums, true);
             if (!key) open(r);
-            else if (r.num(s_.groupKey) != *key) {
+            else if (r.at(at.key).toDecimal() != *key) {
                 close();
                 open(r);
             }
             dataRow(r);
-            for (const QString& f : sums) {
-                if (!r.has(f)) continue;
-                group[f] += r.num(f);
-                overall[f] += r.num(f);
-            }
-            if (r.has(QStringLiteral("NO_ITEMS"))) count += r.get(QStringLiteral("NO_ITEMS")).toInt();
+            group.add(r, at.fields);
+            overall.add(r, at.fields);
+            if (at.items >= 0) count += r.at(at.items).toInt();
         });
         if (key) close();
-        if (!s_.overallText.isEmpty()) boldRow({{1, s_.overallText}}, overall, true);
+        if (!s_.overallText.isEmpty()) boldRow({{1, s_.overallText}}, overall.byName(sums), true);
     }
 
     void summary(const Walk& rows) {
-        std::map<QString, Decimal> total;
+        const QStringList& sums = sheetSums();
+        Running total(std::size_t(sums.size()));
+        Sums at;
         rows([&](const Record& r) {
+            locate(r, at, sums, false);
             dataRow(r);
-            for (const QString& f : sheetSums()) total[f] += r.num(f);
+            total.add(r, at.fields);
         });
-        boldRow({{1, s_.totalsText}}, total, false);
+        boldRow({{1, s_.totalsText}}, total.byName(sums), false);
     }
 
 private:
@@ -341,6 +393,18 @@ bool writeRows(const SheetSpec& setup, const Writer::Walk& rows, const QString& 
 }
 
 }  // namespace
+
+// A mantissa and a power of ten that doubles hold exactly give the nearest
+// double in one division (correctly rounded, as the text conversion is).
+double cellNumber(const Decimal& d) {
+    static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    constexpr __int128 kExact = __int128(1) << 53;
+    const __int128 m = d.mantissa();
+    if (m > -kExact && m < kExact && d.scale() >= 0 && d.scale() <= 22)
+        return static_cast<double>(static_cast<long long>(m)) / kPow10[d.scale()];
+    return d.toDouble();
+}
 
 QString sheetName(const MonthHeader& h) {
     return QStringLiteral("Dep._y_Act._") + h.nomMes.trimmed() + "_" +
@@ -467,6 +531,10 @@ bool writeWorkbook(const SheetSpec& setup, const Rows& rows, const QString& path
     return writeRows(
         setup, [&](const std::function<void(const Record&)>& each) { for (const Record& r : rows) each(r); }, path,
         error, false);
+}
+
+bool writeWorkbook(const SheetSpec& setup, const RowWalk& rows, const QString& path, QString* error) {
+    return writeRows(setup, rows, path, error, true);
 }
 
 bool writeWorkbook(const SheetSpec& setup, data::Table& rows, const QString& path, QString* error,

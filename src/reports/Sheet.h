@@ -67,6 +67,10 @@ bool prepareWorkbookFolder(const QString& folder, QString* error = nullptr);
 // Returns how many went.
 int removeOldWorkbooks(const QString& folder);
 
+// The number a cell stores for a decimal: the double nearest to its value,
+// as Decimal::toDouble gives it, without going through its text.
+double cellNumber(const data::Decimal& d);
+
 // The sheet name: "Dep._y_Act._<month>_<year>".
 QString sheetName(const MonthHeader& h);
 
@@ -77,6 +81,10 @@ bool writeWorkbook(const SheetSpec& setup, const Rows& rows, const QString& path
 // time. Throws Cancelled when `progress` says so, leaving no file.
 bool writeWorkbook(const SheetSpec& setup, data::Table& rows, const QString& path, QString* error = nullptr,
                    const RowProgress& progress = {});
+
+// The same from a walk over a report's rows (prepareEach): each row goes to
+// the file as it comes. A Cancelled thrown by the walk leaves no file.
+bool writeWorkbook(const SheetSpec& setup, const RowWalk& rows, const QString& path, QString* error = nullptr);
 
 // The sheet export of one report screen: the sheet of its sheet run,
 // written into a new workbook file.

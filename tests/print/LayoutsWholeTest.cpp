@@ -5,6 +5,7 @@
 #include "print/Format.h"
 #include "print/Print.h"
 #include "print/Render.h"
+#include "Pictures.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -309,6 +310,36 @@ TEST(PrintLayouts, EveryLayoutPrintsEveryValueWholeAndTotalsFit) {
                          .hasMatch())
                     missing << word;
             EXPECT_TRUE(missing.isEmpty()) << "cut: " << name.toStdString() << " \"" << value.toStdString() << "\" lacks " << missing.join(' ').toStdString();
+        }
+    }
+}
+
+// The file written straight from the pages looks like the one Qt's painter
+// writes, page by page, but for the edges of letters.
+TEST(PrintLayouts, EveryLayoutsPdfLooksAsPainted) {
+    QDir dir(testsupport::sourceDir() + "/layouts");
+    const QStringList files = dir.entryList({"*.xml"}, QDir::Files, QDir::Name);
+    ASSERT_GE(files.size(), 30);
+    for (const QString& file : files) {
+        SCOPED_TRACE(file.toStdString());
+        print::Report report = print::Report::fromFile(dir.filePath(file));
+        ASSERT_TRUE(report.ok()) << report.error().toStdString();
+        Filled f = fill(*report.layout());
+        report.setVariables(f.vars);
+        testsupport::TempFolder tmp;
+        const QString pdf = tmp.file("out.pdf");
+        ASSERT_TRUE(print::renderPdf(report, f.rows, pdf).ok);
+        const QString painted = tmp.file("painted.pdf");
+        ASSERT_TRUE(print::renderPdfWithPainter(report, f.rows, painted).ok);
+        if (qEnvironmentVariableIsSet("KEEP_LAYOUT_PDFS"))
+            QFile::copy(painted, qEnvironmentVariable("KEEP_LAYOUT_PDFS") + "/" + QFileInfo(file).baseName() + "-painter.pdf");
+        constexpr int kDpi = 75;
+        const std::vector<QImage> ours = testpictures::pages(pdf, tmp.file("ours"), kDpi);
+        const std::vector<QImage> theirs = testpictures::pages(painted, tmp.file("theirs"), kDpi);
+        ASSERT_EQ(ours.size(), theirs.size());
+        for (size_t p = 0; p < ours.size(); ++p) {
+            EXPECT_LE(testpictures::apart(ours[p], theirs[p]), 50) << "page " << p + 1 << " differs from the painter's";
+            EXPECT_LE(testpictures::apart(theirs[p], ours[p]), 50) << "page " << p + 1 << " lacks what the painter drew";
         }
     }
 }

@@ -486,6 +486,20 @@ TEST(Form605, SheetsPastTheFormatsRowsAreRefused) {
     EXPECT_FALSE(QFileInfo::exists(QDir(sideFolder(t.path())).filePath(kRegisterFile)));
 }
 
+TEST(Workbook, CellNumbersAreTheDecimalsNearestDoubles) {
+    using data::Decimal;
+    const __int128 big = (__int128(1) << 53);
+    const Decimal cases[] = {
+        Decimal(0), Decimal(-7), rt::dec("0.1"), rt::dec("-0.05"), rt::dec("2.474810"), rt::dec("1234567.89"),
+        rt::dec("9999999999999.99"), rt::dec("0.000000000001"), rt::dec("123456789012.123456"),
+        Decimal::fromMantissa(big - 1, 2), Decimal::fromMantissa(-(big - 1), 7), Decimal::fromMantissa(big, 2),
+        Decimal::fromMantissa(big * 1000 + 7, 12), Decimal::fromMantissa(-(big * 3 + 1), 0)};
+    for (const Decimal& d : cases) {
+        const double want = d.toDouble(), got = cellNumber(d);
+        EXPECT_EQ(std::memcmp(&want, &got, sizeof got), 0) << d.toString().toStdString();
+    }
+}
+
 TEST(Workbook, DetailSheetGroupsTotalsAndOverallRow) {
     rt::Install y;
     testsupport::TempFolder out;

@@ -177,9 +177,10 @@ TEST_F(ScreenTest, Form605Panel) {
     EXPECT_TRUE(child<QWidget>(s, "lbl_seleccion")->isVisible());
     chk->click();
     EXPECT_TRUE(folder->text().isEmpty());
+    const QString focusBefore = focusName(s);
     click(s, "CMD_EXCEL");
     EXPECT_EQ(msg.lastShown(), "NO EXISTE LA RUTA (  )");
-    EXPECT_EQ(focusName(s), "");   // "Examinar" is hidden
+    EXPECT_EQ(focusName(s), focusBefore);   // "Examinar" is hidden: the focus stays
 
     chk->click();
     folder->setText(dest.path());
