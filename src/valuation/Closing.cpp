@@ -7,9 +7,14 @@
 
 #include "data/Transaction.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QSet>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <map>
+#include <unistd.h>
 
 namespace valuation {
 
@@ -125,6 +130,22 @@ const QSet<QString>& stampFields() {
 
 Notice tableErrorNotice(const TableError& e) {
     return {QStringLiteral("ERROR!!! ") + e.message(), QStringLiteral("Cierre Mensual"), Icon::Stop, {}};
+}
+
+// Puts the bytes written to a file on the disk, before it is renamed over a
+// table (with its memo file, when it has one).
+void syncToDisk(const QString& dbfPath) {
+    const QFileInfo f(dbfPath);
+    for (const QString& path : {dbfPath, f.path() + QLatin1Char('/') + f.completeBaseName() + QStringLiteral(".FPT")}) {
+        if (path != dbfPath && !QFileInfo::exists(path)) continue;
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        const bool ok = fd >= 0 && ::fsync(fd) == 0;
+        const int error = errno;
+        if (fd >= 0) ::close(fd);
+        if (!ok)
+            throw TableError(QStringLiteral("No se pudo escribir en %1: %2")
+                                 .arg(path, QString::fromLocal8Bit(std::strerror(error))));
+    }
 }
 
 // An archive table that the closing would take past the size limit of
@@ -637,6 +658,7 @@ ClosingOutcome MonthClosing::Impl::run() {
             fill.release();
         }
         newRegister->table().writeBack();
+        syncToDisk(newRegister->filePath());
         tx.renameAtCommit(newRegister->filePath(), items->path());
     }
 
