@@ -6,7 +6,7 @@
 // workbook, the backup, the index rebuild) are timed through the functions
 // their screens call, with the recording messenger, which notes whether a
 // wait message was shown.
-// Usage: QT_QPA_PLATFORM=offscreen bench_screens [assets ...]
+// Usage: QT_QPA_PLATFORM=offscreen [BENCH_KEEP=1] bench_screens [assets ...]
 
 #include "../bench/measure.h"
 #include "Demo.h"
@@ -195,6 +195,11 @@ void Table_::time(const QString& what, size_t size, shell::RecordingMessenger& m
 
 void measure(int assets, size_t column, Table_& out) {
     QTemporaryDir tmp;
+    // BENCH_KEEP=1 leaves the installation behind, to be tried by hand.
+    if (qEnvironmentVariableIntValue("BENCH_KEEP")) {
+        tmp.setAutoRemove(false);
+        std::printf("installation kept in %s\n", qPrintable(tmp.path()));
+    }
     const QString pictures = QStringLiteral(BENCH_SOURCE_DIR "/install/bmp");
     const QString error = install::makeDemo(tmp.path(), "ADMIN", "Clave-2026", pictures);
     if (!error.isEmpty()) {

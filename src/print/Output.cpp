@@ -62,6 +62,25 @@ Result cancelledResult() {
     return r;
 }
 
+// Lays the report out page by page into `sink`; a layout error, a cancel
+// or any other failure comes back in the Result (what the sink throws of
+// its own passes through).
+Result layOutInto(const Report& report, const RowSource& rows, const PageSink& sink, int pageCount) {
+    const Layout& layout = *report.layout();
+    Result r;
+    try {
+        r.pages = paginate(layout, rows, report.variables(), sink, report.progress(), pageCount);
+        r.printed = true;
+    } catch (const RenderError& e) {
+        r = failed(e.text);
+    } catch (const RenderCancelled&) {
+        r = cancelledResult();
+    } catch (const std::exception& e) {
+        r = failed(QStringLiteral("Error al preparar el reporte %1: %2").arg(layout.path, QString::fromUtf8(e.what())));
+    }
+    return r;
+}
+
 // Lays the report out page by page and paints each page as it is finished
 // (pages [from, to], 1-based, 0 = all); the pages are never all in memory.
 // `pageCount`, when known, spares the counting pass of a layout that prints
@@ -82,17 +101,7 @@ Result stream(const Report& report, const RowSource& rows, QPainter& painter, QP
         paintPages(layout, one, painter, device, 0, 0, &cache);
         one.pages[0].clear();
     };
-    Result r;
-    try {
-        r.pages = paginate(layout, rows, report.variables(), sink, report.progress(), pageCount);
-        r.printed = true;
-    } catch (const RenderError& e) {
-        r = failed(e.text);
-    } catch (const RenderCancelled&) {
-        r = cancelledResult();
-    } catch (const std::exception& e) {
-        r = failed(QStringLiteral("Error al preparar el reporte %1: %2").arg(layout.path, QString::fromUtf8(e.what())));
-    }
+    const Result r = layOutInto(report, rows, sink, pageCount);
     if (painted) *painted = started;
     return r;
 }
@@ -186,17 +195,10 @@ std::optional<Result> directPdf(const Report& report, const RowSource& rows, con
     };
     Result r;
     try {
-        r.pages = paginate(layout, rows, report.variables(), sink, report.progress(), pageCount);
-        r.printed = true;
+        r = layOutInto(report, rows, sink, pageCount);
     } catch (const PdfTextUnsupported&) {
         file.cancelWriting();
         return std::nullopt;
-    } catch (const RenderError& e) {
-        r = failed(e.text);
-    } catch (const RenderCancelled&) {
-        r = cancelledResult();
-    } catch (const std::exception& e) {
-        r = failed(QStringLiteral("Error al preparar el reporte %1: %2").arg(layout.path, QString::fromUtf8(e.what())));
     }
     if (!r.ok || r.cancelled) {
         file.cancelWriting();

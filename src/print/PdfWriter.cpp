@@ -86,15 +86,6 @@ char16_t unicodeOf(int code) {
     return table[size_t(code)];
 }
 
-QFont fontOf(const FontSpec& f) {
-    QFont q(f.family);
-    q.setPointSizeF(f.size);
-    q.setBold(f.bold);
-    q.setItalic(f.italic);
-    q.setUnderline(f.underline);
-    return q;
-}
-
 const QImage& device() {
     static const QImage d = [] {
         QImage i(1, 1, QImage::Format_RGB32);
@@ -168,7 +159,7 @@ struct Sized {
 Sized sizedOf(const FontSpec& spec, double scale) {
     Sized s;
     s.face = &faceOf(spec);
-    s.font = fontOf(spec);
+    s.font = qtFont(spec);
     if (scale != 1.0) s.font.setPointSizeF(s.font.pointSizeF() * scale);
     QFontMetricsF fm(s.font, &device());
     // Qt sets the letters at a whole number of pixels per em: the em is

@@ -38,7 +38,9 @@ const char* elementTag(Element::Kind k) {
     return "?";
 }
 
-QFont makeFont(const FontSpec& f) {
+}  // namespace
+
+QFont qtFont(const FontSpec& f) {
     QFont q(f.family);
     q.setPointSizeF(f.size);
     q.setBold(f.bold);
@@ -46,8 +48,6 @@ QFont makeFont(const FontSpec& f) {
     q.setUnderline(f.underline);
     return q;
 }
-
-}  // namespace
 
 // Widths of plain texts told from the advances of their letters and of each
 // pair of letters (kerning), measured once per font: no text layout. The
@@ -175,7 +175,7 @@ public:
         for (int i = 0; i < names.size(); ++i) cols_.insert(names[i].toUpper(), i);
         ref_.setDotsPerMeterX(int(kRefDpi / 0.0254));
         ref_.setDotsPerMeterY(int(kRefDpi / 0.0254));
-        for (const auto& f : L.fonts) fonts_.push_back(makeFont(f));
+        for (const auto& f : L.fonts) fonts_.push_back(qtFont(f));
         totals_.resize(L.totals.size());
         paper_ = L.paperSize();
         top_ = L.margins.top();
@@ -815,7 +815,7 @@ void paintPages(const Layout& layout, const Pages& pages, QPainter& painter, QPa
     PaintCache local;
     PaintCache& kept = cache ? *cache : local;
     if (kept.fonts.empty()) {
-        for (const auto& f : layout.fonts) kept.fonts.push_back(makeFont(f));
+        for (const auto& f : layout.fonts) kept.fonts.push_back(qtFont(f));
         kept.metrics.resize(kept.fonts.size());
         kept.widths.resize(kept.fonts.size());
     }

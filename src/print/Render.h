@@ -74,6 +74,9 @@ int countPages(const Layout& layout, const RowSource& rows, const Variables& var
 
 // What painting keeps from one page to the next on the same device: the
 // fonts, their metrics and the pictures read.
+// The Qt font of a layout's font.
+QFont qtFont(const FontSpec& f);
+
 class TextWidths;
 struct PaintCache {
     std::vector<QFont> fonts;

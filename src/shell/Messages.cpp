@@ -4,6 +4,7 @@
 #include <QCursor>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QGridLayout>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <QEventLoop>
@@ -65,8 +66,22 @@ QWidget* mainWindow() {
 
 }  // namespace
 
+void fitTitle(QMessageBox& box) {
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid || box.windowTitle().isEmpty()) return;
+    // The title bar's font is the window manager's own, often bold: measured
+    // in the program's font made bold, with room for the bar's icon and its
+    // three buttons.
+    QFont bold = box.font();
+    bold.setBold(true);
+    const int want = QFontMetrics(bold).horizontalAdvance(box.windowTitle()) + 120;
+    grid->addItem(new QSpacerItem(want, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+}
+
 void QtMessenger::show(const QString& text, const QString& title, Icon icon) {
     QMessageBox box(toQt(icon), title, text, QMessageBox::Ok, QApplication::activeWindow());
+    fitTitle(box);
     box.exec();
 }
 
@@ -76,6 +91,7 @@ bool QtMessenger::ask(const QString& text, const QString& title, Icon icon) {
     box.button(QMessageBox::Yes)->setText(QStringLiteral("&Sí"));
     box.button(QMessageBox::No)->setText(QStringLiteral("&No"));
     box.setDefaultButton(QMessageBox::No);
+    fitTitle(box);
     return box.exec() == QMessageBox::Yes;
 }
 
@@ -247,6 +263,7 @@ Choice QtMessenger::abortRetryIgnore(const QString& text, const QString& title) 
     box.button(QMessageBox::Retry)->setText(QStringLiteral("&Reintentar"));
     box.button(QMessageBox::Ignore)->setText(QStringLiteral("&Omitir"));
     box.setDefaultButton(QMessageBox::Abort);
+    fitTitle(box);
     switch (box.exec()) {
     case QMessageBox::Abort: return Choice::Abort;
     case QMessageBox::Retry: return Choice::Retry;

@@ -10,6 +10,8 @@
 #include <deque>
 #include <vector>
 
+class QMessageBox;
+
 namespace shell {
 
 enum class Icon { None, Stop, Question, Exclamation, Information };
@@ -56,6 +58,11 @@ public:
     // The lock loop's message: a timed wait message.
     void waiting(const QString& message, int milliseconds) override { wait(message, milliseconds); }
 };
+
+// Widens a message box so that the window manager can show its whole title
+// (a box is otherwise only as wide as its text and buttons, and a long
+// title like "Archivo de Actualización" is cut to "Arc… ació").
+void fitTitle(QMessageBox& box);
 
 // Qt message boxes and a centred wait label on the active window.
 class QtMessenger : public Messenger {

@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QMessageBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -188,4 +189,16 @@ TEST(DesktopTest, LockWaitBoxCancels) {
     EXPECT_FALSE(mine->isLocked());
     QApplication::processEvents();
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST(DesktopTest, MessageBoxesAreWideEnoughForTheirWholeTitle) {
+    shelltest::app();
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Archivo de Actualización y Depreciación"),
+                    QStringLiteral("No existe Items"), QMessageBox::Ok);
+    const int narrow = box.sizeHint().width();
+    shell::fitTitle(box);
+    QFont bold = box.font();
+    bold.setBold(true);
+    EXPECT_GT(box.sizeHint().width(), narrow);
+    EXPECT_GE(box.sizeHint().width(), QFontMetrics(bold).horizontalAdvance(box.windowTitle()) + 100);
 }
