@@ -125,20 +125,21 @@ void makeYearFolder(const QString& path, int assets) {
     }
 }
 
-// A plain copy of AF_ITEMS and AF_ITEMM into `to`.
-double fileCopy(const QString& from, const QString& to, bool sync) {
+// A plain copy of the tables `names` (by default AF_ITEMS and AF_ITEMM) into `to`.
+double fileCopy(const QString& from, const QString& to, bool sync,
+                std::initializer_list<const char*> names = {"AF_ITEMS", "AF_ITEMM"}) {
     QDir().mkpath(to);
     double best = 1e9;
     for (int k = 0; k < 3; ++k)
         best = std::min(best, bench::seconds([&] {
-            for (const char* n : {"AF_ITEMS", "AF_ITEMM"})
+            for (const char* n : names)
                 bench::plainCopy(Table::findFile(from, n), QDir(to).filePath(QString(n) + ".DBF"), sync);
         }));
     return best;
 }
 
 struct Figures {
-    bench::Cell first, repeated, closing, firstSync, repeatedSync, closingSync;
+    bench::Cell first, repeated, closing, firstSync, repeatedSync, closingSync, closingWritten, closingWrittenSync;
     double generated = 0;
 };
 
@@ -208,6 +209,12 @@ bool measure(int assets, Figures& out) {
         return false;
     }
     cell(out.closing, out.closingSync, secs, peak);
+    // What the closing writes: the rebuilt register and the two archives
+    // (empty before it), as much as it reads.
+    out.closingWritten = out.closing;
+    out.closingWrittenSync = out.closingSync;
+    out.closingWritten.copy = fileCopy(year, copies, false, {"AF_ITEMS", "AF_ITEMSM", "AF_CIERR"});
+    out.closingWrittenSync.copy = fileCopy(year, copies, true, {"AF_ITEMS", "AF_ITEMSM", "AF_CIERR"});
     return true;
 }
 
@@ -219,8 +226,10 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
     if (sizes.empty()) sizes = {10000, 100000, 300000};
     std::printf("Monthly run and closing; copy: a plain copy of AF_ITEMS and AF_ITEMM as they stand after the\n"
-                "step (best of 3). Target 2x the copy; with fsync for the steps that sync (the repeated run\n"
-                "compacts AF_ITEMM). Peak: the process's resident peak during the step (+ what it added).\n"
+                "step (best of 3); for the closing, of what it writes: the rebuilt AF_ITEMS and the archives\n"
+                "AF_ITEMSM and AF_CIERR (it reads as much). Target 2x the copy; with fsync for the steps that\n"
+                "sync (the repeated run compacts AF_ITEMM). Peak: the process's resident peak during the step\n"
+                "(+ what it added).\n"
                 "One run per size: the machine is shared, so repeat the program and take the best.\n\n");
     std::vector<Figures> all;
     for (int n : sizes) {
@@ -245,8 +254,10 @@ int main(int argc, char** argv) {
     line("  against the copy with fsync", &Figures::firstSync, 0);
     line("monthly run (repeated)", &Figures::repeated, 0);
     line("  against the copy with fsync", &Figures::repeatedSync, 2);
-    line("closing", &Figures::closing, 2);
-    line("  against the copy with fsync", &Figures::closingSync, 0);
+    line("closing", &Figures::closingWritten, 2);
+    line("  against the copy with fsync", &Figures::closingWrittenSync, 0);
+    line("  against AF_ITEMS + AF_ITEMM only", &Figures::closing, 0);
+    line("  ... with fsync", &Figures::closingSync, 0);
     auto perRow = [&](const char* what, bench::Cell Figures::*c) {
         std::vector<bench::Cell> cells;
         for (const Figures& f : all) cells.push_back(f.*c);

@@ -145,6 +145,39 @@ public:
     // Calls f for every live row in storage order until it returns false.
     void forEach(const std::function<bool(int recno, const Record&)>& f);
 
+    // --- stored rows ------------------------------------------------------
+    // Rows as the file stores them (the deletion mark first, then the fields
+    // at their offsets: recordLength() bytes), for work on whole rows that
+    // touches few of their fields. Fields are decoded and encoded exactly as
+    // read() and append() do.
+    int recordLength() const;
+    // A new row before its fields are set.
+    std::vector<char> blankStored() const;
+    // Where field i lies in a stored row.
+    int fieldOffset(int i) const;
+    // Whether field i here and field j of `other` hold the same bytes for the
+    // same value (same type, width, decimals and code page; no memo field):
+    // a value can move between them as its bytes.
+    bool storedAlike(int i, const Table& other, int j) const;
+    bool hasMemoFields() const;
+    // Calls f with the bytes of every live row in storage order until it
+    // returns false (under the lock: the rows as this open holds them).
+    void forEachStored(const std::function<bool(int recno, const char* row)>& f);
+    // The bytes of row recno (recordLength() of them) into `out`.
+    void readStored(int recno, char* out);
+    // Field i of a stored row into `into` (a memo field gives empty text).
+    void readField(const char* row, int i, Value& into) const;
+    // Writes `v` into field i of a stored row (not a memo field). TableError
+    // naming table and field when it does not fit. Both may be called on
+    // several threads at once, each with rows of its own.
+    void writeField(char* row, int i, const Value& v) const;
+    // Appends a stored row of this table (which has no memo field) as it is;
+    // refuses (TableError) a row past kMaxTableBytes. Returns its number.
+    int appendStored(const char* row);
+    // Replaces row recno with a stored row of this table (which has no memo
+    // field) as it is.
+    void replaceStored(int recno, const char* row);
+
     // --- whole-table operations (exclusive use) -------------------------
     // Both refuse (TableError) unless the table was opened exclusive. Each
     // writes a new file and renames it over the old one, so a crash leaves

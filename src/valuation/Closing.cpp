@@ -7,8 +7,14 @@
 
 #include "data/Transaction.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QSet>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <map>
+#include <unistd.h>
 
 namespace valuation {
 
@@ -55,6 +61,48 @@ Record RegisterRoll::operator()(const Record& v) const {
     return r;
 }
 
+void RegisterRoll::stored(const Table& vt, const char* from, const Table& rt, char* to) const {
+    if (!plan_) {
+        auto plan = std::make_shared<StoredPlan>();
+        const int n = static_cast<int>(blank_.size());
+        std::vector<int> source(static_cast<size_t>(n), -1);   // by register field: valuation field
+        std::vector<bool> cleared(static_cast<size_t>(n), false);
+        for (auto [i, j] : copy_) source[j] = i;
+        for (auto [j, i] : moves_) source[j] = i;
+        plan->start = rt.blankStored();
+        for (const auto& [j, v] : clears_) {
+            source[j] = -1;
+            cleared[j] = true;
+            rt.writeField(plan->start.data(), j, v);
+        }
+        for (int j = 0; j < n; ++j) {
+            const int i = source[j];
+            if (i < 0) {
+                if (!cleared[j]) rt.writeField(plan->start.data(), j, blank_.at(j));
+                continue;
+            }
+            const int at = vt.fieldOffset(i), dest = rt.fieldOffset(j), width = rt.def().fields[j].width;
+            if (!rt.storedAlike(j, vt, i)) {
+                plan->values.emplace_back(i, j);
+                continue;
+            }
+            auto& runs = plan->runs;
+            if (!runs.empty() && runs.back()[0] + runs.back()[2] == at && runs.back()[1] + runs.back()[2] == dest)
+                runs.back()[2] += width;
+            else
+                runs.push_back({at, dest, width});
+        }
+        plan_ = std::move(plan);
+    }
+    std::memcpy(to, plan_->start.data(), plan_->start.size());
+    for (const auto& [at, dest, width] : plan_->runs) std::memcpy(to + dest, from + at, static_cast<size_t>(width));
+    Value v;
+    for (auto [i, j] : plan_->values) {
+        vt.readField(from, i, v);
+        rt.writeField(to, j, v);
+    }
+}
+
 int monthToClose(Table& itemm) {
     int month = 0;
     itemm.forEach([&](int, const Record& r) {
@@ -82,6 +130,22 @@ const QSet<QString>& stampFields() {
 
 Notice tableErrorNotice(const TableError& e) {
     return {QStringLiteral("ERROR!!! ") + e.message(), QStringLiteral("Cierre Mensual"), Icon::Stop, {}};
+}
+
+// Puts the bytes written to a file on the disk, before it is renamed over a
+// table (with its memo file, when it has one).
+void syncToDisk(const QString& dbfPath) {
+    const QFileInfo f(dbfPath);
+    for (const QString& path : {dbfPath, f.path() + QLatin1Char('/') + f.completeBaseName() + QStringLiteral(".FPT")}) {
+        if (path != dbfPath && !QFileInfo::exists(path)) continue;
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        const bool ok = fd >= 0 && ::fsync(fd) == 0;
+        const int error = errno;
+        if (fd >= 0) ::close(fd);
+        if (!ok)
+            throw TableError(QStringLiteral("No se pudo escribir en %1: %2")
+                                 .arg(path, QString::fromLocal8Bit(std::strerror(error))));
+    }
 }
 
 // An archive table that the closing would take past the size limit of
@@ -199,35 +263,54 @@ std::optional<Notice> MonthClosing::Impl::check() {
     // again when needed, so that nothing but a number a row is kept). A closing
     // interrupted after its roll leaves "P" rows of a closed month: they
     // become "S" on the way.
-    const QString& procName = mdef.fields[mdef.fieldIndex("PROCESADO")].name;
-    const QString& mesName = mdef.fields[mdef.fieldIndex("NO_MES")].name;
-    const QString& anioName = mdef.fields[mdef.fieldIndex("ANIO_GEST")].name;
-    const QString& distrName = mdef.fields[mdef.fieldIndex("NO_DISTR")].name;
-    const QString& codeName = mdef.fields[mdef.fieldIndex("CNO_CODIGO")].name;
+    const int mProcI = detail::fieldAt(mdef, "PROCESADO"), mMesI = detail::fieldAt(mdef, "NO_MES");
+    const int mAnioI = detail::fieldAt(mdef, "ANIO_GEST"), mDistr = detail::fieldAt(mdef, "NO_DISTR");
+    const int mCode = detail::fieldAt(mdef, "CNO_CODIGO");
+    const QString& procName = mdef.fields[mProcI].name;
     bool run = false;
     monthRecnos.clear();
     year = 0;
     month = open >= 0 ? months[open].noMes : 0;
-    for (int recno : itemm->scan()) {
-        const int mes = itemm->value(recno, mesName).toInt();
-        const QString state = itemm->value(recno, procName).toString().trimmed();
-        if (state.toUpper() == kOpen) {
-            const int i = monthIndex(months, mes);
-            if (i >= 0 && months[i].state == kClosed) {
-                itemm->replace(recno, {{procName, Value(kClosed)}});
-                continue;
+    {
+        std::vector<int> finished;   // "P" rows of a closed month
+        Value v;
+        itemm->forEachStored([&](int recno, const char* row) {
+            itemm->readField(row, mMesI, v);
+            const int mes = v.toInt();
+            itemm->readField(row, mProcI, v);
+            const QString state = v.toString().trimmed();
+            if (state.toUpper() == kOpen) {
+                const int i = monthIndex(months, mes);
+                if (i >= 0 && months[i].state == kClosed) {
+                    finished.push_back(recno);
+                    return true;
+                }
             }
-        }
-        if (open < 0 || mes != month) continue;
-        if (state == kOpen) run = true;
-        if (monthRecnos.empty()) year = itemm->value(recno, anioName).toInt();
-        monthRecnos.push_back(recno);
+            if (open < 0 || mes != month) return true;
+            if (state == kOpen) run = true;
+            if (monthRecnos.empty()) {
+                itemm->readField(row, mAnioI, v);
+                year = v.toInt();
+            }
+            monthRecnos.push_back(recno);
+            return true;
+        });
+        for (int recno : finished) itemm->replace(recno, {{procName, Value(kClosed)}});
     }
     if (open < 0) return noMonth;
-    // The key of the month's i-th row (its table stays locked meanwhile).
+    // The key of a stored row, and of the month's i-th row (its table stays
+    // locked meanwhile).
+    auto keyOfStored = [](const Table& t, const char* row, int distr, int code) {
+        Value v;
+        t.readField(row, distr, v);
+        const int unit = v.toInt();
+        t.readField(row, code, v);
+        return Key{unit, v.toString().trimmed()};
+    };
+    std::vector<char> keyRow(static_cast<size_t>(itemm->recordLength()));
     auto keyAt = [&](size_t i) {
-        const int recno = monthRecnos[i];
-        return Key{itemm->value(recno, distrName).toInt(), itemm->value(recno, codeName).toString().trimmed()};
+        itemm->readStored(monthRecnos[i], keyRow.data());
+        return keyOfStored(*itemm, keyRow.data(), mDistr, mCode);
     };
     if (!run) return Notice{"ERROR! Debe Actualizar y Depreciar el mes ", "Error de datos", Icon::None, {}};
 
@@ -340,30 +423,130 @@ std::optional<Notice> MonthClosing::Impl::check() {
     Differences diffs;
     Record row;   // the month's row of the register row in hand
     size_t registerCount = 0;
-    items->forEach([&](int, const Record& r) {
-        tick(++registerCount);
-        const Key k = keyOf(r, iDistr, iCode);
-        const size_t expected = nextRow;
-        const int i = rowOf(k);
-        if (i != static_cast<int>(expected)) prebuilt = false;
-        if (i < 0) {
-            asRebuilt = false;
-            diffs.add(k.second, Difference::Added);
+    Table& fresh = newRegister->table();
+    // Stored rows: a register row is current when its bytes carried into its
+    // month's row and valued give that row's bytes again; only a row that
+    // does not is compared field by field, to say what differs. Taken when
+    // every register field the month's row holds is stored alike there.
+    std::vector<std::array<int, 3>> carriedRuns;   // register offset, valuation offset, length
+    bool stored = !detail::fieldByField && !fresh.hasMemoFields();
+    for (auto [j, i] : copied) {
+        if (!fromRegister[i]) continue;
+        if (!itemm->storedAlike(i, *items, j)) stored = false;
+        carriedRuns.push_back({items->fieldOffset(j), itemm->fieldOffset(i), idef.fields[j].width});
+    }
+    if (stored) {
+        const size_t regLen = static_cast<size_t>(items->recordLength());
+        const size_t rowLen = static_cast<size_t>(itemm->recordLength());
+        std::vector<char> rolled(regLen), built(static_cast<size_t>(fresh.recordLength()));
+        // The register a chunk at a time: its rows matched with their month's
+        // rows in order, checked on a few threads, then taken in order.
+        detail::Workers workers;
+        std::vector<detail::StoredRow> valued;
+        for (int k = 0; k < workers.count(); ++k) valued.emplace_back(*itemm);
+        constexpr int kChunk = detail::kChunkRows;
+        std::vector<char> regs(kChunk * regLen), months(kChunk * rowLen);
+        std::vector<int> recnos(kChunk), rowIndex(kChunk);
+        std::vector<unsigned char> same(kChunk);
+        std::vector<Key> keys(kChunk);
+        int count = 0;
+        auto current = [&](detail::StoredRow& w, const char* reg, const char* month) {
+            Value v;
+            itemm->readField(month, fm.rubro, v);
+            auto c = categories.find(v.toDecimal().toLongLong());
+            if (c == categories.end()) return false;
+            w.take(month);
+            for (const auto& [from, to, n] : carriedRuns)
+                std::memcpy(w.bytes() + to, reg + from, static_cast<size_t>(n));
+            itemm->readField(month, rf.tcUfv, v);
+            try {
+                detail::valueRow(w, fm, rf, c->second, dPorItem, v.toInt(), 0);
+            } catch (const TableError&) {
+                return false;   // a result that does not fit: compared field by field
+            }
+            return std::memcmp(w.bytes(), month, rowLen) == 0;
+        };
+        const std::function<void(int)> check = [&](int k) {
+            const int per = (count + workers.count() - 1) / workers.count();
+            for (int j = k * per, end = std::min(count, (k + 1) * per); j < end; ++j)
+                same[j] = rowIndex[j] >= 0 &&
+                          current(valued[static_cast<size_t>(k)], regs.data() + j * regLen, months.data() + j * rowLen);
+        };
+        auto pass = [&] {
+            for (int j = 0; j < count; ++j) {
+                tick(++registerCount);
+                const char* reg = regs.data() + j * regLen;
+                keys[j] = keyOfStored(*items, reg, iDistr, iCode);
+                const size_t expected = nextRow;
+                const int i = rowOf(keys[j]);
+                if (i != static_cast<int>(expected)) prebuilt = false;
+                rowIndex[j] = i;
+                if (i < 0) continue;
+                used[i] = true;
+                itemm->readStored(monthRecnos[i], months.data() + j * rowLen);
+            }
+            workers.run(check);
+            for (int j = 0; j < count; ++j) {
+                const int i = rowIndex[j];
+                if (i < 0) {
+                    asRebuilt = false;
+                    diffs.add(keys[j].second, Difference::Added);
+                    continue;
+                }
+                const char* reg = regs.data() + j * regLen;
+                const char* month = months.data() + j * rowLen;
+                if (asRebuilt) {
+                    roll->stored(*itemm, month, *items, rolled.data());
+                    if (std::memcmp(rolled.data(), reg, regLen) != 0) {
+                        const Record r = items->read(recnos[j]);
+                        const Record back = (*roll)(itemm->read(monthRecnos[i]));
+                        for (int f = 0; asRebuilt && f < r.size(); ++f) asRebuilt = r.at(f) == back.at(f);
+                    }
+                }
+                if ((!asRebuilt || !diffs.any()) && !same[j]) {
+                    const Difference d = difference(items->read(recnos[j]), itemm->read(monthRecnos[i]));
+                    if (d != Difference::None) diffs.add(keys[j].second, d);
+                }
+                if (prebuilt && !diffs.any()) {
+                    into.stored(*itemm, month, fresh, built.data());
+                    fresh.appendStored(built.data());
+                }
+            }
+            count = 0;
+        };
+        items->forEachStored([&](int recno, const char* reg) {
+            std::memcpy(regs.data() + count * regLen, reg, regLen);
+            recnos[count] = recno;
+            if (++count == kChunk) pass();
             return true;
-        }
-        used[i] = true;
-        itemm->readInto(monthRecnos[i], row);
-        if (asRebuilt) {
-            const Record rolled = (*roll)(row);
-            for (int j = 0; asRebuilt && j < r.size(); ++j) asRebuilt = r.at(j) == rolled.at(j);
-        }
-        if (!asRebuilt || !diffs.any()) {
-            const Difference d = difference(r, row);
-            if (d != Difference::None) diffs.add(k.second, d);
-        }
-        if (prebuilt && !diffs.any()) newRegister->table().append(into(row));
-        return true;
-    });
+        });
+        if (count > 0) pass();
+    } else {
+        items->forEach([&](int, const Record& r) {
+            tick(++registerCount);
+            const Key k = keyOf(r, iDistr, iCode);
+            const size_t expected = nextRow;
+            const int i = rowOf(k);
+            if (i != static_cast<int>(expected)) prebuilt = false;
+            if (i < 0) {
+                asRebuilt = false;
+                diffs.add(k.second, Difference::Added);
+                return true;
+            }
+            used[i] = true;
+            itemm->readInto(monthRecnos[i], row);
+            if (asRebuilt) {
+                const Record rolled = (*roll)(row);
+                for (int j = 0; asRebuilt && j < r.size(); ++j) asRebuilt = r.at(j) == rolled.at(j);
+            }
+            if (!asRebuilt || !diffs.any()) {
+                const Difference d = difference(r, row);
+                if (d != Difference::None) diffs.add(k.second, d);
+            }
+            if (prebuilt && !diffs.any()) newRegister->table().append(into(row));
+            return true;
+        });
+    }
     newLock.release();
     resumed = asRebuilt && registerCount == monthRecnos.size();
     if (registerCount != monthRecnos.size()) prebuilt = false;
@@ -457,13 +640,25 @@ ClosingOutcome MonthClosing::Impl::run() {
             const RegisterRoll into(itemm->def(), t.blank());   // rows built in the new table's structure
             TableLock fill(t, wait);
             size_t n = 0;
-            for (int recno : monthRecnos) {
-                t.append(into(itemm->read(recno)));
-                tick(++n);
+            if (!detail::fieldByField && !t.hasMemoFields()) {
+                std::vector<char> from(static_cast<size_t>(itemm->recordLength()));
+                std::vector<char> to(static_cast<size_t>(t.recordLength()));
+                for (int recno : monthRecnos) {
+                    itemm->readStored(recno, from.data());
+                    into.stored(*itemm, from.data(), t, to.data());
+                    t.appendStored(to.data());
+                    tick(++n);
+                }
+            } else {
+                for (int recno : monthRecnos) {
+                    t.append(into(itemm->read(recno)));
+                    tick(++n);
+                }
             }
             fill.release();
         }
         newRegister->table().writeBack();
+        syncToDisk(newRegister->filePath());
         tx.renameAtCommit(newRegister->filePath(), items->path());
     }
 
@@ -489,9 +684,18 @@ ClosingOutcome MonthClosing::Impl::run() {
     data::testPoint(QStringLiteral("closing:committed"));
     {
         TableLock lock(*itemm, wait);
-        const std::vector<std::pair<QString, Value>> closed = {{QStringLiteral("PROCESADO"), Value(kClosed)}};
-        for (int recno : itemm->scan())
-            if (itemm->value(recno, "PROCESADO").toString().trimmed().toUpper() == kOpen) itemm->replace(recno, closed);
+        const int proc = detail::fieldAt(itemm->def(), "PROCESADO");
+        std::vector<char> changed(static_cast<size_t>(itemm->recordLength()));
+        const Value closed(kClosed);
+        Value v;
+        itemm->forEachStored([&](int recno, const char* row) {
+            itemm->readField(row, proc, v);
+            if (v.toString().trimmed().toUpper() != kOpen) return true;
+            std::memcpy(changed.data(), row, changed.size());
+            itemm->writeField(changed.data(), proc, closed);
+            itemm->replaceStored(recno, changed.data());
+            return true;
+        });
         lock.release();
     }
     out.status = ClosingOutcome::Status::Done;

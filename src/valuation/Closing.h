@@ -23,6 +23,7 @@
 #include "data/Table.h"
 #include "shell/Messages.h"
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -83,12 +84,25 @@ public:
     data::Record operator()(const data::Record& valuationRow) const;
     // The structure of the register rows it builds.
     const data::TableDef* registerDef() const { return blank_.def(); }
+    // The same on stored rows: `valuationTable`'s row `from` into `to`, a row
+    // of `registerTable` (the structures it was made for). Gives the bytes
+    // the rebuilt record would be stored as, when the valuation row's fields
+    // are stored as this system writes them.
+    void stored(const data::Table& valuationTable, const char* from, const data::Table& registerTable,
+                char* to) const;
 
 private:
     data::Record blank_;
     std::vector<std::pair<int, int>> copy_;            // valuation field -> register field
     std::vector<std::pair<int, int>> moves_;           // register field <- valuation field
     std::vector<std::pair<int, data::Value>> clears_;  // register field := value
+    // Of stored(), worked out on its first call.
+    struct StoredPlan {
+        std::vector<char> start;                  // the blank row with the cleared fields
+        std::vector<std::array<int, 3>> runs;     // from offset, to offset, length
+        std::vector<std::pair<int, int>> values;  // valuation field -> register field, converted
+    };
+    mutable std::shared_ptr<const StoredPlan> plan_;
 };
 
 }  // namespace valuation

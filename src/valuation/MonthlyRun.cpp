@@ -7,6 +7,7 @@
 #include "RowValuation.h"
 
 #include <algorithm>
+#include <cstring>
 #include <unordered_map>
 
 namespace valuation {
@@ -53,8 +54,15 @@ struct MonthlyRun::Impl {
     Decimal startIndex, endIndex;   // as the asset rows store them
     std::unordered_map<long long, Category> categories;
     int stampedRows = 0;            // live register rows at the stamp
+    // Whether AF_ITEMM may hold rows marked deleted after the run (false
+    // when the run saw it hold none and deleted none).
+    bool deletedRows = true;
 
     Impl(QString f, data::LockWait& w) : folder(std::move(f)), wait(w) {}
+
+    // Whether the run works on stored rows (valuation rows without memo
+    // fields, whose bytes are written as they are).
+    bool storedWork() const { return !fieldByField && !itemm->hasMemoFields(); }
 
     void closeAll() {
         items.reset();
@@ -66,13 +74,15 @@ struct MonthlyRun::Impl {
     // The start of a register row's stamp: its start date and start index
     // (the month's start, or the purchase date and index of an asset added
     // since the last closing).
-    std::pair<data::Value, Decimal> startOf(const Record& r, const ItemsFields& f) const {
+    template <class Row>
+    std::pair<data::Value, Decimal> startOf(const Row& r, const ItemsFields& f) const {
         if (r.at(f.newAlta).toInt() != 1) return {data::Value(in.startDate), startIndex};
         return {r.at(f.feComp), (kind == kExchangeRate ? r.at(f.tasa) : r.at(f.ufv)).toDecimal()};
     }
 
     // The stamp a register row receives: dates, start and end index.
-    void stamp(Record& r, const ItemsFields& f) const {
+    template <class Row>
+    void stamp(Row& r, const ItemsFields& f) const {
         auto [feIni, start] = startOf(r, f);
         r.setAt(f.feIni, feIni);
         r.setAt(f.feFin, data::Value(in.endDate));
@@ -82,11 +92,13 @@ struct MonthlyRun::Impl {
     }
 
     // Flags and rate the run uses for a row; nullptr category when missing.
-    const Category* category(const Record& r, const ItemsFields& f) const {
+    template <class Row>
+    const Category* category(const Row& r, const ItemsFields& f) const {
         auto it = categories.find(r.at(f.rubro).toDecimal().toLongLong());
         return it == categories.end() ? nullptr : &it->second;
     }
-    bool depreciates(const Record& r, const ItemsFields& f, const Category& c) const {
+    template <class Row>
+    bool depreciates(const Row& r, const ItemsFields& f, const Category& c) const {
         return dPorItem == 0 ? c.depreciate : r.at(f.depreciar).toInt() == 1;
     }
 
@@ -98,7 +110,8 @@ struct MonthlyRun::Impl {
                           Icon::Information, {}};
         return Notice{"EL ACTIVO CON CODIGO --->" + code + " NO TIENE UFV", "UFV", Icon::Information, {}};
     }
-    std::optional<Notice> unusable(const Record& r, const ItemsFields& f, const Decimal& start) const {
+    template <class Row>
+    std::optional<Notice> unusable(const Row& r, const ItemsFields& f, const Decimal& start) const {
         if (start.isZero()) return noStartIndex(r.at(f.code).toString().trimmed());
         const Category* c = category(r, f);
         if (c && depreciates(r, f, *c) && r.at(f.swValLib).toInt() != 1 && r.at(f.vidrest).toInt() > 0 &&
@@ -110,7 +123,8 @@ struct MonthlyRun::Impl {
     }
 
     // An asset whose category is not in AF_RUBRO, named with the category.
-    Notice missingCategory(const Record& r, const ItemsFields& f) const {
+    template <class Row>
+    Notice missingCategory(const Row& r, const ItemsFields& f) const {
         return Notice{QStringLiteral("ERROR!!! RUBRO NO FUE ENCONTRADO...OPCION CANCELADA  \n\n"
                                      "El activo con código %1 tiene el rubro %2, que no existe en los "
                                      "Rubros Contables")
@@ -195,31 +209,56 @@ std::optional<Notice> MonthlyRun::Impl::stampTables() {
 
     // The rows the valuation could not take stop the run before anything
     // is written: an asset without a start index, with life left and no
-    // life, or without its category. The register is read for this without
-    // a lock.
+    // life, or without its category.
     ItemsFields f(items->def());
+    const bool stored = storedWork();
     std::optional<Notice> refusal;
-    items->forEach([&](int, const Record& r) {
-        if ((refusal = unusable(r, f, startOf(r, f).second))) return false;
-        if (!category(r, f)) refusal = missingCategory(r, f);
-        return !refusal;
-    });
-    if (refusal) return refusal;
+    std::unique_ptr<Workers> workers;
+    std::vector<StoredRow> rows;
+    std::optional<TableLock> lock;
+    if (stored) {
+        // On stored rows, the register is read once, under both locks (taken
+        // in name order) held until the stamps are written: every row is
+        // checked before any is stamped.
+        lock.emplace(std::vector<Table*>{ctrlm.get(), items.get()}, wait);
+        workers = std::make_unique<Workers>();
+        for (int k = 0; k < workers->count(); ++k) rows.emplace_back(*items);
+        std::vector<std::optional<Notice>> refused(kChunkRows);
+        stampedRows = 0;
+        inChunks(*items, *workers, [&](int k, int j, const char* row) {
+            StoredRow& r = rows[static_cast<size_t>(k)];
+            r.look(row);
+            if ((refused[j] = unusable(r, f, startOf(r, f).second))) return;
+            if (!category(r, f)) refused[j] = missingCategory(r, f);
+        }, [&](int j, int) {
+            ++stampedRows;
+            return !(refusal = refused[j]);
+        });
+        if (refusal) return refusal;
+    } else {
+        // The register is read for this without a lock.
+        items->forEach([&](int, const Record& r) {
+            if ((refusal = unusable(r, f, startOf(r, f).second))) return false;
+            if (!category(r, f)) refusal = missingCategory(r, f);
+            return !refusal;
+        });
+        if (refusal) return refusal;
 
-    // Both stamps under one hold of both locks (taken in name order); the
-    // fields a row's stamp depends on are read again while they are held.
-    TableLock lock(std::vector<Table*>{ctrlm.get(), items.get()}, wait);
-    const auto& fields = items->def().fields;
-    const QString& newAltaName = fields[f.newAlta].name;
-    const QString& purchaseName = fields[kind == kExchangeRate ? f.tasa : f.ufv].name;
-    // Every row is checked before any is stamped (the stamps are worked out
-    // again when written, so that nothing the size of the register is kept).
-    stampedRows = 0;
-    for (int recno : items->scan()) {
-        ++stampedRows;
-        if (items->value(recno, newAltaName).toInt() != 1) continue;
-        if (items->value(recno, purchaseName).toDecimal().isZero())
-            return noStartIndex(items->value(recno, fields[f.code].name).toString().trimmed());
+        // Both stamps under one hold of both locks (taken in name order); the
+        // fields a row's stamp depends on are read again while they are held.
+        lock.emplace(std::vector<Table*>{ctrlm.get(), items.get()}, wait);
+        // Every row is checked before any is stamped (the stamps are worked out
+        // again when written, so that nothing the size of the register is kept).
+        stampedRows = 0;
+        const auto& fields = items->def().fields;
+        const QString& newAltaName = fields[f.newAlta].name;
+        const QString& purchaseName = fields[kind == kExchangeRate ? f.tasa : f.ufv].name;
+        for (int recno : items->scan()) {
+            ++stampedRows;
+            if (items->value(recno, newAltaName).toInt() != 1) continue;
+            if (items->value(recno, purchaseName).toDecimal().isZero())
+                return noStartIndex(items->value(recno, fields[f.code].name).toString().trimmed());
+        }
     }
 
     auto months = readMonths(*ctrlm);
@@ -233,6 +272,20 @@ std::optional<Notice> MonthlyRun::Impl::stampTables() {
     v.emplace_back(endName, kind == kExchangeRate ? in.tcFin : in.ufvFin);
     ctrlm->replace(months[i].recno, v);
 
+    if (stored) {
+        // Each row's stamp written into its bytes; a row that has it already
+        // (the month run again) is left as it is.
+        StoredRow& r = rows.front();
+        const size_t len = static_cast<size_t>(items->recordLength());
+        items->forEachStored([&](int recno, const char* row) {
+            r.take(row);
+            stamp(r, f);
+            if (std::memcmp(r.bytes(), row, len) != 0) items->replaceStored(recno, r.bytes());
+            return true;
+        });
+        lock->release();
+        return std::nullopt;
+    }
     // The stamp of every register row, written through a row of just the
     // stamped fields.
     auto stampDef = std::make_shared<data::TableDef>();
@@ -258,7 +311,7 @@ std::optional<Notice> MonthlyRun::Impl::stampTables() {
         }
         items->replace(recno, w);
     }
-    lock.release();
+    lock->release();
     return std::nullopt;
 }
 
@@ -297,6 +350,7 @@ Notice MonthlyRun::confirmation() const {
 
 RunOutcome MonthlyRun::Impl::run(const Progress& progress) {
     RunOutcome out;
+    deletedRows = true;
     const data::TableDef& idef = items->def();
     const data::TableDef& mdef = itemm->def();
     ItemsFields f(idef);
@@ -327,17 +381,32 @@ RunOutcome MonthlyRun::Impl::run(const Progress& progress) {
     // The rows of the month's earlier run ("P") of a table held locked, after
     // the finish of a closing interrupted after its roll.
     const auto months = readMonths(*ctrlm);
+    int liveRows = 0;   // of the table earlierRows() last read
     auto earlierRows = [&](Table& t) {
-        std::vector<int> earlier;
-        for (int recno : t.scan()) {
-            if (t.value(recno, "PROCESADO").toString().trimmed().toUpper() != kOpen) continue;
-            int i = monthIndex(months, t.value(recno, "NO_MES").toInt());
-            if (i >= 0 && months[i].state == kClosed)
-                t.replace(recno, {{QStringLiteral("PROCESADO"), data::Value(kClosed)}});
-            else
-                earlier.push_back(recno);
-        }
+        const int proc = fieldAt(t.def(), "PROCESADO"), mes = fieldAt(t.def(), "NO_MES");
+        std::vector<int> earlier, closed;
+        data::Value v;
+        liveRows = 0;
+        t.forEachStored([&](int recno, const char* row) {
+            ++liveRows;
+            t.readField(row, proc, v);
+            if (v.toString().trimmed().toUpper() != kOpen) return true;
+            t.readField(row, mes, v);
+            int i = monthIndex(months, v.toInt());
+            if (i >= 0 && months[i].state == kClosed) closed.push_back(recno);
+            else earlier.push_back(recno);
+            return true;
+        });
+        for (int recno : closed) t.replace(recno, {{QStringLiteral("PROCESADO"), data::Value(kClosed)}});
         return earlier;
+    };
+    // Progress of the n-th row: valued, then written.
+    auto valued = [&] {
+        if (progress) progress(2 * n + 1, 2 * std::max(stampedRows, n + 1));
+    };
+    auto written = [&] {
+        ++n;
+        if (progress) progress(2 * n, 2 * std::max(stampedRows, n));
     };
     // The register as it stands now, valued row by row and appended to
     // `target`: an asset added since the stamping gets its stamp here as well.
@@ -357,13 +426,84 @@ RunOutcome MonthlyRun::Impl::run(const Progress& progress) {
             w.setAt(m.noMes, month);
             w.setAt(m.procesado, open);
             valueRow(w, fm, m, *c, dPorItem, kind, perDayDay);
-            const int total = 2 * std::max(stampedRows, n + 1);
-            if (progress) progress(2 * n + 1, total);
+            valued();
             target.append(w);
-            ++n;
-            if (progress) progress(2 * n, total);
+            written();
             return true;
         });
+    };
+    // The same on stored rows: each register row's bytes carried into a
+    // valuation row, only the fields the valuation reads decoded and only
+    // those it writes encoded; `sink` takes each valued row.
+    const bool stored = storedWork();
+    auto valueStored = [&](const Table& shape, const std::function<void(const char*)>& sink) {
+        std::vector<char> start = shape.blankStored();
+        for (int j : unmapped) shape.writeField(start.data(), j, blank.at(j));
+        const StoredCopy carry(*items, shape, copy);
+        // The register is valued a chunk of rows at a time on a few threads;
+        // the rows then go to `sink` in storage order, up to the first one
+        // refused.
+        Workers workers;
+        std::vector<StoredRow> rows;
+        for (int k = 0; k < workers.count(); ++k) rows.emplace_back(shape);
+        constexpr int kChunk = 1024;
+        const size_t inLen = static_cast<size_t>(items->recordLength());
+        const size_t outLen = static_cast<size_t>(shape.recordLength());
+        std::vector<char> in(kChunk * inLen), out(kChunk * outLen);
+        std::vector<std::optional<Notice>> refused(kChunk);
+        std::vector<std::exception_ptr> failed(kChunk);
+        int count = 0;
+        auto valueOne = [&](StoredRow& v, const char* row, char* to, std::optional<Notice>& why) {
+            v.take(start.data());
+            carry(*items, row, v);
+            stamp(v, fm);
+            if ((why = unusable(v, fm, startOf(v, fm).second))) return;
+            const Category* c = category(v, fm);
+            if (!c) {
+                // An asset added since the stamping, with a category that does not exist.
+                why = missingCategory(v, fm);
+                return;
+            }
+            v.setAt(m.anioGest, year);
+            v.setAt(m.noMes, month);
+            v.setAt(m.procesado, open);
+            valueRow(v, fm, m, *c, dPorItem, kind, perDayDay);
+            std::memcpy(to, v.bytes(), outLen);
+        };
+        const std::function<void(int)> slice = [&](int k) {
+            const int per = (count + workers.count() - 1) / workers.count();
+            for (int j = k * per, end = std::min(count, (k + 1) * per); j < end; ++j) {
+                refused[j].reset();
+                failed[j] = nullptr;
+                try {
+                    valueOne(rows[static_cast<size_t>(k)], in.data() + j * inLen, out.data() + j * outLen, refused[j]);
+                } catch (...) {
+                    failed[j] = std::current_exception();
+                }
+            }
+        };
+        auto pass = [&] {
+            workers.run(slice);
+            for (int j = 0; j < count; ++j) {
+                if (failed[j]) std::rethrow_exception(failed[j]);
+                if (refused[j]) {
+                    refusal = refused[j];
+                    return false;
+                }
+                valued();
+                sink(out.data() + j * outLen);
+                written();
+            }
+            count = 0;
+            return true;
+        };
+        bool going = true;
+        items->forEachStored([&](int, const char* row) {
+            std::memcpy(in.data() + count * inLen, row, inLen);
+            if (++count == kChunk) going = pass();
+            return going;
+        });
+        if (going && count > 0) pass();
     };
 
     bool replaced = false;
@@ -372,7 +512,9 @@ RunOutcome MonthlyRun::Impl::run(const Progress& progress) {
         if (earlierRows(*itemm).empty()) {
             // The month's first run: its rows are appended as they are valued.
             const int firstNew = itemm->recordCount() + 1;
-            valueInto(*itemm);
+            deletedRows = liveRows != itemm->recordCount();
+            if (stored) valueStored(*itemm, [&](const char* row) { itemm->appendStored(row); });
+            else valueInto(*itemm);
             if (refusal) {
                 // Only rows of this run were written: they go again.
                 const int last = itemm->recordCount();
@@ -388,42 +530,94 @@ RunOutcome MonthlyRun::Impl::run(const Progress& progress) {
     if (!replaced) {
         // The rows of an earlier run are replaced: the month's rows are
         // valued into the working table first, so that a refusal leaves
-        // AF_ITEMM as it was.
-        data::TempTable work(folder, itemm->def());
-        {
-            TableLock lock(work.table(), wait);
-            valueInto(work.table());
-            lock.release();
-        }
-        if (refusal) {
-            out.notice = *refusal;
-            return out;
-        }
-        // With AF_ITEMM to itself, the run removes the earlier rows for good
-        // before adding the new ones; otherwise they are marked deleted and
-        // the compaction waits.
+        // AF_ITEMM as it was. With AF_ITEMM to itself, the run removes the
+        // earlier rows for good before adding the new ones; otherwise they
+        // are marked deleted and the compaction waits.
         itemm.reset();
         std::unique_ptr<Table> own;
         try {
             own = Table::open(folder, "AF_ITEMM", data::OpenMode::Exclusive);
         } catch (const TableError&) {
         }
-        if (own) {
-            {
-                TableLock lock(*own, wait);
-                for (int recno : earlierRows(*own)) own->markDeleted(recno);
+        data::TempTable work(folder, *blank.def());
+        Table& t = work.table();
+        if (own && stored && sameStored(t, *own)) {
+            // The earlier rows stay where they are while the new ones come out
+            // the same, in the same order (the month run again on an unchanged
+            // register): nothing is written for them. From the first row that
+            // differs, the rows go to the working table, the same ones first.
+            TableLock lock(std::vector<Table*>{own.get(), &t}, wait);
+            const std::vector<int> earlier = earlierRows(*own);
+            bool tail = !earlier.empty() && earlier.back() == own->recordCount();
+            for (size_t k = 1; tail && k < earlier.size(); ++k) tail = earlier[k] == earlier[k - 1] + 1;
+            std::vector<char> before(static_cast<size_t>(own->recordLength()));
+            size_t same = 0;
+            bool differs = !tail;
+            auto keepSame = [&] {
+                for (size_t k = 0; k < same; ++k) {
+                    own->readStored(earlier[k], before.data());
+                    t.appendStored(before.data());
+                }
+            };
+            valueStored(t, [&](const char* row) {
+                if (!differs) {
+                    if (same < earlier.size()) {
+                        own->readStored(earlier[same], before.data());
+                        if (std::memcmp(before.data(), row, before.size()) == 0) {
+                            ++same;
+                            return;
+                        }
+                    }
+                    differs = true;
+                    keepSame();
+                }
+                t.appendStored(row);
+            });
+            if (refusal) {
+                lock.release();
+                out.notice = *refusal;
+                return out;
+            }
+            if (differs || same != earlier.size()) {
+                if (!differs) keepSame();   // fewer rows than before
+                for (int recno : earlier) own->markDeleted(recno);
+                lock.release();
+                own->pack();
+                TableLock append(*own, wait);
+                own->appendFrom(t);
+                append.release();
+            } else {
+                deletedRows = liveRows != own->recordCount();
                 lock.release();
             }
-            own->pack();
-            TableLock lock(*own, wait);
-            own->appendFrom(work.table());
-            lock.release();
         } else {
-            itemm = Table::open(folder, "AF_ITEMM");
-            TableLock lock(*itemm, wait);
-            for (int recno : earlierRows(*itemm)) itemm->markDeleted(recno);
-            itemm->appendFrom(work.table());
-            lock.release();
+            {
+                TableLock lock(t, wait);
+                if (stored) valueStored(t, [&](const char* row) { t.appendStored(row); });
+                else valueInto(t);
+                lock.release();
+            }
+            if (refusal) {
+                out.notice = *refusal;
+                return out;
+            }
+            if (own) {
+                {
+                    TableLock lock(*own, wait);
+                    for (int recno : earlierRows(*own)) own->markDeleted(recno);
+                    lock.release();
+                }
+                own->pack();
+                TableLock lock(*own, wait);
+                own->appendFrom(t);
+                lock.release();
+            } else {
+                itemm = Table::open(folder, "AF_ITEMM");
+                TableLock lock(*itemm, wait);
+                for (int recno : earlierRows(*itemm)) itemm->markDeleted(recno);
+                itemm->appendFrom(t);
+                lock.release();
+            }
         }
     }
     {
@@ -456,7 +650,7 @@ RunOutcome MonthlyRun::execute(const Progress& progress) {
         return out;
     }
     d->closeAll();
-    if (out.status != RunOutcome::Status::Done) return out;
+    if (out.status != RunOutcome::Status::Done || !d->deletedRows) return out;
 
     // Compaction: removes the superseded rows for good; needs AF_ITEMM to
     // itself.

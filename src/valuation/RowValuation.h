@@ -6,6 +6,17 @@
 #include "data/Record.h"
 #include "data/Table.h"
 
+#include "AssetValuation.h"
+#include "MonthControl.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <thread>
+
 #include <unordered_map>
 
 namespace valuation::detail {
@@ -14,7 +25,22 @@ using data::Decimal;
 using data::Record;
 using data::Table;
 using data::TableError;
+using data::Value;
 
+
+// Set (by tests) to have the run and the closing work field by field on
+// records, the way taken for structures whose rows cannot be worked on as
+// stored (valuation rows with memo fields), instead of on stored rows.
+inline bool fieldByField = false;
+
+// Whether two tables store their rows alike: the same length and every
+// field at the same place in the same way.
+inline bool sameStored(const Table& a, const Table& b) {
+    if (a.recordLength() != b.recordLength() || a.def().fields.size() != b.def().fields.size()) return false;
+    for (int i = 0; i < static_cast<int>(a.def().fields.size()); ++i)
+        if (!a.storedAlike(i, b, i) || a.fieldOffset(i) != b.fieldOffset(i)) return false;
+    return true;
+}
 
 inline int fieldAt(const data::TableDef& def, const char* name) {
     int i = def.fieldIndex(QString::fromLatin1(name));
@@ -89,10 +115,158 @@ Decimal recordedRateOf(int dPorItem, int L, const Category& c);
 // D_POR_ITEM of the year folder's EMPRESAS row (0 without one).
 int readDPorItem(const QString& folder);
 
-// Values the stamped working row `w` (AF_ITEMM structure) for the month with
-// the flags and rate of category `c`: the month's results, the remaining
-// life, the used-up mark, the recorded rate and the index kind.
-void valueRow(Record& w, const ItemsFields& fm, const ResultFields& m, const Category& c, int dPorItem, int kind,
-              int perDayDay);
+// A stored row of a table worked on in place: values set are written into
+// its bytes and kept, so that reading them back gives the value set (as a
+// record does), not its stored rounding; other fields are decoded from the
+// bytes when asked for.
+class StoredRow {
+public:
+    explicit StoredRow(const Table& t)
+        : t_(&t), bytes_(static_cast<size_t>(t.recordLength())), values_(t.def().fields.size()),
+          known_(t.def().fields.size(), 0) {}
+    char* bytes() {
+        if (view_) {
+            std::memcpy(bytes_.data(), view_, bytes_.size());
+            view_ = nullptr;
+        }
+        return bytes_.data();
+    }
+    // Takes the bytes of a new row; nothing set is remembered any more.
+    void take(const char* row) {
+        std::memcpy(bytes_.data(), row, bytes_.size());
+        view_ = nullptr;
+        forget();
+    }
+    // Reads a row where it lies, to be copied only when a field is set.
+    void look(const char* row) {
+        view_ = row;
+        forget();
+    }
+    void forget() { std::fill(known_.begin(), known_.end(), 0); }
+    const Value& at(int i) const {
+        if (!known_[static_cast<size_t>(i)])
+            t_->readField(view_ ? view_ : bytes_.data(), i, values_[static_cast<size_t>(i)]);
+        return values_[static_cast<size_t>(i)];
+    }
+    void setAt(int i, const Value& v) {
+        if (view_) {
+            std::memcpy(bytes_.data(), view_, bytes_.size());
+            view_ = nullptr;
+        }
+        t_->writeField(bytes_.data(), i, v);
+        values_[static_cast<size_t>(i)] = v;
+        known_[static_cast<size_t>(i)] = 1;
+    }
+
+private:
+    const Table* t_;
+    std::vector<char> bytes_;
+    const char* view_ = nullptr;   // the row read where it lies, while nothing is set
+    mutable std::vector<Value> values_;
+    std::vector<unsigned char> known_;
+};
+
+// Values the stamped working row `w` (AF_ITEMM structure; a Record or a
+// StoredRow) for the month with the flags and rate of category `c`: the
+// month's results, the remaining life, the used-up mark, the recorded rate
+// and the index kind.
+template <class Row>
+void valueRow(Row& w, const ItemsFields& fm, const ResultFields& m, const Category& c, int dPorItem, int kind,
+              int perDayDay) {
+    AssetInput a;
+    a.V = w.at(m.valorini).toDecimal();
+    a.VS = w.at(m.valorinis).toDecimal();
+    a.D = w.at(m.depacum).toDecimal();
+    a.DS = w.at(m.depacums).toDecimal();
+    a.L = w.at(fm.vidutil).toInt();
+    a.R = w.at(fm.vidrest).toInt();
+    a.U = w.at(fm.swValLib).toInt();
+    a.depreciate = dPorItem == 0 ? c.depreciate : w.at(fm.depreciar).toInt() == 1;
+    a.revalue = dPorItem == 0 ? c.revalue : w.at(fm.actualizar).toInt() == 1;
+    a.I0 = (kind == kExchangeRate ? w.at(fm.tcIni) : w.at(fm.ufvIni)).toDecimal();
+    a.I1 = (kind == kExchangeRate ? w.at(fm.tcFin) : w.at(fm.ufvFin)).toDecimal();
+    a.perDayDay = perDayDay;
+    const AssetResult r = valueAsset(a);
+    w.setAt(m.va, r.VA);
+    w.setAt(m.av, r.AV);
+    w.setAt(m.da, r.DA);
+    w.setAt(m.ad, r.AD);
+    w.setAt(m.g, r.G);
+    w.setAt(m.t, r.T);
+    w.setAt(m.res, r.RES);
+    w.setAt(m.vas, r.VAS);
+    w.setAt(m.avs, r.AVS);
+    w.setAt(m.das, r.DAS);
+    w.setAt(m.ads, r.ADS);
+    w.setAt(m.gs, r.GS);
+    w.setAt(m.ts, r.TS);
+    w.setAt(m.ress, r.RESS);
+    w.setAt(fm.vidrest, data::Value(r.R));
+    w.setAt(fm.swValLib, data::Value(r.U));
+    w.setAt(m.coef, recordedRateOf(dPorItem, a.L, c));
+    w.setAt(m.tcUfv, data::Value(kind));
+}
+
+// A few threads that run the slices of one job at a time; the calling
+// thread runs slice 0. The first exception of a slice is thrown again by
+// run() once every slice has ended.
+class Workers {
+public:
+    Workers();   // as many as the machine spares, at most 4
+    ~Workers();
+    Workers(const Workers&) = delete;
+    Workers& operator=(const Workers&) = delete;
+    int count() const { return count_; }
+    void run(const std::function<void(int slice)>& job);
+
+private:
+    void work(int slice);
+    int count_ = 1;
+    std::vector<std::thread> threads_;
+    std::mutex m_;
+    std::condition_variable go_, done_;
+    const std::function<void(int)>* job_ = nullptr;
+    unsigned long generation_ = 0;
+    int pending_ = 0;
+    bool stop_ = false;
+    std::exception_ptr error_;
+};
+
+// Reads the live stored rows of `t` a chunk at a time: `work(slice, j, row)`
+// runs for the chunk's rows (j: the row's place in the chunk) spread over
+// the workers, then `take(j, recno)` for each of them in storage order, on
+// the calling thread, until it returns false.
+void inChunks(Table& t, Workers& workers, const std::function<void(int slice, int j, const char* row)>& work,
+              const std::function<bool(int j, int recno)>& take);
+constexpr int kChunkRows = 1024;
+
+// Fields of one table's stored rows taken from another's: the byte runs
+// that move as they are, and the fields whose value is converted.
+struct StoredCopy {
+    std::vector<std::pair<int, int>> runs;    // offset (both rows), length
+    std::vector<std::pair<int, int>> values;  // source field -> target field
+    // `pairs`: source field -> target field.
+    StoredCopy(const Table& source, const Table& target, const std::vector<std::pair<int, int>>& pairs) {
+        for (auto [i, j] : pairs) {
+            const int at = source.fieldOffset(i), width = source.def().fields[i].width;
+            if (target.storedAlike(j, source, i) && target.fieldOffset(j) == at) {
+                if (!runs.empty() && runs.back().first + runs.back().second == at) runs.back().second += width;
+                else runs.emplace_back(at, width);
+            } else {
+                values.emplace_back(i, j);
+            }
+        }
+    }
+    template <class Row>
+    void operator()(const Table& source, const char* from, Row& to) const {
+        for (auto [at, n] : runs) std::memcpy(to.bytes() + at, from + at, static_cast<size_t>(n));
+        if (values.empty()) return;
+        data::Value v;
+        for (auto [i, j] : values) {
+            source.readField(from, i, v);
+            to.setAt(j, v);
+        }
+    }
+};
 
 }  // namespace valuation::detail
