@@ -242,6 +242,14 @@ public:
     // Lock held: writes the rows waiting in memory now. Throws TableError
     // when the write fails (they are then kept waiting, not lost silently).
     void writeBack();
+    // Puts what was written back on the disk itself (the table and its
+    // memo file), not only in the system's cache: a write that must survive
+    // a power cut before something else is done (a journal removed, a file
+    // renamed in). Throws TableError when the disk refuses.
+    void syncToDisk();
+    // The same for a table file that is not open (before it is renamed in),
+    // or for a folder (after a file was renamed into it).
+    static void syncFileToDisk(const QString& path);
     // Lock held: puts the file back as it was: rows waiting in memory are
     // forgotten, the rows of `before` get their old bytes again, and the rows
     // after `startRows` up to `lastRows` go (cut off when nobody added rows

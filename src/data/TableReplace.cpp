@@ -32,6 +32,9 @@ bool hasMemo(const TableDef& def) {
 }
 
 void renameOver(const QString& from, const QString& to) {
+    // The new file's bytes reach the disk before its name replaces the old
+    // one's: a power cut after the rename must not find an empty table.
+    Table::syncFileToDisk(from);
     std::error_code ec;
     std::filesystem::rename(QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString(), ec);
     if (ec)
@@ -100,6 +103,12 @@ void PendingTable::commit() {
     table_.reset();
     moveOver(folder_, tmp_, name_, def_);
     done_ = true;
+    // The folder's new entry on the disk too; the table is in place either
+    // way, so a refusal here is no failure of the replacement.
+    try {
+        Table::syncFileToDisk(folder_);
+    } catch (const TableError&) {
+    }
 }
 
 void appendAll(Table& t, const std::vector<Record>& rows) {

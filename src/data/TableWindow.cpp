@@ -5,6 +5,7 @@
 #include "TableImpl.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -119,6 +120,22 @@ void Table::setChangeLog(ChangeLog* log) { d->log = log; }
 
 void Table::writeBack() {
     if (d->lockDepth > 0) d->flush();
+}
+
+void Table::syncToDisk() {
+    if (d->fd >= 0 && ::fsync(d->fd) != 0)
+        throw TableError(QStringLiteral("No se pudo escribir en %1: %2").arg(d->path, sysError()));
+    if (d->memoFd >= 0 && ::fsync(d->memoFd) != 0)
+        throw TableError(QStringLiteral("No se pudo escribir en %1: %2").arg(d->memoPath, sysError()));
+}
+
+void Table::syncFileToDisk(const QString& path) {
+    const int fd = ::open(nativePath(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw TableError(QStringLiteral("No se pudo abrir %1: %2").arg(path, sysError()));
+    const bool ok = ::fsync(fd) == 0;
+    const QString error = ok ? QString() : sysError();
+    ::close(fd);
+    if (!ok) throw TableError(QStringLiteral("No se pudo escribir en %1: %2").arg(path, error));
 }
 
 void Table::undo(int startRows, int lastRows, const std::vector<std::pair<int, QByteArray>>& before) {

@@ -64,6 +64,8 @@ void renameTable(const QString& from, const QString& to) {
     if (!QFileInfo::exists(from))
         throw TableError(QStringLiteral("No existe el archivo nuevo de %1").arg(QFileInfo(to).fileName()));
     Table::keepPermissions(to, from);
+    Table::syncFileToDisk(from);
+    if (!memo.isEmpty()) Table::syncFileToDisk(memo);
     if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
         throw TableError(QStringLiteral("No se pudo reemplazar %1: %2").arg(QFileInfo(to).fileName(), sysError()));
     if (!memo.isEmpty()) {
@@ -211,6 +213,9 @@ void Transaction::commit() {
     try {
         for (Table* t : tables_) t->writeBack();
         if (fd_ >= 0 || !renameFrom_.isEmpty()) {
+            // The tables reach the disk before the journal says done: a
+            // power cut after that point must find them whole.
+            for (Table* t : tables_) t->syncToDisk();
             sync();
             if (!renameFrom_.isEmpty()) {
                 writeAll(fd_,
