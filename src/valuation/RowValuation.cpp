@@ -3,6 +3,9 @@
 #include "AssetValuation.h"
 #include "MonthControl.h"
 
+#include <algorithm>
+#include <thread>
+
 namespace valuation::detail {
 
 Decimal recordedRateOf(int dPorItem, int L, const Category& c) { return recordedRate(dPorItem, L, c.rate, c.years); }
@@ -42,63 +45,15 @@ void inChunks(Table& t, Workers& workers, const std::function<void(int, int, con
     if (going && count > 0) pass();
 }
 
-Workers::Workers() {
+namespace {
+
+int sparedThreads() {
     const int spare = static_cast<int>(std::thread::hardware_concurrency()) - 1;
-    count_ = std::max(1, std::min(4, spare));
-    for (int i = 1; i < count_; ++i) threads_.emplace_back([this, i] { work(i); });
+    return std::max(1, std::min(4, spare));
 }
 
-Workers::~Workers() {
-    {
-        std::lock_guard<std::mutex> g(m_);
-        stop_ = true;
-    }
-    go_.notify_all();
-    for (auto& t : threads_) t.join();
-}
+}  // namespace
 
-void Workers::run(const std::function<void(int)>& job) {
-    {
-        std::lock_guard<std::mutex> g(m_);
-        job_ = &job;
-        pending_ = count_ - 1;
-        ++generation_;
-        error_ = nullptr;
-    }
-    go_.notify_all();
-    std::exception_ptr own;
-    try {
-        job(0);
-    } catch (...) {
-        own = std::current_exception();
-    }
-    std::unique_lock<std::mutex> l(m_);
-    done_.wait(l, [this] { return pending_ == 0; });
-    job_ = nullptr;
-    if (own) std::rethrow_exception(own);
-    if (error_) std::rethrow_exception(error_);
-}
-
-void Workers::work(int slice) {
-    unsigned long seen = 0;
-    for (;;) {
-        const std::function<void(int)>* job;
-        {
-            std::unique_lock<std::mutex> l(m_);
-            go_.wait(l, [&] { return stop_ || generation_ != seen; });
-            if (stop_) return;
-            seen = generation_;
-            job = job_;
-        }
-        try {
-            (*job)(slice);
-        } catch (...) {
-            std::lock_guard<std::mutex> g(m_);
-            if (!error_) error_ = std::current_exception();
-        }
-        std::lock_guard<std::mutex> g(m_);
-        if (--pending_ == 0) done_.notify_one();
-    }
-}
+Workers::Workers() : pool_(sparedThreads()) {}
 
 }  // namespace valuation::detail

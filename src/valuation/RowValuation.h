@@ -4,6 +4,7 @@
 // Internal to the valuation library.
 
 #include "data/Record.h"
+#include "data/SlicePool.h"
 #include "data/Table.h"
 
 #include "AssetValuation.h"
@@ -207,29 +208,17 @@ void valueRow(Row& w, const ItemsFields& fm, const ResultFields& m, const Catego
     w.setAt(m.tcUfv, data::Value(kind));
 }
 
-// A few threads that run the slices of one job at a time; the calling
-// thread runs slice 0. The first exception of a slice is thrown again by
-// run() once every slice has ended.
+// The threads the valuation's slices run on: as many as the machine
+// spares, at most 4. An exception of a slice is thrown again by run() once
+// every slice has ended.
 class Workers {
 public:
-    Workers();   // as many as the machine spares, at most 4
-    ~Workers();
-    Workers(const Workers&) = delete;
-    Workers& operator=(const Workers&) = delete;
-    int count() const { return count_; }
-    void run(const std::function<void(int slice)>& job);
+    Workers();
+    int count() const { return pool_.slices(); }
+    void run(const std::function<void(int slice)>& job) { pool_.run(job); }
 
 private:
-    void work(int slice);
-    int count_ = 1;
-    std::vector<std::thread> threads_;
-    std::mutex m_;
-    std::condition_variable go_, done_;
-    const std::function<void(int)>* job_ = nullptr;
-    unsigned long generation_ = 0;
-    int pending_ = 0;
-    bool stop_ = false;
-    std::exception_ptr error_;
+    data::SlicePool pool_;
 };
 
 // Reads the live stored rows of `t` a chunk at a time: `work(slice, j, row)`
