@@ -247,9 +247,12 @@ public:
     // a power cut before something else is done (a journal removed, a file
     // renamed in). Throws TableError when the disk refuses.
     void syncToDisk();
-    // The same for a table file that is not open (before it is renamed in),
-    // or for a folder (after a file was renamed into it).
+    // The same for a table file that is not open (before it is renamed in).
     static void syncFileToDisk(const QString& path);
+    // The folder's entries on the disk (after a file was renamed into it);
+    // the files stay where they are whatever the disk answers, so nothing
+    // is thrown.
+    static void syncFolderToDisk(const QString& folder);
     // Lock held: puts the file back as it was: rows waiting in memory are
     // forgotten, the rows of `before` get their old bytes again, and the rows
     // after `startRows` up to `lastRows` go (cut off when nobody added rows

@@ -103,12 +103,7 @@ void PendingTable::commit() {
     table_.reset();
     moveOver(folder_, tmp_, name_, def_);
     done_ = true;
-    // The folder's new entry on the disk too; the table is in place either
-    // way, so a refusal here is no failure of the replacement.
-    try {
-        Table::syncFileToDisk(folder_);
-    } catch (const TableError&) {
-    }
+    Table::syncFolderToDisk(folder_);
 }
 
 void appendAll(Table& t, const std::vector<Record>& rows) {

@@ -138,6 +138,8 @@ void Table::syncFileToDisk(const QString& path) {
     if (!ok) throw TableError(QStringLiteral("No se pudo escribir en %1: %2").arg(path, error));
 }
 
+void Table::syncFolderToDisk(const QString& folder) { fsyncFolder(folder); }
+
 void Table::undo(int startRows, int lastRows, const std::vector<std::pair<int, QByteArray>>& before) {
     Impl& t = *d;
     if (t.lockDepth == 0 && !t.exclusive) t.fail(QStringLiteral("Deshacer en %1 requiere su bloqueo").arg(t.name));

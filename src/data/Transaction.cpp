@@ -33,14 +33,6 @@ bool lockJournal(int fd) {
     return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
 }
 
-void syncFolder(const QString& folder) {
-    int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 void writeAll(int fd, const QByteArray& bytes, const QString& path) {
     const char* p = bytes.constData();
     size_t left = static_cast<size_t>(bytes.size());
@@ -76,7 +68,7 @@ void renameTable(const QString& from, const QString& to) {
         if (::rename(QFile::encodeName(memo).constData(), QFile::encodeName(old).constData()) != 0)
             throw TableError(QStringLiteral("No se pudo reemplazar %1: %2").arg(QFileInfo(old).fileName(), sysError()));
     }
-    syncFolder(QFileInfo(to).path());
+    Table::syncFolderToDisk(QFileInfo(to).path());
 }
 
 void eraseFile(const QString& dbfPath) {
@@ -148,7 +140,7 @@ void Transaction::sync() {
         for (const Entry& e : entries_)
             out += "T " + QFileInfo(e.table->path()).completeBaseName().toUtf8() + ' ' +
                    QByteArray::number(e.startRows) + '\n';
-        syncFolder(folder_);
+        Table::syncFolderToDisk(folder_);
     }
     for (size_t i = 0; i < entries_.size(); ++i) {
         Entry& e = entries_[i];
@@ -276,12 +268,12 @@ Recovery recoverTransactions(const QString& folder, LockWait& wait) {
         QFile f;
         if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) continue;
         const QList<QByteArray> lines = f.readAll().split('\n');
-        struct Part {
+        struct TableUndo {
             QString table;
             int startRows = 0, lastRows = -1;
             std::vector<std::pair<int, QByteArray>> before;
         };
-        std::vector<Part> parts;
+        std::vector<TableUndo> parts;
         QString from, to;
         bool done = false;
         // The last line may be cut short: it has no end of line and is left out.
@@ -320,7 +312,7 @@ Recovery recoverTransactions(const QString& folder, LockWait& wait) {
         }
         std::vector<std::unique_ptr<Table>> tables;
         std::vector<Table*> locks;
-        for (const Part& p : parts) {
+        for (const TableUndo& p : parts) {
             tables.push_back(Table::open(folder, p.table));
             locks.push_back(tables.back().get());
         }
@@ -332,8 +324,8 @@ Recovery recoverTransactions(const QString& folder, LockWait& wait) {
         }
         if (!from.isEmpty()) eraseFile(from);
         ::unlink(QFile::encodeName(path).constData());
-        syncFolder(folder);
-        for (const Part& p : parts) out.undone << p.table;
+        Table::syncFolderToDisk(folder);
+        for (const TableUndo& p : parts) out.undone << p.table;
     }
     return out;
 }

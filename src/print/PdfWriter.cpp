@@ -105,16 +105,16 @@ struct Face {
     int number = 1;         // 1 Helvetica, 2 -Bold, 3 -Oblique, 4 -BoldOblique
 };
 
-const Face& faceOf(const FontSpec& spec) {
+const Face& faceOf(const FontSpec& font) {
     static std::map<std::tuple<QString, bool, bool>, Face> faces;
-    auto key = std::make_tuple(spec.family, spec.bold, spec.italic);
+    auto key = std::make_tuple(font.family, font.bold, font.italic);
     auto found = faces.find(key);
     if (found != faces.end()) return found->second;
     Face face;
-    face.number = 1 + (spec.bold ? 1 : 0) + (spec.italic ? 2 : 0);
-    QFont f(spec.family);
-    f.setBold(spec.bold);
-    f.setItalic(spec.italic);
+    face.number = 1 + (font.bold ? 1 : 0) + (font.italic ? 2 : 0);
+    QFont f(font.family);
+    f.setBold(font.bold);
+    f.setItalic(font.italic);
     f.setPointSizeF(1000 * 72.0 / kDpi);  // an em of 1000 pixels
     QFontMetricsF fm(f, &device());
     for (int c = 0; c < 256; ++c) {
@@ -136,7 +136,7 @@ const Face& faceOf(const FontSpec& spec) {
     bool same = true;
     for (size_t i = 0; i + 1 < sizeof sample; ++i) {
         const double w = face.width[uchar(sample[i])];
-        same = same && std::abs(w - (spec.bold ? bold : regular)[i]) < 0.5;
+        same = same && std::abs(w - (font.bold ? bold : regular)[i]) < 0.5;
     }
     // Pairs that kern or join in fonts that do: placed letter by letter
     // here, they must take the sum of their letters.
@@ -156,10 +156,10 @@ struct Sized {
     double ascent = 0, descent = 0, height = 0, leading = 0;
 };
 
-Sized sizedOf(const FontSpec& spec, double scale) {
+Sized sizedOf(const FontSpec& font, double scale) {
     Sized s;
-    s.face = &faceOf(spec);
-    s.font = qtFont(spec);
+    s.face = &faceOf(font);
+    s.font = qtFont(font);
     if (scale != 1.0) s.font.setPointSizeF(s.font.pointSizeF() * scale);
     QFontMetricsF fm(s.font, &device());
     // Qt sets the letters at a whole number of pixels per em: the em is
@@ -862,12 +862,12 @@ bool PdfWriter::finish() { return d_->finish(); }
 
 std::vector<std::pair<int, int>> PdfWriter::wrapLines(const QString& text, const QFont& font, double width,
                                                       bool anywhere, bool* reckoned) {
-    FontSpec spec;
-    spec.family = font.family();
-    spec.size = font.pointSizeF();
-    spec.bold = font.bold();
-    spec.italic = font.italic();
-    const Sized s = sizedOf(spec, 1.0);
+    FontSpec asLaidOut;
+    asLaidOut.family = font.family();
+    asLaidOut.size = font.pointSizeF();
+    asLaidOut.bold = font.bold();
+    asLaidOut.italic = font.italic();
+    const Sized s = sizedOf(asLaidOut, 1.0);
     std::vector<std::pair<int, int>> out;
     QByteArray codes;
     std::vector<Line> plain;
