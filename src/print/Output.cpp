@@ -106,8 +106,33 @@ Result stream(const Report& report, const RowSource& rows, QPainter& painter, QP
     return r;
 }
 
+// The PDF written straight from the laid-out pages (see PdfWriter); nullopt
+// when a text needs Qt's engine, with nothing left behind.
 std::optional<Result> directPdf(const Report& report, const RowSource& rows, const QString& path, int from, int to,
-                                int pageCount);
+                                int pageCount) {
+    const Layout& layout = *report.layout();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return failed(QStringLiteral("No se puede escribir el archivo %1").arg(path));
+    PdfWriter writer(file, layout, report.name());
+    const PageSink sink = [&](std::vector<DrawItem>& page, int number) {
+        if ((from > 0 && number < from) || (to > 0 && number > to)) return;
+        writer.addPage(page);
+    };
+    Result r;
+    try {
+        r = layOutInto(report, rows, sink, pageCount);
+    } catch (const PdfTextUnsupported&) {
+        file.cancelWriting();
+        return std::nullopt;
+    }
+    if (!r.ok || r.cancelled) {
+        file.cancelWriting();
+        return r;
+    }
+    if (!writer.finish() || !file.commit()) return failed(QStringLiteral("No se puede escribir el archivo %1").arg(path));
+    return r;
+}
 
 Result toPrinter(const Report& report, const RowSource& rows, QPrinter& printer, int pageCount) {
     usePage(printer, *report.layout());
@@ -177,38 +202,6 @@ Result paint(const Report& report, const RowSource& rows, QPainter& painter, QPa
     if (!report.ok()) return countFirst(report, rows);
     return stream(report, rows, painter, device);
 }
-
-namespace {
-
-// The PDF written straight from the laid-out pages (see PdfWriter); nullopt
-// when a text needs Qt's engine, with nothing left behind.
-std::optional<Result> directPdf(const Report& report, const RowSource& rows, const QString& path, int from, int to,
-                                int pageCount) {
-    const Layout& layout = *report.layout();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return failed(QStringLiteral("No se puede escribir el archivo %1").arg(path));
-    PdfWriter writer(file, layout, report.name());
-    const PageSink sink = [&](std::vector<DrawItem>& page, int number) {
-        if ((from > 0 && number < from) || (to > 0 && number > to)) return;
-        writer.addPage(page);
-    };
-    Result r;
-    try {
-        r = layOutInto(report, rows, sink, pageCount);
-    } catch (const PdfTextUnsupported&) {
-        file.cancelWriting();
-        return std::nullopt;
-    }
-    if (!r.ok || r.cancelled) {
-        file.cancelWriting();
-        return r;
-    }
-    if (!writer.finish() || !file.commit()) return failed(QStringLiteral("No se puede escribir el archivo %1").arg(path));
-    return r;
-}
-
-}  // namespace
 
 Result renderPdf(const Report& report, const RowSource& rows, const QString& path) {
     if (!report.ok()) return countFirst(report, rows);
