@@ -232,6 +232,20 @@ QStringList listedTables(const QString& folder) {
     return names;
 }
 
+bool copiableFromAnotherFolder(const QString& table) {
+    // Catalogs, then the asset, movement and valuation registers.
+    static const char* const names[] = {
+        "AF_DISTR", "AF_NUCLEO", "AF_UGRAL",  "AF_UBICA",  "AF_RUBRO",   "AF_SRUBRO", "AF_DIVI",  "AF_FINAN",
+        "AF_RESPO", "AF_ESTADO", "AF_BAJA",   "AF_PARTIDA", "CN_PCTAS",
+        "AF_ITEMS", "AF_ALTAS",  "AF_RECEP",  "AF_BAJAS",  "AF_TRANS",   "AF_IFISICO", "AF_ITEMM", "AF_CTRLM",
+        "AF_ITEMSM", "AF_CIERR", "AF_LOCAL",
+    };
+    const QString n = table.trimmed();
+    for (const char* name : names)
+        if (n.compare(QLatin1String(name), Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
 CopyChoice chooseCopies(const QString& folder, const QString& source, const QStringList& names,
                         const std::function<bool(const QString&)>& allowed) {
     CopyChoice c;

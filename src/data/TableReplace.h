@@ -131,6 +131,14 @@ private:
 // extension or other signs are left out. Throws TableError (no list).
 QStringList listedTables(const QString& folder);
 
+// Whether a table may be copied from another folder over this folder's
+// own (the import of another installation's or a backup's tables, the
+// carry-over of the previous fiscal year): the catalogs and the asset,
+// movement and valuation registers only; never the users, their rights,
+// the company records, the settings, the table list or the rate tables,
+// whatever the table list names.
+bool copiableFromAnotherFolder(const QString& table);
+
 // Which of `names` are to be replaced in `folder` by the copies of
 // `source`: those `allowed` that both folders hold, in the order of
 // `names`; the others with the reason, likewise in order.

@@ -335,12 +335,27 @@ TEST_F(GridScreen, UfvEditorBoxAndCloseBox) {
     QLineEdit* box = child<QLineEdit>(s, "txtufv_ant");
     EXPECT_EQ(box->text(), QStringLiteral("2.468100"));
     box->setText(QStringLiteral("2.4682"));
+    edit(*s, 0, 1, QStringLiteral("3.5"));
     EXPECT_TRUE(s->grid().isModified());
-    s->close();   // the close box acts like "Salir"
+    // The close box asks before the edits are lost, as the exchange-rate
+    // editor does: No keeps the editor and the edits.
+    msg.answers = {false};
+    s->close();
+    QApplication::processEvents();
+    ASSERT_TRUE(alive);
+    EXPECT_TRUE(s->isVisible());
+    EXPECT_EQ(msg.entries.back().kind, shell::RecordingMessenger::Entry::Ask);
+    EXPECT_TRUE(msg.entries.back().text.startsWith(QStringLiteral("Los datos modificados")));
+    EXPECT_EQ(s->view()->model()->data(s->view()->model()->index(0, 1)).toString(), QStringLiteral("3.500000"));
+    EXPECT_EQ(menu.outputs, 0);
+    // Yes: closed without storing.
+    msg.answers = {true};
+    s->close();
     QApplication::processEvents();
     EXPECT_EQ(menu.outputs, 1);
     auto ufv = reopen(QStringLiteral("CN_UFV"));
     EXPECT_EQ(rates::previousYearUfv(*ufv), dec("2.4681"));
+    EXPECT_EQ(rates::ufvOn(*ufv, d(2024, 1, 1)), Decimal());
 }
 
 TEST_F(GridScreen, UfvEditorReportsAPreviousYearValueWithNowhereToGo) {
