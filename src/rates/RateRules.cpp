@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QUuid>
 #include <algorithm>
 #include <filesystem>
@@ -55,25 +56,46 @@ void YearGrid::load(Table& table) {
     }
 }
 
-void YearGrid::loadText(const QString& text) {
+std::optional<QString> YearGrid::loadText(const QString& text) {
     QStringList lines = text.split(QLatin1Char('\n'));
     if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();   // final line break
-    auto number = [](const QString& field, int decimals) {
-        std::optional<Decimal> v = Decimal::parse(field.trimmed());
-        if (!v) return Decimal();
-        Decimal r = v->rounded(decimals);
-        return r.abs() >= Decimal(100) ? Decimal() : r;   // more than a cell holds
-    };
-    rows_.clear();
-    for (QString line : lines) {
+    const int dec = cellDecimals(series_);
+    std::vector<GridRow> rows;
+    for (int l = 0; l < lines.size(); ++l) {
+        QString line = lines[l];
         if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
         const QStringList f = line.split(QLatin1Char('|'));
         GridRow row;
-        row.dia = static_cast<int>(number(f.value(0), 0).toLongLong());
-        for (int c = 0; c < 12; ++c)
-            row.mm[months_[c]] = number(f.value(c + 1), cellDecimals(series_));
-        rows_.push_back(row);
+        const std::optional<Decimal> day = Decimal::parse(f.value(0).trimmed());
+        if (day && day->rounded(0).abs() < Decimal(100)) row.dia = static_cast<int>(day->rounded(0).toLongLong());
+        // A line without a day (a heading) gives a row that stores nothing;
+        // in a day's line every cell must be a value a cell can hold.
+        const bool dayLine = row.dia >= 1 && row.dia <= 31;
+        for (int c = 0; c < 12; ++c) {
+            const QString field = f.value(c + 1).trimmed();
+            if (field.isEmpty()) continue;
+            // The file's numbers: digits with "." as the decimal point only.
+            static const QRegularExpression plain(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)$"));
+            const std::optional<Decimal> v =
+                plain.match(field).hasMatch() ? Decimal::parse(field) : std::optional<Decimal>();
+            QString why;
+            if (v && v->sign() < 0)
+                why = QStringLiteral("valor negativo");
+            else if (dayLine && !v)
+                why = QStringLiteral("no es un número");
+            else if (dayLine && v->rounded(dec).abs() >= Decimal(100))
+                why = QStringLiteral("mayor a lo que admite la celda");
+            if (!why.isEmpty())
+                return QStringLiteral("línea %1, columna %2 (%3): %4, %5")
+                    .arg(l + 1)
+                    .arg(c + 2)
+                    .arg(monthName(months_[c]), field, why);
+            if (v && v->rounded(dec).abs() < Decimal(100)) row.mm[months_[c]] = v->rounded(dec);
+        }
+        rows.push_back(row);
     }
+    rows_ = std::move(rows);
+    return std::nullopt;
 }
 
 void YearGrid::setCell(int r, int c, const Decimal& v) { rows_[r].mm[months_[c]] = v; }
@@ -549,7 +571,10 @@ ImportResult importTextFile(const QString& path, YearGrid& grid) {
     if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly))
         return refused(QStringLiteral("NO EXISTEN DATOS EN LA RUTA ( ") + path + QStringLiteral(" )"),
                        kNoData, Icon::None, kTextPathBox);
-    grid.loadText(QString::fromLatin1(f.readAll()));
+    if (const auto fault = grid.loadText(QString::fromLatin1(f.readAll())))
+        return refused(QStringLiteral("NO SE PUEDE LEER EL ARCHIVO ( ") + path + QStringLiteral(" ), ") + *fault +
+                           QStringLiteral(".\nCORRIJA EL ARCHIVO; NO SE CARGÓ NINGÚN DATO. "),
+                       kNoData, Icon::Stop, kTextPathBox);
     ImportResult r;
     r.status = ImportResult::Done;
     r.rows = grid.rowCount();
