@@ -7,6 +7,7 @@
 #include "ModifyRules.h"
 #include "rates/RateDialogs.h"
 #include "data/Rates.h"
+#include "shell/FieldBoxes.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -21,9 +22,15 @@ using namespace form;
 
 // --- the date, the rates and the currency --------------------------------------------------
 
+std::optional<shell::Notice> AssetForm::invalidDate() const { return shell::invalidDate(date_); }
+
 bool AssetForm::leaveDate() {
     const QDate d = rates::dateOfBox(date_);
     const Session& s = ctx_.session;
+    if (auto n = invalidDate()) {
+        s.msg().show(*n);
+        return false;
+    }
     const QString range = dmy(s.fecha_inie) + QStringLiteral("  -  ") + dmy(s.fecha_fine);
     bool ok = true;
     const auto open = openMonth(*ctrlm_);
@@ -62,6 +69,11 @@ void AssetForm::pickDate() {
 void AssetForm::oneDate(bool ufv) {
     const Session& s = ctx_.session;
     const QDate d = rates::dateOfBox(date_);
+    if (auto n = invalidDate()) {
+        s.msg().show(*n);
+        date_->setFocus();
+        return;
+    }
     const QString range = dmy(s.fecha_inie) + QStringLiteral("  -  ") + dmy(s.fecha_fine);
     if (!d.isValid()) {
         s.msg().show(QStringLiteral("Ingrese la fecha"), QStringLiteral("Fecha de alta"), Icon::None);

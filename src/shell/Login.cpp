@@ -1,4 +1,5 @@
 #include "Login.h"
+#include "shell/FieldBoxes.h"
 
 #include "data/Rates.h"
 #include "shell/Procs.h"
@@ -307,6 +308,10 @@ Decimal LoginScreen::ufvValue() const {
 
 bool LoginScreen::leaveDate() {
     const Session& s = ctx_.session;
+    if (auto n = invalidDate(fecha_)) {
+        s.msg().show(*n);
+        return false;
+    }
     if (auto n = login::periodCheck(s.fecha_inie, s.fecha_fine, typedDate())) {
         s.msg().show(*n);
         return false;
@@ -372,6 +377,11 @@ void LoginScreen::accept() {
         return;
     }
     Session& s = ctx_.session;
+    if (auto n = invalidDate(fecha_)) {
+        s.msg().show(*n);
+        fecha_->setFocus(Qt::ActiveWindowFocusReason);
+        return;
+    }
     login::Attempt a{typedDate(), usuario_->text(), clave_->text()};
     login::Outcome o = login::check(s, *usuario_t, a, s.msg());
     if (!o.accepted) {

@@ -602,14 +602,19 @@ TEST_F(RegScreens, AdditionsScreenChecksPrintsAndWritesTheSheet) {
     EXPECT_EQ(msg.lastShown(), sheetClosingText(opened.front()));
     EXPECT_TRUE(msg.lastShown().contains(QDir::toNativeSeparators(opened.front())));
     // A from date outside the fiscal year, or not a whole date, is refused
-    // at every leave of the box, the first and the next.
+    // at every leave of the box, the first and the next; a date that does
+    // not exist is told as such.
     auto* from = child<QLineEdit>(s, "txtFe_m_ini");
-    for (const char* bad : {"01/01/2023", "31/02/2024", "01/01/20"}) {
+    const QString outside = "La fecha no corresponde al periodo   01/01/2024  -  31/12/2024";
+    const std::pair<const char*, QString> bads[] = {{"01/01/2023", outside},
+                                                    {"31/02/2024", "Fecha no válida: 31/02/2024"},
+                                                    {"01/01/20", "Fecha no válida: 01/01/20"}};
+    for (const auto& [bad, told] : bads) {
         from->setText(bad);
         msg.entries.clear();
         QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
         QApplication::sendEvent(from, &leave);
-        EXPECT_EQ(msg.lastShown(), "La fecha no corresponde al periodo   01/01/2024  -  31/12/2024") << bad;
+        EXPECT_EQ(msg.lastShown(), told) << bad;
     }
     // Another window taking the focus is no leave.
     msg.entries.clear();
@@ -617,12 +622,12 @@ TEST_F(RegScreens, AdditionsScreenChecksPrintsAndWritesTheSheet) {
     QApplication::sendEvent(from, &away);
     EXPECT_FALSE(msg.lastShown().contains("ACT_DEPREC")) << msg.lastShown().toStdString();
     // A second wrong date that the box let pass never reaches a report.
-    for (const char* bad : {"31/02/2024", "01/01/2023"}) {
+    for (const auto& [bad, told] : {bads[1], bads[0]}) {
         from->setText(bad);
         msg.entries.clear();
         for (const char* button : {"CMD_Aceptar", "CMD_ExpXLS"}) {
             click(s, button);
-            EXPECT_EQ(msg.lastShown(), "La fecha no corresponde al periodo   01/01/2024  -  31/12/2024") << bad;
+            EXPECT_EQ(msg.lastShown(), told) << bad;
         }
     }
     EXPECT_EQ(layouts.size(), 1);
