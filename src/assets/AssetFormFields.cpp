@@ -27,14 +27,15 @@ std::optional<shell::Notice> AssetForm::invalidDate() const { return shell::inva
 bool AssetForm::leaveDate() {
     const QDate d = rates::dateOfBox(date_);
     const Session& s = ctx_.session;
-    if (auto n = invalidDate()) {
-        s.msg().show(*n);
-        return false;
-    }
     const QString range = dmy(s.fecha_inie) + QStringLiteral("  -  ") + dmy(s.fecha_fine);
     bool ok = true;
     const auto open = openMonth(*ctrlm_);
-    if (open && open->month != (d.isValid() ? d.month() : 0)) {
+    const auto invalid = invalidDate();
+    if (invalid) {
+        // A day that does not exist: said once, before the month and the period.
+        s.msg().show(*invalid);
+        ok = false;
+    } else if (open && open->month != (d.isValid() ? d.month() : 0)) {
         s.msg().show(QStringLiteral("!!!ERROR El Mes Vigente es ") + open->name, text::kAdditionDateTitle, Icon::Stop);
         ok = false;
     } else if (!open) {
@@ -42,7 +43,7 @@ bool AssetForm::leaveDate() {
                      text::kAdditionDateTitle, Icon::None);
         ok = false;
     }
-    if (!d.isValid() || d < s.fecha_inie || d > s.fecha_fine) {
+    if (!invalid && (!d.isValid() || d < s.fecha_inie || d > s.fecha_fine)) {
         s.msg().show(QStringLiteral("La fecha no corresponde al periodo   ") + range, QStringLiteral("Fecha de Compra"),
                      Icon::Stop);
         ok = false;

@@ -402,10 +402,11 @@ SourceRead readSource(Table& src, const QString& field, bool hasPrev, int dec, c
     if (!noDate.isEmpty()) out.leftOut << QStringLiteral("sin fecha válida: ") + noDate.join(QStringLiteral(", "));
     if (!outside.empty()) {
         const auto [lo, hi] = std::minmax_element(outside.begin(), outside.end());
-        out.leftOut << QStringLiteral("fuera de la gestión %1: %2 fila(s), del %3 al %4")
+        out.leftOut << QStringLiteral("fuera de la gestión %1: %2 fila(s), %3")
                            .arg(period(ini, fin))
                            .arg(outside.size())
-                           .arg(dmy(*lo), dmy(*hi));
+                           .arg(*lo == *hi ? QStringLiteral("del ") + dmy(*lo)
+                                           : QStringLiteral("del %1 al %2").arg(dmy(*lo), dmy(*hi)));
     }
     return out;
 }
