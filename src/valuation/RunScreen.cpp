@@ -315,6 +315,11 @@ void RunScreen::leaveEndDate() {
 void RunScreen::accept() {
     shell::Session& s = ctx_.session;
     shell::Messenger& msg = s.msg();
+    if (auto n = swActFe_ == 1 && !feFin_->isReadOnly() ? shell::invalidDate(feFin_) : std::nullopt) {
+        msg.show(*n);
+        feFin_->setFocus();
+        return;
+    }
     RunInput in;
     in.month = chosenMonth();
     in.startDate = rates::parseDmy(feIni_->text());

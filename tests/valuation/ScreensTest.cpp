@@ -358,6 +358,15 @@ TEST_F(Screens, RunScreenPerDayMonth) {
     child<QPushButton>(s, "cmd_aceptar")->click();
     EXPECT_EQ(desk.msg.lastShown(), "La actualización y Depreciación por dia debe ser del MES SELECCIONADO");
     EXPECT_EQ(desk.year.count("AF_ITEMM"), 0);
+    // A day that does not exist is told as such, on leaving and at the run.
+    end->setText("31/02/2024");
+    desk.msg.entries.clear();
+    s->leaveEndDate();
+    ASSERT_EQ(desk.msg.entries.size(), 1u);
+    EXPECT_EQ(desk.msg.lastShown(), "Fecha no válida: 31/02/2024");
+    child<QPushButton>(s, "cmd_aceptar")->click();
+    EXPECT_EQ(desk.msg.lastShown(), "Fecha no válida: 31/02/2024");
+    EXPECT_EQ(desk.year.count("AF_ITEMM"), 0);
     delete s;
 }
 
