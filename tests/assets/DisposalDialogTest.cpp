@@ -30,6 +30,9 @@ TEST(DisposalDialog, ReasonDateAndCancel) {
     const bool inMarch = today.year() == 2026 && today.month() == 3;
     EXPECT_EQ(date->text(), (inMarch ? today : QDate(2026, 3, 15)).toString(QStringLiteral("dd/MM/yyyy")));
 
+    date->setText(QStringLiteral("31/02/2026"));
+    d.accept();
+    EXPECT_EQ(desk.msg.lastShown(), QStringLiteral("Fecha no válida: 31/02/2026"));
     date->setText(QStringLiteral("09/03/2026"));
     d.accept();
     EXPECT_EQ(desk.msg.lastShown(),
