@@ -193,6 +193,19 @@ inline void civilDate(qint64 jd, int& y, int& m, int& d) {
     y = static_cast<int>(static_cast<qint64>(yoe) + era * 400 + (m <= 2));
 }
 
+// Writes a D field's 8 stored characters (yyyymmdd) for `date`; false, with
+// nothing written, for the empty date and years outside 1..9999. Keeps no
+// state, so that rows can be encoded on several threads at once.
+inline bool storedDate(const QDate& date, char* out) {
+    if (!date.isValid()) return false;
+    int y = 0, m = 0, d = 0;
+    civilDate(date.toJulianDay(), y, m, d);
+    if (y < 1 || y > 9999) return false;
+    const int parts[8] = {y / 1000, y / 100 % 10, y / 10 % 10, y % 10, m / 10, m % 10, d / 10, d % 10};
+    for (int k = 0; k < 8; ++k) out[k] = static_cast<char>('0' + parts[k]);
+    return true;
+}
+
 // A blank value of a field's type.
 Value blankValue(const FieldDef& f);
 

@@ -139,7 +139,6 @@ struct Table::Impl {
     std::vector<FieldLayout> layout;  // by field index of def
     std::vector<char> blankRow;       // a new row before its fields are set
     std::vector<FieldLayout> systemFields;  // hidden columns (null flags)
-    mutable std::vector<std::pair<qint64, std::array<char, 8>>> dateCache;  // by field, for encode
     std::vector<int> numberFields, charFields, otherFields;  // by kind, for encoding
     std::vector<int> everyField;
     const std::vector<int>& allFields() {
@@ -464,32 +463,7 @@ struct Table::Impl {
         }
         case 'D': {
             const QDate* dp = v.dateIf();
-            QDate other;
-            if (!dp) {
-                other = v.toDate();
-                dp = &other;
-            }
-            if (!dp->isValid() || l.width < 8) {
-                std::memset(p, ' ', l.width);
-                return;
-            }
-            // Dates repeat; the text of the field's last one is kept.
-            if (dateCache.size() != layout.size()) dateCache.assign(layout.size(), {std::numeric_limits<qint64>::min(), {}});
-            qint64& lastDay = dateCache[i].first;
-            char* lastText = dateCache[i].second.data();
-            const qint64 jd = dp->toJulianDay();
-            if (jd != lastDay) {
-                int y = 0, m = 0, dd = 0;
-                civilDate(jd, y, m, dd);
-                if (y < 1 || y > 9999) {
-                    std::memset(p, ' ', l.width);
-                    return;
-                }
-                const int parts[8] = {y / 1000, y / 100 % 10, y / 10 % 10, y % 10, m / 10, m % 10, dd / 10, dd % 10};
-                for (int k = 0; k < 8; ++k) lastText[k] = static_cast<char>('0' + parts[k]);
-                lastDay = jd;
-            }
-            std::memcpy(p, lastText, 8);
+            if (l.width < 8 || !storedDate(dp ? *dp : v.toDate(), p)) std::memset(p, ' ', l.width);
             return;
         }
         case 'L': {

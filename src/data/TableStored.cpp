@@ -39,27 +39,7 @@ void Table::writeField(char* row, int i, const Value& v) const {
     const FieldLayout& l = d->layout[static_cast<size_t>(i)];
     if (isMemoType(l.type))
         throw TableError(QStringLiteral("El campo %1 de la tabla %2 es un memo").arg(d->def->fields[i].name, d->name));
-    if (l.type != 'D') {
-        d->encode(row, i, v);
-        return;
-    }
-    // Dates as encode() writes them, without its cache of the last date, so
-    // that rows can be written on several threads at once.
-    char* p = row + l.offset;
-    const QDate* dp = v.dateIf();
-    QDate other;
-    if (!dp) {
-        other = v.toDate();
-        dp = &other;
-    }
-    int y = 0, m = 0, dd = 0;
-    if (dp->isValid() && l.width >= 8) civilDate(dp->toJulianDay(), y, m, dd);
-    if (y < 1 || y > 9999) {
-        std::memset(p, ' ', static_cast<size_t>(l.width));
-        return;
-    }
-    const int parts[8] = {y / 1000, y / 100 % 10, y / 10 % 10, y % 10, m / 10, m % 10, dd / 10, dd % 10};
-    for (int k = 0; k < 8; ++k) p[k] = static_cast<char>('0' + parts[k]);
+    d->encode(row, i, v);
 }
 
 int Table::appendStored(const char* row) {
