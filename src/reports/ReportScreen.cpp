@@ -126,12 +126,6 @@ const ScreenSpec& screenSpec(ReportId id) {
     return specs().front();
 }
 
-const std::vector<ReportId>& allReports() {
-    static const std::vector<ReportId> ids{ReportId::Division,        ReportId::DivisionSummary, ReportId::Category,
-                                           ReportId::CategorySummary, ReportId::SpendingGroup,   ReportId::Project};
-    return ids;
-}
-
 ReportOutputs& reportOutputs() {
     static ReportOutputs o{
         [](const print::Report& r, const print::RowSource& rows, QWidget* parent) {
@@ -644,8 +638,7 @@ void ReportScreen::closeEvent(QCloseEvent* e) {
 void registerScreens(shell::ScreenRegistry& registry) {
     // The workbooks of earlier runs that are no longer open go at start-up.
     removeOldWorkbooks(reportOutputs().workbookFolder);
-    for (ReportId id : allReports()) {
-        const ScreenSpec& setup = screenSpec(id);
+    for (const ScreenSpec& setup : specs()) {
         registry.add(setup.screen, [&setup](shell::ScreenContext& ctx) {
             auto* screen = new ReportScreen(ctx, setup);
             if (screen->start()) screen->show();

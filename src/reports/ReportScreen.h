@@ -40,8 +40,8 @@ struct ScreenSpec {
     bool form605 = false;  // "FORM. 605" and its folder panel
     QString printButton = QStringLiteral("CMD_Aceptar");
 };
+// The setup of a report screen; the screens are registered from the same list.
 const ScreenSpec& screenSpec(ReportId id);
-const std::vector<ReportId>& allReports();
 
 // Where the outputs go; replaced by tests.
 struct ReportOutputs {
