@@ -23,7 +23,7 @@ Notice entryNotice(const QString& text, const QString& focus, const QString& tit
     return Notice{text, title, icon, focus};
 }
 
-QString dmy(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(); }
+using data::dmy;
 
 bool blank(const QString& s) { return s.trimmed().isEmpty(); }
 
@@ -338,19 +338,27 @@ Notice notAPicture(const QString& path) {
 
 // --- the save ------------------------------------------------------------------------
 
+Decimal inCurrency(const Decimal& amount, int to, const Decimal& rate) {
+    return to == 1 ? data::round2(amount * rate) : Decimal::divide(amount, rate, 2);
+}
+
+Decimal depreciationInCurrency(const Decimal& depreciation, int to, const Decimal& rate) {
+    return depreciation > Decimal(0) ? inCurrency(depreciation, to, rate) : Decimal(0);
+}
+
 Amounts amounts(const AssetEntry& e) {
     Amounts a;
     if (e.rate.isZero()) return a;
     if (e.currency == 2) {
         a.valSus = e.value;
         a.daSus = e.depreciation;
-        a.valBs = data::round2(e.value * e.rate);
-        a.daBs = e.depreciation > Decimal(0) ? data::round2(e.depreciation * e.rate) : Decimal(0);
+        a.valBs = inCurrency(e.value, 1, e.rate);
+        a.daBs = depreciationInCurrency(e.depreciation, 1, e.rate);
     } else {
         a.valBs = e.value;
         a.daBs = e.depreciation;
-        a.valSus = Decimal::divide(e.value, e.rate, 2);
-        a.daSus = e.depreciation > Decimal(0) ? Decimal::divide(e.depreciation, e.rate, 2) : Decimal(0);
+        a.valSus = inCurrency(e.value, 2, e.rate);
+        a.daSus = depreciationInCurrency(e.depreciation, 2, e.rate);
     }
     return a;
 }

@@ -189,6 +189,13 @@ shell::Notice notAPicture(const QString& path);
 
 // --- the save ------------------------------------------------------------------
 
+// An amount entered in one currency in the other, at `rate` (not zero):
+// into bolivianos (`to` 1) times the rate, into dollars (`to` 2) divided by
+// it, both to the cent. A depreciation converts the same way; one that is
+// not above 0 is 0 in either currency.
+data::Decimal inCurrency(const data::Decimal& amount, int to, const data::Decimal& rate);
+data::Decimal depreciationInCurrency(const data::Decimal& depreciation, int to, const data::Decimal& rate);
+
 // USD twins of the boliviano amounts (or the other way for currency 2).
 struct Amounts {
     data::Decimal valBs, daBs, valSus, daSus;

@@ -21,7 +21,7 @@ namespace {
 const QString kEditTitle = QStringLiteral("Editar Datos");
 const QString kGoTo = QStringLiteral("cmd_go");
 
-QString dmy(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(); }
+using data::dmy;
 bool blank(const QString& s) { return s.trimmed().isEmpty(); }
 
 // Record numbers of the live rows whose trimmed code equals `code`.
@@ -249,14 +249,8 @@ std::variant<BoxAmounts, Notice> currencyChange(const BoxAmounts& boxes, int cho
                       ctl::kCurrency};
     BoxAmounts out;
     out.currency = chosen;
-    const bool any = boxes.depreciation > Decimal(0);
-    if (chosen == 1) {
-        out.value = data::round2(boxes.value * rate);
-        out.depreciation = any ? data::round2(boxes.depreciation * rate) : Decimal(0);
-    } else {
-        out.value = Decimal::divide(boxes.value, rate, 2);
-        out.depreciation = any ? Decimal::divide(boxes.depreciation, rate, 2) : Decimal(0);
-    }
+    out.value = inCurrency(boxes.value, chosen, rate);
+    out.depreciation = depreciationInCurrency(boxes.depreciation, chosen, rate);
     return out;
 }
 
