@@ -15,19 +15,13 @@ using shell::Notice;
 
 namespace {
 
-QString dmy(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(); }
+using data::dmy;
 
 long long n(const Record& r, const char* f) { return r.num(QString::fromLatin1(f)).toLongLong(); }
 
+// The store's first matching row, of a table that may not be open.
 std::optional<Record> firstRow(Table* t, const std::function<bool(const Record&)>& match) {
-    std::optional<Record> out;
-    if (!t) return out;
-    t->forEach([&](int, const Record& r) {
-        if (!match(r)) return true;
-        out = r;
-        return false;
-    });
-    return out;
+    return t ? data::firstRow(*t, match) : std::nullopt;
 }
 
 // Rows of a unit whose trimmed code equals `code`, and that pass `more`.

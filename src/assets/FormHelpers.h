@@ -25,7 +25,7 @@ using shell::Session;
 inline const QString kFormTitle = QStringLiteral("Registro y Edición de Activos Fijos");
 inline const QString kAddTitle = QStringLiteral("Alta de activos fijos");
 
-inline QString dmy(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(); }
+using data::dmy;
 
 // 999,999,999.99
 inline QString money(const data::Decimal& d) {
@@ -41,15 +41,7 @@ inline QString money(const data::Decimal& d) {
 inline data::Decimal numberOf(const QLineEdit* box) { return data::Decimal::fromString(box->text()); }
 inline long long integerOf(const QLineEdit* box) { return data::Decimal::fromString(box->text()).toLongLong(); }
 
-inline std::optional<data::Record> firstRow(data::Table& t, const std::function<bool(const data::Record&)>& match) {
-    std::optional<data::Record> out;
-    t.forEach([&](int, const data::Record& r) {
-        if (!match(r)) return true;
-        out = r;
-        return false;
-    });
-    return out;
-}
+using data::firstRow;
 
 inline long long n(const data::Record& r, const char* f) { return r.num(QString::fromLatin1(f)).toLongLong(); }
 

@@ -14,14 +14,7 @@ const QStringList& footerFields() {
     return f;
 }
 
-static int firstRow(Table& t) {
-    int first = 0;
-    t.forEach([&](int recno, const data::Record&) {
-        first = recno;
-        return false;
-    });
-    return first;
-}
+using data::firstRow;
 
 FieldTexts loadFooter(Table& codig) {
     FieldTexts out;

@@ -29,6 +29,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -270,6 +271,11 @@ private:
 // with a message naming its file and what is wrong with it: for a screen
 // that needs the table whole, when it opens.
 void requireIntact(const Table& t, const QStringList& fields = {});
+
+// The first live row in storage order: its record number, 0 for none.
+int firstRow(Table& t);
+// The first live row in storage order for which `match` holds.
+std::optional<Record> firstRow(Table& t, const std::function<bool(const Record&)>& match);
 
 // Holds whole-table locks for a scope. Several tables are locked in
 // alphabetical order of their names, so two workstations cannot deadlock.

@@ -161,4 +161,23 @@ void Table::forEach(const std::function<bool(int recno, const Record&)>& f) {
     }
 }
 
+int firstRow(Table& t) {
+    int first = 0;
+    t.forEach([&](int recno, const Record&) {
+        first = recno;
+        return false;
+    });
+    return first;
+}
+
+std::optional<Record> firstRow(Table& t, const std::function<bool(const Record&)>& match) {
+    std::optional<Record> out;
+    t.forEach([&](int, const Record& r) {
+        if (!match(r)) return true;
+        out = r;
+        return false;
+    });
+    return out;
+}
+
 }  // namespace data

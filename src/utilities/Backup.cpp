@@ -48,10 +48,7 @@ void eraseFile(const QString& folder, const QString& name) {
         if (e.compare(name, Qt::CaseInsensitive) == 0) QFile::remove(QDir(folder).filePath(e));
 }
 
-int firstRow(Table& t) {
-    const std::vector<int> rows = t.scan();
-    return rows.empty() ? 0 : rows.front();
-}
+using data::firstRow;
 
 Notice failure(const QString& text) {
     return Notice{text, text::kDoneTitle, Icon::Stop, {}};

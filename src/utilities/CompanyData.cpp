@@ -29,10 +29,7 @@ int periodOfMonth(int month) {
 
 namespace {
 
-int firstRow(Table& t) {
-    const std::vector<int> rows = t.scan();
-    return rows.empty() ? 0 : rows.front();
-}
+using data::firstRow;
 
 QString numberText(const data::Value& v) {
     const data::Decimal n = v.toDecimal();
