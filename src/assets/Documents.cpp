@@ -58,7 +58,7 @@ print::Variables headerVariables(const shell::Session& s) {
 
 QString actaOpening(const QString& city, const QDate& date) {
     return QStringLiteral("En la ciudad de ") + city.trimmed() + QStringLiteral(" en fecha ") +
-           (date.isValid() ? date.toString(QStringLiteral("dd/MM/yyyy")) : QString()) +
+           data::dmy(date) +
            QStringLiteral(" se procede a la recepción y entrega de un bien de uso ");
 }
 

@@ -15,11 +15,14 @@ QDate parseDate(const QString& text) {
 
 }  // namespace
 
+QString dmy(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(); }
+
+QDate parseDmy(const QString& text) { return QDate::fromString(text.trimmed(), QStringLiteral("dd/MM/yyyy")); }
+
 QString Value::toString() const {
     if (const auto* s = std::get_if<QString>(&v_)) return *s;
     if (const auto* d = std::get_if<Decimal>(&v_)) return d->toString();
-    if (const auto* d = std::get_if<QDate>(&v_))
-        return d->isValid() ? d->toString(QStringLiteral("dd/MM/yyyy")) : QString();
+    if (const auto* d = std::get_if<QDate>(&v_)) return dmy(*d);
     if (const auto* b = std::get_if<bool>(&v_)) return *b ? QStringLiteral("T") : QStringLiteral("F");
     if (const auto* t = std::get_if<QDateTime>(&v_))
         return t->isValid() ? t->toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")) : QString();

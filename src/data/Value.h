@@ -59,4 +59,9 @@ private:
     std::variant<std::monostate, QString, Decimal, QDate, bool, QDateTime> v_;
 };
 
+// A date as shown and typed everywhere: dd/mm/yyyy; empty for the empty date.
+QString dmy(const QDate& d);
+// Parses dd/mm/yyyy (blanks around it ignored); a null date for anything else.
+QDate parseDmy(const QString& text);
+
 }  // namespace data

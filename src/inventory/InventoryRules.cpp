@@ -17,7 +17,7 @@ namespace {
 
 long long num(const Record& r, const char* field) { return r.num(QString::fromLatin1(field)).toLongLong(); }
 
-QString dmy(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(); }
+using data::dmy;
 
 Notice entry(const QString& textValue, const QString& focusOn) {
     return Notice{textValue, text::kEntryTitle, Icon::None, focusOn};

@@ -35,10 +35,10 @@ const QColor kText(0, 36, 153);
 const QColor kCounted(227, 239, 254);
 const QColor kOther(255, 255, 250);
 
-QString dmy(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(); }
+using data::dmy;
 
 QDate dateOf(const QLineEdit* box) {
-    const QDate d = QDate::fromString(box->text().trimmed(), QStringLiteral("dd/MM/yyyy"));
+    const QDate d = data::parseDmy(box->text());
     return d.isValid() ? d : QDate();
 }
 

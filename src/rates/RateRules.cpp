@@ -20,14 +20,6 @@ QString tableName(Series s) { return s == Series::ExchangeRate ? kTcTable : kUfv
 QString fieldName(Series s) { return s == Series::ExchangeRate ? kTcField : kUfvField; }
 int cellDecimals(Series s) { return s == Series::ExchangeRate ? 5 : 6; }
 
-QString dmy(const QDate& d) {
-    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
-}
-
-QDate parseDmy(const QString& text) {
-    return QDate::fromString(text.trimmed(), QStringLiteral("dd/MM/yyyy"));
-}
-
 // ---------------------------------------------------------------------------
 
 YearGrid::YearGrid(Series series, const QDate& fechaInie, const QDate& fechaFine)

@@ -28,10 +28,9 @@ int cellDecimals(Series s);      // 5 / 6
 // Spanish month name of calendar month m.
 QString monthName(int m);
 
-// dd/mm/yyyy; empty for the empty date.
-QString dmy(const QDate& d);
-// Parses dd/mm/yyyy; a null date for anything else.
-QDate parseDmy(const QString& text);
+// Dates as shown and typed (the store's formatter).
+using data::dmy;
+using data::parseDmy;
 
 // ---------------------------------------------------------------------------
 // The year grid: rows of a day number and one value per calendar month.

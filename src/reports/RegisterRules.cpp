@@ -23,7 +23,7 @@ shell::Notice plain(const char* text, const char* title, const char* focusOn) {
 
 long long code(const Record& r, const char* field) { return r.num(QString::fromLatin1(field)).toLongLong(); }
 
-QString dmy(const QDate& d) { return d.isNull() ? QString() : d.toString(QStringLiteral("dd/MM/yyyy")); }
+using data::dmy;
 
 FieldDef C(const char* n, int w) { return {QString::fromLatin1(n), 'C', w, 0}; }
 FieldDef N(const char* n, int w, int d = 0) { return {QString::fromLatin1(n), 'N', w, d}; }

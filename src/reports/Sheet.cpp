@@ -22,7 +22,7 @@ using data::Record;
 
 namespace {
 
-QString dmy(const QDate& d) { return d.isNull() ? QString() : d.toString(QStringLiteral("dd/MM/yyyy")); }
+using data::dmy;
 
 
 QString var(const Prepared& p, const char* name) {

@@ -33,7 +33,7 @@ CalendarDialog::CalendarDialog(Session& s, int left, int top, QWidget* parent)
     s_.sw_calen_ = QStringLiteral(" ");
 
     auto* hoy = new QLabel(QStringLiteral("Hoy : ") +
-                               QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")),
+                               data::dmy(QDate::currentDate()),
                            this);
     hoy->setObjectName(QStringLiteral("hoy"));
     month_ = new QComboBox(this);

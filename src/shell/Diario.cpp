@@ -53,7 +53,7 @@ QString unescape(const QString& s) {
     return out;
 }
 
-QString dmy(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(); }
+using data::dmy;
 
 // A text field as the table stores it: blank-padded to its width (the
 // store hands texts back without their trailing padding).
@@ -136,8 +136,8 @@ void loadDiarioInto(const QString& folder, MemoryValues& into) {
 }
 
 MemoryValues sessionDiario(const Session& s) {
-    const QString dates = s.fecha_inie.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("  AL  ") +
-                          s.fecha_fine.toString(QStringLiteral("dd/MM/yyyy"));
+    const QString dates = dmy(s.fecha_inie) + QStringLiteral("  AL  ") +
+                          dmy(s.fecha_fine);
     return {{QStringLiteral("diario1"), s.diario1.isEmpty() ? s.empresa_ : s.diario1},
             {QStringLiteral("diario2"),
              s.diario2.isEmpty() ? s.ciudad_.trimmed() + QLatin1Char('-') + s.pais_.trimmed() : s.diario2},

@@ -15,7 +15,7 @@ std::optional<Notice> invalidDate(const QString& text, const QString& focus) {
     QString digits = text;
     digits.remove(u'/');
     if (digits.trimmed().isEmpty()) return std::nullopt;
-    if (QDate::fromString(text.trimmed(), QStringLiteral("dd/MM/yyyy")).isValid()) return std::nullopt;
+    if (data::parseDmy(text).isValid()) return std::nullopt;
     return Notice{QStringLiteral("Fecha no válida: ") + text.trimmed(), QStringLiteral("Fecha"), Icon::Stop, focus};
 }
 

@@ -22,13 +22,10 @@
 namespace shell {
 
 using data::Decimal;
+using data::dmy;
 using data::Table;
 
 namespace login {
-
-namespace {
-QString dmy(const QDate& d) { return d.toString(QStringLiteral("dd/MM/yyyy")); }
-}  // namespace
 
 std::optional<QDate> proposeDate(const QDate& inie, const QDate& fine, const QDate& today) {
     const int s = inie.isValid() ? inie.month() : 0;
@@ -260,7 +257,7 @@ LoginScreen::LoginScreen(ScreenContext& ctx, QWidget* parent)
         menu_.keep();
         return;
     }
-    fecha_->setText(date->toString(QStringLiteral("dd/MM/yyyy")));
+    fecha_->setText(dmy(*date));
     try {
         cnTc_ = Table::open(s.folder, rates::kTcTable);
         cnUfv_ = Table::open(s.folder, rates::kUfvTable);
@@ -286,7 +283,7 @@ LoginScreen::LoginScreen(ScreenContext& ctx, QWidget* parent)
 LoginScreen::~LoginScreen() = default;
 
 QDate LoginScreen::typedDate() const {
-    return QDate::fromString(fecha_->text(), QStringLiteral("dd/MM/yyyy"));
+    return data::parseDmy(fecha_->text());
 }
 
 void LoginScreen::fillRates() {

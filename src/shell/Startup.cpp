@@ -25,7 +25,7 @@ using data::Table;
 
 namespace {
 
-QString dmy(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(); }
+using data::dmy;
 
 // The central area of the main window: the background picture stretched to
 // the whole area.

@@ -32,8 +32,7 @@ NumberPicker::NumberPicker(shell::Session& session, data::Table& list, QWidget* 
         auto* n = new QTableWidgetItem(QString::number(t.number));
         n->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         grid_->setItem(i, 0, n);
-        grid_->setItem(i, 1, new QTableWidgetItem(t.date.isValid() ? t.date.toString(QStringLiteral("dd/MM/yyyy"))
-                                                                    : QString()));
+        grid_->setItem(i, 1, new QTableWidgetItem(data::dmy(t.date)));
         auto* y = new QTableWidgetItem(QString::number(t.year));
         y->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         grid_->setItem(i, 2, y);

@@ -23,7 +23,7 @@ const QString kInput = QStringLiteral("Ingreso de datos");
 const QString kGoods = QStringLiteral("Transferencia de bienes");
 const QString kTransfers = QStringLiteral("Transferencias");
 
-QString dmy(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(); }
+using data::dmy;
 
 long long num(const Record& r, const char* f) { return r.num(QString::fromLatin1(f)).toLongLong(); }
 

@@ -59,7 +59,7 @@ private:
 
 long long numberOf(const QLineEdit* box) { return Decimal::fromString(box->text()).toLongLong(); }
 
-QString dmy(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(); }
+using data::dmy;
 
 }  // namespace
 
@@ -365,7 +365,7 @@ long long TransferScreen::unitCode() const {
 QString TransferScreen::unitName() const { return unitBox_->currentIndex() >= 0 ? unitBox_->currentText() : QString(); }
 
 QDate TransferScreen::dateValue() const {
-    return QDate::fromString(date_->text(), QStringLiteral("dd/MM/yyyy"));
+    return data::parseDmy(date_->text());
 }
 
 Side TransferScreen::side(bool destination) const {

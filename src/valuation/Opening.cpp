@@ -180,7 +180,7 @@ std::optional<Notice> CarryOver::prepare(const CarryOverInput& in) {
                                            "%4; seleccione la carpeta de la Gestión %4")
                                 .arg(QDir::toNativeSeparators(in.sourceFolder), there.year,
                                      there.end.isValid()
-                                         ? QStringLiteral(" (hasta el %1)").arg(there.end.toString("dd/MM/yyyy"))
+                                         ? QStringLiteral(" (hasta el %1)").arg(data::dmy(there.end))
                                          : QString(),
                                      in.previousYear.trimmed()));
         }

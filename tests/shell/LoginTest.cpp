@@ -22,7 +22,7 @@ using shelltest::YearFolder;
 namespace {
 
 Decimal dec(const char* s) { return Decimal::fromString(QString::fromLatin1(s)); }
-QString dmy(const QDate& d) { return d.toString(QStringLiteral("dd/MM/yyyy")); }
+using data::dmy;
 
 // A running login over a year folder with one user "ANA" / "clave" whose
 // rights allow the first option only (utilidad 1) and refuse utilidad 2.
