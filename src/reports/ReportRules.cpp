@@ -101,26 +101,74 @@ Filter filterFor(ReportId id, const Selection& s) {
     return f;
 }
 
+namespace {
+
+// How the fields of AF_ITEMM reach a work row: by position, found once.
+struct FieldMap {
+    std::vector<int> target;   // by AF_ITEMM field: the work row's field, or -1
+    std::vector<int> source;   // by work row field: the AF_ITEMM field, or -1
+
+    FieldMap(const data::TableDef& from, const data::TableDef& to)
+        : target(from.fields.size(), -1), source(to.fields.size(), -1) {
+        for (std::size_t i = 0; i < from.fields.size(); ++i) {
+            const int t = to.fieldIndex(from.fields[i].name);
+            target[i] = t;
+            if (t >= 0 && source[t] < 0) source[t] = int(i);
+        }
+    }
+    // The work row's field `field` of a row: its AF_ITEMM value, or the
+    // blank the work row starts with.
+    const Value& value(const Record& r, const Record& blank, int field) const {
+        return source[field] >= 0 ? r.at(source[field]) : blank.at(field);
+    }
+    // A work row from a row: its fields copied over a blank row.
+    void copy(const Record& r, Record& w) const {
+        for (int i = 0; i < r.size(); ++i)
+            if (target[i] >= 0) w.setAt(target[i], r.at(i));
+    }
+};
+
+// Whether an AF_ITEMM row belongs to the month and passes the filter; the
+// fields are found by position once (a look-up by name costs more than the
+// row).
+class MonthMatch {
+public:
+    MonthMatch(const data::TableDef& def, const Filter& f) : f_(f) {
+        mes_ = at(def, "NO_MES", true);
+        conds_ = {{at(def, "NO_DISTR", bool(f.unit)), f.unit},       {at(def, "NO_RUBRO", bool(f.category)), f.category},
+                  {at(def, "NO_DIVI", bool(f.division)), f.division}, {at(def, "NO_FINAN", bool(f.project)), f.project},
+                  {at(def, "NO_NUCLEO", bool(f.city)), f.city},      {at(def, "NO_UGRAL", bool(f.building)), f.building}};
+    }
+    bool operator()(const Record& r) const {
+        if (r.at(mes_).toInt() != f_.month) return false;
+        for (const auto& [field, want] : conds_)
+            if (want && r.at(field).toDecimal().toLongLong() != *want) return false;
+        return true;
+    }
+
+private:
+    static int at(const data::TableDef& def, const char* field, bool needed) {
+        const int i = def.fieldIndex(QString::fromLatin1(field));
+        if (i < 0 && needed)
+            throw data::TableError(QStringLiteral("El campo %1 no existe en la tabla %2").arg(field, def.name));
+        return i;
+    }
+    Filter f_;
+    int mes_ = -1;
+    std::vector<std::pair<int, std::optional<long long>>> conds_;
+};
+
+}  // namespace
+
 Rows fillMonth(const QString& folder, const Filter& f) {
     Rows out;
     auto itemm = data::Table::open(folder, QStringLiteral("AF_ITEMM"));
-    const auto& def = itemm->def();
-    // Field positions of the work row for each AF_ITEMM field (-1: not carried).
-    std::vector<int> target;
-    for (const auto& fd : def.fields) target.push_back(reportDef()->fieldIndex(fd.name));
-    const int mes = def.fieldIndex(QStringLiteral("NO_MES"));
-    auto match = [&](const Record& r, const char* field, const std::optional<long long>& want) {
-        return !want || code(r, field) == *want;
-    };
+    const MonthMatch passes(itemm->def(), f);
+    const FieldMap map(itemm->def(), *reportDef());
     itemm->forEach([&](int, const Record& r) {
-        if (r.at(mes).toInt() != f.month) return true;
-        if (!match(r, "NO_DISTR", f.unit) || !match(r, "NO_RUBRO", f.category) ||
-            !match(r, "NO_DIVI", f.division) || !match(r, "NO_FINAN", f.project) ||
-            !match(r, "NO_NUCLEO", f.city) || !match(r, "NO_UGRAL", f.building))
-            return true;
+        if (!passes(r)) return true;
         Record w = blankRow();
-        for (int i = 0; i < r.size(); ++i)
-            if (target[i] >= 0) w.setAt(target[i], r.at(i));
+        map.copy(r, w);
         out.push_back(std::move(w));
         return true;
     });
@@ -361,31 +409,6 @@ struct OrderKey {
     int recno = 0;   // the row in AF_ITEMM; ascending, so it keeps the fill order
 };
 
-// How the fields of AF_ITEMM reach a work row: by position, found once.
-struct FieldMap {
-    std::vector<int> target;   // by AF_ITEMM field: the work row's field, or -1
-    std::vector<int> source;   // by work row field: the AF_ITEMM field, or -1
-
-    FieldMap(const data::TableDef& from, const data::TableDef& to)
-        : target(from.fields.size(), -1), source(to.fields.size(), -1) {
-        for (std::size_t i = 0; i < from.fields.size(); ++i) {
-            const int t = to.fieldIndex(from.fields[i].name);
-            target[i] = t;
-            if (t >= 0 && source[t] < 0) source[t] = int(i);
-        }
-    }
-    // The work row's field `field` of a row: its AF_ITEMM value, or the
-    // blank the work row starts with.
-    const Value& value(const Record& r, const Record& blank, int field) const {
-        return source[field] >= 0 ? r.at(source[field]) : blank.at(field);
-    }
-    // A work row from a row: its fields copied over a blank row.
-    void copy(const Record& r, Record& w) const {
-        for (int i = 0; i < r.size(); ++i)
-            if (target[i] >= 0) w.setAt(target[i], r.at(i));
-    }
-};
-
 }  // namespace
 
 Prepared prepareEach(ReportId id, const QString& folder, const Selection& s, bool print,
@@ -465,22 +488,12 @@ Prepared prepareEach(ReportId id, const QString& folder, const Selection& s, boo
     std::unique_ptr<data::Table> itemm = data::Table::open(folder, QStringLiteral("AF_ITEMM"));
     const FieldMap map(itemm->def(), *def);
     {
-        const auto& idef = itemm->def();
-        const int mes = idef.fieldIndex(QStringLiteral("NO_MES"));
+        const MonthMatch passes(itemm->def(), f);
         const int total = itemm->recordCount();
-        // Fields by position: a look-up by name costs more than the row.
-        auto at = [&](const char* field) { return idef.fieldIndex(QString::fromLatin1(field)); };
-        const int fDistr = at("NO_DISTR"), fRubro = at("NO_RUBRO"), fDivi = at("NO_DIVI"), fFinan = at("NO_FINAN");
-        auto match = [&](const Record& r, int field, const std::optional<long long>& want) {
-            return !want || r.at(field).toDecimal().toLongLong() == *want;
-        };
         int seen = 0;
         itemm->forEach([&](int recno, const Record& r) {
             if (progress && (++seen & 255) == 0 && !progress(seen, total)) throw Cancelled{};
-            if (r.at(mes).toInt() != f.month) return true;
-            if (!match(r, fDistr, f.unit) || !match(r, fRubro, f.category) || !match(r, fDivi, f.division) ||
-                !match(r, fFinan, f.project))
-                return true;
+            if (!passes(r)) return true;
             ++p.count;
             // Only what the order needs is read of a detail row now.
             const Decimal groupValue = map.value(r, blank, groupField).toDecimal();
