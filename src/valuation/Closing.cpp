@@ -429,7 +429,7 @@ std::optional<Notice> MonthClosing::Impl::check() {
     // does not is compared field by field, to say what differs. Taken when
     // every register field the month's row holds is stored alike there.
     std::vector<std::array<int, 3>> carriedRuns;   // register offset, valuation offset, length
-    bool stored = !detail::fieldByField && !fresh.hasMemoFields();
+    bool stored = !fresh.hasMemoFields();
     for (auto [j, i] : copied) {
         if (!fromRegister[i]) continue;
         if (!itemm->storedAlike(i, *items, j)) stored = false;
@@ -640,7 +640,7 @@ ClosingOutcome MonthClosing::Impl::run() {
             const RegisterRoll into(itemm->def(), t.blank());   // rows built in the new table's structure
             TableLock fill(t, wait);
             size_t n = 0;
-            if (!detail::fieldByField && !t.hasMemoFields()) {
+            if (!t.hasMemoFields()) {
                 std::vector<char> from(static_cast<size_t>(itemm->recordLength()));
                 std::vector<char> to(static_cast<size_t>(t.recordLength()));
                 for (int recno : monthRecnos) {

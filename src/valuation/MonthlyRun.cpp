@@ -60,9 +60,9 @@ struct MonthlyRun::Impl {
 
     Impl(QString f, data::LockWait& w) : folder(std::move(f)), wait(w) {}
 
-    // Whether the run works on stored rows (valuation rows without memo
-    // fields, whose bytes are written as they are).
-    bool storedWork() const { return !fieldByField && !itemm->hasMemoFields(); }
+    // Whether the run works on stored rows: valuation rows without memo
+    // fields (see RowValuation.h).
+    bool storedWork() const { return !itemm->hasMemoFields(); }
 
     void closeAll() {
         items.reset();

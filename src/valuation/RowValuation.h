@@ -28,11 +28,13 @@ using data::Table;
 using data::TableError;
 using data::Value;
 
-
-// Set (by tests) to have the run and the closing work field by field on
-// records, the way taken for structures whose rows cannot be worked on as
-// stored (valuation rows with memo fields), instead of on stored rows.
-inline bool fieldByField = false;
+// The run and the closing write their rows as stored bytes (the fields
+// whose bytes are alike copied as they are, the computed ones encoded in
+// place). They work field by field on records instead, with the same
+// results, for the one case where rows cannot move between their tables as
+// bytes: a memo field (its bytes point into its own table's memo file) or a
+// field stored otherwise in the other table. No declared valuation table
+// has either; a file laid out by another tool or an older version may.
 
 // Whether two tables store their rows alike: the same length and every
 // field at the same place in the same way.

@@ -1,13 +1,11 @@
 // The run and the closing work on stored rows; field by field on records is
-// the way they take for structures they cannot work on as stored. Both ways
-// must leave the same files, byte for byte.
+// the way they take for valuation rows with a memo field. Both ways must
+// leave the same rows.
 
 #include "Fixture.h"
 
 #include "valuation/Closing.h"
 #include "valuation/RowValuation.h"
-
-#include <QFile>
 
 namespace {
 
@@ -31,34 +29,36 @@ void fill(const YearFolder& y) {
                      {"DEPACUM", dec("0.00")}, {"DEPACUMS", dec("0.00")}});
 }
 
-// A table file's bytes but the header's date and change counter.
-QByteArray stored(const YearFolder& y, const char* table, const char* ext = "DBF") {
-    const QString path = Table::findFile(y.path, table, ext);
-    QFile f(path);
-    if (path.isEmpty() || !f.open(QIODevice::ReadOnly)) return {};
-    QByteArray b = f.readAll();
-    if (QByteArray(ext) == "DBF" && b.size() >= 32) {
-        b.replace(1, 3, "   ");
-        b.replace(16, 4, "    ");
+// The register and the valuation rows of `y` made with a memo field of
+// their own at the end (left empty): the run and the closing then work on
+// records. Before the folder is filled.
+void withMemoRows(const YearFolder& y) {
+    for (const char* t : {"AF_ITEMS", "AF_ITEMM"}) {
+        data::TableDef def = *data::findTableDef(t);
+        if (auto old = y.open(t); old->hasMemoFields()) def = old->def();
+        def.fields.push_back({QStringLiteral("NOTA"), 'M', 10, 0});
+        Table::create(y.path, def, true);
     }
-    return b;
 }
 
-void expectSameFiles(const YearFolder& fast, const YearFolder& slow, const std::string& step) {
+// The rows of `fast`'s tables as `slow` holds them too: the same live rows,
+// every field of `fast`'s structure with the same value.
+void expectSameRows(const YearFolder& fast, const YearFolder& slow, const std::string& step) {
     for (const char* t : {"AF_ITEMS", "AF_ITEMM", "AF_ITEMSM", "AF_CIERR"}) {
-        const QByteArray rows = stored(fast, t);
-        EXPECT_GT(rows.size(), 32) << step << ": " << t;
-        EXPECT_EQ(rows, stored(slow, t)) << step << ": " << t;
-        EXPECT_EQ(stored(fast, t, "FPT"), stored(slow, t, "FPT")) << step << ": " << t << " memo";
+        auto a = fast.open(t), b = slow.open(t);
+        const std::vector<int> rows = a->scan();
+        if (QByteArray(t) == "AF_ITEMS") EXPECT_FALSE(rows.empty()) << step;
+        ASSERT_EQ(rows, b->scan()) << step << ": " << t;
+        for (int r : rows) {
+            const data::Record x = a->read(r), y = b->read(r);
+            for (const auto& f : a->def().fields)
+                EXPECT_EQ(x.get(f.name).toString(), y.get(f.name).toString())
+                    << step << ": " << t << " row " << r << " " << f.name.toStdString();
+        }
     }
 }
 
-struct FieldByField {
-    explicit FieldByField(bool on) { valuation::detail::fieldByField = on; }
-    ~FieldByField() { valuation::detail::fieldByField = false; }
-};
-
-TEST(StoredRows, RunAndClosingWriteTheSameFilesAsFieldByField) {
+TEST(StoredRows, RunAndClosingWriteTheSameRowsAsFieldByField) {
     struct Case {
         int kind;
         const char *i0, *i1;
@@ -78,6 +78,7 @@ TEST(StoredRows, RunAndClosingWriteTheSameFilesAsFieldByField) {
                 def.fields.push_back({QStringLiteral("OBSERV"), 'M', 10, 0});
                 Table::create(y->path, def, true);
             }
+            if (y == &slow) withMemoRows(*y);
             fill(*y);
             if (c.memo) {
                 auto t = y->open("AF_ITEMS");
@@ -86,11 +87,8 @@ TEST(StoredRows, RunAndClosingWriteTheSameFilesAsFieldByField) {
         }
         auto both = [&](const std::function<void(const YearFolder&)>& step, const std::string& what) {
             step(fast);
-            {
-                FieldByField on(true);
-                step(slow);
-            }
-            expectSameFiles(fast, slow, name + ", " + what);
+            step(slow);
+            expectSameRows(fast, slow, name + ", " + what);
         };
         const auto in = monthInput(1, c.kind, c.i0, c.i1);
         auto run = [&](const YearFolder& y) { EXPECT_EQ(runYes(y, in).status, RunOutcome::Status::Done); };
@@ -112,8 +110,8 @@ TEST(StoredRows, RunAndClosingWriteTheSameFilesAsFieldByField) {
 TEST(StoredRows, ClosingRefusesAChangedRegisterWithTheSameMessage) {
     QString told[2];
     for (int k = 0; k < 2; ++k) {
-        FieldByField on(k == 1);
         YearFolder y;
+        if (k == 1) withMemoRows(y);
         fill(y);
         ASSERT_EQ(runYes(y, monthInput(1, 2, "2.466760", "2.474810")).status, RunOutcome::Status::Done);
         y.open("AF_ITEMS")->replace(2, {{QStringLiteral("DEPACUM"), Value(dec("5.00"))}});
