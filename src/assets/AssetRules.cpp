@@ -381,6 +381,7 @@ std::variant<SavedAddition, Notice> saveAddition(const SaveTables& t, const Asse
     }
 
     data::Transaction lock({&t.altas, &t.items, &t.recep}, wait);
+    lock.describe(QStringLiteral("La alta del activo ") + code, true);
     if (auto n = codeInUse(code, t.items, t.altas, t.recep)) return *n;
 
     SavedAddition out;

@@ -34,7 +34,14 @@ void Table::Impl::openMemo() {
         if (memoDbt4 && memoBlock == 0) memoBlock = 512;
     } else {
         memoBlock = (static_cast<uint8_t>(h[6]) << 8) | static_cast<uint8_t>(h[7]);
-        if (memoBlock <= 0) memoBlock = 64;
+        if (memoBlock <= 1) {
+            damage = QStringLiteral("El archivo de memos %1 está dañado (su tamaño de bloque es %2); la tabla se abre "
+                                    "solo para lectura.")
+                         .arg(memoPath)
+                         .arg(memoBlock);
+            memoBlock = 64;
+            readOnly = true;
+        }
     }
 }
 

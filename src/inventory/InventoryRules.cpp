@@ -372,6 +372,7 @@ Stored storeInventory(Table& reg, Table& working, const Header& h, const Replace
                       const WriteProbe& probe) {
     Stored out;
     data::Transaction lock({&reg}, wait);
+    lock.describe(QStringLiteral("La grabación del inventario"), true);
     // Read again under the lock: the rows of the number, the highest number.
     std::vector<int> same;
     long long highest = 0;

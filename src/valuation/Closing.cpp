@@ -571,8 +571,7 @@ std::optional<Notice> MonthClosing::prepare(int lastFiscalMonth, std::optional<i
     d->closeAll();
     try {
         // A closing or a save interrupted earlier is finished or undone first.
-        data::recoverTransactions(d->folder, d->wait);
-        data::removeLeftovers(d->folder);
+        data::recoverFolder(d->folder, d->wait);
         for (const char* name : {"AF_ITEMS", "AF_ITEMSM"}) {
             std::unique_ptr<Table> t;
             if (!Table::exists(d->folder, name)) return tableErrorNotice(TableError(QStringLiteral("No existe el archivo %1").arg(name)));
@@ -627,6 +626,12 @@ ClosingOutcome MonthClosing::Impl::run() {
     // the new file is in place. Interrupted anywhere, the next open undoes
     // it (the month is still open, the register the old one) or finds it done.
     data::Transaction tx(std::vector<Table*>{cierr.get(), ctrlm.get(), itemm.get(), itemsm.get()}, wait);
+    const QString monthName = title.left(1) + title.mid(1).toLower();
+    tx.describe(QStringLiteral("El cierre de %1 fue interrumpido y se deshizo: no quedó grabado y el mes sigue "
+                               "abierto; puede cerrarlo nuevamente.")
+                    .arg(monthName),
+                QStringLiteral("El cierre de %1 fue interrumpido cuando ya estaba grabado; se completó ahora.")
+                    .arg(monthName));
     if (!resumed) {
         // Archives: the register as it stood and the month's rows.
         itemsm->appendFrom(*items);

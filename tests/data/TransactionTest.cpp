@@ -43,6 +43,21 @@ QString rows(const QString& folder, const char* name) {
     return out.join(' ');
 }
 
+// The file as another reader takes it: its length is the header's length,
+// the rows its header counts and the end marker, nothing past them.
+void expectWholeFile(const QString& folder, const char* name) {
+    QFile f(Table::findFile(folder, name));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray h = f.read(12);
+    auto le = [&](int at, int n) {
+        qint64 v = 0;
+        for (int i = n - 1; i >= 0; --i) v = v * 256 + static_cast<uchar>(h[at + i]);
+        return v;
+    };
+    const qint64 count = le(4, 4), headerLen = le(8, 2), recLen = le(10, 2);
+    EXPECT_EQ(f.size(), headerLen + count * recLen + 1) << name << " holds rows past its header's count";
+}
+
 QStringList journals(const QString& folder) { return QDir(folder).entryList({"AF_TX_*.JRN"}, QDir::Files); }
 
 struct Hook {
@@ -144,6 +159,20 @@ TEST_F(Fixture, ASaveEndedBetweenItsTablesIsUndoneAtTheNextOpen) {
     EXPECT_EQ(Table::open(dir.path(), "AF_A")->recordCount(), 2);
 }
 
+// Killed between a table's rows and its header's count: the rows written
+// past the count go with the undo, the file left as long as its header says.
+TEST_F(Fixture, AnUndoLeavesEveryFileAsLongAsItsHeaderSays) {
+    for (const char* point : {"header:AF_A", "header:AF_B", "writeback:AF_B", "commit:done"}) {
+        SCOPED_TRACE(point);
+        crashAt(point);
+        recoverTransactions(dir.path(), sleepingWait());
+        EXPECT_EQ(rows(dir.path(), "AF_A"), "OLD=5.00");
+        EXPECT_EQ(rows(dir.path(), "AF_B"), "");
+        expectWholeFile(dir.path(), "AF_A");
+        expectWholeFile(dir.path(), "AF_B");
+    }
+}
+
 TEST_F(Fixture, ASaveEndedAfterItsLastTableIsKept) {
     crashAt("commit:written");
     const Recovery r = recoverTransactions(dir.path(), sleepingWait());
@@ -173,8 +202,10 @@ TEST_F(Fixture, ALiveTransactionIsNotRecovered) {
     EXPECT_EQ(rows(dir.path(), "AF_A"), "OLD=5.00 NEW=1.00");
 }
 
+// The renames marked to go ahead are the commit point: before it the
+// write is undone, after it finished.
 TEST_F(Fixture, ARenameIsTheCommitPoint) {
-    for (const char* point : {"commit:rename", "commit:done"}) {
+    for (const char* point : {"commit:listed", "commit:rename", "rename:AF_R", "commit:done"}) {
         SCOPED_TRACE(point);
         TempFolder d2;
         Table::create(d2.path(), def("AF_A"));
@@ -199,7 +230,7 @@ TEST_F(Fixture, ARenameIsTheCommitPoint) {
         ::waitpid(pid, &status, 0);
         ASSERT_EQ(WEXITSTATUS(status), 9);
         recoverTransactions(d2.path(), sleepingWait());
-        const bool renamed = QString(point) == "commit:done";
+        const bool renamed = QString(point) != "commit:listed";
         EXPECT_EQ(rows(d2.path(), "AF_R"), renamed ? "NEWREG=1.00" : "OLDREG=1.00");
         EXPECT_EQ(rows(d2.path(), "AF_A"), renamed ? "ARCH=1.00" : "");
         EXPECT_FALSE(Table::exists(d2.path(), "_NEWREG1"));
@@ -271,6 +302,7 @@ TEST_F(Fixture, AFileSizeLimitAtTheWriteBackUndoesEveryTable) {
     EXPECT_EQ(rows(dir.path(), "AF_A"), "OLD=5.00");
     EXPECT_EQ(rows(dir.path(), "AF_B"), "");
     EXPECT_TRUE(journals(dir.path()).isEmpty());
+    expectWholeFile(dir.path(), "AF_B");
 }
 
 namespace {

@@ -329,7 +329,7 @@ TEST(MonthClosing, InterruptedClosingRepeated) {
     }
 
     // A closing ended at each of its steps (the process gone), then opened
-    // again: undone before the new register is in place, done after it.
+    // again: undone before the renames were marked to go ahead, done after.
     struct Stop {
         const char* point;
         bool done;   // the closing had reached its commit point
@@ -337,7 +337,8 @@ TEST(MonthClosing, InterruptedClosingRepeated) {
     const std::vector<Stop> stops = {
         {"closing:register-archived", false}, {"closing:month-archived", false}, {"closing:rolled", false},
         {"writeback:AF_CIERR", false},        {"writeback:AF_ITEMSM", false},
-        {"commit:rename", false},             {"commit:done", true},             {"commit:written", true},
+        {"commit:listed", false},             {"commit:rename", true},           {"rename:AF_ITEMS", true},
+        {"commit:done", true},                {"commit:written", true},
         {"closing:committed", true},          {"writeback:AF_ITEMM", true},
     };
     for (const Stop& stop : stops) {
