@@ -219,7 +219,8 @@ void Table::Impl::readStructure() {
     }
     version = static_cast<uint8_t>(h[0]);
     if (!isTableVersion(version)) {
-        damaged(QStringLiteral("el primer byte (0x%1) no es el de una tabla").arg(version, 2, 16, QLatin1Char('0')).toUpper());
+        damaged(QStringLiteral("su primer byte, 0x%1, no es el de una tabla")
+                    .arg(QString::number(version, 16).toUpper().rightJustified(2, QLatin1Char('0'))));
         headerLen = 32;
         header = QByteArray(h, 32);
         count = fileCount = 0;

@@ -397,3 +397,152 @@ TEST(TableReplacement, CopiesAreTheAllowedTablesBothFoldersHold) {
         {"af_b", Skip::NotAllowed}, {"AF_C", Skip::NotInFolder}, {"AF_D", Skip::NotInSource}};
     EXPECT_EQ(c.skipped, skipped);
 }
+
+// Ended at any point of its commit, a replacement leaves the old tables or
+// the new ones, with the change it made in place, never a mix; the next
+// open of the folder ends it one way or the other.
+TEST(TableReplacement, EndedAnywhereItLeavesTheOldTablesOrTheNew) {
+    const std::vector<std::pair<const char*, bool>> points = {
+        {"writeback:AF_B", false}, {"commit:listed", false}, {"commit:rename", true},
+        {"rename:AF_A", true},     {"commit:done", true},
+    };
+    for (const auto& [point, replaced] : points) {
+        SCOPED_TRACE(point);
+        Folders f;
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            setTestHook([p = QString(point)](const QString& at) {
+                if (at == p) ::_exit(9);
+            });
+            TableReplacement r(f.here.path());
+            if (r.hold({"AF_A", "AF_B"})) ::_exit(1);
+            auto source = Table::open(f.there.path(), "AF_A");
+            r.renewFrom("AF_A", *source);
+            Table& b = r.held("AF_B");
+            TableLock lock(b, sleepingWait());
+            b.replace(1, {{"MONTO", Value(Decimal(9))}});
+            lock.release();
+            r.commit();
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_EQ(WEXITSTATUS(status), 9) << "the point was not reached";
+        const Recovery rec = recoverFolder(f.here.path(), sleepingWait());
+        // Told unless it was ended before it wrote anything.
+        EXPECT_EQ(rec.told.size(), QString(point) == "writeback:AF_B" ? 0 : 1);
+        EXPECT_EQ(rows(f.here.path(), "AF_A"), replaced ? "X=2.00 Y=3.00" : "OLD=1.00");
+        EXPECT_EQ(rows(f.here.path(), "AF_B"), replaced ? "OLD=9.00" : "OLD=1.00");
+        EXPECT_TRUE(newFiles(f.here.path()).isEmpty());
+        EXPECT_TRUE(journals(f.here.path()).isEmpty());
+        expectWholeFile(f.here.path(), "AF_A");
+        expectWholeFile(f.here.path(), "AF_B");
+    }
+}
+
+// Inconsistent files open read-only, named as damaged, and are never written.
+TEST(TableFiles, InconsistentFilesAreNamedAsDamagedAndNeverWritten) {
+    auto patch = [](const QString& path, qint64 at, const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek(at));
+        f.write(bytes);
+    };
+    auto le16 = [](int v) {
+        QByteArray b(2, '\0');
+        b[0] = static_cast<char>(v & 0xFF);
+        b[1] = static_cast<char>(v >> 8);
+        return b;
+    };
+    struct Case {
+        const char* what;
+        bool memo;
+        std::function<void(const QString& dbf, const QString& fpt)> damage;
+    };
+    const std::vector<Case> cases = {
+        {"header length 33, no fields", false,
+         [&](const QString& dbf, const QString&) {
+             patch(dbf, 8, le16(33));
+             patch(dbf, 32, "\x0D");
+         }},
+        {"version byte 0xFF", false, [&](const QString& dbf, const QString&) { patch(dbf, 0, "\xFF"); }},
+        {"20 decimals in a field of width 10", false,
+         [&](const QString& dbf, const QString&) { patch(dbf, 32 + 32 + 17, QByteArray(1, 20)); }},
+        {"memo pointer past the end of the memo file", true,
+         [&](const QString& dbf, const QString&) {
+             const qint64 headerLen = 32 + 3 * 32 + 1;
+             patch(dbf, headerLen + 1 + 10 + 10, "    999999");
+         }},
+        {"memo block size 0", true, [&](const QString&, const QString& fpt) { patch(fpt, 6, QByteArray(2, '\0')); }},
+        {"memo block size 1", true, [&](const QString&, const QString& fpt) { patch(fpt, 6, QByteArray("\x00\x01", 2)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder dir;
+        TableDef d = def("AF_X");
+        if (c.memo) d.fields.push_back({"NOTAS", 'M', 10, 0});
+        Table::create(dir.path(), d);
+        {
+            auto t = Table::open(dir.path(), "AF_X");
+            Record r = t->blank();
+            r.set("CODIGO", QString("A"));
+            if (c.memo) r.set("NOTAS", QString("una nota"));
+            t->append(r);
+        }
+        const QString dbf = Table::findFile(dir.path(), "AF_X");
+        const QString fpt = Table::findFile(dir.path(), "AF_X", "FPT");
+        c.damage(dbf, fpt);
+        QFile file(dbf);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+        auto t = Table::open(dir.path(), "AF_X");
+        EXPECT_TRUE(t->damage().contains("dañad")) << t->damage().toStdString();
+        EXPECT_TRUE(t->isReadOnly());
+        EXPECT_THROW(requireIntact(*t), TableError);
+        EXPECT_THROW(t->append(t->blank()), TableError);
+        t.reset();
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), before);
+    }
+}
+
+// A write the system refuses is told in Spanish, naming the table (not its
+// path) and what was kept.
+TEST_F(Fixture, AFileTooLargeIsToldNamingTheTableAndWhatWasKept) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        ::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit lim {4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &lim);
+        QString text;
+        try {
+            auto a = Table::open(dir.path(), "AF_A");
+            auto b = Table::open(dir.path(), "AF_B");
+            Transaction tx({a.get(), b.get()}, sleepingWait());
+            for (int i = 0; i < 300; ++i) add(*b, QString("N%1").arg(i), i);
+            tx.commit();
+        } catch (const TableError& e) {
+            text = e.message();
+        }
+        const QByteArray out = text.toUtf8();
+        if (::write(fds[1], out.constData(), out.size()) < 0) ::_exit(2);
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    QByteArray got;
+    char buf[512];
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) got.append(buf, n);
+    ::close(fds[0]);
+    ::waitpid(pid, nullptr, 0);
+    const QString text = QString::fromUtf8(got);
+    EXPECT_TRUE(text.contains("la tabla AF_B")) << text.toStdString();
+    EXPECT_TRUE(text.contains("tamaño máximo")) << text.toStdString();
+    EXPECT_TRUE(text.contains("No se grabó nada")) << text.toStdString();
+    EXPECT_FALSE(text.contains(dir.path())) << text.toStdString();
+    EXPECT_FALSE(text.contains("File too large")) << text.toStdString();
+}
