@@ -56,6 +56,9 @@ QString fileFailureText(const QString& action, const QString& path, int error);
 // The table or file a path of the store names for the user ("la tabla
 // AF_ITEMS", "el archivo de memos de la tabla AF_ITEMS").
 QString fileLabel(const QString& path);
+// Tells fileLabel() that the work table `workName` of this process is the
+// new file of table `table` (an empty `table` forgets it).
+void nameNewFile(const QString& workName, const QString& table);
 
 enum class OpenMode { Shared, Exclusive };
 

@@ -84,13 +84,37 @@ void stampDate(char* h) {
 
 }  // namespace detail
 
+namespace {
+
+struct NewFiles {
+    std::mutex m;
+    std::map<QString, QString> tableOf;   // work table name (upper case) -> table
+};
+NewFiles& newFiles() {
+    static auto* f = new NewFiles;
+    return *f;
+}
+
+}  // namespace
+
+void nameNewFile(const QString& workName, const QString& table) {
+    std::lock_guard<std::mutex> g(newFiles().m);
+    if (table.isEmpty()) newFiles().tableOf.erase(workName.toUpper());
+    else newFiles().tableOf[workName.toUpper()] = table.toUpper();
+}
+
 QString fileLabel(const QString& path) {
     const QString file = QFileInfo(path).fileName();
     static const QRegularExpression rebuild(QStringLiteral("^\\.(.+)\\.[a-z]+-\\d+-[0-9A-Fa-f]{8}\\.tmp$"));
     static const QRegularExpression work(QStringLiteral("^_[A-Za-z0-9]{7}\\."));
     if (const auto m = rebuild.match(file); m.hasMatch())
         return QStringLiteral("el archivo nuevo de la tabla %1").arg(m.captured(1).toUpper());
-    if (work.match(file).hasMatch()) return QStringLiteral("una tabla de trabajo (%1)").arg(file.toUpper());
+    if (work.match(file).hasMatch()) {
+        std::lock_guard<std::mutex> g(newFiles().m);
+        const auto it = newFiles().tableOf.find(QFileInfo(path).completeBaseName().toUpper());
+        if (it != newFiles().tableOf.end()) return QStringLiteral("el archivo nuevo de la tabla %1").arg(it->second);
+        return QStringLiteral("una tabla de trabajo (%1)").arg(file.toUpper());
+    }
     const QString base = QFileInfo(path).completeBaseName().toUpper();
     const QString ext = QFileInfo(path).suffix().toUpper();
     if (ext == QLatin1String("DBF")) return QStringLiteral("la tabla %1").arg(base);

@@ -47,6 +47,7 @@ PendingTable::PendingTable(QString folder, QString name, const TableDef& def)
     tmpDef.name = freshName(folder_);
     tmpDef.tags.clear();
     tmp_ = tmpDef.name;
+    nameNewFile(tmp_, name_);
     Table::create(folder_, tmpDef);
     try {
         table_ = Table::open(folder_, tmp_, OpenMode::Exclusive);
@@ -61,6 +62,7 @@ PendingTable::PendingTable(QString folder, QString name, const TableDef& def)
 
 PendingTable::~PendingTable() {
     table_.reset();
+    nameNewFile(tmp_, {});
     if (done_) return;
     try {
         if (Table::exists(folder_, tmp_)) Table::erase(folder_, tmp_);

@@ -132,6 +132,23 @@ Notice tableErrorNotice(const TableError& e) {
     return {QStringLiteral("ERROR!!! ") + e.message(), QStringLiteral("Cierre Mensual"), Icon::Stop, {}};
 }
 
+// A closing that failed: its error, and what the failure left when the
+// month is still open (nothing of the closing stays written).
+Notice failedClosingNotice(const TableError& e, const QString& folder) {
+    Notice n = tableErrorNotice(e);
+    try {
+        auto ctrlm = Table::open(folder, "AF_CTRLM");
+        const auto months = readMonths(*ctrlm);
+        const int i = openMonthIndex(months);
+        if (i < 0) return n;
+        if (!n.text.contains(QStringLiteral("No se grabó nada")))
+            n.text += QStringLiteral(" No se grabó nada de esta operación: las tablas quedaron como estaban.");
+        n.text += QStringLiteral("\n\nEl mes de %1 sigue abierto; puede cerrarlo nuevamente.").arg(months[i].title());
+    } catch (const TableError&) {
+    }
+    return n;
+}
+
 // Puts the bytes written to a file on the disk, before it is renamed over a
 // table (with its memo file, when it has one).
 void syncToDisk(const QString& dbfPath) {
@@ -593,7 +610,7 @@ std::optional<Notice> MonthClosing::prepare(int lastFiscalMonth, std::optional<i
         }
     } catch (const TableError& e) {
         d->closeAll();
-        return tableErrorNotice(e);
+        return failedClosingNotice(e, d->folder);
     }
     d->prepared = true;
     return std::nullopt;
@@ -723,7 +740,8 @@ ClosingOutcome MonthClosing::execute() {
         out = d->run();
     } catch (const TableError& e) {
         out = ClosingOutcome{};
-        out.notice = tableErrorNotice(e);
+        d->closeAll();
+        out.notice = failedClosingNotice(e, d->folder);
     }
     d->closeAll();
     return out;

@@ -43,19 +43,8 @@ QString rows(const QString& folder, const char* name) {
     return out.join(' ');
 }
 
-// The file as another reader takes it: its length is the header's length,
-// the rows its header counts and the end marker, nothing past them.
 void expectWholeFile(const QString& folder, const char* name) {
-    QFile f(Table::findFile(folder, name));
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QByteArray h = f.read(12);
-    auto le = [&](int at, int n) {
-        qint64 v = 0;
-        for (int i = n - 1; i >= 0; --i) v = v * 256 + static_cast<uchar>(h[at + i]);
-        return v;
-    };
-    const qint64 count = le(4, 4), headerLen = le(8, 2), recLen = le(10, 2);
-    EXPECT_EQ(f.size(), headerLen + count * recLen + 1) << name << " holds rows past its header's count";
+    EXPECT_EQ(testsupport::wholeFileProblem(Table::findFile(folder, name)), "");
 }
 
 QStringList journals(const QString& folder) { return QDir(folder).entryList({"AF_TX_*.JRN"}, QDir::Files); }

@@ -25,6 +25,11 @@ QString sourceDir();
 int run(const QString& program, const QStringList& args, QString* out = nullptr,
         QString* err = nullptr);
 
+// The table file `dbfPath` as another reader takes it: empty when its length
+// is the header's length, the rows its header counts and the end marker,
+// nothing past them; otherwise what is wrong.
+QString wholeFileProblem(const QString& dbfPath);
+
 }  // namespace testsupport
 
 // Readable QString values in GoogleTest failure messages.

@@ -11,7 +11,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include "support/TestSupport.h"
+
+#include <csignal>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <map>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -474,5 +478,41 @@ TEST(MonthClosing, AnArchivePastTheSizeLimitIsRefusedBeforeAnythingChanges) {
 
     // With an empty archive in its place the month closes.
     data::Table::create(y.path, *data::findTableDef("AF_ITEMSM"), true);
+    EXPECT_EQ(closeYes(y).status, ClosingOutcome::Status::Done);
+}
+
+// A closing the disk refuses midway (a file-size limit stands for a full
+// disk): told in Spanish, naming the table, saying that nothing changed and
+// that the month is still open; every file as long as its header says.
+TEST(MonthClosing, AWriteTheDiskRefusesIsToldAndTheMonthStaysOpen) {
+    YearFolder y(1, 2);
+    twoAssetsRun(y);
+    const QString states = y.states();
+    const qint64 limit = QFileInfo(data::Table::findFile(y.path, "AF_ITEMSM")).size() + 200;
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        ::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit lim {static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
+        ::setrlimit(RLIMIT_FSIZE, &lim);
+        const QByteArray text = closeYes(y).notice.text.toUtf8();
+        if (::write(fds[1], text.constData(), text.size()) < 0) ::_exit(2);
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    QByteArray got;
+    char buf[512];
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) got.append(buf, n);
+    ::close(fds[0]);
+    ::waitpid(pid, nullptr, 0);
+    const QString text = QString::fromUtf8(got);
+    for (const char* part : {"No se pudo grabar", "AF_I", "tamaño máximo", "No se grabó nada", "ENERO sigue abierto"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part << ": " << text.toStdString();
+    EXPECT_FALSE(text.contains(y.path)) << text.toStdString();
+    EXPECT_EQ(y.states(), states);
+    for (const char* t : {"AF_ITEMS", "AF_ITEMM", "AF_ITEMSM", "AF_CIERR", "AF_CTRLM"})
+        EXPECT_EQ(testsupport::wholeFileProblem(data::Table::findFile(y.path, t)), "");
     EXPECT_EQ(closeYes(y).status, ClosingOutcome::Status::Done);
 }
