@@ -343,15 +343,7 @@ void Table::Impl::checkMemoPointers() {
             const char* row = buf.data() + static_cast<size_t>(r) * recLen;
             for (int i : memo) {
                 const FieldLayout& l = layout[i];
-                const char* p = row + l.offset;
-                qint64 block = 0;
-                if (l.width == 4) {
-                    block = le32(p);
-                } else {
-                    int k = 0;
-                    while (k < l.width && (p[k] == ' ' || p[k] == '\0')) ++k;
-                    for (; k < l.width && p[k] >= '0' && p[k] <= '9'; ++k) block = block * 10 + (p[k] - '0');
-                }
+                const qint64 block = memoBlockAt(row + l.offset, l.width);
                 if (block != 0 && block * memoBlock >= size) {
                     damage = QStringLiteral("La tabla %1 está dañada (el registro %2 señala un memo fuera del archivo "
                                             "de memos); se abre solo para lectura.")

@@ -81,6 +81,20 @@ void stampDate(char* h);
 
 inline bool isMemoType(char t) { return t == 'M' || t == 'G' || t == 'P'; }
 
+// The block number a memo field of `width` bytes holds at `p` (binary in
+// four bytes, digits in ten); 0 for none.
+inline uint32_t memoBlockAt(const char* p, int width) {
+    uint32_t block = 0;
+    if (width == 4) {
+        block = le32(p);
+    } else {
+        int i = 0;
+        while (i < width && (p[i] == ' ' || p[i] == '\0')) ++i;
+        for (; i < width && p[i] >= '0' && p[i] <= '9'; ++i) block = block * 10 + static_cast<uint32_t>(p[i] - '0');
+    }
+    return block;
+}
+
 struct FieldLayout {
     int offset = 0;
     int width = 0;

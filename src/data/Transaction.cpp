@@ -200,6 +200,19 @@ void Transaction::rollback() {
     if (failure) throw *failure;
 }
 
+// Undoes and releases after a failed commit, whatever else fails meanwhile:
+// the commit's own error is the one told.
+void Transaction::abandon() {
+    try {
+        undoAll();
+    } catch (...) {
+    }
+    try {
+        release();
+    } catch (...) {
+    }
+}
+
 void Transaction::commit() {
     if (!open_) throw TableError(QStringLiteral("La operación ya terminó"));
     try {
@@ -248,26 +261,12 @@ void Transaction::commit() {
             throw TableError(e.message() + QStringLiteral(" La operación quedó grabada y se completará al volver a "
                                                           "abrir la gestión."));
         }
-        try {
-            undoAll();
-        } catch (...) {
-        }
-        try {
-            release();
-        } catch (...) {
-        }
+        abandon();
         throw TableError(e.message() + QStringLiteral(" No se grabó nada de esta operación: las tablas quedaron como "
                                                       "estaban."));
     } catch (...) {
         open_ = false;
-        try {
-            undoAll();
-        } catch (...) {
-        }
-        try {
-            release();
-        } catch (...) {
-        }
+        abandon();
         throw;
     }
     open_ = false;

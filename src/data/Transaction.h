@@ -68,6 +68,7 @@ private:
     void sync();
     void detach();
     void undoAll();
+    void abandon();
 
     struct Entry {
         Table* table;

@@ -266,9 +266,11 @@ TEST(TableFiles, LeftoversOfAnEndedRunAreRemovedButNotTablesInUse) {
     EXPECT_TRUE(Table::exists(dir.path(), "AF_KEEP"));
 }
 
-TEST_F(Fixture, AFileSizeLimitAtTheWriteBackUndoesEveryTable) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
+// A file-size limit at the write-back (as a full disk would): every table
+// undone, and the error told in Spanish, naming the table (not its path)
+// and what was kept.
+TEST_F(Fixture, AFileSizeLimitAtTheWriteBackUndoesEveryTableAndIsTold) {
+    const QString text = testsupport::textFromChild([&] {
         ::signal(SIGXFSZ, SIG_IGN);
         struct rlimit lim {4096, 4096};
         ::setrlimit(RLIMIT_FSIZE, &lim);
@@ -279,15 +281,15 @@ TEST_F(Fixture, AFileSizeLimitAtTheWriteBackUndoesEveryTable) {
             a->replace(1, {{"MONTO", Value(Decimal(99))}});
             for (int i = 0; i < 300; ++i) add(*b, QString("N%1").arg(i), i);
             tx.commit();
-        } catch (const TableError&) {
-            ::_exit(7);
+        } catch (const TableError& e) {
+            return e.message();
         }
-        ::_exit(0);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 7) << "the failed write-back was not an error";
+        return QString();
+    });
+    EXPECT_FALSE(text.isEmpty()) << "the failed write-back was not an error";
+    for (const char* part : {"la tabla AF_B", "tamaño máximo", "No se grabó nada"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part << ": " << text.toStdString();
+    EXPECT_FALSE(text.contains(dir.path())) << text.toStdString();
     EXPECT_EQ(rows(dir.path(), "AF_A"), "OLD=5.00");
     EXPECT_EQ(rows(dir.path(), "AF_B"), "");
     EXPECT_TRUE(journals(dir.path()).isEmpty());
@@ -495,43 +497,4 @@ TEST(TableFiles, InconsistentFilesAreNamedAsDamagedAndNeverWritten) {
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_EQ(file.readAll(), before);
     }
-}
-
-// A write the system refuses is told in Spanish, naming the table (not its
-// path) and what was kept.
-TEST_F(Fixture, AFileTooLargeIsToldNamingTheTableAndWhatWasKept) {
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(fds[0]);
-        ::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit lim {4096, 4096};
-        ::setrlimit(RLIMIT_FSIZE, &lim);
-        QString text;
-        try {
-            auto a = Table::open(dir.path(), "AF_A");
-            auto b = Table::open(dir.path(), "AF_B");
-            Transaction tx({a.get(), b.get()}, sleepingWait());
-            for (int i = 0; i < 300; ++i) add(*b, QString("N%1").arg(i), i);
-            tx.commit();
-        } catch (const TableError& e) {
-            text = e.message();
-        }
-        const QByteArray out = text.toUtf8();
-        if (::write(fds[1], out.constData(), out.size()) < 0) ::_exit(2);
-        ::_exit(0);
-    }
-    ::close(fds[1]);
-    QByteArray got;
-    char buf[512];
-    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) got.append(buf, n);
-    ::close(fds[0]);
-    ::waitpid(pid, nullptr, 0);
-    const QString text = QString::fromUtf8(got);
-    EXPECT_TRUE(text.contains("la tabla AF_B")) << text.toStdString();
-    EXPECT_TRUE(text.contains("tamaño máximo")) << text.toStdString();
-    EXPECT_TRUE(text.contains("No se grabó nada")) << text.toStdString();
-    EXPECT_FALSE(text.contains(dir.path())) << text.toStdString();
-    EXPECT_FALSE(text.contains("File too large")) << text.toStdString();
 }

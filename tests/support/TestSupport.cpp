@@ -4,6 +4,8 @@
 #include <QProcess>
 #include <QStringList>
 #include <cstdlib>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace testsupport {
 
@@ -32,6 +34,25 @@ QString wholeFileProblem(const QString& dbfPath) {
         .arg(f.size())
         .arg(count)
         .arg(expected);
+}
+
+QString textFromChild(const std::function<QString()>& body) {
+    int fds[2];
+    if (::pipe(fds) != 0) return QStringLiteral("no pipe");
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        const QByteArray out = body().toUtf8();
+        const bool ok = ::write(fds[1], out.constData(), static_cast<size_t>(out.size())) == out.size();
+        ::_exit(ok ? 0 : 2);
+    }
+    ::close(fds[1]);
+    QByteArray got;
+    char buf[512];
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) got.append(buf, static_cast<int>(n));
+    ::close(fds[0]);
+    ::waitpid(pid, nullptr, 0);
+    return QString::fromUtf8(got);
 }
 
 int run(const QString& program, const QStringList& args, QString* out, QString* err) {

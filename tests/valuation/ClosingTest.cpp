@@ -489,25 +489,12 @@ TEST(MonthClosing, AWriteTheDiskRefusesIsToldAndTheMonthStaysOpen) {
     twoAssetsRun(y);
     const QString states = y.states();
     const qint64 limit = QFileInfo(data::Table::findFile(y.path, "AF_ITEMSM")).size() + 200;
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(fds[0]);
+    const QString text = testsupport::textFromChild([&] {
         ::signal(SIGXFSZ, SIG_IGN);
         struct rlimit lim {static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
         ::setrlimit(RLIMIT_FSIZE, &lim);
-        const QByteArray text = closeYes(y).notice.text.toUtf8();
-        if (::write(fds[1], text.constData(), text.size()) < 0) ::_exit(2);
-        ::_exit(0);
-    }
-    ::close(fds[1]);
-    QByteArray got;
-    char buf[512];
-    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) got.append(buf, n);
-    ::close(fds[0]);
-    ::waitpid(pid, nullptr, 0);
-    const QString text = QString::fromUtf8(got);
+        return closeYes(y).notice.text;
+    });
     for (const char* part : {"No se pudo grabar", "AF_I", "tamaño máximo", "No se grabó nada", "ENERO sigue abierto"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part << ": " << text.toStdString();
     EXPECT_FALSE(text.contains(y.path)) << text.toStdString();
