@@ -1,6 +1,7 @@
-// The floor of the book value at 1: the month's charge is never negative and
-// a book value already at or below 1 stays as it is, in bolivianos and in
-// US dollars alike.
+// The floor of the book value at 1: the month's charge is never negative, a
+// book value already at or below 1 stays as it is, and a used-up asset worth
+// 1 or more at the start of the month ends at exactly 1 whichever way the
+// index moves, in bolivianos and in US dollars alike.
 #include "valuation/AssetValuation.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,9 @@ struct FloorCase {
     // Expected: G, T, RES, GS, TS, RESS, remaining life, used-up mark.
     const char *G, *T, *RES, *GS, *TS, *RESS;
     int newR, newU;
+    // Start and end index; a rising UFV when not given.
+    const char* I0 = "2.300000";
+    const char* I1 = "2.325000";
 };
 
 }  // namespace
@@ -51,6 +55,17 @@ TEST(BookValueFloor, NeverANegativeChargeNorARaisedValue) {
          "0", "99.60", "0.40", "0", "13.97", "0.40", 0, 0},
         {"no life left, book value 3", "100.00", "97.00", "14.37", "11.37", 12, 0, 0, false,
          "2.00", "99.00", "1.00", "2.00", "13.37", "1.00", 0, 1},
+        // A falling index: the revalued book value drops below 1 (0.99), the
+        // used-up asset is still held at exactly 1.
+        {"life used up at exactly 1, falling exchange rate", "41233.59", "41232.59", "5915.87", "5914.87", 60, 0, 1,
+         true, "0", "41114.27", "1.00", "0", "5914.87", "1.00", 0, 1, "6.970", "6.950"},
+        {"life used up at exactly 1, falling UFV", "41233.59", "41232.59", "5915.87", "5914.87", 60, 0, 1, true,
+         "0", "41053.31", "1.00", "0", "5914.87", "1.00", 0, 1, "2.300000", "2.290000"},
+        {"life used up above 1, falling exchange rate", "5000.00", "4990.00", "717.36", "715.00", 60, 0, 1, true,
+         "0", "4984.65", "1.00", "0", "716.36", "1.00", 0, 1, "6.970", "6.950"},
+        // Below 1 at the start: revalued, not raised to 1.
+        {"life used up below 1, falling exchange rate", "50.00", "49.40", "7.17", "6.60", 60, 0, 1, true,
+         "0", "49.26", "0.60", "0", "6.60", "0.57", 0, 1, "6.970", "6.950"},
     };
     for (const auto& c : cases) {
         AssetInput in;
@@ -63,8 +78,8 @@ TEST(BookValueFloor, NeverANegativeChargeNorARaisedValue) {
         in.U = c.U;
         in.depreciate = true;
         in.revalue = c.revalue;
-        in.I0 = dec("2.300000");
-        in.I1 = dec("2.325000");
+        in.I0 = dec(c.I0);
+        in.I1 = dec(c.I1);
         const AssetResult r = valueAsset(in);
         auto eq = [&](const Decimal& got, const char* want, const char* what) {
             EXPECT_TRUE(got == dec(want)) << c.name << ": " << what << " is " << got.toString().toStdString()
