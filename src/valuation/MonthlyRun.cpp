@@ -345,6 +345,14 @@ Notice MonthlyRun::confirmation() const {
     QString text = noted == kExchangeRate
                        ? QStringLiteral("Verifique los datos : (Fecha Inicio y Final) (Tipo de Cambio Inicio y Final) ")
                        : QStringLiteral("Verifique los datos : (Fecha Inicio y Final) (UFV Inicio y Final) ");
+    // The values to verify, as the run will use them: the month's dates and
+    // its start and end index.
+    const QString dmy = QStringLiteral("dd/MM/yyyy");
+    const int places = d->kind == kExchangeRate ? 3 : 6;
+    const QString index = d->kind == kExchangeRate ? QStringLiteral("Tipo de Cambio") : QStringLiteral("UFV");
+    text += QStringLiteral("\n\nFecha Inicio : %1    Fecha Final : %2\n%3 Inicio : %4    %3 Final : %5")
+                .arg(d->in.startDate.toString(dmy), d->in.endDate.toString(dmy), index,
+                     d->startIndex.toString(places), d->endIndex.toString(places));
     return {text + "\n\n" + " Desea Continuar ?", QStringLiteral("Verificación de Datos"), Icon::Question, {}};
 }
 

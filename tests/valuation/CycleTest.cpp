@@ -156,7 +156,9 @@ TEST(ValuationCycle, NoAtTheConfirmation) {
     ASSERT_EQ(msg.entries.size(), 1u);
     EXPECT_EQ(msg.entries[0].kind, shell::RecordingMessenger::Entry::Ask);
     EXPECT_EQ(msg.entries[0].text,
-              "Verifique los datos : (Fecha Inicio y Final) (UFV Inicio y Final) \n\n Desea Continuar ?");
+              "Verifique los datos : (Fecha Inicio y Final) (UFV Inicio y Final) \n\n"
+              "Fecha Inicio : 31/12/2023    Fecha Final : 31/01/2024\n"
+              "UFV Inicio : 2.300000    UFV Final : 2.400000\n\n Desea Continuar ?");
     EXPECT_EQ(msg.entries[0].title, "Verificación de Datos");
     auto rows = y.rows("AF_ITEMM");
     ASSERT_EQ(rows.size(), 1u);
@@ -174,7 +176,9 @@ TEST(ValuationCycle, TwoStepRunWithProgress) {
     valuation::MonthlyRun run(y.path, data::sleepingWait());
     ASSERT_FALSE(run.prepare(monthInput(1, 1, "6.960", "6.970")));
     EXPECT_EQ(run.confirmation().text,
-              "Verifique los datos : (Fecha Inicio y Final) (Tipo de Cambio Inicio y Final) \n\n Desea Continuar ?");
+              "Verifique los datos : (Fecha Inicio y Final) (Tipo de Cambio Inicio y Final) \n\n"
+              "Fecha Inicio : 31/12/2023    Fecha Final : 31/01/2024\n"
+              "Tipo de Cambio Inicio : 6.960    Tipo de Cambio Final : 6.970\n\n Desea Continuar ?");
     std::vector<std::pair<int, int>> seen;
     auto out = run.execute([&](int done, int total) { seen.emplace_back(done, total); });
     EXPECT_EQ(out.status, valuation::RunOutcome::Status::Done);
