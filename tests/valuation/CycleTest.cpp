@@ -2,6 +2,7 @@
 #include "Fixture.h"
 
 #include "valuation/Closing.h"
+#include "valuation/RowValuation.h"
 #include <QDateTime>
 #include <QFile>
 
@@ -215,4 +216,52 @@ TEST(ValuationCycle, ARunEndedMidwayLeavesNoFileBehindAfterTheNextRun) {
     EXPECT_FALSE(QFile::exists(y.path + "/_1A2B3C4.FPT"));
     EXPECT_FALSE(QFile::exists(rebuild));
     EXPECT_TRUE(data::Table::exists(y.path, inUse.name()));
+}
+
+// An asset added at another workstation while the run's question is open is
+// valued with the run, and its register row receives the run's stamp: after
+// the run, every register row carries the stamp of its valuation row.
+TEST(ValuationCycle, AnAssetAddedWhileTheQuestionIsOpenIsStampedWithTheRun) {
+    struct Case {
+        const char* name;
+        bool runBefore;      // the month was run before: its rows are replaced
+        bool fieldByField;
+    };
+    const Case cases[] = {
+        {"first run", false, false},
+        {"run again", true, false},
+        {"first run, field by field", false, true},
+        {"run again, field by field", true, true},
+    };
+    for (const Case& c : cases) {
+        valuation::detail::fieldByField = c.fieldByField;
+        YearFolder y(1, 2);
+        y.add("ACT-0001");
+        const auto in = monthInput(1, 2, "2.300000", "2.311500");
+        if (c.runBefore) {
+            ASSERT_EQ(runYes(y, in).status, valuation::RunOutcome::Status::Done) << c.name;
+        }
+        valuation::MonthlyRun run(y.path, data::sleepingWait());
+        ASSERT_FALSE(run.prepare(in)) << c.name;
+        y.add("ACT-0002", {{"CORRE", "00002"}, {"NEW_ALTA", 1}, {"FE_COMP", QDate(2024, 1, 10)},
+                           {"UFV", dec("2.305000")}});
+        ASSERT_EQ(run.execute().status, valuation::RunOutcome::Status::Done) << c.name;
+        valuation::detail::fieldByField = false;
+
+        const auto items = y.rows("AF_ITEMS");
+        const auto month = y.rows("AF_ITEMM");
+        ASSERT_EQ(items.size(), 2u) << c.name;
+        ASSERT_EQ(month.size(), 2u) << c.name;
+        for (size_t i = 0; i < items.size(); ++i) {
+            EXPECT_EQ(items[i].str("CNO_CODIGO"), month[i].str("CNO_CODIGO")) << c.name;
+            for (const char* f : {"FE_INI", "FE_FIN", "UFV_INI", "UFV_FIN", "NMESES"})
+                EXPECT_TRUE(items[i].get(f) == month[i].get(f))
+                    << c.name << ": " << items[i].str("CNO_CODIGO").toStdString() << " " << f;
+        }
+        EXPECT_EQ(items[1].date("FE_INI"), QDate(2024, 1, 10)) << c.name;
+        EXPECT_EQ(items[1].num("UFV_INI"), dec("2.305")) << c.name;
+        EXPECT_EQ(items[1].date("FE_FIN"), QDate(2024, 1, 31)) << c.name;
+        EXPECT_EQ(closeYes(y).status, valuation::ClosingOutcome::Status::Done) << c.name;
+        EXPECT_EQ(y.rows("AF_ITEMS").size(), 2u) << c.name;
+    }
 }
