@@ -125,17 +125,12 @@ void makeYearFolder(const QString& path, int assets) {
     }
 }
 
-// A plain copy of the tables `names` (by default AF_ITEMS and AF_ITEMM) into `to`.
+// The kernel's copy of the tables `names` (by default AF_ITEMS and AF_ITEMM) into `to`.
 double fileCopy(const QString& from, const QString& to, bool sync,
                 std::initializer_list<const char*> names = {"AF_ITEMS", "AF_ITEMM"}) {
-    QDir().mkpath(to);
-    double best = 1e9;
-    for (int k = 0; k < 3; ++k)
-        best = std::min(best, bench::seconds([&] {
-            for (const char* n : names)
-                bench::plainCopy(Table::findFile(from, n), QDir(to).filePath(QString(n) + ".DBF"), sync);
-        }));
-    return best;
+    std::vector<QString> files;
+    for (const char* n : names) files.push_back(Table::findFile(from, n));
+    return bench::copyTime(files, to, sync);
 }
 
 struct Figures {
@@ -225,7 +220,8 @@ int main(int argc, char** argv) {
     std::vector<int> sizes;
     for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
     if (sizes.empty()) sizes = {10000, 100000, 300000};
-    std::printf("Monthly run and closing; copy: a plain copy of AF_ITEMS and AF_ITEMM as they stand after the\n"
+    std::printf("Monthly run and closing; copy: the kernel's copy (copy_file_range) of AF_ITEMS and AF_ITEMM\n"
+                "as they stand after the "
                 "step (best of 3); for the closing, of what it writes: the rebuilt AF_ITEMS and the archives\n"
                 "AF_ITEMSM and AF_CIERR (it reads as much). Target 2x the copy; with fsync for the steps that\n"
                 "sync (the repeated run compacts AF_ITEMM). Peak: the process's resident peak during the step\n"
