@@ -67,6 +67,20 @@ inline long long kernelCopy(const QString& from, const QString& to, bool sync = 
     return total;
 }
 
+// Profiling one step: with BENCH_PERF_CTL naming the control fifo of
+// `perf record --control=fifo:<fifo> -D -1`, the profile covers only what
+// runs between profile(true) and profile(false).
+inline void profile(bool on) {
+    const QByteArray ctl = qgetenv("BENCH_PERF_CTL");
+    if (ctl.isEmpty()) return;
+    const int fd = ::open(ctl.constData(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    const char* cmd = on ? "enable\n" : "disable\n";
+    if (::write(fd, cmd, std::char_traits<char>::length(cmd)) < 0) {
+    }
+    ::close(fd);
+}
+
 // The best of three kernel copies of `files` into `folder` (each copy
 // replacing the last), in seconds.
 inline double copyTime(const std::vector<QString>& files, const QString& folder, bool sync) {

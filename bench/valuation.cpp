@@ -6,6 +6,7 @@
 // times, the ratios (the target: within 2x the copy) and the peak memory of
 // each step, so that growth with the register shows.
 // Usage: bench_valuation [assets ...]   (default 10000 100000 300000)
+// BENCH_PROFILE=first|repeated|closing with BENCH_PERF_CTL: see bench::profile.
 
 #include "../bench/measure.h"
 #include "data/Table.h"
@@ -167,6 +168,7 @@ bool measure(int assets, Figures& out) {
         peak.begin();
         valuation::MonthlyRun run(year, data::sleepingWait());
         QElapsedTimer t;
+        bench::profile(qgetenv("BENCH_PROFILE") == (pass == 1 ? "first" : "repeated"));
         t.start();
         if (auto refusal = run.prepare(in)) {
             std::fprintf(stderr, "run refused: %s\n", qPrintable(refusal->text));
@@ -175,6 +177,7 @@ bool measure(int assets, Figures& out) {
         const double prepared = t.nsecsElapsed() / 1e9;
         auto done = run.execute();
         const double secs = t.nsecsElapsed() / 1e9;
+        bench::profile(false);
         if (qEnvironmentVariableIsSet("BENCH_VALUATION_PHASES"))
             std::printf("%d assets, run %d: prepare %.3f s, execute %.3f s\n", assets, pass, prepared, secs - prepared);
         if (done.status != valuation::RunOutcome::Status::Done) {
@@ -189,6 +192,7 @@ bool measure(int assets, Figures& out) {
     peak.begin();
     valuation::MonthClosing closing(year, data::sleepingWait());
     QElapsedTimer t;
+    bench::profile(qgetenv("BENCH_PROFILE") == "closing");
     t.start();
     if (auto refusal = closing.prepare(12)) {
         std::fprintf(stderr, "closing refused: %s\n", qPrintable(refusal->text));
@@ -197,6 +201,7 @@ bool measure(int assets, Figures& out) {
     const double prepared = t.nsecsElapsed() / 1e9;
     auto done = closing.execute();
     const double secs = t.nsecsElapsed() / 1e9;
+    bench::profile(false);
     if (qEnvironmentVariableIsSet("BENCH_VALUATION_PHASES"))
         std::printf("%d assets, closing: prepare %.3f s, execute %.3f s\n", assets, prepared, secs - prepared);
     if (done.status != valuation::ClosingOutcome::Status::Done) {
