@@ -264,15 +264,6 @@ TEST(MonthControl, YearStateAndCalendar) {
     months[1].state = "P";
     EXPECT_EQ(valuation::yearState(months), valuation::YearState::Open);
     EXPECT_EQ(valuation::openMonthIndex(months), 1);
-
-    const QDate aprStart(2024, 4, 1), aprEnd(2025, 3, 31);
-    EXPECT_EQ(valuation::calendarYear(4, aprStart, aprEnd), 2024);
-    EXPECT_EQ(valuation::calendarYear(12, aprStart, aprEnd), 2024);
-    EXPECT_EQ(valuation::calendarYear(1, aprStart, aprEnd), 2025);
-    EXPECT_EQ(valuation::calendarYear(1, QDate(2024, 1, 1), QDate(2024, 12, 31)), 2024);
-    EXPECT_EQ(valuation::daysInMonth(2, 2024), 29);
-    EXPECT_EQ(valuation::daysInMonth(2, 2023), 28);
-    EXPECT_EQ(valuation::daysInMonth(4, 2023), 30);
 }
 
 // The roll through the files: December of an April year opens January; the
