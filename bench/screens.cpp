@@ -396,7 +396,7 @@ int main(int argc, char** argv) {
     for (int n : sizes) std::printf(" | %7d: time    copy  ratio", n);
     std::printf(" | feedback\n");
     for (const Step& s : table.steps) {
-        std::printf("%-40s", qPrintable(s.what));
+        std::printf("%s", qPrintable(s.what.leftJustified(40)));   // padded by letters, not bytes
         for (size_t i = 0; i < sizes.size(); ++i) {
             const double secs = i < s.secs.size() ? s.secs[i] : 0.0, copy = i < s.copy.size() ? s.copy[i] : 0.0;
             std::printf(" | %7.3f s %7.3f s %5.2fx", secs, copy, copy > 0 ? secs / copy : 0.0);
