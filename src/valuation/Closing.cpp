@@ -717,20 +717,24 @@ ClosingOutcome MonthClosing::Impl::run() {
     // repeated, which the closing screen, the next run and the next closing
     // finish when it was interrupted (rows "P" of a closed month).
     data::testPoint(QStringLiteral("closing:committed"));
+    // The "P" rows are the month's: the check turned those of closed months
+    // into "S", and no run can add any while the register is held
+    // exclusively; so only the month's rows are read, not the earlier
+    // months' rows that AF_ITEMM keeps.
     {
         TableLock lock(*itemm, wait);
         const int proc = detail::fieldAt(itemm->def(), "PROCESADO");
         std::vector<char> changed(static_cast<size_t>(itemm->recordLength()));
         const Value closed(kClosed);
         Value v;
-        itemm->forEachStored([&](int recno, const char* row) {
-            itemm->readField(row, proc, v);
-            if (v.toString().trimmed().toUpper() != kOpen) return true;
-            std::memcpy(changed.data(), row, changed.size());
+        for (int recno : monthRecnos) {
+            if (itemm->isDeleted(recno)) continue;
+            itemm->readStored(recno, changed.data());
+            itemm->readField(changed.data(), proc, v);
+            if (v.toString().trimmed().toUpper() != kOpen) continue;
             itemm->writeField(changed.data(), proc, closed);
             itemm->replaceStored(recno, changed.data());
-            return true;
-        });
+        }
         lock.release();
     }
     out.status = ClosingOutcome::Status::Done;
