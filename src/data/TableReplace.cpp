@@ -141,10 +141,6 @@ void rewriteTable(const QString& folder, const QString& name, const TableDef& de
     rewriteTableWith(folder, name, def, [&](Table& t) { appendAll(t, rows); });
 }
 
-void rewriteTableFrom(const QString& folder, const QString& name, const TableDef& def, Table& source) {
-    rewriteTableWith(folder, name, def, [&](Table& t) { t.appendFrom(source); });
-}
-
 QString openAllExclusive(const QString& folder, const QStringList& names,
                          std::vector<std::unique_ptr<Table>>& out) {
     std::vector<std::unique_ptr<Table>> got;

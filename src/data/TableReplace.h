@@ -43,8 +43,6 @@ void rewriteTable(const QString& folder, const QString& name, const TableDef& de
 // The same with the rows that `fill` appends to the new table.
 void rewriteTableWith(const QString& folder, const QString& name, const TableDef& def,
                       const std::function<void(Table&)>& fill);
-// The same with the live rows of `source` (copied by name).
-void rewriteTableFrom(const QString& folder, const QString& name, const TableDef& def, Table& source);
 
 // A new file for table `name` of `folder`, filled while this object holds it
 // open exclusively and then put in place over the table (commit), or erased

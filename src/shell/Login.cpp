@@ -101,7 +101,6 @@ Outcome check(Session& s, Table& usuario, const Attempt& a, data::LockWait& wait
     data::Record r = usuario.read(recno);
     o.accepted = true;
     o.rights = r.str(QStringLiteral("CLAVE1")).trimmed();
-    o.number = r.get(QStringLiteral("NO_USUARIO")).toInt();
     return o;
 }
 
@@ -396,8 +395,6 @@ void LoginScreen::accept() {
         return;
     }
     s.binario_ = o.rights;
-    s.no_usuariox = o.number;
-    s.cod_usu_ = o.number;
     if (ctx_.bars) applyRights(readOptions(*cnOpcio_), s.binario_, *ctx_.bars);
     const Decimal tc = rateValue(), ufv = ufvValue();
     // Only what the user typed is stored, or a rate proposed from another

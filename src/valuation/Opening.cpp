@@ -341,13 +341,4 @@ QString previousYearPathText(const QString& dir1, const QString& sdir1, const QS
     return "\\" + dir1.trimmed() + "\\" + sdir1.trimmed() + "\\" + (ok ? QString::number(y - 1) : QString()) + "\\";
 }
 
-QString previousYearFolder(const QString& yearFolder, const QString& sdir2) {
-    bool ok = false;
-    int y = sdir2.trimmed().toInt(&ok);
-    if (!ok) return {};
-    QDir company(yearFolder);
-    if (!company.cdUp()) return {};
-    return company.filePath(QString::number(y - 1));
-}
-
 }  // namespace valuation
