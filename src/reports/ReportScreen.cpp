@@ -500,7 +500,7 @@ void ReportScreen::exportSheet() {
                     progress.finish();
                     msg().clearWait();
                     const SheetSpec setup = sheetSpecFor(spec_.id, run, sel);
-                    path = writeWorkbookFile(msg(), setup.sheetName, [&](const QString& file, QString* error) {
+                    path = writeWorkbookFile(msg(), workbookStem(spec_.id, run.header), [&](const QString& file, QString* error) {
                         writing = true;
                         const bool written = writeWorkbook(setup, rows, file, error);
                         progress.finish();
@@ -526,7 +526,7 @@ void ReportScreen::exportSheet() {
         msg().clearWait();
 }
 
-QString writeWorkbookFile(shell::Messenger& msg, const QString& sheetName,
+QString writeWorkbookFile(shell::Messenger& msg, const QString& fileStem,
                           const std::function<bool(const QString& path, QString* error)>& write) {
     shell::waitWindowsCentrado(msg, QStringLiteral("Espere un momento ...\n\nGENERANDO EL ARCHIVO EN FORMATO EXCEL"),
                                QStringLiteral("NOWAIT"));
@@ -537,8 +537,14 @@ QString writeWorkbookFile(shell::Messenger& msg, const QString& sheetName,
         msg.show(error, QString::fromLatin1(kNoSpreadsheetTitle), shell::Icon::Stop);
         return {};
     }
-    const QString path = QDir(dir).filePath(
-        sheetName + "_" + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmsszzz")) + ".xlsx");
+    // Named for the report and the moment; a name taken already (two
+    // workbooks in one millisecond) moves on to the next one.
+    QDateTime at = QDateTime::currentDateTime();
+    QString path;
+    do {
+        path = QDir(dir).filePath(fileStem + "_" + at.toString(QStringLiteral("yyyyMMdd_hhmmsszzz")) + ".xlsx");
+        at = at.addMSecs(1);
+    } while (QFileInfo::exists(path) || QFileInfo(path).isSymLink());
     bool written = false;
     try {
         written = write(path, &error);
@@ -566,9 +572,9 @@ void openWrittenWorkbook(shell::Messenger& msg, const QString& path) {
     msg.show(sheetClosingText(path), QString::fromLatin1(kSheetClosingTitle), shell::Icon::Information);
 }
 
-QString writeAndOpenWorkbook(shell::Messenger& msg, const QString& sheetName,
+QString writeAndOpenWorkbook(shell::Messenger& msg, const QString& fileStem,
                              const std::function<bool(const QString& path, QString* error)>& write) {
-    const QString path = writeWorkbookFile(msg, sheetName, write);
+    const QString path = writeWorkbookFile(msg, fileStem, write);
     if (!path.isEmpty()) openWrittenWorkbook(msg, path);
     return path;
 }
@@ -644,6 +650,7 @@ void ReportScreen::closeEvent(QCloseEvent* e) {
 void registerScreens(shell::ScreenRegistry& registry) {
     // The workbooks of earlier runs that are no longer open go at start-up.
     removeOldWorkbooks(reportOutputs().workbookFolder);
+    removeOldFreshFolders();
     for (ReportId id : allReports()) {
         const ScreenSpec& setup = screenSpec(id);
         registry.add(setup.screen, [&setup](shell::ScreenContext& ctx) {
