@@ -31,6 +31,18 @@ QString systemReason(int error) {
     }
 }
 
+bool isOwnFile(const QString& path) {
+    struct stat st {};
+    return ::lstat(native(path).constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1;
+}
+
+bool isOwnFolder(const QString& path) {
+    QString p = path;
+    while (p.size() > 1 && (p.endsWith(QLatin1Char('/')) || p.endsWith(QLatin1Char('\\')))) p.chop(1);
+    struct stat st {};
+    return ::lstat(native(p).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 void takeFolderGroupRights(const QString& path) {
     struct stat self {}, parent {};
     const QString folder = QFileInfo(path).absolutePath();

@@ -21,6 +21,15 @@ void takeFolderGroupRights(const QString& path);
 // otherwise `error` says why (the system's reason, in Spanish where known).
 bool makeSharedFolder(const QString& path, QString* error = nullptr);
 
+// Whether `path` is a file of its folder's own: a regular file, not a link
+// (to a file anywhere) nor a second name of a file that lies elsewhere. A
+// name found in a shared folder is read or copied only when it is, so that
+// no account can make another's program read its private files into a
+// place the group can read.
+bool isOwnFile(const QString& path);
+// Whether `path` is a folder itself, not a link to one.
+bool isOwnFolder(const QString& path);
+
 // The reason of a failed file operation for a message: errno in words.
 QString systemReason(int error);
 

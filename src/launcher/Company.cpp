@@ -1,5 +1,7 @@
 #include "Company.h"
 
+#include "data/SharedRights.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +15,11 @@ bool copyFiles(const QString& from, const QString& to) {
     bool ok = true;
     const QDir src(from);
     for (const QFileInfo& fi : src.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        // Only the template's own files: a link would copy what it points to.
+        if (!data::isOwnFile(fi.absoluteFilePath())) {
+            ok = false;
+            continue;
+        }
         const QString target = QDir(to).filePath(fi.fileName());
         if (QFileInfo::exists(target)) QFile::remove(target);
         if (!QFile::copy(fi.absoluteFilePath(), target)) ok = false;

@@ -82,10 +82,7 @@ BackupFiles collectBackupFiles(const QString& yearFolder) {
     const auto every = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System;
     for (const QString& e : dir.entryList(every, QDir::Name)) {
         if (!re.match(e).hasMatch()) continue;
-        struct stat st {};
-        const bool plain = ::lstat(QFile::encodeName(dir.filePath(e)).constData(), &st) == 0 &&
-                           S_ISREG(st.st_mode) && st.st_nlink == 1;
-        (plain ? out.files : out.skipped) << e;
+        (data::isOwnFile(dir.filePath(e)) ? out.files : out.skipped) << e;
     }
     return out;
 }
