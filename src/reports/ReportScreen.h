@@ -71,6 +71,9 @@ QString writeAndOpenWorkbook(shell::Messenger& msg, const QString& fileStem,
 QString writeWorkbookFile(shell::Messenger& msg, const QString& fileStem,
                           const std::function<bool(const QString& path, QString* error)>& write);
 void openWrittenWorkbook(shell::Messenger& msg, const QString& path);
+// A report's progress callback that takes the wait message away once the
+// progress display shows the count: one display at a time.
+RowProgress oneDisplay(shell::Messenger& msg, RowProgress inner);
 
 class ReportScreen : public QWidget {
     Q_OBJECT

@@ -216,8 +216,21 @@ SideFileResult writeSideFile(const Excel2Sheet& sheet, const QString& rootFolder
     return out;
 }
 
+namespace {
+SideFileResult tooManyRows(const QString& rootFolder, const QString& fileName, int rows);
+}
+
 SideFileResult ExportDeprecListing(const Rows& printed, int indexKind, const QString& rootFolder,
                                    std::vector<DeprecRow>* listing) {
+    // Counted first: per category a label, a subtotal and a blank row, one
+    // grand total; a listing past the format's rows is refused unbuilt.
+    std::set<Decimal> categories;
+    for (const Record& r : printed) categories.insert(r.num(QStringLiteral("NO_RUBRO")));
+    const int listed = int(printed.size()) + 3 * int(categories.size()) + 1;
+    if (listed + 1 > Excel2Sheet::kMaxRows) {
+        if (listing) listing->clear();
+        return tooManyRows(rootFolder, QString::fromLatin1(kDeprecFile), listed);
+    }
     std::vector<DeprecRow> rows = deprecListing(printed);
     SideFileResult r = writeSideFile(deprecSheet(rows, indexKind), rootFolder, QString::fromLatin1(kDeprecFile));
     if (listing) *listing = std::move(rows);

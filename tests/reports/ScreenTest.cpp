@@ -211,6 +211,30 @@ TEST_F(ScreenTest, Form605Panel) {
     click(s, "CMD_Salir");
 }
 
+// Form 605 counts its rows first: an empty selection and a missing folder
+// are refused at once, before the wait message and any work.
+TEST_F(ScreenTest, Form605RefusesBeforeAnyWork) {
+    ReportScreen* s = open(ReportId::Category);
+    pick(s, "cmbnom_distr", "CENTRAL");
+    pick(s, "cmbnom_rubro", ">>TODOS<<");
+    struct Case {
+        const char* month;
+        const char* text;
+    } cases[] = {{"Marzo", "NO EXISTE LA RUTA (  )"},
+                 {"Agosto", "No existen bienes en el distrito ó mes seleccionado "}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.month);
+        pick(s, "cmbnom_mes", QString::fromUtf8(c.month));
+        s->workTable().zap();
+        msg.entries.clear();
+        click(s, "CMD_EXCEL");
+        EXPECT_EQ(msg.lastShown(), QString::fromUtf8(c.text));
+        for (const auto& e : msg.entries) EXPECT_NE(e.kind, shell::RecordingMessenger::Entry::Wait) << e.text.toStdString();
+        EXPECT_EQ(s->workTable().recordCount(), 0);
+    }
+    click(s, "CMD_Salir");
+}
+
 TEST_F(ScreenTest, TheAllChoiceIsAFlagAndAllBoxesNeedNoSingleChoice) {
     {
         auto rubro = y.open("AF_RUBRO");
