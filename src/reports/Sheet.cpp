@@ -506,25 +506,38 @@ QString privateCacheFolder() {
 
 QString freshPrefix() { return QStringLiteral("volminar-xls-") + accountName() + QLatin1Char('-'); }
 
+// The folder made fresh for this process (empty until it is made), and the
+// account it was made for.
+struct Fresh {
+    QString path;
+    long long account = -1;
+};
+Fresh& freshMade() {
+    static Fresh f;
+    return f;
+}
+
+long long processAccount() {
+#ifdef Q_OS_UNIX
+    return ::getuid();
+#else
+    return 0;
+#endif
+}
+
 // The folder made fresh for this process, once (again when the process
 // has changed its account).
 QString freshFolder() {
-    static QString made;
-    static long long madeFor = -1;
-#ifdef Q_OS_UNIX
-    const long long uid = ::getuid();
-#else
-    const long long uid = 0;
-#endif
-    if (madeFor != uid) {
-        madeFor = uid;
-        made.clear();
+    Fresh& f = freshMade();
+    if (f.account != processAccount()) {
+        f.account = processAccount();
+        f.path.clear();
         QByteArray templ = QFile::encodeName(QDir::temp().filePath(freshPrefix() + QStringLiteral("XXXXXX")));
 #ifdef Q_OS_UNIX
-        if (char* p = ::mkdtemp(templ.data())) made = QFile::decodeName(p);
+        if (char* p = ::mkdtemp(templ.data())) f.path = QFile::decodeName(p);
 #endif
     }
-    return made;
+    return f.path;
 }
 
 // The host a LibreOffice lock file names (",user,host,time,profile;"), or
@@ -653,7 +666,8 @@ int removeOldWorkbooks(const QString& folder, const OfficeProbe& probe) {
 void removeOldFreshFolders() {
     const QDir temp = QDir::temp();
     const QString prefix = freshPrefix();
-    const QString own = QFileInfo(freshFolder()).fileName();
+    // This process's own folder (when it made one) stays.
+    const QString own = freshMade().account == processAccount() ? QFileInfo(freshMade().path).fileName() : QString();
     for (const QString& name : temp.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
         if (!name.startsWith(prefix) || name.size() != prefix.size() + 6 || name == own) continue;
         const QString path = temp.filePath(name);

@@ -347,6 +347,26 @@ TEST(WorkbookFolder, NamedFromTheAccountInAFolderOnlyItsUserCanMake) {
     EXPECT_TRUE(error.contains("no es del usuario")) << error.toStdString();
 }
 
+// The fresh folders of earlier runs: emptied of their finished workbooks
+// and removed; one that still holds something else stays.
+TEST(WorkbookFolder, FreshFoldersOfEarlierRunsAreCleared) {
+    const QDir temp = QDir::temp();
+    const QString prefix = "volminar-xls-" + accountName() + "-";
+    const QString done = temp.filePath(prefix + "aB3dE9"), kept = temp.filePath(prefix + "Zz1yX2");
+    for (const QString& d : {done, kept}) {
+        ASSERT_TRUE(prepareWorkbookFolder(d));
+        QFile f(QDir(d).filePath("Division_Marzo_2024_20260101_101010123.xlsx"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    QFile other(QDir(kept).filePath("mio.ods"));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.close();
+    removeOldFreshFolders();
+    EXPECT_FALSE(QFileInfo::exists(done));
+    EXPECT_EQ(QDir(kept).entryList(QDir::Files), QStringList{"mio.ods"});
+    QDir(kept).removeRecursively();
+}
+
 // A second account, with USER unset or naming the first, gets a folder of
 // its own that the first cannot have made for it.
 TEST(WorkbookFolder, ASecondAccountGetsItsOwnFolder) {
