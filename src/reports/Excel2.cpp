@@ -1,6 +1,9 @@
 #include "Excel2.h"
 
 #include "data/CodePage.h"
+#include "data/SharedRights.h"
+
+#include <QFileInfo>
 
 #include <QLocale>
 #include <QSaveFile>
@@ -151,11 +154,14 @@ bool Excel2Sheet::save(const QString& path, QString* error) const {
         if (error) *error = tooManyRowsText();
         return false;
     }
+    const bool existed = QFileInfo::exists(path);
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes()) < 0 || !f.commit()) {
         if (error) *error = f.errorString();
         return false;
     }
+    // A file replaced keeps its rights; a new one takes its folder's.
+    if (!existed) data::takeFolderGroupRights(path);
     return true;
 }
 

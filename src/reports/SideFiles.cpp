@@ -1,5 +1,7 @@
 #include "SideFiles.h"
 
+#include "data/SharedRights.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <map>
@@ -208,8 +210,9 @@ SideFileResult writeSideFile(const Excel2Sheet& sheet, const QString& rootFolder
         out.error = sheet.tooManyRowsText();
         return out;
     }
-    if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder)) {
-        out.error = QStringLiteral("No se pudo crear la carpeta %1").arg(QDir::toNativeSeparators(folder));
+    QString why;
+    if (!QFileInfo(folder).isDir() && !data::makeSharedFolder(folder, &why)) {
+        out.error = QStringLiteral("No se pudo crear la carpeta %1: %2").arg(QDir::toNativeSeparators(folder), why);
         return out;
     }
     out.ok = sheet.save(out.path, &out.error);

@@ -13,6 +13,7 @@
 #include <QUrl>
 #include <iostream>
 #include <cstring>
+#include <sys/stat.h>
 
 using namespace reports;
 using rt::choice;
@@ -799,4 +800,21 @@ TEST(Workbook, DatesAndNumbersReadBackInTheirFormats) {
     ASSERT_GT(dep.size(), 3);
     EXPECT_TRUE(dep[2].contains(",10/01/2024,")) << dep[2].toStdString();
     EXPECT_TRUE(dep[3].contains(",2.345678,")) << dep[3].toStdString();
+}
+
+// In a shared installation the xls folder and a new side file are the
+// group's, whatever the umask of the account that made them.
+TEST(SideFiles, MadeWithTheSharedFoldersGroupRights) {
+    rt::Install y;
+    ASSERT_EQ(::chmod(QFile::encodeName(y.root).constData(), 02775), 0);
+    QDir(sideFolder(y.root)).removeRecursively();
+    const mode_t old = ::umask(022);
+    const SideFileResult r = ExportAssetRegister(y.year, y.root);
+    ::umask(old);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    struct stat folder {}, file {};
+    ASSERT_EQ(::stat(QFile::encodeName(sideFolder(y.root)).constData(), &folder), 0);
+    ASSERT_EQ(::stat(QFile::encodeName(r.path).constData(), &file), 0);
+    EXPECT_EQ(folder.st_mode & 07777, mode_t(02775));
+    EXPECT_EQ(file.st_mode & 0060, mode_t(0060));
 }
