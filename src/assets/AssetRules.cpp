@@ -1,4 +1,5 @@
 #include "AssetRules.h"
+#include "data/SharedRights.h"
 #include "data/Transaction.h"
 
 #include <QDir>
@@ -407,6 +408,7 @@ std::variant<SavedAddition, Notice> saveAddition(const SaveTables& t, const Asse
             if (!QFile::copy(e.picture, dest))
                 return Notice{QStringLiteral("No se pudo copiar la imagen a ") + QDir::toNativeSeparators(dest),
                               QStringLiteral("Imagen"), Icon::Stop, QStringLiteral("Cmd_Bimagen")};
+            data::takeFolderGroupRights(dest);
         }
         out.rutaImage = rutaImage.trimmed();
         out.picturePath = dest;

@@ -120,6 +120,7 @@ std::optional<Notice> copyPicture(const PicturePlan& plan) {
     const QString part = plan.copyTo + QStringLiteral(".nuevo");
     QFile::remove(part);
     if (!QFile::copy(plan.copyFrom, part)) return failed;
+    data::takeFolderGroupRights(part);
     if (QFile::exists(plan.copyTo) && !QFile::remove(plan.copyTo)) {
         QFile::remove(part);
         return failed;

@@ -78,4 +78,12 @@ bool makeSharedFolder(const QString& path, QString* error) {
     return true;
 }
 
+bool makeSharedPath(const QString& path) {
+    const QString clean = QDir::cleanPath(QDir(path).absolutePath());
+    if (QFileInfo(clean).isDir()) return true;
+    const QString parent = QFileInfo(clean).absolutePath();
+    if (parent == clean || !makeSharedPath(parent)) return false;
+    return makeSharedFolder(clean) || QFileInfo(clean).isDir();
+}
+
 }  // namespace data

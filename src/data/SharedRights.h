@@ -30,6 +30,11 @@ bool isOwnFile(const QString& path);
 // Whether `path` is a folder itself, not a link to one.
 bool isOwnFolder(const QString& path);
 
+// Makes `path` and the folders missing on the way to it, each with the
+// group rights of the folder it is made in. True when it is a folder
+// afterwards.
+bool makeSharedPath(const QString& path);
+
 // The reason of a failed file operation for a message: errno in words.
 QString systemReason(int error);
 
