@@ -703,6 +703,14 @@ bool hasModule(const char* module) {
     return testsupport::run(python3(), {"-c", QString("import ") + module}, &out) == 0;
 }
 
+// What a Python script prints for the files, line by line.
+QStringList scriptLines(const char* script, const QStringList& files) {
+    QString got, err;
+    EXPECT_EQ(testsupport::run(python3(), QStringList{"-c", QString::fromUtf8(script)} + files, &got, &err), 0)
+        << err.toStdString();
+    return got.trimmed().split('\n');
+}
+
 // LibreOffice's conversion of each file to CSV with the cells as shown
 // (dates and numbers in their formats); empty when LibreOffice is absent.
 std::map<QString, QStringList> libreOfficeShows(const QStringList& files, const QString& work) {
@@ -746,19 +754,13 @@ TEST(Workbook, DatesAndNumbersReadBackInTheirFormats) {
 
     if (hasModule("openpyxl")) {
         // Row 8, the first asset: its date, the value, the UFV pair.
-        QString got;
-        ASSERT_EQ(testsupport::run(python3(),
-                                   {"-c",
-                                    "import sys, openpyxl\n"
-                                    "w = openpyxl.load_workbook(sys.argv[1]).active\n"
-                                    "for c in ('C8', 'D8', 'E8', 'F8', 'D17'):\n"
-                                    "    v = w[c].value\n"
-                                    "    print(c, type(v).__name__, v, w[c].number_format, w[c].is_date)\n",
-                                    xlsx},
-                                   &got),
-                  0)
-            << got.toStdString();
-        EXPECT_EQ(got.trimmed().split('\n'),
+        const QStringList got = scriptLines("import sys, openpyxl\n"
+                                            "w = openpyxl.load_workbook(sys.argv[1]).active\n"
+                                            "for c in ('C8', 'D8', 'E8', 'F8', 'D17'):\n"
+                                            "    v = w[c].value\n"
+                                            "    print(c, type(v).__name__, v, w[c].number_format, w[c].is_date)\n",
+                                            {xlsx});
+        EXPECT_EQ(got,
                   (QStringList{"C8 datetime 2023-05-01 00:00:00 dd/mm/yyyy True", "D8 int 1000 #,##0.00 False",
                                "E8 float 2.35 #0.000000 False", "F8 float 2.345678 #0.000000 False",
                                "D17 int 8300 #,##0.00 False"}));
@@ -766,20 +768,15 @@ TEST(Workbook, DatesAndNumbersReadBackInTheirFormats) {
         std::cout << "[ SKIPPED  ] openpyxl is not installed: the workbook's cells were not read back\n";
     }
     if (hasModule("xlrd")) {
-        QString got;
-        ASSERT_EQ(testsupport::run(python3(),
-                                   {"-c",
-                                    "import sys, xlrd\n"
-                                    "for f, cells in ((sys.argv[1], ((1, 20), (1, 22))), (sys.argv[2], ((2, 3), (3, 6)))):\n"
-                                    "    b = xlrd.open_workbook(f, formatting_info=True); s = b.sheet_by_index(0)\n"
-                                    "    for r, c in cells:\n"
-                                    "        x = s.cell(r, c); fmt = b.format_map[b.xf_list[x.xf_index].format_key].format_str\n"
-                                    "        print(r, c, xlrd.sheet.ctype_text[x.ctype], x.value, fmt)\n",
-                                    altas, deprec},
-                                   &got),
-                  0)
-            << got.toStdString();
-        EXPECT_EQ(got.trimmed().split('\n'),
+        const QStringList got = scriptLines(
+            "import sys, xlrd\n"
+            "for f, cells in ((sys.argv[1], ((1, 20), (1, 22))), (sys.argv[2], ((2, 3), (3, 6)))):\n"
+            "    b = xlrd.open_workbook(f, formatting_info=True); s = b.sheet_by_index(0)\n"
+            "    for r, c in cells:\n"
+            "        x = s.cell(r, c); fmt = b.format_map[b.xf_list[x.xf_index].format_key].format_str\n"
+            "        print(r, c, xlrd.sheet.ctype_text[x.ctype], x.value, fmt)\n",
+            {altas, deprec});
+        EXPECT_EQ(got,
                   (QStringList{"1 20 xldate 45047.0 dd/mm/yyyy", "1 22 number 2.3 0.000000",
                                "2 3 xldate 45301.0 dd/mm/yyyy", "3 6 number 2.345678 0.000000"}));
     } else {

@@ -290,6 +290,13 @@ TEST(RegRange, AdditionsPrintAndSheets) {
         EXPECT_TRUE(c.contains(t)) << t << "\n" << c.join('\n').toStdString();
     EXPECT_FALSE(c.join('\n').contains(QString::fromUtf8("Nº Items")));
     EXPECT_TRUE(unzip(xlsx, "xl/workbook.xml").contains("name=\"ALTAS\""));
+    // The date is a date cell; the rate keeps its three stored decimals.
+    QString formats;
+    if (testsupport::run("python3", {"-c", "import sys, openpyxl; w = openpyxl.load_workbook(sys.argv[1]).active; "
+                                           "print(w['C8'].is_date, w['C8'].number_format, w['E8'].number_format)",
+                                     xlsx},
+                         &formats) == 0)
+        EXPECT_EQ(formats.trimmed(), "True dd/mm/yyyy #0.000");
 
     RegPrepared b = prepareRange(Journal::Disposals, y.year, s);
     const QString bx = y.tmp.file("bajas.xlsx");
