@@ -238,12 +238,15 @@ void BackupScreen::copyNow() {
         QCoreApplication::processEvents();
         return !progress->wasCanceled();
     };
-    copy_->setEnabled(false);
-    later_->setEnabled(false);
+    // Nothing of the screen can be changed while the archive is made (the
+    // progress dialog, a window of its own, stays usable).
+    const QList<QWidget*> controls{copy_, later_, findChild<QGroupBox*>(QStringLiteral("OPG_BACKUP"))};
+    for (QWidget* w : controls)
+        if (w) w->setEnabled(false);
     const BackupOutcome out = makeBackup(rq, msg);
     delete progress;
-    copy_->setEnabled(true);
-    later_->setEnabled(true);
+    for (QWidget* w : controls)
+        if (w) w->setEnabled(true);
     if (!out.archiveName.isEmpty()) nomArch_->setText(out.archiveName);
     msg.show(out.notice);
     if (out.status != BackupOutcome::Status::Done) {
