@@ -1,4 +1,5 @@
 #include "TableReplace.h"
+#include "SharedRights.h"
 
 #include <QDir>
 #include <QFile>
@@ -252,6 +253,10 @@ CopyChoice chooseCopies(const QString& folder, const QString& source, const QStr
             c.skipped.emplace_back(n, CopyChoice::Skip::NotInSource);
         else if (!Table::exists(folder, n))
             c.skipped.emplace_back(n, CopyChoice::Skip::NotInFolder);
+        else if (!isOwnFile(Table::findFile(source, n)) ||
+                 (!Table::findFile(source, n, QStringLiteral("FPT")).isEmpty() &&
+                  !isOwnFile(Table::findFile(source, n, QStringLiteral("FPT")))))
+            c.skipped.emplace_back(n, CopyChoice::Skip::NotOwnFile);
         else
             c.copies << n;
     }

@@ -141,7 +141,9 @@ bool copiableFromAnotherFolder(const QString& table);
 // `source`: those `allowed` that both folders hold, in the order of
 // `names`; the others with the reason, likewise in order.
 struct CopyChoice {
-    enum class Skip { NotAllowed, NotInSource, NotInFolder };
+    // NotOwnFile: the source's file is a link or a second name of a file
+    // elsewhere, never read (isOwnFile).
+    enum class Skip { NotAllowed, NotInSource, NotInFolder, NotOwnFile };
     QStringList copies;
     std::vector<std::pair<QString, Skip>> skipped;
 };

@@ -38,6 +38,8 @@ QString skipText(data::CopyChoice::Skip why) {
     case data::CopyChoice::Skip::NotAllowed:
         return QStringLiteral(": no se importa, no es un catálogo ni un registro de activos");
     case data::CopyChoice::Skip::NotInSource: return QStringLiteral(": no existe en la carpeta de origen");
+    case data::CopyChoice::Skip::NotOwnFile:
+        return QStringLiteral(": no se importa, no es un archivo propio de la carpeta de origen (es un enlace)");
     case data::CopyChoice::Skip::NotInFolder: break;
     }
     return QStringLiteral(": no existe en la gestión actual");
