@@ -3,6 +3,7 @@
 // check and temporary tables.
 
 #include "TableImpl.h"
+#include "SharedRights.h"
 
 #include <QDir>
 #include <QFile>
@@ -163,7 +164,11 @@ bool isTableVersion(uint8_t v) {
 
 void Table::keepPermissions(const QString& oldPath, const QString& newPath) {
     struct stat st {};
-    if (oldPath.isEmpty() || ::stat(nativePath(oldPath).constData(), &st) != 0) return;
+    if (oldPath.isEmpty() || ::stat(nativePath(oldPath).constData(), &st) != 0) {
+        // A new table: the rights of the folder it is made in.
+        takeFolderGroupRights(newPath);
+        return;
+    }
     const QByteArray np = nativePath(newPath);
     // The group first: changing it may clear the set-group bit, set again after.
     if (::chown(np.constData(), static_cast<uid_t>(-1), st.st_gid) != 0) {

@@ -1,5 +1,7 @@
 #include "Company.h"
 
+#include "data/SharedRights.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,28 +11,42 @@ namespace launcher {
 using data::OpenMode;
 using data::Table;
 
+namespace {
+
+// Copies file `fi` into folder `to`, replacing a file of the same name.
+// Returns the refusal naming the file (empty when it was copied).
+QString copyOne(const QFileInfo& fi, const QString& to) {
+    // Only the folder's own files: a link would copy what it points to.
+    if (!data::isOwnFile(fi.absoluteFilePath()))
+        return QStringLiteral("El archivo %1 de %2 no es un archivo propio de la carpeta (es un enlace); no se copió")
+            .arg(fi.fileName(), QDir::toNativeSeparators(fi.absolutePath()));
+    const QString target = QDir(to).filePath(fi.fileName());
+    if (QFileInfo::exists(target)) QFile::remove(target);
+    QFile file(fi.absoluteFilePath());
+    if (!file.copy(target))
+        return QStringLiteral("No se pudo copiar el archivo %1 en %2: %3")
+            .arg(fi.fileName(), QDir::toNativeSeparators(to), file.errorString());
+    data::takeFolderGroupRights(target);
+    return {};
+}
+
+QFileInfoList filesOf(const QString& folder) {
+    return QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+}  // namespace
+
 QString copyAllFiles(const QString& from, const QString& to) {
-    const QDir src(from);
-    if (!src.exists()) return QStringLiteral("No existe la carpeta ") + QDir::toNativeSeparators(from);
-    for (const QFileInfo& fi : src.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot)) {
-        const QString target = QDir(to).filePath(fi.fileName());
-        if (QFileInfo::exists(target)) QFile::remove(target);
-        QFile file(fi.absoluteFilePath());
-        if (!file.copy(target))
-            return QStringLiteral("No se pudo copiar el archivo %1 en %2: %3")
-                .arg(fi.fileName(), QDir::toNativeSeparators(to), file.errorString());
-    }
+    if (!QDir(from).exists()) return QStringLiteral("No existe la carpeta ") + QDir::toNativeSeparators(from);
+    for (const QFileInfo& fi : filesOf(from))
+        if (QString refused = copyOne(fi, to); !refused.isEmpty()) return refused;
     return {};
 }
 
 bool copyFiles(const QString& from, const QString& to) {
     bool ok = true;
-    const QDir src(from);
-    for (const QFileInfo& fi : src.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot)) {
-        const QString target = QDir(to).filePath(fi.fileName());
-        if (QFileInfo::exists(target)) QFile::remove(target);
-        if (!QFile::copy(fi.absoluteFilePath(), target)) ok = false;
-    }
+    for (const QFileInfo& fi : filesOf(from))
+        if (!copyOne(fi, to).isEmpty()) ok = false;
     return ok;
 }
 
@@ -68,8 +84,8 @@ std::variant<MadeYear, shell::Notice> createCompany(const QString& rootDir, Tabl
                                          QDir::toNativeSeparators(root.filePath(name)) +
                                          QStringLiteral(", no puede adicionar la Empresa"),
                                      title, shell::Icon::Stop, {}};
-        if (!root.mkpath(sdir1 + QLatin1Char('/') + year.folder()) ||
-            !root.mkpath(sdir1 + QLatin1Char('/') + kPictureFolder)) {
+        if (!data::makeSharedPath(root.filePath(sdir1 + QLatin1Char('/') + year.folder())) ||
+            !data::makeSharedPath(root.filePath(sdir1 + QLatin1Char('/') + kPictureFolder))) {
             QDir(root.filePath(sdir1)).removeRecursively();
             return shell::Notice{QStringLiteral("No se pudo crear la carpeta ") +
                                      QDir::toNativeSeparators(root.filePath(sdir1)),
@@ -159,7 +175,7 @@ std::variant<MadeYear, shell::Notice> createFiscalYear(const QString& rootDir, T
                                      QStringLiteral("; puede intentarlo nuevamente."),
                                  QStringLiteral("Error de copia"), shell::Icon::Stop, {}};
         };
-        if (!company.mkpath(QFileInfo(work).fileName()))
+        if (!data::makeSharedPath(work))
             return failed(QStringLiteral("No se pudo crear la carpeta ") + QDir::toNativeSeparators(work));
         const QString copyError = copyAllFiles(company.filePath(source), work);
         if (!copyError.isEmpty()) return failed(copyError);
