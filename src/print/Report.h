@@ -104,10 +104,9 @@ QString findLayout(const QString& name);
 
 // Writes the report to a PDF file. The file is written beside its place and
 // put there only when complete: a failed or cancelled output leaves nothing.
+// A print to a PDF file from any printer dialog (the preview's button too)
+// writes the same file the same way.
 Result renderPdf(const Report& report, const RowSource& rows, const QString& path);
-// The same painted through Qt's PDF engine (what renderPdf falls back to for
-// a text its own fonts cannot show); for comparisons.
-Result renderPdfWithPainter(const Report& report, const RowSource& rows, const QString& path);
 // Shows the preview; when it is closed, the printer dialog; prints when the
 // user accepts it. Printing from the preview's own button also counts.
 Result previewThenPrint(const Report& report, const RowSource& rows, QWidget* parent = nullptr);
