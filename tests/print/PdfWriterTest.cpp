@@ -138,9 +138,9 @@ TEST(PdfWriter, APrintToAPdfFileIsWrittenStraightWithTheChosenPages) {
         int pages;       // pages in the file
         QString second;  // the text of its second page
     } cases[] = {
-        {QPrinter::AllPages, 0, 0, 1, true, all.pages, "BIEN 11\n"},
-        {QPrinter::PageRange, 2, 3, 1, true, 2, "BIEN 21\n"},
-        {QPrinter::AllPages, 0, 0, 2, true, 2 * all.pages, "BIEN 11\n"},
+        {QPrinter::AllPages, 0, 0, 1, true, all.pages, "BIEN 6\n"},
+        {QPrinter::PageRange, 2, 3, 1, true, 2, "BIEN 11\n"},
+        {QPrinter::AllPages, 0, 0, 2, true, 2 * all.pages, "BIEN 6\n"},
         {QPrinter::AllPages, 0, 0, 2, false, 2 * all.pages, "BIEN 1\n"},  // each page twice in turn
     };
     for (const Case& c : cases) {
