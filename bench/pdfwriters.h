@@ -1,8 +1,9 @@
 #pragma once
 // Other ways to write the same laid-out pages to a PDF file, to compare with
 // the report writer's own (print::renderPdf): through Qt's PDF engine with
-// paintPages (as a printer paints), and through libharu. Both lay the
-// report out page by page as renderPdf does.
+// paintPages (as a printer paints; the print tests compare the pictures of
+// both files), and through libharu. Both lay the report out page by page as
+// renderPdf does.
 
 #include "print/Face.h"
 #include "print/Print.h"

@@ -7,6 +7,7 @@
 #include "print/Print.h"
 #include "print/Render.h"
 #include "Pictures.h"
+#include "pdfwriters.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -336,7 +337,7 @@ TEST(PrintLayouts, EveryLayoutsPdfLooksAsPainted) {
         const QString pdf = tmp.file("out.pdf");
         ASSERT_TRUE(print::renderPdf(report, f.rows, pdf).ok);
         const QString painted = tmp.file("painted.pdf");
-        ASSERT_TRUE(testpictures::paintedPdf(report, f.rows, painted).ok);
+        ASSERT_TRUE(bench::paintedPdf(report, f.rows, painted).ok);
         if (qEnvironmentVariableIsSet("KEEP_LAYOUT_PDFS"))
             QFile::copy(painted, qEnvironmentVariable("KEEP_LAYOUT_PDFS") + "/" + QFileInfo(file).baseName() + "-painter.pdf");
         constexpr int kDpi = 75;

@@ -2,6 +2,7 @@
 // boxes and texts as the painter draws them, its embedded face, its
 // information, and a print to a PDF file taking the same way.
 #include "Pictures.h"
+#include "pdfwriters.h"
 #include "print/Print.h"
 #include "support/TestSupport.h"
 
@@ -72,7 +73,7 @@ TEST(PdfWriter, PicturesBoxesAndLinesLookAsPaintedAndPicturesGoInOnce) {
     const print::Result r = print::renderPdf(report, rows, dir.file("ours.pdf"));
     ASSERT_TRUE(r.ok) << r.error.toStdString();
     ASSERT_GT(r.pages, 1);
-    ASSERT_TRUE(testpictures::paintedPdf(report, rows, dir.file("painted.pdf")).ok);
+    ASSERT_TRUE(bench::paintedPdf(report, rows, dir.file("painted.pdf")).ok);
 
     const auto ours = testpictures::pages(dir.file("ours.pdf"), dir.file("ours"), 75);
     const auto theirs = testpictures::pages(dir.file("painted.pdf"), dir.file("painted"), 75);

@@ -7,11 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
-#include <QPainter>
-#include <QPdfWriter>
 #include <vector>
-
-#include "print/Print.h"
 
 namespace testpictures {
 
@@ -46,16 +42,6 @@ inline long apart(const QImage& a, const QImage& b) {
             differ += !near;
         }
     return differ + qAbs(a.width() - b.width()) * h + qAbs(a.height() - b.height()) * w;
-}
-
-// The report painted through Qt's PDF engine with paintPages, as the
-// printer paints it: what the program's own PDF file must look like.
-inline print::Result paintedPdf(const print::Report& report, const print::RowSource& rows, const QString& path) {
-    QPdfWriter writer(path);
-    writer.setResolution(600);
-    writer.setPageLayout(QPageLayout(report.layout()->pageSize, report.layout()->orientation, QMarginsF(0, 0, 0, 0)));
-    QPainter painter(&writer);
-    return print::paint(report, rows, painter, writer);
 }
 
 }  // namespace testpictures
