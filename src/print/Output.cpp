@@ -107,34 +107,16 @@ Result stream(const Report& report, const RowSource& rows, QPainter& painter, QP
     return r;
 }
 
-// The PDF file: written straight from the laid-out pages (see PdfWriter)
+// Every PDF file: written straight from the laid-out pages (see PdfWriter)
 // beside its place, and put there only when complete, so that a failed or
 // cancelled output leaves no half-written file (nor loses an earlier one).
-// Pages [from, to] (0 = all), `copies` times: each page in turn, or the
-// whole document in turn when `collate`.
 Result writePdf(const Report& report, const RowSource& rows, const QString& path, int from = 0, int to = 0,
                 int pageCount = 0, int copies = 1, bool collate = true) {
-    const Layout& layout = *report.layout();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return failed(QStringLiteral("No se puede escribir el archivo %1").arg(path));
-    PdfWriter writer(file, layout, report.name());
-    copies = qMax(1, copies);
-    const PageSink sink = [&](std::vector<DrawItem>& page, int number) {
-        if ((from > 0 && number < from) || (to > 0 && number > to)) return;
-        for (int c = 0; c < (collate ? 1 : copies); ++c) writer.addPage(page);
-    };
-    Result r;
-    for (int c = 0; c < (collate ? copies : 1); ++c) {
-        r = layOutInto(report, rows, sink, pageCount);
-        if (!r.ok || r.cancelled) {
-            file.cancelWriting();
-            return r;
-        }
-        pageCount = r.pages;
-    }
-    if (!writer.finish() || !file.commit()) return failed(QStringLiteral("No se puede escribir el archivo %1").arg(path));
-    return r;
+    PdfDocument file(path, report);
+    const Result r = file.add(report, rows, from, to, pageCount, copies, collate);
+    if (!r.ok || r.cancelled) return r;
+    const Result done = file.finish();
+    return done.ok ? r : done;
 }
 
 // The pages a printer is asked for (0 = all).
@@ -207,6 +189,63 @@ Result countFirst(const Report& report, const RowSource& rows) {
 Result paint(const Report& report, const RowSource& rows, QPainter& painter, QPagedPaintDevice& device) {
     if (!report.ok()) return countFirst(report, rows);
     return stream(report, rows, painter, device);
+}
+
+struct PdfDocument::Impl {
+    QString path;
+    QSaveFile file;
+    std::unique_ptr<PdfWriter> writer;
+    Result failure;
+    explicit Impl(const QString& p) : path(p), file(p) {}
+    Result cannotWrite() const { return failed(QStringLiteral("No se puede escribir el archivo %1").arg(path)); }
+};
+
+PdfDocument::PdfDocument(const QString& path, const Report& first) : d_(std::make_unique<Impl>(path)) {
+    if (!first.ok()) d_->failure = failed(first.error());
+    else if (!d_->file.open(QIODevice::WriteOnly)) d_->failure = d_->cannotWrite();
+    else d_->writer = std::make_unique<PdfWriter>(d_->file, *first.layout(), first.name());
+}
+
+PdfDocument::~PdfDocument() {
+    if (d_->file.isOpen()) d_->file.cancelWriting();
+}
+
+Result PdfDocument::add(const Report& report, const RowSource& rows, int from, int to, int pageCount, int copies,
+                        bool collate) {
+    if (!d_->writer) return d_->failure;
+    if (!report.ok()) return countFirst(report, rows);
+    copies = qMax(1, copies);
+    const PageSink sink = [&](std::vector<DrawItem>& page, int number) {
+        if ((from > 0 && number < from) || (to > 0 && number > to)) return;
+        for (int c = 0; c < (collate ? 1 : copies); ++c) d_->writer->addPage(page);
+    };
+    Result r;
+    for (int c = 0; c < (collate ? copies : 1); ++c) {
+        r = layOutInto(report, rows, sink, pageCount);
+        if (!r.ok || r.cancelled) {
+            // Nothing of a failed or stopped output is kept.
+            d_->writer.reset();
+            d_->file.cancelWriting();
+            d_->failure = r;
+            return r;
+        }
+        pageCount = r.pages;
+    }
+    return r;
+}
+
+Result PdfDocument::finish() {
+    if (!d_->writer) return d_->failure;
+    const bool written = d_->writer->finish();
+    d_->writer.reset();
+    if (!written || !d_->file.commit()) {
+        d_->failure = d_->cannotWrite();
+        return d_->failure;
+    }
+    d_->failure = failed(QStringLiteral("El archivo %1 ya está completo").arg(d_->path));
+    Result r;
+    r.printed = true;
+    return r;
 }
 
 Result renderPdf(const Report& report, const RowSource& rows, const QString& path) {

@@ -560,7 +560,7 @@ void OfficeReportScreen::printLabels() {
         report.setVariables(header);
         // No printer to go to: the print dialog, once, for every label.
         std::unique_ptr<QPrinter> chosen;
-        QPainter file;  // a PDF file takes every label as one page
+        std::unique_ptr<print::PdfDocument> file;  // a PDF file takes every label as one page
         if (!labelOutput().hasPrinter()) {
             chosen = std::make_unique<QPrinter>(QPrinter::HighResolution);
             chosen->setDocName(report.name());
@@ -585,11 +585,8 @@ void OfficeReportScreen::printLabels() {
             if (!chosen) {
                 r = labelOutput().print(report, row);
             } else if (chosen->outputFormat() == QPrinter::PdfFormat) {
-                if (file.isActive()) chosen->newPage();
-                else if (!file.begin(chosen.get()))
-                    return msg().show(cannotPrint.arg(chosen->outputFileName()), QStringLiteral("Etiquetas"),
-                                      shell::Icon::Stop);
-                r = print::paint(report, row, file, *chosen);
+                if (!file) file = std::make_unique<print::PdfDocument>(chosen->outputFileName(), report);
+                r = file->add(report, row);
             } else {
                 QPainter job;  // one print job per label
                 if (!job.begin(chosen.get()))
@@ -600,7 +597,7 @@ void OfficeReportScreen::printLabels() {
             }
             if (!r.ok) return msg().show(r.notice());
         }
-        if (file.isActive() && !file.end())
+        if (file && !file->finish().ok)
             msg().show(cannotPrint.arg(chosen->outputFileName()), QStringLiteral("Etiquetas"), shell::Icon::Stop);
     });
 }

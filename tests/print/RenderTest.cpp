@@ -421,9 +421,11 @@ TEST(PrintRender, TextsAreSetTheSameWayWhereverTheyCome) {
                 if (k + 1 < it.lines.size() && !line.contains(' ') && line.size() > 1) {
                     // A broken word: the next letter would not have fitted.
                     const QString next = it.text.mid(it.lines[k + 1].from, 1);
-                    broken = broken || !it.text.mid(l.from + l.length, 1).contains(' ');
-                    if (!it.text.mid(l.from + l.length, 1).contains(' '))
+                    const bool cut = !it.text.mid(l.from + l.length, 1).contains(' ');
+                    broken = broken || cut;
+                    if (cut) {
                         EXPECT_GT(face->widthMm(line + next, size), it.rect.width()) << line.toStdString();
+                    }
                 } else if (k + 1 < it.lines.size()) {
                     const QString nextLine = it.text.mid(it.lines[k + 1].from, it.lines[k + 1].length);
                     const QString nextWord = nextLine.section(' ', 0, 0);
@@ -434,7 +436,9 @@ TEST(PrintRender, TextsAreSetTheSameWayWhereverTheyCome) {
             }
             EXPECT_EQ(words.join(broken ? "" : " "), broken ? it.text.simplified().remove(' ') : it.text.simplified());
             auto [known, isNew] = first.emplace(it.text, lines);
-            if (!isNew) EXPECT_EQ(known->second, lines);
+            if (!isNew) {
+                EXPECT_EQ(known->second, lines);
+            }
         }
     EXPECT_TRUE(first.count("SILLA  GIRATORIA COLOR NEGROMOD"));  // what is set of the blanks and marks
     EXPECT_TRUE(first.count(texts[0]));
