@@ -612,6 +612,8 @@ private:
                 it.text = t->text;
                 it.font = e.font;
                 it.scale = t->scale;
+                // Only counting pages: where its lines start does not matter.
+                if (countOnly_) break;
                 const SetFont f = setFont(e.font, t->scale);
                 setLines(it, *t, f);
                 if (L.fonts[size_t(e.font)].underline) {
