@@ -824,6 +824,12 @@ void paintPages(const Layout& layout, const Pages& pages, QPainter& painter, QPa
     for (const FontSpec& f : layout.fonts) faces.push_back(Face::get(f.bold, f.italic));
     QHash<QString, QImage>& images = kept.images;
     const QTransform base = painter.worldTransform();
+    double scaled = 0;  // the scale the painter is at for texts (0: its own)
+    auto unscale = [&] {
+        if (scaled == 0) return;
+        painter.setWorldTransform(base);
+        scaled = 0;
+    };
     int current = -1;
     bool textPen = false;  // the painter's pen is the one texts are drawn with
 
@@ -844,17 +850,20 @@ void paintPages(const Layout& layout, const Pages& pages, QPainter& painter, QPa
                 }
                 if (!textPen) painter.setPen(Qt::black);
                 textPen = true;
-                // The face is at one pixel per font unit: scaled to the
-                // text's size, its letters fall where they were set.
+                // The face is at one pixel per font unit: in a painter scaled
+                // to the text's size (kept while the size is), its letters
+                // fall where they were set.
                 const double k = sizeOf(layout, it) / 72.0 * 25.4 / face->unitsPerEm();
-                for (const TextLine& l : it.lines) {
-                    painter.setWorldTransform(QTransform(k * sx, 0, 0, k * sy, l.at.x() * sx, l.at.y() * sy) * base);
-                    painter.drawText(QPointF(0, 0), it.text.mid(l.from, l.length));
+                if (k != scaled) {
+                    painter.setWorldTransform(QTransform::fromScale(k * sx, k * sy) * base);
+                    scaled = k;
                 }
-                painter.setWorldTransform(base);
+                for (const TextLine& l : it.lines)
+                    painter.drawText(QPointF(l.at.x() / k, l.at.y() / k), it.text.mid(l.from, l.length));
                 break;
             }
             case DrawItem::Line: {
+                unscale();
                 textPen = false;
                 QPen pen(Qt::black, qMax(1.0, it.pen * sx));
                 pen.setCapStyle(Qt::FlatCap);
@@ -863,6 +872,7 @@ void paintPages(const Layout& layout, const Pages& pages, QPainter& painter, QPa
                 break;
             }
             case DrawItem::Box: {
+                unscale();
                 textPen = false;
                 QPen pen(Qt::black, it.pen * sx);
                 painter.setPen(it.pen > 0 ? pen : QPen(Qt::NoPen));
@@ -872,6 +882,7 @@ void paintPages(const Layout& layout, const Pages& pages, QPainter& painter, QPa
                 break;
             }
             case DrawItem::Image: {
+                unscale();
                 auto found = images.find(it.text);
                 if (found == images.end()) {
                     QImageReader reader(it.text);
@@ -892,6 +903,7 @@ void paintPages(const Layout& layout, const Pages& pages, QPainter& painter, QPa
             }
         }
     }
+    unscale();
 }
 
 }  // namespace print
