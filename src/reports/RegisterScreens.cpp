@@ -3,6 +3,7 @@
 #include "Progress.h"
 #include "ReportScreen.h"
 #include "SideFiles.h"
+#include "assets/AssetRules.h"
 #include "dialogs/Dialogs.h"
 #include "rates/RateDialogs.h"
 #include "shell/Procs.h"
@@ -555,6 +556,9 @@ void OfficeReportScreen::printLabels() {
         store(work_->table(), p.rows);
         const shell::MemoryValues header = diario();
         msg().clearWait();
+        QStringList codes;
+        for (const reg::Label& l : labels) codes << l.code;
+        if (auto n = assets::labelScanWarning(codes)) msg().show(*n);
         print::Report report = print::Report::load(QStringLiteral("AF_LABEL_N"));
         if (!report.ok()) return msg().show(report.notice());
         report.setVariables(header);

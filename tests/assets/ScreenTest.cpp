@@ -513,7 +513,7 @@ TEST_F(AltasTest, EntriesThatWouldBeStoredWrongAreRefused) {
     // A category whose life in months the register cannot hold is not taken.
     dialogs->picks[Catalog::Rubro] = {QStringLiteral("99")};
     screen->pick(Catalog::Rubro);
-    EXPECT_TRUE(desk.msg.lastShown().startsWith(QStringLiteral("ERROR!!! La Vida Util del rubro contable (99 años)")));
+    EXPECT_TRUE(desk.msg.lastShown().startsWith(QStringLiteral("ERROR!!! La Vida Util 99 años excede el maximo de 83 años (996 meses)")));
     EXPECT_TRUE(text("Txtnom_rubro").isEmpty());
     EXPECT_NE(text("txtvidutilm"), QStringLiteral("118"));
     dialogs->picks[Catalog::Rubro] = {QStringLiteral("14")};
