@@ -181,6 +181,9 @@ void AssetForm::cereaCampos() {
     quantity_->setText(QStringLiteral("1"));
     setCorrelatives(QString());
     setPictureShown(QString());
+    // No asset shown: no barcode of one either.
+    barcodeImage_->clear();
+    lcImage_.clear();
 }
 
 void AssetForm::enabledF() {
