@@ -334,7 +334,11 @@ bool AssetForm::eventFilter(QObject* watched, QEvent* e) {
     }
     if (watched == goCode_ && e->type() == QEvent::FocusOut) {
         const auto reason = static_cast<QFocusEvent*>(e)->reason();
-        if (goPanel_->isVisible() && !leaving_ && reason != Qt::ActiveWindowFocusReason &&
+        // Leaving the box for Cancelar or Salir abandons the search.
+        const QWidget* to = QApplication::focusWidget();
+        const bool abandoning =
+            to == exitButton_ || (to && to->objectName() == QLatin1String("Cmd_Cancel_go"));
+        if (goPanel_->isVisible() && !leaving_ && !abandoning && reason != Qt::ActiveWindowFocusReason &&
             reason != Qt::PopupFocusReason)
             acceptGoTo();
         return false;

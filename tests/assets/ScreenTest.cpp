@@ -601,3 +601,36 @@ TEST_F(AltasTest, RateButtonsOpenForADateOfAnotherMonth) {
     desk.msg.answers = {true};
     screen->exit();
 }
+
+// The go-to panel with a code typed: one click on Cancelar closes it without
+// searching, and the form below stays where it was.
+TEST_F(AltasTest, GoToCancelLeavesAtOnceAndTheFormDoesNotMove) {
+    open();
+    chooseUnit(0);
+    screen->show();
+    screen->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen));
+    QWidget* code = child<QWidget>("TxtCno_codigo");
+    const int before = code->mapTo(screen, QPoint()).y();
+    for (const char* leave : {"Cmd_Cancel_go", "Cmd_Acept_go"}) {
+        button("cmd_go")->click();
+        QApplication::processEvents();
+        auto* box = child<QLineEdit>("TxtCno_codigob");
+        ASSERT_TRUE(box->hasFocus());
+        box->setText(QStringLiteral("NADA"));
+        desk.msg.entries.clear();
+        QTest::mouseClick(button(leave), Qt::LeftButton);
+        QApplication::processEvents();
+        if (QByteArray(leave) == "Cmd_Cancel_go") {
+            EXPECT_TRUE(desk.msg.shown().empty()) << desk.msg.lastShown().toStdString();
+            EXPECT_FALSE(child<QWidget>("Shp_go")->isVisible());
+        } else {
+            EXPECT_EQ(desk.msg.lastShown(), QStringLiteral("Activo no fué encontrado"));
+            screen->cancelGoTo();
+        }
+        QApplication::processEvents();
+        EXPECT_EQ(code->mapTo(screen, QPoint()).y(), before) << leave;
+    }
+    desk.msg.answers = {true};
+    screen->exit();
+}
