@@ -372,7 +372,6 @@ void AssetForm::quickAdd(Catalog c) {
         if (added) afterCategory();
     } else if (c == Catalog::Srubro) {
         if (!added) return;
-        s.msg().waitForKey(QStringLiteral("  "), 0);
         if (afterTypeQuickAdd()) typeFocusStep(true);
     } else if (c == Catalog::Nucleo) {
         emptyCatalog(Catalog::Ugral);

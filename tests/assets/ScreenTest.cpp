@@ -439,8 +439,11 @@ TEST_F(AltasTest, DateRatesPictureAndCategoryQuickAdd) {
     EXPECT_EQ(text("txtcorreA"), QStringLiteral("00004"));
     // The type quick-add is filed under that category.
     dialogs->adds[Catalog::Srubro] = {QStringLiteral("1")};
+    desk.msg.entries.clear();
     screen->quickAdd(Catalog::Srubro);
     EXPECT_EQ(text("TxtNom_srubro"), QStringLiteral("ESCRITORIOS"));
+    // No empty message is left up to swallow the next click.
+    for (const auto& m : desk.msg.entries) EXPECT_FALSE(m.text.trimmed().isEmpty()) << "an empty message";
     EXPECT_EQ(dialogs->contexts.back().rubro, 6);
     EXPECT_EQ(dialogs->contexts.back().rubroName, QStringLiteral("MUEBLES Y ENSERES"));
     desk.msg.answers = {true};
