@@ -334,10 +334,11 @@ bool AssetForm::eventFilter(QObject* watched, QEvent* e) {
     }
     if (watched == goCode_ && e->type() == QEvent::FocusOut) {
         const auto reason = static_cast<QFocusEvent*>(e)->reason();
-        // Leaving the box for Cancelar or Salir abandons the search.
+        // A click on Cancelar or Salir abandons the search (Tab still looks
+        // the code up on the way).
         const QWidget* to = QApplication::focusWidget();
-        const bool abandoning =
-            to == exitButton_ || (to && to->objectName() == QLatin1String("Cmd_Cancel_go"));
+        const bool abandoning = reason == Qt::MouseFocusReason &&
+                                (to == exitButton_ || (to && to->objectName() == QLatin1String("Cmd_Cancel_go")));
         if (goPanel_->isVisible() && !leaving_ && !abandoning && reason != Qt::ActiveWindowFocusReason &&
             reason != Qt::PopupFocusReason)
             acceptGoTo();
