@@ -137,7 +137,9 @@ bool AssetForm::start() {
     kind_->setCurrentIndex(0);
     enabledF();
     unitBox_->setEnabled(true);
-    resize(1220, 720);
+    // The form keeps its size (no resize handle), larger only when its
+    // contents need it.
+    setFixedSize(QSize(1220, 720).expandedTo(minimumSizeHint()));
     shell::centerOver(this, ctx_.mainWindow);
     startScreen();
     return true;
