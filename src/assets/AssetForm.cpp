@@ -19,6 +19,8 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTimer>
 
 namespace assets {
@@ -137,9 +139,12 @@ bool AssetForm::start() {
     kind_->setCurrentIndex(0);
     enabledF();
     unitBox_->setEnabled(true);
-    // The form keeps its size (no resize handle), larger only when its
-    // contents need it.
-    setFixedSize(QSize(1220, 720).expandedTo(minimumSizeHint()));
+    // The form keeps its size (no resize handle): 1220 x 720 where the
+    // screen has room, never less than its contents need.
+    QSize size(1220, 720);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size() - QSize(40, 60));
+    setFixedSize(size.expandedTo(minimumSizeHint()));
     shell::centerOver(this, ctx_.mainWindow);
     startScreen();
     return true;
