@@ -363,7 +363,6 @@ void AssetForm::pick(Catalog c) {
 }
 
 void AssetForm::quickAdd(Catalog c) {
-    const Session& s = ctx_.session;
     ctx_.session.cod_cta_ = QString(10, u' ');
     beforeQuickAdd(c);
     const auto refusal = placeRefusal(c);
