@@ -4,6 +4,7 @@
 #include "Progress.h"
 #include "ReportScreen.h"
 #include "SideFiles.h"
+#include "assets/AssetRules.h"
 #include "dialogs/Dialogs.h"
 #include "rates/RateDialogs.h"
 #include "shell/Procs.h"
@@ -184,6 +185,8 @@ bool RegScreen::start() {
         return false;
     }
     if (ctx_.mainWindow) {
+        // The screen keeps the size its contents ask for (no resize handle).
+        if (layout()) layout()->setSizeConstraint(QLayout::SetFixedSize);
         adjustSize();
         shell::centerOver(this, ctx_.mainWindow);
     }
@@ -563,6 +566,9 @@ void OfficeReportScreen::printLabels() {
         store(work_->table(), p.rows);
         const shell::MemoryValues header = diario();
         msg().clearWait();
+        QStringList codes;
+        for (const reg::Label& l : labels) codes << l.code;
+        if (auto n = assets::labelScanWarning(codes)) msg().show(*n);
         print::Report report = print::Report::load(QStringLiteral("AF_LABEL_N"));
         if (!report.ok()) return msg().show(report.notice());
         report.setVariables(header);
