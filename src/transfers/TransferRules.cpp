@@ -481,6 +481,13 @@ Notice noneLeftNotice(const std::vector<LeftOut>& left) {
     return n;
 }
 
+QString transferQuestion(const std::vector<LeftOut>& left, int ticked) {
+    const QString ask = QStringLiteral("Está seguro de efectuar la trasferencia de ORIGEN y DESTINO Seleccionado ?");
+    if (left.empty()) return ask;
+    return QStringLiteral("%1 de los %2 bienes marcados no se trasferirán:").arg(left.size()).arg(ticked) +
+           leftLines(left) + QStringLiteral("\n\n") + ask;
+}
+
 Notice transferredNotice(const Recorded& r) {
     const QString title = QStringLiteral("Transferencia");
     const QString renumbered =
