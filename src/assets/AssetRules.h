@@ -88,6 +88,14 @@ std::optional<shell::Notice> codeBoxCheck(const QString& code, data::Table& item
 std::optional<shell::Notice> codeInUse(const QString& code, data::Table& items, data::Table& altas,
                                        data::Table& recep);
 shell::Notice codeExists(const QString& code);
+// A barcode reader types back only printable ASCII (blank to "~"): a code
+// with Ñ, accents or other letters would print a label that scans as another
+// code. New codes are refused at the code box and at the save.
+bool codeScansBack(const QString& code);
+std::optional<shell::Notice> codeCharsRefusal(const QString& code);
+// The warning before printing the labels of existing codes that a reader
+// would not type back (the first few of them are named).
+std::optional<shell::Notice> labelScanWarning(const QStringList& codes);
 
 // --- the entry ---------------------------------------------------------------
 
@@ -181,6 +189,9 @@ bool isPictureExtension(const QString& ext);
 QString pictureDestination(const QString& imageFolder, const QString& code, const QString& ext);
 // The refusal of a code that cannot name the picture file `picture`
 // (nothing when either is blank).
+// The refusal to copy a picture into a picture folder that is a link (the
+// copy would land wherever the link points); nullopt for a folder proper.
+std::optional<shell::Notice> pictureFolderRefusal(const QString& imageFolder);
 std::optional<shell::Notice> pictureCodeRefusal(const QString& code, const QString& imageFolder,
                                                 const QString& picture);
 // True when the file decodes as a picture.
@@ -209,6 +220,10 @@ struct SavedAddition {
     QString rutaImage;       // stored picture folder, blank without picture
     QString picturePath;     // the copied picture on disk (Ruta_Image_), empty without
 };
+
+// The text told after an addition: the receipt number it was stored under
+// when another workstation took the one shown.
+QString savedAdditionText(long long shownReceipt, long long storedReceipt);
 
 struct SaveTables {
     data::Table& items;

@@ -16,10 +16,14 @@
 //   r.commit();                             // each new file over its table
 //
 // A failure before commit() leaves every table as it was: the new files are
-// erased when the replacement goes away.
+// erased and changes made in place undone when the replacement goes away.
+// The replacement is one write under the folder's journal (Transaction.h):
+// a process ended at any point leaves the old tables or the new ones, never
+// a mix.
 
 #include "Record.h"
 #include "Table.h"
+#include "Transaction.h"
 
 #include <QString>
 #include <QStringList>
@@ -43,8 +47,6 @@ void rewriteTable(const QString& folder, const QString& name, const TableDef& de
 // The same with the rows that `fill` appends to the new table.
 void rewriteTableWith(const QString& folder, const QString& name, const TableDef& def,
                       const std::function<void(Table&)>& fill);
-// The same with the live rows of `source` (copied by name).
-void rewriteTableFrom(const QString& folder, const QString& name, const TableDef& def, Table& source);
 
 // A new file for table `name` of `folder`, filled while this object holds it
 // open exclusively and then put in place over the table (commit), or erased
@@ -101,8 +103,13 @@ public:
         QString table;
         QString why;
     };
-    // Opens `names` exclusively, all or none (added to those already held).
+    // Opens `names` exclusively, all or none, once per replacement. From
+    // then on the changes made through held() tables and the renames of
+    // commit() are one whole-or-nothing write under the folder's journal.
     std::optional<Busy> hold(const QStringList& names);
+    // What the next open tells when the replacement was interrupted (see
+    // Transaction::describe).
+    void describe(const QString& what, bool feminine);
     // An open held by this replacement (the old contents until commit()).
     // Throws TableError for a table it does not hold.
     Table& held(const QString& name);
@@ -115,14 +122,17 @@ public:
     // The same filled with the live rows of `source` (fields matched by name).
     Table& renewFrom(const QString& name, Table& source);
 
-    // Renames every new file over its table, in the order they were made,
-    // while every table is still held. Returns the tables replaced.
-    // Throws TableError.
+    // Writes back the changes made to held tables and renames every new
+    // file over its table, in the order they were made, while every table
+    // is still held: all of it or, after a failure or a crash at any point,
+    // none (or all, once the renames were under way: the next open of the
+    // folder finishes them). Returns the tables replaced. Throws TableError.
     QStringList commit();
 
 private:
     QString folder_;
     std::vector<std::unique_ptr<Table>> held_;
+    std::unique_ptr<Transaction> tx_;
     std::vector<std::unique_ptr<PendingTable>> fresh_;
 };
 
@@ -143,7 +153,9 @@ bool copiableFromAnotherFolder(const QString& table);
 // `source`: those `allowed` that both folders hold, in the order of
 // `names`; the others with the reason, likewise in order.
 struct CopyChoice {
-    enum class Skip { NotAllowed, NotInSource, NotInFolder };
+    // NotOwnFile: the source's file is a link or a second name of a file
+    // elsewhere, never read (isOwnFile).
+    enum class Skip { NotAllowed, NotInSource, NotInFolder, NotOwnFile };
     QStringList copies;
     std::vector<std::pair<QString, Skip>> skipped;
 };

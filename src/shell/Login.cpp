@@ -98,7 +98,6 @@ Outcome check(Session& s, Table& usuario, const Attempt& a, data::LockWait& wait
     data::Record r = usuario.read(recno);
     o.accepted = true;
     o.rights = r.str(QStringLiteral("CLAVE1")).trimmed();
-    o.number = r.get(QStringLiteral("NO_USUARIO")).toInt();
     return o;
 }
 
@@ -261,8 +260,17 @@ LoginScreen::LoginScreen(ScreenContext& ctx, QWidget* parent)
     try {
         cnTc_ = Table::open(s.folder, rates::kTcTable);
         cnUfv_ = Table::open(s.folder, rates::kUfvTable);
-        usuario_t = Table::open(s.folder, QStringLiteral("USUARIO"));
-        data::requireIntact(*usuario_t, {QStringLiteral("USUARIO"), QStringLiteral("CLAVE")});
+        try {
+            usuario_t = Table::open(s.folder, QStringLiteral("USUARIO"));
+            data::requireIntact(*usuario_t, {QStringLiteral("USUARIO"), QStringLiteral("CLAVE")});
+        } catch (const data::TableError& e) {
+            // The users' table is told like any damaged table, and the run
+            // ends: nobody can be let in without it.
+            ctx.session.msg().show(e.message(), QStringLiteral("Error"), Icon::Stop);
+            yearRefused_ = true;
+            menu_.keep();
+            return;
+        }
         cnOpcio_ = Table::open(s.folder, QStringLiteral("CN_OPCIO"));
         fillRates();
     } catch (...) {
@@ -393,8 +401,6 @@ void LoginScreen::accept() {
         return;
     }
     s.binario_ = o.rights;
-    s.no_usuariox = o.number;
-    s.cod_usu_ = o.number;
     if (ctx_.bars) applyRights(readOptions(*cnOpcio_), s.binario_, *ctx_.bars);
     const Decimal tc = rateValue(), ufv = ufvValue();
     // Only what the user typed is stored, or a rate proposed from another

@@ -38,6 +38,8 @@ QString skipText(data::CopyChoice::Skip why) {
     case data::CopyChoice::Skip::NotAllowed:
         return QStringLiteral(": no se importa, no es un catálogo ni un registro de activos");
     case data::CopyChoice::Skip::NotInSource: return QStringLiteral(": no existe en la carpeta de origen");
+    case data::CopyChoice::Skip::NotOwnFile:
+        return QStringLiteral(": no se importa, no es un archivo propio de la carpeta de origen (es un enlace)");
     case data::CopyChoice::Skip::NotInFolder: break;
     }
     return QStringLiteral(": no existe en la gestión actual");
@@ -177,6 +179,7 @@ ImportOutcome importData(const QString& yearFolder, const QString& typedPath, sh
             }
         }
 
+        replacement.describe(QStringLiteral("La importación de tablas"), true);
         msg.wait(text::kCopying, 0, true);
 
         // The new contents of each replaced table, in a new file beside it.

@@ -283,20 +283,27 @@ TEST(RegRange, AdditionsPrintAndSheets) {
     const QStringList c = cells(xlsx);
     for (const char* t : {"B1=ALTA DE ACTIVOS FIJOS POR RUBROS CONTABLES", "B2=TODOS LOS RUBROS CONTABLES",
                           "B3=DEL 01/01/2024 AL 31/12/2024", "B4=CENTRAL", "A6=CODIGO", "J6=VIDA UTIL RESTANTE(MES)",
-                          "A7=RUBRO  - MUEBLES Y ENSERES", "A8=B-1", "C8=01/02/2024", "I8=20",
+                          "A7=RUBRO  - MUEBLES Y ENSERES", "A8=B-1", "C8=45323" /* 01/02/2024 */, "I8=20",
                           "B10=TOTAL  MUEBLES Y ENSERES", "D10=300.5", "F10=150.25",
                           "A11=RUBRO  - EQUIPOS DE COMPUTACION", "B13=TOTAL  EQUIPOS DE COMPUTACION",
                           "A14=RUBRO  - ", "B16=TOTAL  "})
         EXPECT_TRUE(c.contains(t)) << t << "\n" << c.join('\n').toStdString();
     EXPECT_FALSE(c.join('\n').contains(QString::fromUtf8("Nº Items")));
     EXPECT_TRUE(unzip(xlsx, "xl/workbook.xml").contains("name=\"ALTAS\""));
+    // The date is a date cell; the rate keeps its three stored decimals.
+    QString formats;
+    if (testsupport::run("python3", {"-c", "import sys, openpyxl; w = openpyxl.load_workbook(sys.argv[1]).active; "
+                                           "print(w['C8'].is_date, w['C8'].number_format, w['E8'].number_format)",
+                                     xlsx},
+                         &formats) == 0)
+        EXPECT_EQ(formats.trimmed(), "True dd/mm/yyyy #0.000");
 
     RegPrepared b = prepareRange(Journal::Disposals, y.year, s);
     const QString bx = y.tmp.file("bajas.xlsx");
     ASSERT_TRUE(writeWorkbook(rangeSheet(Journal::Disposals, b, s), rangeStaging(Journal::Disposals, b.rows), bx));
     const QStringList d = cells(bx);
-    for (const char* t : {"B1=BAJA DE  ACTIVOS FIJOS POR RUBROS CONTABLES", "C8=10/04/2024", "D8=OBSOLETO",
-                          "E8=01/01/2019", "H8=600", "K8=90", "B10=TOTAL  MUEBLES Y ENSERES", "F10=1500", "G10=500.5",
+    for (const char* t : {"B1=BAJA DE  ACTIVOS FIJOS POR RUBROS CONTABLES", "C8=45392" /* 10/04/2024 */, "D8=OBSOLETO",
+                          "E8=43466" /* 01/01/2019 */, "H8=600", "K8=90", "B10=TOTAL  MUEBLES Y ENSERES", "F10=1500", "G10=500.5",
                           "H10=999.5"})
         EXPECT_TRUE(d.contains(t)) << t << "\n" << d.join('\n').toStdString();
 }
@@ -700,6 +707,8 @@ TEST_F(RegScreens, LabelsWithoutADefaultPrinterOfferThePrintDialog) {
     QString info;
     testsupport::run("pdfinfo", {pdf}, &info);
     EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+5\\b"))) << info.toStdString();
+    // Written as every PDF file of the program is.
+    EXPECT_TRUE(info.contains(QRegularExpression("Producer:\\s+Volminar"))) << info.toStdString();
     const QString text = pdfText(pdf);
     EXPECT_EQ(text.count("TESORO GENERAL"), 3) << text.toStdString();
     EXPECT_EQ(text.count("BID"), 2) << text.toStdString();

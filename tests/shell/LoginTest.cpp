@@ -239,7 +239,6 @@ TEST(LoginScreenTest, AcceptedLoginSetsTheUserAndUnlocksTheMenu) {
     EXPECT_TRUE(rig.msg.shown().empty());
     EXPECT_EQ(rig.session.name_usu_, QStringLiteral("ANA"));
     EXPECT_EQ(rig.session.binario_, QStringLiteral("10"));
-    EXPECT_EQ(rig.session.no_usuariox, 4);
     EXPECT_FALSE(rig.menu->locked());
     EXPECT_TRUE(rig.menu->reachable("utilidad", 1));
     EXPECT_FALSE(rig.menu->reachable("utilidad", 2));

@@ -293,3 +293,22 @@ TEST(ImportOwner, AnotherCompanyOrYearIsImportedOnlyAfterAWarning) {
         EXPECT_EQ(column(year.path(), "AF_RUBRO", "NOM_RUBRO"), (QStringList{"EDIFICIOS", "VEHICULOS"}));
     }
 }
+
+// A source table that is a link (to another account's private table, say)
+// is not read: it is named among the tables not imported and the year's
+// table keeps its rows.
+TEST_F(Import, ASourceTableThatIsALinkIsNotRead) {
+    testsupport::TempFolder elsewhere;
+    YearFolder privateYear;
+    addRow(privateYear.path(), "AF_RUBRO", {{"NO_RUBRO", 9}, {"NOM_RUBRO", "PRIVADO"}});
+    data::Table::erase(old.path(), "AF_RUBRO");
+    ASSERT_TRUE(QFile::link(data::Table::findFile(privateYear.path(), "AF_RUBRO"), old.file("AF_RUBRO.DBF")));
+    msg.answers = {true};
+    const ImportOutcome out = importData(year.path(), withSlash(old.path()), msg);
+    ASSERT_EQ(out.status, ImportOutcome::Status::Done) << out.notice.text.toStdString();
+    EXPECT_EQ(out.replaced, QStringList{"AF_ITEMS"});
+    EXPECT_TRUE(out.skipped.contains(
+        "AF_RUBRO: no se importa, no es un archivo propio de la carpeta de origen (es un enlace)"))
+        << out.skipped.join('\n').toStdString();
+    EXPECT_EQ(column(year.path(), "AF_RUBRO", "NOM_RUBRO"), QStringList{"ACTUAL"});
+}

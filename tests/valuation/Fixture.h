@@ -146,6 +146,18 @@ inline valuation::RunOutcome runYes(const YearFolder& y, const valuation::RunInp
 
 inline QString text(const Value& v) { return v.toString(); }
 
+// The register and the valuation rows of `y` made with a memo field of
+// their own at the end (left empty): the run and the closing then work on
+// records. Before the folder is filled.
+inline void withMemoRows(const YearFolder& y) {
+    for (const char* t : {"AF_ITEMS", "AF_ITEMM"}) {
+        data::TableDef def = *data::findTableDef(t);
+        if (auto old = y.open(t); old->hasMemoFields()) def = old->def();
+        def.fields.push_back({QStringLiteral("NOTA"), 'M', 10, 0});
+        data::Table::create(y.path, def, true);
+    }
+}
+
 }  // namespace vt
 
 namespace vt {

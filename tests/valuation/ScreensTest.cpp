@@ -248,7 +248,9 @@ TEST_F(Screens, RunScreenRunsTheMonthWithProgressAndCloses) {
     ASSERT_FALSE(desk.msg.entries.empty());
     EXPECT_EQ(desk.msg.entries.back().kind, Entry::Ask);
     EXPECT_EQ(desk.msg.entries.back().text,
-              "Verifique los datos : (Fecha Inicio y Final) (UFV Inicio y Final) \n\n Desea Continuar ?");
+              "Verifique los datos : (Fecha Inicio y Final) (UFV Inicio y Final) \n\n"
+              "Fecha Inicio : 31/12/2023    Fecha Final : 31/01/2024\n"
+              "UFV Inicio : 2.300000    UFV Final : 2.311500\n\n Desea Continuar ?");
     EXPECT_EQ(desk.msg.entries.back().title, "Verificación de Datos");
     EXPECT_FALSE(s.isNull());
     EXPECT_EQ(desk.year.count("AF_ITEMM"), 0);

@@ -29,18 +29,6 @@ void fill(const YearFolder& y) {
                      {"DEPACUM", dec("0.00")}, {"DEPACUMS", dec("0.00")}});
 }
 
-// The register and the valuation rows of `y` made with a memo field of
-// their own at the end (left empty): the run and the closing then work on
-// records. Before the folder is filled.
-void withMemoRows(const YearFolder& y) {
-    for (const char* t : {"AF_ITEMS", "AF_ITEMM"}) {
-        data::TableDef def = *data::findTableDef(t);
-        if (auto old = y.open(t); old->hasMemoFields()) def = old->def();
-        def.fields.push_back({QStringLiteral("NOTA"), 'M', 10, 0});
-        Table::create(y.path, def, true);
-    }
-}
-
 // The rows of `fast`'s tables as `slow` holds them too: the same live rows,
 // every field of `fast`'s structure with the same value.
 void expectSameRows(const YearFolder& fast, const YearFolder& slow, const std::string& step) {
