@@ -412,8 +412,6 @@ void LoginScreen::accept() {
         storeTc = tc;
     login::storeDayValues(*cnTc_, *cnUfv_, a.date, storeTc, ufvEdited_ ? ufv : Decimal(), s.msg());
     s.fecha_ = a.date;
-    s.tc_ = tc;
-    s.ufv_ = ufv;
     finish();
     menu_.release();
 }

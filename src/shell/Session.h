@@ -18,11 +18,9 @@ struct Session {
     // Fiscal year and company, from the year copy of EMPRESAS.
     QDate fecha_inie;        // first day of the fiscal year
     QDate fecha_fine;        // last day of the fiscal year
-    int mes_inicio = 1;      // first month of the fiscal year (1, 4, 7, 10)
     QString empresa_;        // company name (trimmed)
     QString ciudad_;         // trimmed
     QString pais_;           // trimmed
-    QString codigo_empresa;  // two-digit company code
     QString gestion;         // fiscal year text as in the folder name
     QString gestion_;        // fiscal-year text of the year row, trimmed (main caption)
 
@@ -39,8 +37,6 @@ struct Session {
     QString name_usu_ = QString(8, QLatin1Char(' '));   // user name, upper case
     QString binario_ = QString(8, QLatin1Char(' '));    // the user's rights string
     QDate fecha_;            // working date
-    data::Decimal tc_;       // the day's exchange rate
-    data::Decimal ufv_;      // the day's UFV
 
     // Result of a modal dialog: the chosen code, or "*" when cancelled.
     QString cod_cta_ = QString(10, QLatin1Char(' '));
@@ -53,13 +49,8 @@ struct Session {
     int mes_act_ = 0;
     int aaaa_ = 0;
     int dd_ = 0;
-    QDate fe_ult_diae = QDate::currentDate();  // last day of the processed month
 
-    QString cn_tc3x = QString(8, QLatin1Char(' '));   // rate editors' work tables
-    QString tc_dmesx = QString(8, QLatin1Char(' '));
-    QString cn_opcix = QString(8, QLatin1Char(' '));  // rights editor's work copy
     QString cn_bctag = QStringLiteral(" ");           // first digit of a chosen account
-    int sw_op = 1;                                    // add (1) or edit (2) mode
 
     // Asset codes are always typed and never prefixed.
     int sw_cod_auto_ = 0;

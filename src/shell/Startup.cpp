@@ -139,12 +139,10 @@ std::unique_ptr<Session> startSession(const QString& folder, Messenger& messenge
     const data::Record row = yearRow(folder);
     s->fecha_inie = row.date(QStringLiteral("FECHA_INI"));
     s->fecha_fine = row.date(QStringLiteral("FECHA_FIN"));
-    s->mes_inicio = s->fecha_inie.isValid() ? s->fecha_inie.month() : 0;
     s->empresa_ = row.str(QStringLiteral("EMPRESA")).trimmed();
     s->gestion_ = row.str(QStringLiteral("GESTION")).trimmed();
     s->ciudad_ = row.str(QStringLiteral("CIUDAD")).trimmed();
     s->pais_ = row.str(QStringLiteral("PAIS")).trimmed();
-    if (row.has(QStringLiteral("COD_EMP"))) s->codigo_empresa = row.str(QStringLiteral("COD_EMP")).trimmed();
     if (row.has(QStringLiteral("SDIR2"))) s->gestion = row.str(QStringLiteral("SDIR2")).trimmed();
     if (s->gestion.isEmpty()) s->gestion = QDir(folder).dirName();
 
@@ -161,8 +159,6 @@ std::unique_ptr<Session> startSession(const QString& folder, Messenger& messenge
         }
         lock.release();
     }
-    s->sw_op = 1;
-
     applyEnvironment();
     const MemoryValues mem = diarioWritten ? loadDiario(folder) : written;
     auto text = [&](const char* n) {

@@ -352,7 +352,6 @@ void RunScreen::accept() {
         progress_->setValue(0);
         progress_->setVisible(true);
         msg.wait(MonthlyRun::waitText(), 0, true);
-        s.fe_ult_diae = in.endDate;
         QElapsedTimer shown;
         shown.start();
         int lastPercent = -1;

@@ -48,7 +48,6 @@ protected:
         session.folder = folder.path();
         session.fecha_inie = ini;
         session.fecha_fine = fin;
-        session.mes_inicio = ini.month();
         session.money_ = QStringLiteral("DOLARES AMERICANOS");
         session.name_usu_ = QStringLiteral("ADMIN");
         session.messenger = &msg;

@@ -98,7 +98,6 @@ struct FormScript : assets::FormDialogs {
 // One workstation: a session over the year folder, its messenger and menu.
 struct Workstation : testsupport::Desk {
     Workstation(const QString& year, const QString& root) : testsupport::Desk(year, root) {
-        session.mes_inicio = 1;
         session.empresa_ = session.diario1 = QStringLiteral("COMERCIAL ANDINA S.R.L.");
     }
 };

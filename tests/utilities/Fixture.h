@@ -80,7 +80,6 @@ struct Desk {
         session.messenger = &msg;
         session.fecha_inie = QDate(2020, 4, 1);
         session.fecha_fine = QDate(2021, 3, 31);
-        session.codigo_empresa = QStringLiteral("01");
     }
     shell::ScreenContext context() {
         return shell::ScreenContext{.session = session,

@@ -65,7 +65,6 @@ struct Desk {
         session.messenger = &msg;
         session.fecha_inie = start;
         session.fecha_fine = end;
-        session.mes_inicio = start.month();
     }
     shell::ScreenContext context() {
         return shell::ScreenContext{.session = session, .mainWindow = nullptr, .menuLock = &menu, .quit = {},
