@@ -96,7 +96,8 @@ constexpr qint64 kMaxTableBytes = qint64(1) << 31;
 // away from zero, right-aligned, asterisks when it does not fit) and
 // DTOS(d) (yyyymmdd, eight blanks for the empty date). Keys of a tag whose
 // expression is a bare number field are compared as numbers: seek them with
-// the number as text ("7"); date tags with DTOS text.
+// the number as text ("7"); date tags with DTOS text. (The tests build the
+// keys they seek with these.)
 QString strKey(const Decimal& n, int len = 10, int dec = 0);
 QString dtos(const QDate& d);
 

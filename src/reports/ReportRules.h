@@ -147,7 +147,8 @@ void sortDetail(Rows& rows, const QString& groupKey, int order,
                 const QString& codeField = QStringLiteral("CORRE"), bool byUnit = true);
 
 // One row per distinct value of `key` (ascending, numeric), holding the
-// first row's fields with `sums` summed over the group.
+// first row's fields with `sums` summed over the group. The run keeps its
+// totals as it reads (prepareEach); this is the tests' reference for them.
 Rows totalsBy(const Rows& rows, const QString& key, const QStringList& sums);
 // The nine sums of the printed summaries, the eight of the sheets and side file.
 const QStringList& printSums();
@@ -159,7 +160,8 @@ void sortBySpendingGroup(Rows& rows);
 void store(data::Table& work, const Rows& rows);
 
 // The DIARIO values of the year folder; the session's own values when the
-// file cannot be read.
+// file cannot be read. The screens take the session's (shell::reportHeader);
+// the tests and benchmarks read a folder's with this.
 shell::MemoryValues diarioFor(const QString& folder, const shell::MemoryValues& fallback);
 
 // --- whole reports ----------------------------------------------------------
@@ -205,6 +207,8 @@ Rows readRows(data::Table& table);
 
 // The print run of a report, from the fill to the ordered or totalled rows
 // (the checks come first: checkSelection). `diario` is merged into vars.
+// prepareInto through a temporary work table, read back into
+// Prepared::rows: for the tests, which look at the rows.
 Prepared preparePrint(ReportId id, const QString& folder, const Selection& s,
                       const shell::MemoryValues& diario = {});
 // The rows of the sheet run ("Exportar a XLS").

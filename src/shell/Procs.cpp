@@ -61,10 +61,6 @@ void fiscalMonth(const QDate& start, const QDate& end, int month, int& year, int
     }
 }
 
-void ddMmAaaa(Session& s) {
-    fiscalMonth(s.fecha_inie, s.fecha_fine, s.mes_act_, s.aaaa_, s.dd_);
-}
-
 QString waitWindowsCentrado(Messenger& msg, const QVariant& text, const QVariant& options,
                             const QVariant& timeout) {
     QString shown = text.typeId() == QMetaType::QString ? text.toString() : QString();

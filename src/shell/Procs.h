@@ -29,9 +29,6 @@ QString storedPathOnDisk(const QString& rootParent, const QString& storedPath);
 // not 1, 4, 7 or 10; `days` follows the Gregorian calendar (29 February in
 // 2024, not in 2100); any month outside 1..12 has 30 days.
 void fiscalMonth(const QDate& start, const QDate& end, int month, int& year, int& days);
-// DD_MM_AAAA: the same over the session's values (mes_act_ in, aaaa_ and
-// dd_ out).
-void ddMmAaaa(Session& s);
 
 // WaitWindowsCentrado: a wait message centred on the main window. An empty
 // text shows "Presione una tecla para continuar...". `options` counts only

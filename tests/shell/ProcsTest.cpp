@@ -32,29 +32,20 @@ TEST(FiscalMonth, YearAndDaysForEveryStartMonth) {
         {{2099, 10, 1}, {2100, 9, 30}, 2, 2100, 28},
     };
     for (const Case& c : cases) {
-        Session s;
-        s.fecha_inie = c.ini;
-        s.fecha_fine = c.fin;
-        s.mes_act_ = c.month;
-        ddMmAaaa(s);
-        EXPECT_EQ(s.aaaa_, c.year) << c.ini.toString().toStdString() << " month " << c.month;
-        EXPECT_EQ(s.dd_, c.days) << c.ini.toString().toStdString() << " month " << c.month;
+        int year = 0, days = 0;
+        fiscalMonth(c.ini, c.fin, c.month, year, days);
+        EXPECT_EQ(year, c.year) << c.ini.toString().toStdString() << " month " << c.month;
+        EXPECT_EQ(days, c.days) << c.ini.toString().toStdString() << " month " << c.month;
     }
 }
 
 TEST(FiscalMonth, OtherStartMonthKeepsYearAndOddMonthsHaveThirtyDays) {
-    Session s;
-    s.fecha_inie = QDate(2024, 2, 1);
-    s.fecha_fine = QDate(2025, 1, 31);
-    s.aaaa_ = 1999;
-    s.mes_act_ = 2;
-    ddMmAaaa(s);
-    EXPECT_EQ(s.aaaa_, 1999);
-    EXPECT_EQ(s.dd_, 28);   // from the year it kept
-    s.fecha_inie = QDate(2024, 1, 1);
-    s.mes_act_ = 13;
-    ddMmAaaa(s);
-    EXPECT_EQ(s.dd_, 30);
+    int year = 1999, days = 0;
+    fiscalMonth(QDate(2024, 2, 1), QDate(2025, 1, 31), 2, year, days);
+    EXPECT_EQ(year, 1999);
+    EXPECT_EQ(days, 28);   // from the year it kept
+    fiscalMonth(QDate(2024, 1, 1), QDate(2025, 1, 31), 13, year, days);
+    EXPECT_EQ(days, 30);
 }
 
 TEST(Environment, TextsCompareExactlyIgnoringTrailingBlanks) {
