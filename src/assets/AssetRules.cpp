@@ -69,13 +69,8 @@ QString additionTitle(Table& ctrlm) {
 // --- numbering ---------------------------------------------------------------
 
 long long nextReceiptNumber(Table& recep, Table& altas) {
-    long long highest = 0;
-    for (Table* t : {&recep, &altas})
-        t->forEach([&](int, const Record& r) {
-            highest = std::max(highest, r.num(QStringLiteral("NO_RECE")).toLongLong());
-            return true;
-        });
-    return highest + 1;
+    const QString field = QStringLiteral("NO_RECE");
+    return std::max(data::nextNumber(recep, field), data::nextNumber(altas, field));
 }
 
 std::variant<QString, Notice> correlative(Table& items, Table& bajas, int unit, long long category,

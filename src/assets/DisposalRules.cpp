@@ -49,14 +49,7 @@ std::vector<Reason> disposalReasons(Table& baja) {
     return out;
 }
 
-long long nextDisposalNumber(Table& bajas) {
-    long long high = 0;
-    bajas.forEach([&](int, const Record& r) {
-        high = std::max(high, n(r, "NO_BAJA"));
-        return true;
-    });
-    return high + 1;
-}
+long long nextDisposalNumber(Table& bajas) { return data::nextNumber(bajas, QStringLiteral("NO_BAJA")); }
 
 int findDisposal(Table& bajas, const QString& code) {
     const QString want = code.trimmed();

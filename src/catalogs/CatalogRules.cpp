@@ -140,14 +140,7 @@ QString fitField(const Table& t, const QString& field, const QString& s) {
     return s.left(f.width);
 }
 
-long long nextCode(Table& t, const QString& codeField) {
-    long long high = 0;
-    t.forEach([&](int, const data::Record& r) {
-        high = std::max(high, r.num(codeField).toLongLong());
-        return true;
-    });
-    return high + 1;
-}
+long long nextCode(Table& t, const QString& codeField) { return data::nextNumber(t, codeField); }
 
 long long proposeCode(Table& t, const FlatCatalog& c) {
     return skipAllCode(nextCode(t, c.codeField), c.maxCode, c.allCode);

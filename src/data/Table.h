@@ -299,6 +299,9 @@ void requireIntact(const Table& t, const QStringList& fields = {});
 int firstRow(Table& t);
 // The first live row in storage order for which `match` holds.
 std::optional<Record> firstRow(Table& t, const std::function<bool(const Record&)>& match);
+// The number after the highest of a number field over the live rows (1 for
+// none): how registers and catalogs number their next row.
+long long nextNumber(Table& t, const QString& field);
 
 // Holds whole-table locks for a scope. Several tables are locked in
 // alphabetical order of their names, so two workstations cannot deadlock.

@@ -170,6 +170,17 @@ int firstRow(Table& t) {
     return first;
 }
 
+long long nextNumber(Table& t, const QString& field) {
+    const int i = t.def().fieldIndex(field);
+    long long high = 0;
+    t.forEach([&](int, const Record& r) {
+        if (i < 0) throw TableError(QStringLiteral("El campo %1 no existe en la tabla %2").arg(field, t.name()));
+        high = std::max(high, r.at(i).toDecimal().toLongLong());
+        return true;
+    });
+    return high + 1;
+}
+
 std::optional<Record> firstRow(Table& t, const std::function<bool(const Record&)>& match) {
     std::optional<Record> out;
     t.forEach([&](int, const Record& r) {

@@ -203,14 +203,7 @@ std::vector<int> lastSave(const std::vector<std::pair<int, QChar>>& rows) {
 
 // --- the register ----------------------------------------------------------------
 
-long long proposedNumber(Table& reg) {
-    long long highest = 0;
-    reg.forEach([&](int, const Record& r) {
-        highest = std::max(highest, num(r, "NO_IFISICO"));
-        return true;
-    });
-    return highest + 1;
-}
+long long proposedNumber(Table& reg) { return data::nextNumber(reg, QStringLiteral("NO_IFISICO")); }
 
 void buildNumberList(Table& reg, Table& respo, Table& numberList) {
     std::map<long long, Record> first;

@@ -68,14 +68,7 @@ bool atPlace(const Record& r, int unit, const Side& s) {
 
 // --- the register --------------------------------------------------------------
 
-long long nextTransferNumber(Table& trans) {
-    long long high = 0;
-    trans.forEach([&](int, const Record& r) {
-        high = std::max(high, num(r, "NO_TRANS"));
-        return true;
-    });
-    return high + 1;
-}
+long long nextTransferNumber(Table& trans) { return data::nextNumber(trans, QStringLiteral("NO_TRANS")); }
 
 QString transferTitle(Table& ctrlm) {
     return shell::monthTitle(QStringLiteral("TRANSFERENCIA DE ACTIVOS"), shell::monthStatus(ctrlm));
