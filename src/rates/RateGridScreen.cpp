@@ -426,7 +426,7 @@ void registerScreens(shell::ScreenRegistry& registry) {
                 w->close();
                 return;
             }
-            w->show();
+            shell::showScreen(w, ctx.mainWindow);
         };
     };
     registry.add(QStringLiteral("cn_tc"), opener(Series::ExchangeRate));

@@ -3,13 +3,14 @@
 #include <QApplication>
 #include <QLocale>
 #include <QProgressDialog>
+#include <QScreen>
 
 namespace reports {
 
 namespace {
 
-constexpr int kShowAfterMs = 500;
-constexpr int kPaintEveryMs = 50;
+int showAfterMs = 500;
+int paintEveryMs = 50;
 
 QString count(int n) { return QLocale(QLocale::Spanish).toString(n); }
 
@@ -20,15 +21,20 @@ WorkProgress::WorkProgress(QWidget* parent, const QString& title) : parent_(pare
     painted_.start();
 }
 
-WorkProgress::~WorkProgress() { delete dialog_; }
+WorkProgress::~WorkProgress() { delete dialog_.data(); }
+
+void WorkProgress::setDelays(int showAfter, int paintEvery) {
+    showAfterMs = showAfter;
+    paintEveryMs = paintEvery;
+}
 
 bool WorkProgress::step(const QString& text, int done, int total, bool withCount) {
     if (cancelled_) return false;
-    if (painted_.elapsed() < kPaintEveryMs) return true;
-    if (!dialog_ && clock_.elapsed() >= kShowAfterMs) {
-        QWidget* over = QApplication::activeModalWidget();
-        if (!over) over = parent_;
-        dialog_ = new QProgressDialog(over);
+    if (painted_.elapsed() < paintEveryMs) return true;
+    if (!dialog_ && clock_.elapsed() >= showAfterMs) {
+        // Owned by the screen: a preview or printer dialog that is open now
+        // goes away before the work ends, and would take the display with it.
+        dialog_ = new QProgressDialog(parent_);
         dialog_->setObjectName(QStringLiteral("progreso"));
         dialog_->setWindowTitle(title_);
         dialog_->setCancelButtonText(QStringLiteral("Cancelar"));
@@ -50,19 +56,39 @@ bool WorkProgress::step(const QString& text, int done, int total, bool withCount
             dialog_->setRange(0, 0);
             dialog_->setValue(0);
         }
-        dialog_->setLabelText(label);
-        if (!dialog_->isVisible()) {
-            dialog_->show();
-            // Under the centre of the window, where the wait message of the
-            // work (centred on it) leaves it in sight.
-            if (QWidget* win = dialog_->parentWidget() ? dialog_->parentWidget()->window() : nullptr) {
-                const QRect g = win->frameGeometry();
-                dialog_->move(g.center().x() - dialog_->frameGeometry().width() / 2, g.center().y() + 70);
-            }
+        if (label != dialog_->labelText()) {
+            dialog_->setLabelText(label);
+            // A label that grows (a second line with the count) makes room
+            // for itself: the button stays whole below it.
+            dialog_->resize(dialog_->size().expandedTo(dialog_->sizeHint()));
         }
+        if (!dialog_->isVisible()) {
+            dialog_->resize(dialog_->size().expandedTo(dialog_->sizeHint()));
+            dialog_->show();
+            place();
+        }
+        dialog_->raise();
     }
     keepPainting(dialog_ != nullptr);
     return !cancelled_;
+}
+
+void WorkProgress::place() {
+    // Under the centre of the window in front (the preview, or the screen),
+    // where the wait message of the work (centred on it) leaves it in
+    // sight; kept whole inside the screen.
+    QWidget* over = QApplication::activeModalWidget();
+    if (!over || over == dialog_) over = parent_ ? parent_->window() : nullptr;
+    if (!over) return;
+    const QRect g = over->frameGeometry();
+    const QSize size = dialog_->frameGeometry().size();
+    QPoint at(g.center().x() - size.width() / 2, g.center().y() + 70);
+    if (const QScreen* screen = over->screen()) {
+        const QRect room = screen->availableGeometry();
+        at.setX(qBound(room.left(), at.x(), qMax(room.left(), room.right() - size.width())));
+        at.setY(qBound(room.top(), at.y(), qMax(room.top(), room.bottom() - size.height())));
+    }
+    dialog_->move(at);
 }
 
 void WorkProgress::keepPainting(bool shown) {

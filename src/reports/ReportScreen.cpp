@@ -648,7 +648,7 @@ void registerScreens(shell::ScreenRegistry& registry) {
         const ScreenSpec& setup = screenSpec(id);
         registry.add(setup.screen, [&setup](shell::ScreenContext& ctx) {
             auto* screen = new ReportScreen(ctx, setup);
-            if (screen->start()) screen->show();
+            if (screen->start()) shell::showScreen(screen, ctx.mainWindow);
             else delete screen;
         });
     }
