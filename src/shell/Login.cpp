@@ -1,4 +1,5 @@
 #include "Login.h"
+#include "Startup.h"
 
 #include "data/Rates.h"
 #include "shell/Procs.h"
@@ -401,6 +402,9 @@ void LoginScreen::accept() {
     s.fecha_ = a.date;
     s.tc_ = tc;
     s.ufv_ = ufv;
+    // What an ended run of this or another workstation left goes now that
+    // its program is surely gone.
+    removeProgramLeftovers(s.folder);
     finish();
     menu_.release();
 }

@@ -77,6 +77,17 @@ data::Record yearRow(const QString& folder) {
 
 int swCfijoFor(const data::Value& nuloCfijo) { return nuloCfijo.toInt() == 1 ? 0 : 1; }
 
+QStringList removeProgramLeftovers(const QString& folder) {
+    QStringList removed;
+    try {
+        removed = data::removeLeftovers(folder);
+    } catch (const data::TableError&) {
+        // A folder that cannot be read is told by the steps that need it.
+    }
+    removed << data::removeLeftoverWorkFolders();
+    return removed;
+}
+
 std::unique_ptr<Session> startSession(const QString& folder, Messenger& messenger) {
     // Writes across several tables that a crash interrupted are undone (or
     // found complete) before anything reads them.
@@ -86,6 +97,7 @@ std::unique_ptr<Session> startSession(const QString& folder, Messenger& messenge
         messenger.show(QStringLiteral("Una operación interrumpida no se pudo deshacer: ") + e.message(),
                        QStringLiteral("Advertencia"), Icon::Exclamation);
     }
+    removeProgramLeftovers(folder);
     // Report-header values, written from scratch. A folder where they cannot
     // be written is told; the values are kept in memory for this run.
     const MemoryValues written = diarioValues(yearRow(folder));

@@ -41,7 +41,14 @@ data::Record yearRow(const QString& folder);
 // SW_CFIJO for a NULO_CFIJO value: 0 when it is 1, otherwise 1.
 int swCfijoFor(const data::Value& nuloCfijo);
 
-// Steps of start-up up to the main window: DIARIO written and loaded, the
+// Removes the program's own work files that an ended run left: temporary
+// tables of the year folder (report work tables, unit lists) and private
+// work folders of ended processes. Whatever a running program holds, here or
+// on another workstation, is kept. Returns the names removed.
+QStringList removeProgramLeftovers(const QString& folder);
+
+// Steps of start-up up to the main window: interrupted writes undone, the
+// program's leftover work files removed, DIARIO written and loaded, the
 // global values from EMPRESAS and CN_CODIG, SW_CFIJO rewritten under the
 // lock loop. Throws data::TableError when a table is missing.
 std::unique_ptr<Session> startSession(const QString& folder, Messenger& messenger);
