@@ -323,6 +323,9 @@ TEST_F(BajasTest, AssetGoneMeanwhileAndClosedYear) {
     screen->dispose();
     EXPECT_EQ(desk.msg.entries.back().text, QStringLiteral(" No existe ningún activo seleccionado "));
     EXPECT_TRUE(additionDates.empty()) << "the dialog is not opened";
+    EXPECT_EQ(code(), QStringLiteral("B2")) << "the gone asset leaves the screen";
+    screen->previous();
+    EXPECT_EQ(code(), QStringLiteral("B2")) << "and the unit's list with it";
 
     {
         auto ctrlm = year.open(kCtrlm);
@@ -332,6 +335,25 @@ TEST_F(BajasTest, AssetGoneMeanwhileAndClosedYear) {
     screen->dispose();
     EXPECT_EQ(desk.msg.lastShown(), QStringLiteral("!!!ERROR Todos los meses fueron ya cerrados"));
     EXPECT_TRUE(year.rows("AF_BAJAS").empty());
+}
+
+TEST_F(BajasTest, AssetDisposedOfElsewhereDuringTheDialogLeavesTheScreen) {
+    open();
+    chooseUnit(0);
+    screen->next();   // B2
+    // Another workstation disposes of B2 while the dialog is open.
+    screen->setDisposalAsker([this](const QDate&) -> std::optional<DisposalChoice> {
+        auto items = year.open(kItems);
+        for (int rec : items->scan())
+            if (items->read(rec).str("CNO_CODIGO") == QLatin1String("B2")) items->markDeleted(rec);
+        return robo();
+    });
+    desk.msg.answers = {true, true};
+    screen->dispose();
+    EXPECT_TRUE(year.rows("AF_BAJAS").empty());
+    EXPECT_NE(code(), QStringLiteral("B2"));
+    EXPECT_FALSE(code().trimmed().isEmpty());
+    EXPECT_FALSE(enabled("Cmd_BrespoA")) << "the authoriser is picked again for the next disposal only";
 }
 
 TEST_F(BajasTest, TheUnitsOnlyAssetLeavesTheFieldsCleared) {
