@@ -35,7 +35,9 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -150,6 +152,7 @@ struct Step {
     QString what;
     std::vector<double> secs;   // by size
     QString feedback;
+    std::vector<qint64> pauses;  // by size: the longest time without a repaint (ms)
 };
 
 struct Table_ {
@@ -178,10 +181,35 @@ QString told(shell::RecordingMessenger& msg, size_t from) {
     return QStringLiteral("none");
 }
 
+// The repaint probe: a timer that the event loop serves every 10 ms while
+// the step runs. The longest time between two of its turns is the longest
+// the windows could not repaint.
+struct PaintProbe {
+    QTimer timer;
+    QElapsedTimer clock;
+    qint64 last = 0, longest = 0;
+    PaintProbe() {
+        clock.start();
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            const qint64 now = clock.elapsed();
+            longest = std::max(longest, now - last);
+            last = now;
+        });
+        timer.start(10);
+    }
+    qint64 end() {
+        longest = std::max(longest, clock.elapsed() - last);
+        return longest;
+    }
+};
+qint64 lastPauseMs = 0;
+
 double timed(const std::function<void()>& f) {
+    PaintProbe probe;
     QElapsedTimer t;
     t.start();
     f();
+    lastPauseMs = probe.end();
     settle();
     return t.nsecsElapsed() / 1e9;
 }
@@ -191,6 +219,11 @@ void Table_::time(const QString& what, size_t size, shell::RecordingMessenger& m
     const size_t m = msg.entries.size();
     const double secs = timed(f);
     add(what, size, secs, told(msg, m) + screenNote);
+    for (Step& s : steps)
+        if (s.what == what) {
+            s.pauses.resize(size + 1);
+            s.pauses[size] = lastPauseMs;
+        }
 }
 
 void measure(int assets, size_t column, Table_& out) {
@@ -327,7 +360,15 @@ void measure(int assets, size_t column, Table_& out) {
     {
         msg.answers = {true};
         valuation::ClosingOutcome r;
-        out.time("closing", column, msg, [&] { r = valuation::closeMonth(year, 12, msg); });
+        // With the repaint callback of the closing screen.
+        QElapsedTimer painted;
+        painted.start();
+        const auto keepPainting = [&] {
+            if (painted.elapsed() < 50) return;
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            painted.restart();
+        };
+        out.time("closing", column, msg, [&] { r = valuation::closeMonth(year, 12, msg, std::nullopt, keepPainting); });
         if (r.status != valuation::ClosingOutcome::Status::Done)
             std::fprintf(stderr, "closing: %s\n", qPrintable(r.notice.text));
     }
@@ -361,7 +402,12 @@ int main(int argc, char** argv) {
     for (const Step& s : table.steps) {
         std::printf("%-40s", qPrintable(s.what));
         for (size_t i = 0; i < sizes.size(); ++i) std::printf(" %8.3f s", i < s.secs.size() ? s.secs[i] : 0.0);
-        std::printf("   %s\n", qPrintable(s.feedback));
+        std::printf("   %s", qPrintable(s.feedback));
+        if (!s.pauses.empty()) {
+            std::printf("; longest without repaint:");
+            for (size_t i = 0; i < s.pauses.size(); ++i) std::printf(" %lld ms", static_cast<long long>(s.pauses[i]));
+        }
+        std::printf("\n");
     }
     return 0;
 }
