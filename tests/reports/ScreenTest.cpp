@@ -412,11 +412,23 @@ TEST_F(ScreenTest, EveryReportPrintsFromThePreviewAndGoesOnToItsSideFiles) {
 // The progress display first shown while a preview or printer dialog is in
 // front belongs to the screen: the dialog closing and going changes nothing,
 // and the display is deleted once, with the work.
-TEST(WorkProgressTest, ADialogClosingUnderTheDisplayLeavesItToTheScreen) {
-    rt::app();
+namespace {
+
+// A shown screen, and a progress display that shows for any work.
+class WorkProgressTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        rt::app();
+        screen.show();
+        WorkProgress::setDelays(0, 0);
+    }
+    void TearDown() override { WorkProgress::setDelays(500, 50); }
     QWidget screen;
-    screen.show();
-    WorkProgress::setDelays(0, 0);
+};
+
+}  // namespace
+
+TEST_F(WorkProgressTest, ADialogClosingUnderTheDisplayLeavesItToTheScreen) {
     {
         WorkProgress progress(&screen, "REPORTE");
         auto* preview = new QDialog(&screen);
@@ -433,18 +445,13 @@ TEST(WorkProgressTest, ADialogClosingUnderTheDisplayLeavesItToTheScreen) {
         EXPECT_FALSE(shown->isVisible());
     }
     EXPECT_FALSE(screen.findChild<QProgressDialog*>("progreso"));
-    WorkProgress::setDelays(500, 50);
 }
 
 // A second line of text (the count) makes the display grow: its button stays
 // whole inside it.
-TEST(WorkProgressTest, TheCancelButtonStaysWholeWhenTheTextGrows) {
-    rt::app();
-    QWidget screen;
-    screen.show();
-    WorkProgress::setDelays(0, 0);
+TEST_F(WorkProgressTest, TheCancelButtonStaysWholeWhenTheTextGrows) {
+    WorkProgress progress(&screen, "REPORTE");
     {
-        WorkProgress progress(&screen, "REPORTE");
         progress.step("Página 1", 1, 0, false);
         auto* shown = screen.findChild<QProgressDialog*>("progreso");
         ASSERT_TRUE(shown);
@@ -459,5 +466,4 @@ TEST(WorkProgressTest, TheCancelButtonStaysWholeWhenTheTextGrows) {
         EXPECT_GE(label->height(), label->sizeHint().height());
         EXPECT_LE(label->geometry().bottom(), button.top());
     }
-    WorkProgress::setDelays(500, 50);
 }
