@@ -1,9 +1,11 @@
 #include "Progress.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLocale>
 #include <QProgressDialog>
 #include <QScreen>
+#include <limits>
 
 namespace reports {
 
@@ -41,31 +43,40 @@ bool WorkProgress::step(const QString& text, int done, int total, bool withCount
         dialog_->setWindowModality(Qt::ApplicationModal);
         dialog_->setAutoClose(false);
         dialog_->setAutoReset(false);
-        dialog_->setMinimumDuration(0);
+        // Shown by this code, not by the dialog itself on a value set.
+        dialog_->setMinimumDuration(std::numeric_limits<int>::max());
         dialog_->setMinimumWidth(360);
+        // Room for two lines of text from the start: a step that adds its
+        // count never makes the window grow once it is on the screen (a
+        // window manager may keep the first size, and the button would be
+        // cut).
+        auto* label = new QLabel(dialog_);
+        label->setAlignment(Qt::AlignCenter);
+        label->setMinimumHeight(2 * label->fontMetrics().lineSpacing() + 4);
+        dialog_->setLabel(label);
         QObject::connect(dialog_, &QProgressDialog::canceled, [this] { cancelled_ = true; });
     }
     if (dialog_) {
         QString label = text;
         if (total > 0) {
             if (withCount) label += QStringLiteral("\n%1 de %2").arg(count(done), count(total));
+        } else if (withCount && done > 0) {
+            label += QStringLiteral("\n%1").arg(count(done));
+        }
+        if (label != dialog_->labelText()) dialog_->setLabelText(label);
+        if (!dialog_->isVisible()) {
+            // Its whole size before it is first shown.
+            dialog_->resize(dialog_->size().expandedTo(dialog_->sizeHint()));
+            dialog_->setMinimumSize(dialog_->size());
+            dialog_->show();
+            place();
+        }
+        if (total > 0) {
             dialog_->setRange(0, total);
             dialog_->setValue(qBound(0, done, total));
         } else {
-            if (withCount && done > 0) label += QStringLiteral("\n%1").arg(count(done));
             dialog_->setRange(0, 0);
             dialog_->setValue(0);
-        }
-        if (label != dialog_->labelText()) {
-            dialog_->setLabelText(label);
-            // A label that grows (a second line with the count) makes room
-            // for itself: the button stays whole below it.
-            dialog_->resize(dialog_->size().expandedTo(dialog_->sizeHint()));
-        }
-        if (!dialog_->isVisible()) {
-            dialog_->resize(dialog_->size().expandedTo(dialog_->sizeHint()));
-            dialog_->show();
-            place();
         }
         dialog_->raise();
     }
