@@ -167,7 +167,7 @@ struct Table_ {
                 s.secs[size] = secs;
                 return;
             }
-        Step s{what, {}, feedback};
+        Step s{what, {}, feedback, {}};
         s.secs.resize(size + 1);
         s.secs[size] = secs;
         steps.push_back(s);

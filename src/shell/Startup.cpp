@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <exception>
+#include <optional>
 
 namespace shell {
 
@@ -264,9 +265,12 @@ int runVolminar(const RunOptions& options) {
         return 1;
     }
 
+    // What `started` is handed lives as long as the run: it may keep it for
+    // steps taken from the event loop.
+    std::optional<RunningProgram> run;
     if (options.started && menu) {
-        RunningProgram run{s, window, *menu, ctx};
-        options.started(run);
+        run.emplace(RunningProgram{s, window, *menu, ctx});
+        options.started(*run);
     }
     if (!ended) loop.exec();
 

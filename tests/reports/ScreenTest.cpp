@@ -419,41 +419,46 @@ class WorkProgressTest : public ::testing::Test {
 protected:
     void SetUp() override {
         rt::app();
-        screen.show();
+        shown = std::make_unique<QWidget>();
+        shown->show();
         WorkProgress::setDelays(0, 0);
     }
-    void TearDown() override { WorkProgress::setDelays(500, 50); }
-    QWidget screen;
+    void TearDown() override {
+        WorkProgress::setDelays(500, 50);
+        shown.reset();
+    }
+    std::unique_ptr<QWidget> shown;
+    QWidget& screen() { return *shown; }
 };
 
 }  // namespace
 
 TEST_F(WorkProgressTest, ADialogClosingUnderTheDisplayLeavesItToTheScreen) {
     {
-        WorkProgress progress(&screen, "REPORTE");
-        auto* preview = new QDialog(&screen);
+        WorkProgress progress(&screen(), "REPORTE");
+        auto* preview = new QDialog(&screen());
         QTimer::singleShot(0, preview, [&] {
             EXPECT_TRUE(progress.step("Página 1 de 2", 1, 2, false));
             preview->reject();
         });
         preview->exec();
         delete preview;   // as the preview goes when its print ends
-        auto* shown = screen.findChild<QProgressDialog*>("progreso");
+        auto* shown = screen().findChild<QProgressDialog*>("progreso");
         ASSERT_TRUE(shown);
         EXPECT_TRUE(progress.step("Página 2 de 2", 2, 2, false));
         progress.finish();
         EXPECT_FALSE(shown->isVisible());
     }
-    EXPECT_FALSE(screen.findChild<QProgressDialog*>("progreso"));
+    EXPECT_FALSE(screen().findChild<QProgressDialog*>("progreso"));
 }
 
 // A second line of text (the count) makes the display grow: its button stays
 // whole inside it.
 TEST_F(WorkProgressTest, TheCancelButtonStaysWholeWhenTheTextGrows) {
-    WorkProgress progress(&screen, "REPORTE");
+    WorkProgress progress(&screen(), "REPORTE");
     {
         progress.step("Página 1", 1, 0, false);
-        auto* shown = screen.findChild<QProgressDialog*>("progreso");
+        auto* shown = screen().findChild<QProgressDialog*>("progreso");
         ASSERT_TRUE(shown);
         progress.step(WorkProgress::preparingText(), 10, 125);
         progress.step(WorkProgress::preparingText() + "\nGenerando el libro…", 20, 125);
