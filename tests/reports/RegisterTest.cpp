@@ -827,19 +827,17 @@ TEST_F(RegScreens, EveryReportPrintsFromThePreview) {
         std::function<QWidget*()> ready;   // the screen, chosen up to its print button
         const char* sideFile;
     };
+    const auto range = [&](Journal journal) {
+        return [&, journal]() -> QWidget* {
+            auto* s = open<RangeReportScreen>(journal);
+            pick(s, "cmbnom_distx", "CENTRAL");
+            pick(s, "cmbnom_rubr", ">>TODOS<<");
+            return s;
+        };
+    };
     const std::vector<Case> cases = {
-        {"altas", [&]() -> QWidget* {
-             auto* s = open<RangeReportScreen>(Journal::Additions);
-             pick(s, "cmbnom_distx", "CENTRAL");
-             pick(s, "cmbnom_rubr", ">>TODOS<<");
-             return s;
-         }, nullptr},
-        {"bajas", [&]() -> QWidget* {
-             auto* s = open<RangeReportScreen>(Journal::Disposals);
-             pick(s, "cmbnom_distx", "CENTRAL");
-             pick(s, "cmbnom_rubr", ">>TODOS<<");
-             return s;
-         }, nullptr},
+        {"altas", range(Journal::Additions), nullptr},
+        {"bajas", range(Journal::Disposals), nullptr},
         {"edificio", [&]() -> QWidget* {
              auto* s = open<BuildingReportScreen>();
              pick(s, "cmbnom_mes", "Marzo");
