@@ -102,7 +102,8 @@ InventoryScreen::InventoryScreen(const shell::ScreenContext& ctx, QWidget* paren
     setObjectName(QStringLiteral("af_ifisico"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(shell::productModuleCaption());
-    setStyleSheet(QStringLiteral("QLineEdit:read-only, QLineEdit:disabled { color: #1a1a1a; background: #eef2f7; }"));
+    setStyleSheet(QStringLiteral("QLineEdit:read-only:enabled { color: #1a1a1a; background: #eef2f7; }") +
+                  shell::disabledBoxesSheet());
     dialogs_ = std::make_unique<QtInventoryDialogs>(ctx_.session);
 }
 

@@ -63,6 +63,12 @@ bool ScreenRegistry::has(const QString& screen) const {
     return factories_.count(screen.toLower()) > 0;
 }
 
+QStringList ScreenRegistry::names() const {
+    QStringList out;
+    for (const auto& [name, factory] : factories_) out << name;
+    return out;
+}
+
 bool ScreenRegistry::open(const QString& screen, ScreenContext& ctx) const {
     auto it = factories_.find(screen.toLower());
     if (it == factories_.end()) return false;

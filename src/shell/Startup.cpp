@@ -1,4 +1,6 @@
 #include "Startup.h"
+#include "Keyboard.h"
+#include "Look.h"
 #include "data/Transaction.h"
 
 #include "data/Table.h"
@@ -208,6 +210,8 @@ int runVolminar(const RunOptions& options) {
 
     RightButtonEnter rightButton;
     UpperCaseTyping capitals;
+    EnterPressesButton enterOnButtons;
+    showDisabledBoxes();
 
     MainWindow window(s.picture(QStringLiteral("FONDO_16_08_2021.JPG")));
     const QString icon = s.picture(QStringLiteral("ICONO.ICO"));
