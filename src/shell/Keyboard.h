@@ -25,9 +25,9 @@ protected:
 
 // Enter in the last box of a form, the box from which Tab goes on to
 // `accept`, moves the focus to `accept` (so the box is left as by Tab) and
-// presses it while it is enabled. Applies to the text boxes inside `form`
-// at the time of the call; a box that gives Enter a meaning of its own keeps
-// it when it consumes the key.
+// presses it while it is enabled; Enter in the other boxes is left to them.
+// Applies to the text boxes inside `form` at the time of the call, for forms
+// whose boxes give Enter no meaning of their own.
 void enterAccepts(QWidget* form, QAbstractButton* accept);
 
 // The controls of `window` as its layouts place them, in reading order:
