@@ -27,6 +27,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -59,8 +60,15 @@ bool readsOn(const QRect& a, const QRect& b) {
     return b.left() >= a.right();
 }
 
+// The list or grid that `w` is, or whose cell editor it is.
+QAbstractItemView* viewOf(QWidget* w) {
+    for (QWidget* p = w; p && !p->isWindow(); p = p->parentWidget())
+        if (auto* v = qobject_cast<QAbstractItemView*>(p)) return v;
+    return nullptr;
+}
+
 struct Walk {
-    QWidgetList order;     // from the control that had the focus, once round
+    QList<QPointer<QWidget>> order;   // from the control that had the focus, once round
     QString held;          // a control that Tab could not leave
 };
 
@@ -81,22 +89,27 @@ Walk walk(QWidget* window) {
     }
     if (!start) return r;
     const int most = static_cast<int>(window->findChildren<QWidget*>().size()) + 2;
-    QWidget* at = start;
-    for (int i = 0; i < most; ++i) {
+    QPointer<QWidget> at = viewOf(start) ? viewOf(start) : start;
+    for (int i = 0; i < most && at; ++i) {
         r.order << at;
-        QTest::keyClick(at, Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         settle();
         QWidget* next = QApplication::focusWidget();
+        if (next && viewOf(next)) next = viewOf(next);
         if (next == at) {
             // A read-only list that Tab walks cell by cell holds the user;
-            // a box whose own check keeps an empty entry is passed over.
-            if (qobject_cast<QAbstractItemView*>(at)) {
+            // an editable grid is walked cell by cell as a sheet is, and
+            // left as one stop here; a box whose own check keeps an empty
+            // entry is passed over.
+            auto* view = qobject_cast<QAbstractItemView*>(at.data());
+            if (view && view->editTriggers() == QAbstractItemView::NoEditTriggers) {
                 r.held = nameOf(at);
                 return r;
             }
             next = shell::nextByTab(at);
             if (next) next->setFocus(Qt::OtherFocusReason);
             settle();
+            next = QApplication::focusWidget();
         }
         if (!next || next == start || next->window() != window) break;
         at = next;
@@ -104,7 +117,7 @@ Walk walk(QWidget* window) {
     return r;
 }
 
-QString names(const QWidgetList& l) {
+QString names(const QList<QPointer<QWidget>>& l) {
     QStringList n;
     for (const QWidget* w : l) n << nameOf(w);
     return n.join(QStringLiteral(" > "));
@@ -114,11 +127,14 @@ QString names(const QWidgetList& l) {
 QString faults(QWidget* window, const Walk& w) {
     QStringList out;
     if (!w.held.isEmpty()) out << QStringLiteral("Tab does not leave %1").arg(w.held);
+    for (const auto& c : w.order)
+        if (!c) out << QStringLiteral("a control was deleted as Tab left it");
     int backward = 0;
     QStringList steps;
     for (int i = 0; i < w.order.size() && w.order.size() > 1; ++i) {
         QWidget* a = w.order[i];
         QWidget* b = w.order[(i + 1) % w.order.size()];
+        if (!a || !b) continue;
         if (!readsOn(placeOf(a, window), placeOf(b, window))) {
             ++backward;
             steps << nameOf(a) + QStringLiteral(" -> ") + nameOf(b);
@@ -127,7 +143,8 @@ QString faults(QWidget* window, const Walk& w) {
     // Once round, the focus goes back up once: from the last control to the first.
     if (w.held.isEmpty() && backward > 1)
         out << QStringLiteral("against the reading order: %1").arg(steps.join(QStringLiteral(", ")));
-    std::set<QWidget*> seen(w.order.begin(), w.order.end());
+    std::set<QWidget*> seen;
+    for (const auto& c : w.order) seen.insert(c.data());
     QStringList missed;
     if (w.held.isEmpty())
         for (QWidget* c : window->findChildren<QWidget*>())
