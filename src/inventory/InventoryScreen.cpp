@@ -572,7 +572,9 @@ void InventoryScreen::save() {
     clearHeaderChoices();
     applyState(State::Saved);
     gridColor();
-    viewButton_->setFocus();
+    // The focus rests on the screen, never on a button that a keystroke
+    // meant for a box would press.
+    setFocus(Qt::OtherFocusReason);
 }
 
 void InventoryScreen::exit() {
