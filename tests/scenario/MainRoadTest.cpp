@@ -404,7 +404,8 @@ TEST_F(MainRoad, FromANewCompanyToItsSecondYear) {
                 caption = p.window.windowTitle();
                 auto* login = p.window.findChild<shell::LoginScreen*>();
                 ASSERT_NE(login, nullptr);
-                QTimer::singleShot(0, login, [&, login] {
+                // The running program outlives this call; the holder of its parts does not.
+                QTimer::singleShot(0, login, [&, login, run = p] {
                     testsupport::showActive(login->window());
                     Hands h(login);
                     h.type(QStringLiteral("fecha"), QString::fromLatin1(st.date));
@@ -415,9 +416,9 @@ TEST_F(MainRoad, FromANewCompanyToItsSecondYear) {
                     h.type(QStringLiteral("usuario"), QStringLiteral("ADMIN"));
                     h.type(QStringLiteral("clave"), QStringLiteral("X1"));
                     h.click(QStringLiteral("ingresar"));
-                    loggedIn = !p.menu.locked();
-                    EXPECT_EQ(p.session.fecha_, QDate::fromString(QString::fromLatin1(st.date), QStringLiteral("ddMMyyyy")));
-                    p.context.quit();
+                    loggedIn = !run.menu.locked();
+                    EXPECT_EQ(run.session.fecha_, QDate::fromString(QString::fromLatin1(st.date), QStringLiteral("ddMMyyyy")));
+                    run.context.quit();
                 });
             };
             EXPECT_EQ(shell::runVolminar(o), 0);
