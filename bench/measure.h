@@ -1,5 +1,5 @@
 #pragma once
-// Shared pieces of the benchmarks: timing, the plain copy every figure is
+// Shared pieces of the benchmarks: timing, the kernel copy every figure is
 // compared with, peak memory per phase, and the table of figures.
 
 #include <QFile>
@@ -12,6 +12,8 @@
 #include <functional>
 #include <string>
 #include <sys/resource.h>
+#include <sys/sendfile.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <type_traits>
 #include <unistd.h>
@@ -25,23 +27,74 @@ inline double seconds(const std::function<void()>& f) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-// Copies a file through a user-space buffer, as any program would; with
-// `sync`, the copy reaches the disk before it returns. Returns the bytes.
-inline long long plainCopy(const QString& from, const QString& to, bool sync = false) {
-    int in = ::open(QFile::encodeName(from).constData(), O_RDONLY);
-    int out = ::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<char> buf(1 << 20);
+// The yardstick every figure is set against: the kernel's own copy of the
+// same bytes (copy_file_range, else sendfile, else a read/write loop where
+// neither is possible), with `sync` followed by fsync, so that the copy is
+// on the disk before it returns. Returns the bytes copied.
+inline long long kernelCopy(const QString& from, const QString& to, bool sync = false) {
+    const int in = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return 0;
+    const int out = ::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (out < 0) {
+        ::close(in);
+        return 0;
+    }
+    struct stat st {};
+    ::fstat(in, &st);
+    const long long size = st.st_size;
     long long total = 0;
-    for (;;) {
-        ssize_t n = ::read(in, buf.data(), buf.size());
+    while (total < size) {
+        const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, static_cast<size_t>(size - total), 0);
         if (n <= 0) break;
-        if (::write(out, buf.data(), static_cast<size_t>(n)) != n) break;
         total += n;
+    }
+    while (total < size) {
+        off_t at = total;
+        const ssize_t n = ::sendfile(out, in, &at, static_cast<size_t>(size - total));
+        if (n <= 0) break;
+        total += n;
+    }
+    if (total < size) {
+        std::vector<char> buf(1 << 20);
+        ::lseek(in, total, SEEK_SET);
+        ::lseek(out, total, SEEK_SET);
+        for (ssize_t n; (n = ::read(in, buf.data(), buf.size())) > 0; total += n)
+            if (::write(out, buf.data(), static_cast<size_t>(n)) != n) break;
     }
     if (sync) ::fsync(out);
     ::close(in);
     ::close(out);
     return total;
+}
+
+// Profiling one step: with BENCH_PERF_CTL naming the control fifo of
+// `perf record --control=fifo:<fifo> -D -1`, the profile covers only what
+// runs between profile(true) and profile(false).
+inline void profile(bool on) {
+    const QByteArray ctl = qgetenv("BENCH_PERF_CTL");
+    if (ctl.isEmpty()) return;
+    const int fd = ::open(ctl.constData(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    const char* cmd = on ? "enable\n" : "disable\n";
+    if (::write(fd, cmd, std::char_traits<char>::length(cmd)) < 0) {
+    }
+    ::close(fd);
+}
+
+// The best of three kernel copies of `files` into `folder` (each copy
+// replacing the last), in seconds.
+inline double copyTime(const std::vector<QString>& files, const QString& folder, bool sync) {
+    ::mkdir(QFile::encodeName(folder).constData(), 0755);
+    double best = 1e9;
+    for (int k = 0; k < 3; ++k) {
+        best = std::min(best, seconds([&] {
+            for (const QString& f : files) {
+                const QString name = f.mid(f.lastIndexOf(QLatin1Char('/')) + 1);
+                kernelCopy(f, folder + QLatin1Char('/') + name, sync);
+            }
+        }));
+    }
+    return best;
 }
 
 // Peak resident memory: the whole process's (getrusage), and the peak of
@@ -118,21 +171,21 @@ bool inChild(const std::function<bool(T&)>& f, T& out) {
     return got == static_cast<ssize_t>(sizeof out) && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// One line of figures: the step, then for each size its time, its ratio to
-// the size's plain copy, whether the target holds, and the phase's peak.
+// One line of figures: the step, then for each size its time, the kernel
+// copy of the same bytes, the ratio, whether the target holds, and the phase's peak.
 struct Cell {
     double secs = 0, copy = 0;
     long peakKb = 0, addedKb = 0;
 };
 
-constexpr int kCellWidth = 42;
+constexpr int kCellWidth = 50;
 inline void printCell(const char* text) { std::printf(" | %-*s", kCellWidth, text); }
 
 inline void printHeader(const char* what, const std::vector<int>& sizes) {
     std::printf("%-34s", what);
     for (int n : sizes) {
         char buf[64];
-        std::snprintf(buf, sizeof buf, "%7d: time   ratio target  peak (+step)", n);
+        std::snprintf(buf, sizeof buf, "%7d: time    copy   ratio targt peak (+step)", n);
         printCell(buf);
     }
     std::printf("\n");
@@ -143,7 +196,7 @@ inline void printLine(const char* what, const std::vector<Cell>& cells, double t
     for (const Cell& c : cells) {
         const double ratio = c.copy > 0 ? c.secs / c.copy : 0;
         char buf[128];
-        std::snprintf(buf, sizeof buf, "%8.3f s %5.2fx %-6s %4ld MB (+%3ld)", c.secs, ratio,
+        std::snprintf(buf, sizeof buf, "%7.3f s %7.3f s %5.2fx %-5s %4ld MB (+%3ld)", c.secs, c.copy, ratio,
                       target <= 0 ? "" : (ratio <= target ? "ok" : "ABOVE"), c.peakKb / 1024, c.addedKb / 1024);
         printCell(buf);
     }

@@ -4,11 +4,13 @@
 // its layout, and the workbook of its sheet. Each run is a child process of
 // its own, so its peak memory (getrusage ru_maxrss) is its own. Prints the
 // times, the pages, the peak memory, the ratio of the PDF run (work table
-// and render) to the read (target: within 3x) and of each size's memory to
+// and render) to the read (target: within 3x), each figure's ratio to the
+// kernel's copy of AF_ITEMM (copy_file_range), and of each size's memory to
 // the first size's.
 // Usage: bench_reports [assets ...]; BENCH_NO_RENDER=1 leaves the render out
 // (the work table and the workbook alone).
 
+#include "../bench/measure.h"
 #include "data/Table.h"
 #include "print/Print.h"
 #include "print/Render.h"
@@ -219,8 +221,10 @@ int main(int argc, char** argv) {
             f.read = c.nsecsElapsed() / 1e9;
             return f;
         });
-        std::printf("  %-18s %8.3f s  %7d rows                               peak %5ld MB\n", "read AF_ITEMM",
-                    read.read, read.rows, read.mem);
+        // The yardstick: the kernel's copy of the month rows' table.
+        const double copy = bench::copyTime({Table::findFile(year, "AF_ITEMM")}, tmp.filePath("copy"), false);
+        std::printf("  %-18s %8.3f s  %7d rows  kernel copy of AF_ITEMM %7.3f s (x%5.2f)  peak %5ld MB\n",
+                    "read AF_ITEMM", read.read, read.rows, copy, read.read / copy, read.mem);
         for (const Bench& b : benches) {
             const reports::Selection s = selectionFor(b.id);
             Figures pdf = inChild([&] {
@@ -296,11 +300,11 @@ int main(int argc, char** argv) {
                 return f;
             });
             const double run = pdf.work + pdf.render;
-            std::printf("  %-18s work table %7.3f s  render %7.3f s  %6d pages  x%4.2f of read%s  peak %5ld MB | "
-                        "workbook %7.3f s  peak %5ld MB%s\n",
-                        b.name, pdf.work, pdf.render, pdf.pages, run / read.read,
-                        run <= 3 * read.read ? "" : " ABOVE 3x", pdf.mem, book.book, book.mem,
-                        pdf.ok && book.ok ? "" : "  FAILED");
+            std::printf("  %-18s work table %7.3f s (x%5.2f copy)  render %7.3f s  %6d pages  x%4.2f of read%s"
+                        "  x%5.2f copy  peak %5ld MB | workbook %7.3f s (x%5.2f copy)  peak %5ld MB%s\n",
+                        b.name, pdf.work, pdf.work / copy, pdf.render, pdf.pages, run / read.read,
+                        run <= 3 * read.read ? "" : " ABOVE 3x", run / copy, pdf.mem, book.book, book.book / copy,
+                        book.mem, pdf.ok && book.ok ? "" : "  FAILED");
             all[k].push_back(pdf);
             all[k].push_back(book);
         }

@@ -1,6 +1,7 @@
 // The steps a user takes through the screens, timed on large registers: a
-// demo company whose register holds 100,000 and 300,000 generated assets
-// (or the sizes given). Screens are opened offscreen and driven through
+// demo company whose register holds 10,000, 100,000 and 300,000 generated
+// assets (or the sizes given), each beside the kernel's copy of the tables
+// it reads or writes. Screens are opened offscreen and driven through
 // their own slots, the way the buttons drive them; the steps that have no
 // screen of their own here (the monthly run, the closing, the reports, the
 // workbook, the backup, the index rebuild) are timed through the functions
@@ -31,6 +32,7 @@
 #include "valuation/MonthlyRun.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -148,25 +150,51 @@ void settle() {
 
 struct Step {
     QString what;
-    std::vector<double> secs;   // by size
+    std::vector<double> secs, copy;   // by size: the step, and the kernel's copy of its bytes
     QString feedback;
+};
+
+// The bytes a step is set against: the tables it reads or writes (every
+// file of the year folder for "*"), copied by the kernel, with fsync when
+// the step syncs what it writes.
+struct Yardstick {
+    std::vector<const char*> tables;
+    bool sync = false;
 };
 
 struct Table_ {
     std::vector<Step> steps;
-    // Times `f`, then notes what the messenger was told meanwhile.
+    QString year;
+    // Times `f`, then notes what the messenger was told meanwhile, and the
+    // kernel's copy of the step's bytes.
     void time(const QString& what, size_t size, shell::RecordingMessenger& msg, const std::function<void()>& f,
-              const QString& screenNote = {});
-    void add(const QString& what, size_t size, double secs, const QString& feedback) {
+              const QString& screenNote = {}, const Yardstick& yard = {{"AF_ITEMS"}, false});
+    double copyOf(const Yardstick& yard) const {
+        std::vector<QString> files;
+        for (const char* t : yard.tables) {
+            if (QByteArray(t) == "*") {
+                for (const QFileInfo& f : QDir(year).entryInfoList(QDir::Files)) files.push_back(f.filePath());
+            } else {
+                const QString f = Table::findFile(year, QString::fromLatin1(t));
+                if (!f.isEmpty()) files.push_back(f);
+            }
+        }
+        return bench::copyTime(files, QDir::tempPath() + QStringLiteral("/bench-screens-copy"), yard.sync);
+    }
+    void add(const QString& what, size_t size, double secs, double copy, const QString& feedback) {
         for (Step& s : steps)
             if (s.what == what) {
                 s.secs.resize(size + 1);
+                s.copy.resize(size + 1);
                 s.secs[size] = secs;
+                s.copy[size] = copy;
                 return;
             }
-        Step s{what, {}, feedback};
+        Step s{what, {}, {}, feedback};
         s.secs.resize(size + 1);
+        s.copy.resize(size + 1);
         s.secs[size] = secs;
+        s.copy[size] = copy;
         steps.push_back(s);
     }
 };
@@ -187,10 +215,10 @@ double timed(const std::function<void()>& f) {
 }
 
 void Table_::time(const QString& what, size_t size, shell::RecordingMessenger& msg, const std::function<void()>& f,
-                  const QString& screenNote) {
+                  const QString& screenNote, const Yardstick& yard) {
     const size_t m = msg.entries.size();
     const double secs = timed(f);
-    add(what, size, secs, told(msg, m) + screenNote);
+    add(what, size, secs, copyOf(yard), told(msg, m) + screenNote);
 }
 
 void measure(int assets, size_t column, Table_& out) {
@@ -208,6 +236,7 @@ void measure(int assets, size_t column, Table_& out) {
     }
     const QString root = tmp.filePath("VOLMINAR");
     const QString year = findYearFolder(root);
+    out.year = year;
     QElapsedTimer gen;
     gen.start();
     fillRegister(year, assets);
@@ -257,7 +286,7 @@ void measure(int assets, size_t column, Table_& out) {
         out.time(what, column, msg, [&] {
                     p = new dialogs::Picker(session, listed, &mainWindow);
                     p->show();
-                });
+                }, {}, {{"AF_UBICA", "AF_RESPO"}, false});
         delete p;
     }
 
@@ -282,7 +311,11 @@ void measure(int assets, size_t column, Table_& out) {
     for (const char* what : {"monthly run (first)", "monthly run (repeated)"}) {
         msg.answers = {true};
         valuation::RunOutcome r;
-        out.time(what, column, msg, [&] { r = valuation::runMonth(year, in, msg); });
+        // The first run reads the register and appends the month's rows; the
+        // repeated one replaces them and compacts AF_ITEMM (synced).
+        const bool first = QByteArray(what).contains("first");
+        out.time(what, column, msg, [&] { r = valuation::runMonth(year, in, msg); }, {},
+                 {{"AF_ITEMS", "AF_ITEMM"}, !first});
         if (r.status != valuation::RunOutcome::Status::Done)
             std::fprintf(stderr, "run: %s\n", qPrintable(r.notice.text));
     }
@@ -302,14 +335,14 @@ void measure(int assets, size_t column, Table_& out) {
         reports::Prepared p;
         out.time(QString::fromLatin1(what) + ": rows", column, msg,
                  [&] { p = reports::prepareInto(id, year, sel, true, work.table(), reports::diarioFor(year, {})); },
-                 QStringLiteral(" (its screen: wait message and progress bar)"));
+                 QStringLiteral(" (its screen: wait message and progress bar)"), {{"AF_ITEMM"}, false});
         out.time(QString::fromLatin1(what) + ": PDF", column, msg, [&] {
             print::Report report = print::Report::load(p.layout);
             report.setVariables(p.vars);
             print::TableRows rows(work.table());
             const print::Result r = print::renderPdf(report, rows, tmp.filePath("report.pdf"));
             if (!r.ok) std::fprintf(stderr, "report: %s\n", qPrintable(r.error));
-        }, QStringLiteral(" (its screen: progress bar of pages)"));
+        }, QStringLiteral(" (its screen: progress bar of pages)"), {{"AF_ITEMM"}, false});
     }
     {
         data::TableDef def = Table::open(year, QStringLiteral("AF_REPOR"))->def();
@@ -320,14 +353,16 @@ void measure(int assets, size_t column, Table_& out) {
             QString err;
             if (!reports::writeWorkbook(sheet, work.table(), tmp.filePath("libro.xlsx"), &err))
                 std::fprintf(stderr, "workbook: %s\n", qPrintable(err));
-        }, QStringLiteral(" (its screen: wait message and progress bar)"));
+        }, QStringLiteral(" (its screen: wait message and progress bar)"), {{"AF_ITEMM"}, false});
     }
 
     // The closing, as the closing screen calls it.
     {
         msg.answers = {true};
         valuation::ClosingOutcome r;
-        out.time("closing", column, msg, [&] { r = valuation::closeMonth(year, 12, msg); });
+        // Against what it writes, synced: the rebuilt register and the archives.
+        out.time("closing", column, msg, [&] { r = valuation::closeMonth(year, 12, msg); }, {},
+                 {{"AF_ITEMS", "AF_ITEMSM", "AF_CIERR"}, true});
         if (r.status != valuation::ClosingOutcome::Status::Done)
             std::fprintf(stderr, "closing: %s\n", qPrintable(r.notice.text));
     }
@@ -336,10 +371,10 @@ void measure(int assets, size_t column, Table_& out) {
         utilities::BackupRequest req;
         req.yearFolder = year;
         req.fiscalStart = session.fecha_inie;
-        out.time("backup", column, msg, [&] { utilities::makeBackup(req, msg); });
+        out.time("backup", column, msg, [&] { utilities::makeBackup(req, msg); }, {}, {{"*"}, false});
     }
     {
-        out.time("index rebuild", column, msg, [&] { utilities::rebuildIndexes(year, msg); });
+        out.time("index rebuild", column, msg, [&] { utilities::rebuildIndexes(year, msg); }, {}, {{"*"}, true});
     }
     QDir::setCurrent(QDir::tempPath());
 }
@@ -351,17 +386,22 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     std::vector<int> sizes;
     for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
-    if (sizes.empty()) sizes = {100000, 300000};
+    if (sizes.empty()) sizes = {10000, 100000, 300000};
     Table_ table;
     for (size_t i = 0; i < sizes.size(); ++i) measure(sizes[i], i, table);
 
+    std::printf("\nEach step beside the kernel's copy (copy_file_range) of the tables it reads or writes, with\n"
+                "fsync where the step syncs; ratio = step / copy.\n");
     std::printf("\n%-40s", "step");
-    for (int n : sizes) std::printf(" %10d", n);
-    std::printf("   feedback\n");
+    for (int n : sizes) std::printf(" | %7d: time    copy  ratio", n);
+    std::printf(" | feedback\n");
     for (const Step& s : table.steps) {
-        std::printf("%-40s", qPrintable(s.what));
-        for (size_t i = 0; i < sizes.size(); ++i) std::printf(" %8.3f s", i < s.secs.size() ? s.secs[i] : 0.0);
-        std::printf("   %s\n", qPrintable(s.feedback));
+        std::printf("%s", qPrintable(s.what.leftJustified(40)));   // padded by letters, not bytes
+        for (size_t i = 0; i < sizes.size(); ++i) {
+            const double secs = i < s.secs.size() ? s.secs[i] : 0.0, copy = i < s.copy.size() ? s.copy[i] : 0.0;
+            std::printf(" | %7.3f s %7.3f s %5.2fx", secs, copy, copy > 0 ? secs / copy : 0.0);
+        }
+        std::printf(" | %s\n", qPrintable(s.feedback));
     }
     return 0;
 }

@@ -1,8 +1,9 @@
 // Table store throughput on a table of the asset register's shape (81
 // fields, 873 bytes a row): append, scan, update of one number field on
-// every row under one table lock, and pack, each next to a plain copy of the
-// same file, at 10,000, 100,000 and 300,000 rows (best of three runs each).
-// The target: within 2x the copy (pack: the copy with fsync, as pack syncs).
+// every row under one table lock, and pack, each next to the kernel's own
+// copy of the same file (copy_file_range), at 10,000, 100,000 and 300,000
+// rows (best of three runs each). The target: within 2x the copy (pack: the
+// copy with fsync, as pack syncs).
 // Usage: bench_store [rows ...]
 #include "data/Schema.h"
 #include "data/Table.h"
@@ -24,7 +25,7 @@ using namespace data;
 
 namespace {
 
-using bench::plainCopy;
+using bench::kernelCopy;
 using bench::seconds;
 
 TableDef benchDef() {
@@ -146,8 +147,8 @@ void runOnce(Times& best, int kRows) {
     best.bytes = static_cast<double>(QFileInfo(path).size());
 
     const QString copyPath = dir + "/copy.bin";
-    best.copy = std::min(best.copy, seconds([&] { plainCopy(path, copyPath, false); }));
-    best.copySync = std::min(best.copySync, seconds([&] { plainCopy(path, copyPath, true); }));
+    best.copy = std::min(best.copy, seconds([&] { kernelCopy(path, copyPath, false); }));
+    best.copySync = std::min(best.copySync, seconds([&] { kernelCopy(path, copyPath, true); }));
     QFile::remove(copyPath);
 
     Decimal sum;
@@ -196,7 +197,8 @@ int main(int argc, char** argv) {
     if (sizes.empty()) sizes = {10000, 100000, 300000};
     const TableDef def = benchDef();
     std::printf("table of %zu fields, %d bytes a row; best of 3 runs at each size (the machine is shared:\n"
-                "the best run is the one least disturbed). Ratio: time / plain copy of the file; target 2x.\n"
+                "the best run is the one least disturbed). Copy: the kernel's copy of the file (copy_file_range);\n"
+                "ratio: time / that copy; target 2x.\n"
                 "Peak: the process's resident peak during the step (+ what the step added).\n\n",
                 def.fields.size(), def.recordLength());
     std::vector<Times> all;
@@ -228,12 +230,12 @@ int main(int argc, char** argv) {
         }
         std::printf("\n");
     };
-    plain("plain copy of the file", &Times::copy, 1, "");
-    plain("plain copy with fsync", &Times::copySync, 1, "");
+    plain("kernel copy of the file", &Times::copy, 1, "");
+    plain("kernel copy with fsync", &Times::copySync, 1, "");
     bench::printLine("append() itself (one table lock)", cells(&Times::inAppend, false), 2);
     bench::printLine("  with building the rows", cells(&Times::append, false), 0);
     bench::printLine("scan reading one field", cells(&Times::scanOne, false), 2);
-    bench::printLine("scan reading every field", cells(&Times::scan, false), 0);
+    bench::printLine("scan reading every field", cells(&Times::scan, false), 2);
     bench::printLine("scan of live row numbers", cells(&Times::scanRows, false), 2);
     bench::printLine("update one number, one lock", cells(&Times::update, false), 2);
     bench::printLine("pack (10% deleted) / copy+fsync", cells(&Times::pack, true), 2);

@@ -6,6 +6,7 @@
 // times, the ratios (the target: within 2x the copy) and the peak memory of
 // each step, so that growth with the register shows.
 // Usage: bench_valuation [assets ...]   (default 10000 100000 300000)
+// BENCH_PROFILE=first|repeated|closing with BENCH_PERF_CTL: see bench::profile.
 
 #include "../bench/measure.h"
 #include "data/Table.h"
@@ -125,17 +126,12 @@ void makeYearFolder(const QString& path, int assets) {
     }
 }
 
-// A plain copy of the tables `names` (by default AF_ITEMS and AF_ITEMM) into `to`.
+// The kernel's copy of the tables `names` (by default AF_ITEMS and AF_ITEMM) into `to`.
 double fileCopy(const QString& from, const QString& to, bool sync,
                 std::initializer_list<const char*> names = {"AF_ITEMS", "AF_ITEMM"}) {
-    QDir().mkpath(to);
-    double best = 1e9;
-    for (int k = 0; k < 3; ++k)
-        best = std::min(best, bench::seconds([&] {
-            for (const char* n : names)
-                bench::plainCopy(Table::findFile(from, n), QDir(to).filePath(QString(n) + ".DBF"), sync);
-        }));
-    return best;
+    std::vector<QString> files;
+    for (const char* n : names) files.push_back(Table::findFile(from, n));
+    return bench::copyTime(files, to, sync);
 }
 
 struct Figures {
@@ -172,6 +168,7 @@ bool measure(int assets, Figures& out) {
         peak.begin();
         valuation::MonthlyRun run(year, data::sleepingWait());
         QElapsedTimer t;
+        bench::profile(qgetenv("BENCH_PROFILE") == (pass == 1 ? "first" : "repeated"));
         t.start();
         if (auto refusal = run.prepare(in)) {
             std::fprintf(stderr, "run refused: %s\n", qPrintable(refusal->text));
@@ -180,6 +177,7 @@ bool measure(int assets, Figures& out) {
         const double prepared = t.nsecsElapsed() / 1e9;
         auto done = run.execute();
         const double secs = t.nsecsElapsed() / 1e9;
+        bench::profile(false);
         if (qEnvironmentVariableIsSet("BENCH_VALUATION_PHASES"))
             std::printf("%d assets, run %d: prepare %.3f s, execute %.3f s\n", assets, pass, prepared, secs - prepared);
         if (done.status != valuation::RunOutcome::Status::Done) {
@@ -194,6 +192,7 @@ bool measure(int assets, Figures& out) {
     peak.begin();
     valuation::MonthClosing closing(year, data::sleepingWait());
     QElapsedTimer t;
+    bench::profile(qgetenv("BENCH_PROFILE") == "closing");
     t.start();
     if (auto refusal = closing.prepare(12)) {
         std::fprintf(stderr, "closing refused: %s\n", qPrintable(refusal->text));
@@ -202,6 +201,7 @@ bool measure(int assets, Figures& out) {
     const double prepared = t.nsecsElapsed() / 1e9;
     auto done = closing.execute();
     const double secs = t.nsecsElapsed() / 1e9;
+    bench::profile(false);
     if (qEnvironmentVariableIsSet("BENCH_VALUATION_PHASES"))
         std::printf("%d assets, closing: prepare %.3f s, execute %.3f s\n", assets, prepared, secs - prepared);
     if (done.status != valuation::ClosingOutcome::Status::Done) {
@@ -225,7 +225,8 @@ int main(int argc, char** argv) {
     std::vector<int> sizes;
     for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
     if (sizes.empty()) sizes = {10000, 100000, 300000};
-    std::printf("Monthly run and closing; copy: a plain copy of AF_ITEMS and AF_ITEMM as they stand after the\n"
+    std::printf("Monthly run and closing; copy: the kernel's copy (copy_file_range) of AF_ITEMS and AF_ITEMM\n"
+                "as they stand after the "
                 "step (best of 3); for the closing, of what it writes: the rebuilt AF_ITEMS and the archives\n"
                 "AF_ITEMSM and AF_CIERR (it reads as much). Target 2x the copy; with fsync for the steps that\n"
                 "sync (the repeated run compacts AF_ITEMM). Peak: the process's resident peak during the step\n"

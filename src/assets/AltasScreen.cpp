@@ -73,7 +73,7 @@ void AltasScreen::save() {
     shell::Session& s = session();
     const AssetEntry e = entry();
     const Period period{s.fecha_inie, s.fecha_fine, openMonth(*ctrlm_)};
-    if (auto n = additionRefusal(e, period)) {
+    if (auto n = invalidDate(); n || (n = additionRefusal(e, period))) {
         showNotice(*n);
         return;
     }

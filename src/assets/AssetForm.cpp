@@ -1,6 +1,7 @@
 // The asset form's frame: its tables, its states, the small setters the
 // screens share, and leaving the screen.
 #include "AssetForm.h"
+#include "shell/MonthTitle.h"
 #include "FormHelpers.h"
 
 #include "data/Rates.h"
@@ -153,12 +154,17 @@ QString AssetForm::titleText() { return additionTitle(*ctrlm_); }
 
 // --- states --------------------------------------------------------------------
 
+QDate AssetForm::proposedDate() const {
+    const Session& s = ctx_.session;
+    return ctrlm_ ? shell::proposedDate(*ctrlm_, s.fecha_, s.fecha_inie, s.fecha_fine) : QDate::currentDate();
+}
+
 void AssetForm::cereaCampos() {
     code_->clear();
     prefix_->clear();
     setReceipt(0);
     kind_->setCurrentIndex(-1);
-    date_->setText(dmy(QDate::currentDate()));
+    date_->setText(dmy(proposedDate()));
     ufv_ = Decimal(0);
     rate_ = Decimal(0);
     ufvBox_->setText(QStringLiteral("0.000000"));

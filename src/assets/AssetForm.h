@@ -72,6 +72,11 @@ public:
 
     // Field handlers (also run by leaving the controls).
     bool leaveDate();
+    // The date box's text when it names no day ("Fecha no válida: ..."),
+    // checked before the period and the open month.
+    std::optional<shell::Notice> invalidDate() const;
+    // The date a new entry starts with: one the date checks accept.
+    QDate proposedDate() const;
     bool leaveCurrency();
     bool leaveKind();
     bool leaveCode();

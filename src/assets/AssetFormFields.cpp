@@ -7,6 +7,7 @@
 #include "ModifyRules.h"
 #include "rates/RateDialogs.h"
 #include "data/Rates.h"
+#include "shell/FieldBoxes.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -21,13 +22,20 @@ using namespace form;
 
 // --- the date, the rates and the currency --------------------------------------------------
 
+std::optional<shell::Notice> AssetForm::invalidDate() const { return shell::invalidDate(date_); }
+
 bool AssetForm::leaveDate() {
     const QDate d = rates::dateOfBox(date_);
     const Session& s = ctx_.session;
     const QString range = dmy(s.fecha_inie) + QStringLiteral("  -  ") + dmy(s.fecha_fine);
     bool ok = true;
     const auto open = openMonth(*ctrlm_);
-    if (open && open->month != (d.isValid() ? d.month() : 0)) {
+    const auto invalid = invalidDate();
+    if (invalid) {
+        // A day that does not exist: said once, before the month and the period.
+        s.msg().show(*invalid);
+        ok = false;
+    } else if (open && open->month != (d.isValid() ? d.month() : 0)) {
         s.msg().show(QStringLiteral("!!!ERROR El Mes Vigente es ") + open->name, text::kAdditionDateTitle, Icon::Stop);
         ok = false;
     } else if (!open) {
@@ -35,7 +43,7 @@ bool AssetForm::leaveDate() {
                      text::kAdditionDateTitle, Icon::None);
         ok = false;
     }
-    if (!d.isValid() || d < s.fecha_inie || d > s.fecha_fine) {
+    if (!invalid && (!d.isValid() || d < s.fecha_inie || d > s.fecha_fine)) {
         s.msg().show(QStringLiteral("La fecha no corresponde al periodo   ") + range, QStringLiteral("Fecha de Compra"),
                      Icon::Stop);
         ok = false;
@@ -62,6 +70,11 @@ void AssetForm::pickDate() {
 void AssetForm::oneDate(bool ufv) {
     const Session& s = ctx_.session;
     const QDate d = rates::dateOfBox(date_);
+    if (auto n = invalidDate()) {
+        s.msg().show(*n);
+        date_->setFocus();
+        return;
+    }
     const QString range = dmy(s.fecha_inie) + QStringLiteral("  -  ") + dmy(s.fecha_fine);
     if (!d.isValid()) {
         s.msg().show(QStringLiteral("Ingrese la fecha"), QStringLiteral("Fecha de alta"), Icon::None);

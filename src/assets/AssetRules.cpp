@@ -1,4 +1,5 @@
 #include "AssetRules.h"
+#include "data/SharedRights.h"
 #include "data/Transaction.h"
 
 #include <QDir>
@@ -325,6 +326,15 @@ std::optional<Notice> pictureCodeRefusal(const QString& code, const QString& ima
                   QStringLiteral("Imagen"), Icon::Stop, ctl::kCode};
 }
 
+std::optional<Notice> pictureFolderRefusal(const QString& imageFolder) {
+    QString folder = imageFolder;
+    while (folder.size() > 1 && (folder.endsWith(u'/') || folder.endsWith(u'\\'))) folder.chop(1);
+    if (!QFileInfo(folder).isSymLink()) return std::nullopt;
+    return Notice{QStringLiteral("La carpeta de imágenes ") + QDir::toNativeSeparators(folder) +
+                      QStringLiteral(" es un enlace a otra carpeta: no se copió la imagen"),
+                  QStringLiteral("Imagen"), Icon::Stop, QStringLiteral("Cmd_Bimagen")};
+}
+
 bool isPictureFile(const QString& path) {
     QImageReader reader(path);
     return reader.canRead() && !reader.read().isNull();
@@ -376,6 +386,7 @@ std::variant<SavedAddition, Notice> saveAddition(const SaveTables& t, const Asse
     QString ext, dest;
     if (!e.picture.isEmpty()) {
         if (auto n = pictureCodeRefusal(code, imageFolder, e.picture)) return *n;
+        if (auto n = pictureFolderRefusal(imageFolder)) return *n;
         ext = pictureExtension(e.picture);
         dest = pictureDestination(imageFolder, code, ext);
     }
@@ -397,6 +408,7 @@ std::variant<SavedAddition, Notice> saveAddition(const SaveTables& t, const Asse
             if (!QFile::copy(e.picture, dest))
                 return Notice{QStringLiteral("No se pudo copiar la imagen a ") + QDir::toNativeSeparators(dest),
                               QStringLiteral("Imagen"), Icon::Stop, QStringLiteral("Cmd_Bimagen")};
+            data::takeFolderGroupRights(dest);
         }
         out.rutaImage = rutaImage.trimmed();
         out.picturePath = dest;

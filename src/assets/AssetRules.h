@@ -181,6 +181,9 @@ bool isPictureExtension(const QString& ext);
 QString pictureDestination(const QString& imageFolder, const QString& code, const QString& ext);
 // The refusal of a code that cannot name the picture file `picture`
 // (nothing when either is blank).
+// The refusal to copy a picture into a picture folder that is a link (the
+// copy would land wherever the link points); nullopt for a folder proper.
+std::optional<shell::Notice> pictureFolderRefusal(const QString& imageFolder);
 std::optional<shell::Notice> pictureCodeRefusal(const QString& code, const QString& imageFolder,
                                                 const QString& picture);
 // True when the file decodes as a picture.

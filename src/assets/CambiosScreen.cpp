@@ -175,7 +175,7 @@ void CambiosScreen::save() {
     const bool full = newAltaE_ == 1;
     if (full) {
         const Period period{s.fecha_inie, s.fecha_fine, openMonth(*ctrlm_)};
-        if (auto n = modificationRefusal(e, period, QDate::currentDate())) {
+        if (auto n = invalidDate(); n || (n = modificationRefusal(e, period, QDate::currentDate()))) {
             showNotice(*n);
             return;
         }

@@ -1,4 +1,6 @@
 #include "DisposalDialog.h"
+#include "shell/MonthTitle.h"
+#include "shell/FieldBoxes.h"
 
 #include "rates/RateDialogs.h"
 
@@ -36,7 +38,7 @@ DisposalDialog::DisposalDialog(shell::Session& s, data::Table& ctrlm, data::Tabl
     if (baja) reasons_ = disposalReasons(*baja);
     for (const Reason& r : reasons_) reasonBox_->addItem(r.name, QVariant(r.number));
     reasonBox_->setCurrentIndex(-1);
-    dateBox_ = rates::newDateBox(QDate::currentDate(), this);
+    dateBox_ = rates::newDateBox(shell::proposedDate(ctrlm_, s_.fecha_, s_.fecha_inie, s_.fecha_fine), this);
     dateBox_->setObjectName("txtfe_baja");
     g->addWidget(new QLabel(QStringLiteral("Motivo de la Baja :"), this), 0, 0);
     g->addWidget(reasonBox_, 0, 1);
@@ -60,8 +62,9 @@ DisposalDialog::DisposalDialog(shell::Session& s, data::Table& ctrlm, data::Tabl
 }
 
 bool DisposalDialog::checkDate() {
-    const auto n = disposalDateRefusal(rates::dateOfBox(dateBox_), addition_, s_.fecha_inie, s_.fecha_fine,
-                                       monthState(ctrlm_));
+    auto n = shell::invalidDate(dateBox_);
+    if (!n) n = disposalDateRefusal(rates::dateOfBox(dateBox_), addition_, s_.fecha_inie, s_.fecha_fine,
+                                    monthState(ctrlm_));
     if (!n) return true;
     s_.msg().show(*n);
     return false;

@@ -1,4 +1,5 @@
 #include "ModifyRules.h"
+#include "data/SharedRights.h"
 #include "data/Transaction.h"
 
 #include <QDir>
@@ -64,6 +65,7 @@ struct PicturePlan {
     bool rewrite = false;
     QString ext, copyFrom, copyTo, picturePath;
     bool shortSource = false;
+    bool fromFolder = false;   // copyFrom is the stored picture, a name found in the folder
 };
 
 bool samePath(const QString& a, const QString& b) {
@@ -92,7 +94,10 @@ std::variant<PicturePlan, Notice> planPicture(const PictureChange& p, const QStr
     }
     if (!p.storedFile.isEmpty() && samePath(p.storedFile, dest)) return plan;
     plan.rewrite = true;
-    if (p.storedText.trimmed().size() >= 5 && !p.storedFile.isEmpty()) plan.copyFrom = p.storedFile;
+    if (p.storedText.trimmed().size() >= 5 && !p.storedFile.isEmpty()) {
+        plan.copyFrom = p.storedFile;
+        plan.fromFolder = true;
+    }
     else plan.shortSource = true;
     return plan;
 }
@@ -105,9 +110,17 @@ std::optional<Notice> copyPicture(const PicturePlan& plan) {
     if (src.exists() && src.canonicalFilePath() == QFileInfo(plan.copyTo).canonicalFilePath()) return std::nullopt;
     const Notice failed{QStringLiteral("No se pudo copiar la imagen a ") + QDir::toNativeSeparators(plan.copyTo),
                         QStringLiteral("Imagen"), Icon::Stop, QStringLiteral("Cmd_Bimagen")};
+    if (auto n = pictureFolderRefusal(QFileInfo(plan.copyTo).path())) return *n;
+    // A stored picture that is a link (to a file anywhere) is not copied:
+    // the copy would put that file in the company's folder.
+    if (plan.fromFolder && src.exists() && !data::isOwnFile(plan.copyFrom))
+        return Notice{QStringLiteral("La imagen ") + QDir::toNativeSeparators(plan.copyFrom) +
+                          QStringLiteral(" no es un archivo propio de la carpeta de imágenes: no se copió"),
+                      QStringLiteral("Imagen"), Icon::Stop, QStringLiteral("Cmd_Bimagen")};
     const QString part = plan.copyTo + QStringLiteral(".nuevo");
     QFile::remove(part);
     if (!QFile::copy(plan.copyFrom, part)) return failed;
+    data::takeFolderGroupRights(part);
     if (QFile::exists(plan.copyTo) && !QFile::remove(plan.copyTo)) {
         QFile::remove(part);
         return failed;

@@ -3,6 +3,7 @@
 // check and temporary tables.
 
 #include "TableImpl.h"
+#include "SharedRights.h"
 
 #include <QDir>
 #include <QFile>
@@ -87,7 +88,11 @@ bool isVfp(uint8_t v) { return v == 0x30 || v == 0x31 || v == 0x32; }
 
 void Table::keepPermissions(const QString& oldPath, const QString& newPath) {
     struct stat st {};
-    if (oldPath.isEmpty() || ::stat(nativePath(oldPath).constData(), &st) != 0) return;
+    if (oldPath.isEmpty() || ::stat(nativePath(oldPath).constData(), &st) != 0) {
+        // A new table: the rights of the folder it is made in.
+        takeFolderGroupRights(newPath);
+        return;
+    }
     const QByteArray np = nativePath(newPath);
     // The group first: changing it may clear the set-group bit, set again after.
     if (::chown(np.constData(), static_cast<uid_t>(-1), st.st_gid) != 0) {

@@ -1,4 +1,5 @@
 #include "TableReplace.h"
+#include "SharedRights.h"
 
 #include <QDir>
 #include <QFile>
@@ -141,10 +142,6 @@ void rewriteTable(const QString& folder, const QString& name, const TableDef& de
     rewriteTableWith(folder, name, def, [&](Table& t) { appendAll(t, rows); });
 }
 
-void rewriteTableFrom(const QString& folder, const QString& name, const TableDef& def, Table& source) {
-    rewriteTableWith(folder, name, def, [&](Table& t) { t.appendFrom(source); });
-}
-
 QString openAllExclusive(const QString& folder, const QStringList& names,
                          std::vector<std::unique_ptr<Table>>& out) {
     std::vector<std::unique_ptr<Table>> got;
@@ -232,6 +229,20 @@ QStringList listedTables(const QString& folder) {
     return names;
 }
 
+bool copiableFromAnotherFolder(const QString& table) {
+    // Catalogs, then the asset, movement and valuation registers.
+    static const char* const names[] = {
+        "AF_DISTR", "AF_NUCLEO", "AF_UGRAL",  "AF_UBICA",  "AF_RUBRO",   "AF_SRUBRO", "AF_DIVI",  "AF_FINAN",
+        "AF_RESPO", "AF_ESTADO", "AF_BAJA",   "AF_PARTIDA", "CN_PCTAS",
+        "AF_ITEMS", "AF_ALTAS",  "AF_RECEP",  "AF_BAJAS",  "AF_TRANS",   "AF_IFISICO", "AF_ITEMM", "AF_CTRLM",
+        "AF_ITEMSM", "AF_CIERR", "AF_LOCAL",
+    };
+    const QString n = table.trimmed();
+    for (const char* name : names)
+        if (n.compare(QLatin1String(name), Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
 CopyChoice chooseCopies(const QString& folder, const QString& source, const QStringList& names,
                         const std::function<bool(const QString&)>& allowed) {
     CopyChoice c;
@@ -242,6 +253,10 @@ CopyChoice chooseCopies(const QString& folder, const QString& source, const QStr
             c.skipped.emplace_back(n, CopyChoice::Skip::NotInSource);
         else if (!Table::exists(folder, n))
             c.skipped.emplace_back(n, CopyChoice::Skip::NotInFolder);
+        else if (!isOwnFile(Table::findFile(source, n)) ||
+                 (!Table::findFile(source, n, QStringLiteral("FPT")).isEmpty() &&
+                  !isOwnFile(Table::findFile(source, n, QStringLiteral("FPT")))))
+            c.skipped.emplace_back(n, CopyChoice::Skip::NotOwnFile);
         else
             c.copies << n;
     }

@@ -43,8 +43,6 @@ void rewriteTable(const QString& folder, const QString& name, const TableDef& de
 // The same with the rows that `fill` appends to the new table.
 void rewriteTableWith(const QString& folder, const QString& name, const TableDef& def,
                       const std::function<void(Table&)>& fill);
-// The same with the live rows of `source` (copied by name).
-void rewriteTableFrom(const QString& folder, const QString& name, const TableDef& def, Table& source);
 
 // A new file for table `name` of `folder`, filled while this object holds it
 // open exclusively and then put in place over the table (commit), or erased
@@ -131,11 +129,21 @@ private:
 // extension or other signs are left out. Throws TableError (no list).
 QStringList listedTables(const QString& folder);
 
+// Whether a table may be copied from another folder over this folder's
+// own (the import of another installation's or a backup's tables, the
+// carry-over of the previous fiscal year): the catalogs and the asset,
+// movement and valuation registers only; never the users, their rights,
+// the company records, the settings, the table list or the rate tables,
+// whatever the table list names.
+bool copiableFromAnotherFolder(const QString& table);
+
 // Which of `names` are to be replaced in `folder` by the copies of
 // `source`: those `allowed` that both folders hold, in the order of
 // `names`; the others with the reason, likewise in order.
 struct CopyChoice {
-    enum class Skip { NotAllowed, NotInSource, NotInFolder };
+    // NotOwnFile: the source's file is a link or a second name of a file
+    // elsewhere, never read (isOwnFile).
+    enum class Skip { NotAllowed, NotInSource, NotInFolder, NotOwnFile };
     QStringList copies;
     std::vector<std::pair<QString, Skip>> skipped;
 };

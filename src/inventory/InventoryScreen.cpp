@@ -1,4 +1,5 @@
 #include "InventoryScreen.h"
+#include "shell/FieldBoxes.h"
 
 #include "CountSheet.h"
 #include "Inventory.h"
@@ -535,6 +536,10 @@ void InventoryScreen::save() {
     if (state_ == State::Saved) return;
     shell::Session& s = ctx_.session;
     const Header h = header();
+    if (auto n = date_->isEnabled() ? shell::invalidDate(date_) : std::nullopt) {
+        showNotice(*n);
+        return;
+    }
     if (auto n = saveRefusal(mode_, h, openMonth(*ctrlm_), period(), QDate::currentDate())) {
         showNotice(*n);
         return;
@@ -625,6 +630,10 @@ void InventoryScreen::pickDate() {
 }
 
 bool InventoryScreen::leaveDate() {
+    if (auto n = shell::invalidDate(date_)) {
+        ctx_.session.msg().show(*n);
+        return false;
+    }
     const DateCheck c = checkDateBox(dateOf(date_), openMonth(*ctrlm_), period());
     if (c.notice) ctx_.session.msg().show(*c.notice);
     return !c.blocks;

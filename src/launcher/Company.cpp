@@ -1,5 +1,7 @@
 #include "Company.h"
 
+#include "data/SharedRights.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,9 +15,15 @@ bool copyFiles(const QString& from, const QString& to) {
     bool ok = true;
     const QDir src(from);
     for (const QFileInfo& fi : src.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        // Only the template's own files: a link would copy what it points to.
+        if (!data::isOwnFile(fi.absoluteFilePath())) {
+            ok = false;
+            continue;
+        }
         const QString target = QDir(to).filePath(fi.fileName());
         if (QFileInfo::exists(target)) QFile::remove(target);
         if (!QFile::copy(fi.absoluteFilePath(), target)) ok = false;
+        else data::takeFolderGroupRights(target);
     }
     return ok;
 }
@@ -54,8 +62,8 @@ std::variant<MadeYear, shell::Notice> createCompany(const QString& rootDir, Tabl
                                          QDir::toNativeSeparators(root.filePath(name)) +
                                          QStringLiteral(", no puede adicionar la Empresa"),
                                      title, shell::Icon::Stop, {}};
-        if (!root.mkpath(sdir1 + QLatin1Char('/') + year.folder()) ||
-            !root.mkpath(sdir1 + QLatin1Char('/') + kPictureFolder)) {
+        if (!data::makeSharedPath(root.filePath(sdir1 + QLatin1Char('/') + year.folder())) ||
+            !data::makeSharedPath(root.filePath(sdir1 + QLatin1Char('/') + kPictureFolder))) {
             QDir(root.filePath(sdir1)).removeRecursively();
             return shell::Notice{QStringLiteral("No se pudo crear la carpeta ") +
                                      QDir::toNativeSeparators(root.filePath(sdir1)),
@@ -140,7 +148,7 @@ std::variant<MadeYear, shell::Notice> createFiscalYear(const QString& rootDir, T
     out.code = code.trimmed();
     out.yearRecno = std::get<int>(appended);
     out.yearFolder = folder;
-    company.mkpath(year.folder());
+    data::makeSharedPath(company.filePath(year.folder()));
     if (!copyFiles(company.filePath(source), folder)) out.notices.push_back(copyFailed(folder));
 
     for (const char* name : {"CN_TC", "CN_UFV", "AF_ITEMM"}) {

@@ -1,4 +1,5 @@
 #include "Rules.h"
+#include "data/SharedRights.h"
 
 #include "launcher/Company.h"
 #include "shell/Procs.h"
@@ -466,7 +467,7 @@ std::variant<Deleted, Notice> deleteCompany(const QString& rootDir, Table& reg, 
     const QString archive = QDir(root).filePath(QStringLiteral("Deled_") + sdir1);
     if (QFileInfo(archive).isSymLink() || (QFileInfo::exists(archive) && !inside(root, archive)))
         return outside(QDir::toNativeSeparators(archive));
-    QDir().mkpath(archive);
+    data::makeSharedPath(archive);
     if (years.empty())
         return Notice{QStringLiteral("No existen gestiones para borrar "),
                       QStringLiteral("Gestiones inexistentes"), Icon::Information, {}};
@@ -476,12 +477,12 @@ std::variant<Deleted, Notice> deleteCompany(const QString& rootDir, Table& reg, 
     for (const QString& y : years) {
         const QString folder = QDir(company).filePath(y.trimmed());
         const QString target = QDir(archive).filePath(y.trimmed());
-        QDir().mkpath(target);
+        data::makeSharedPath(target);
         if (!QFileInfo(folder).isDir()) continue;
         const QString backup = backupFolder(folder);
         if (!backup.isEmpty()) {
             const QString targetBackup = QDir(target).filePath(QStringLiteral("BACKUP"));
-            QDir().mkpath(targetBackup);
+            data::makeSharedPath(targetBackup);
             copied = copyFiles(backup, targetBackup) && copied;
         }
         copied = copyFiles(folder, target) && copied;
@@ -489,7 +490,7 @@ std::variant<Deleted, Notice> deleteCompany(const QString& rootDir, Table& reg, 
     const QString pictures = subFolder(company, kPictureFolder);
     if (!pictures.isEmpty()) {
         const QString target = QDir(archive).filePath(kPictureFolder);
-        QDir().mkpath(target);
+        data::makeSharedPath(target);
         copied = copyFiles(pictures, target) && copied;
     }
     if (!copied)

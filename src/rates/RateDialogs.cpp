@@ -1,4 +1,5 @@
 #include "RateDialogs.h"
+#include "shell/FieldBoxes.h"
 #include "shell/Look.h"
 #include "shell/Desktop.h"
 
@@ -246,10 +247,12 @@ bool RangeDialog::showRefusal(const std::optional<shell::Notice>& n) {
 }
 
 bool RangeDialog::leaveStart() {
+    if (auto n = shell::invalidDate(start_)) return showRefusal(n);
     return showRefusal(checkRangeStart(dateOfBox(start_), session_.fecha_inie, session_.fecha_fine));
 }
 
 bool RangeDialog::leaveEnd() {
+    if (auto n = shell::invalidDate(end_)) return showRefusal(n);
     return showRefusal(checkRangeEnd(dateOfBox(start_), dateOfBox(end_), session_.fecha_inie,
                                      session_.fecha_fine));
 }
@@ -269,6 +272,10 @@ bool RangeDialog::eventFilter(QObject* watched, QEvent* event) {
 void RangeDialog::save() {
     const QDate s = dateOfBox(start_), e = dateOfBox(end_);
     const Decimal rate = Decimal::fromString(rate_->text());
+    if (auto n = shell::invalidDate({start_, end_})) {
+        showRefusal(n);
+        return;
+    }
     if (!showRefusal(checkRangeSave(s, e, rate, session_.fecha_inie, session_.fecha_fine))) return;
     session_.msg().wait(kProcessing, 0, true);
     try {

@@ -409,10 +409,10 @@ void RateGridScreen::importText() {
 }
 
 void RateGridScreen::closeEvent(QCloseEvent* e) {
-    // The exchange-rate editor has no close box: a close through the
-    // window manager does not throw away unsaved cells without asking.
+    // A close through the window manager (or the UFV editor's close box)
+    // does not throw away unsaved cells without asking, in either editor.
     shell::closeScreen(this, e, shell::ClosePolicy::Leaves, false, [this] {
-        if (table_ && series_ == Series::ExchangeRate && !confirmDiscard(QStringLiteral("Salir"))) return false;
+        if (table_ && !confirmDiscard(QStringLiteral("Salir"))) return false;
         table_.reset();
         menu_.release();
         return true;

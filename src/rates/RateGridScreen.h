@@ -39,9 +39,6 @@ private:
     YearGrid& grid_;
 };
 
-// Spanish month name of calendar month m.
-QString monthName(int m);
-
 class RateGridScreen : public QWidget {
     Q_OBJECT
 public:

@@ -1,9 +1,13 @@
 #include "RateRules.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QUuid>
+#include <algorithm>
 #include <filesystem>
+#include <set>
 
 namespace rates {
 
@@ -52,25 +56,46 @@ void YearGrid::load(Table& table) {
     }
 }
 
-void YearGrid::loadText(const QString& text) {
+std::optional<QString> YearGrid::loadText(const QString& text) {
     QStringList lines = text.split(QLatin1Char('\n'));
     if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();   // final line break
-    auto number = [](const QString& field, int decimals) {
-        std::optional<Decimal> v = Decimal::parse(field.trimmed());
-        if (!v) return Decimal();
-        Decimal r = v->rounded(decimals);
-        return r.abs() >= Decimal(100) ? Decimal() : r;   // more than a cell holds
-    };
-    rows_.clear();
-    for (QString line : lines) {
+    const int dec = cellDecimals(series_);
+    std::vector<GridRow> rows;
+    for (int l = 0; l < lines.size(); ++l) {
+        QString line = lines[l];
         if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
         const QStringList f = line.split(QLatin1Char('|'));
         GridRow row;
-        row.dia = static_cast<int>(number(f.value(0), 0).toLongLong());
-        for (int c = 0; c < 12; ++c)
-            row.mm[months_[c]] = number(f.value(c + 1), cellDecimals(series_));
-        rows_.push_back(row);
+        const std::optional<Decimal> day = Decimal::parse(f.value(0).trimmed());
+        if (day && day->rounded(0).abs() < Decimal(100)) row.dia = static_cast<int>(day->rounded(0).toLongLong());
+        // A line without a day (a heading) gives a row that stores nothing;
+        // in a day's line every cell must be a value a cell can hold.
+        const bool dayLine = row.dia >= 1 && row.dia <= 31;
+        for (int c = 0; c < 12; ++c) {
+            const QString field = f.value(c + 1).trimmed();
+            if (field.isEmpty()) continue;
+            // The file's numbers: digits with "." as the decimal point only.
+            static const QRegularExpression plain(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)$"));
+            const std::optional<Decimal> v =
+                plain.match(field).hasMatch() ? Decimal::parse(field) : std::optional<Decimal>();
+            QString why;
+            if (v && v->sign() < 0)
+                why = QStringLiteral("valor negativo");
+            else if (dayLine && !v)
+                why = QStringLiteral("no es un número");
+            else if (dayLine && v->rounded(dec).abs() >= Decimal(100))
+                why = QStringLiteral("mayor a lo que admite la celda");
+            if (!why.isEmpty())
+                return QStringLiteral("línea %1, columna %2 (%3): %4, %5")
+                    .arg(l + 1)
+                    .arg(c + 2)
+                    .arg(monthName(months_[c]), field, why);
+            if (v && v->rounded(dec).abs() < Decimal(100)) row.mm[months_[c]] = v->rounded(dec);
+        }
+        rows.push_back(row);
     }
+    rows_ = std::move(rows);
+    return std::nullopt;
 }
 
 void YearGrid::setCell(int r, int c, const Decimal& v) { rows_[r].mm[months_[c]] = v; }
@@ -271,9 +296,131 @@ const data::FieldDef* fieldOf(const Table& t, const QString& name) {
 }
 
 struct SourceRow {
+    int recno = 0;
     QDate date;
     Decimal value, previous;
 };
+
+QString typeName(char t) {
+    switch (t) {
+    case 'C': return QStringLiteral("carácter");
+    case 'D': return QStringLiteral("fecha");
+    case 'T': return QStringLiteral("fecha y hora");
+    case 'L': return QStringLiteral("lógico");
+    case 'M': return QStringLiteral("memo");
+    default: return isNumeric(t) ? QStringLiteral("numérico") : QStringLiteral("desconocido");
+    }
+}
+
+// What keeps the source's date and value fields from being read: those
+// missing, then those of another type. Empty when both can be read.
+QString fieldFault(const Table& src, const QString& field) {
+    const data::FieldDef* fd = fieldOf(src, kDateField);
+    const data::FieldDef* fv = fieldOf(src, field);
+    QStringList missing, wrong;
+    if (!fd) missing << kDateField;
+    if (!fv) missing << field;
+    if (missing.size() == 2)
+        return QStringLiteral("NO TIENE LOS CAMPOS FECHA Y ") + field;
+    if (!missing.isEmpty()) return QStringLiteral("NO TIENE EL CAMPO ") + missing.front();
+    if (fd->type != 'D' && fd->type != 'T')
+        wrong << QStringLiteral("EL CAMPO FECHA ES DE TIPO %1 (%2), DEBE SER DE TIPO FECHA")
+                     .arg(QChar::fromLatin1(fd->type), typeName(fd->type));
+    if (!isNumeric(fv->type))
+        wrong << QStringLiteral("EL CAMPO %1 ES DE TIPO %2 (%3), DEBE SER NUMÉRICO")
+                     .arg(field, QChar::fromLatin1(fv->type), typeName(fv->type));
+    return wrong.join(QStringLiteral("; "));
+}
+
+// Dates as dd/mm/yyyy, runs of consecutive days as "from al to".
+QString dateRuns(std::vector<QDate> dates) {
+    std::sort(dates.begin(), dates.end());
+    QStringList out;
+    for (std::size_t i = 0; i < dates.size();) {
+        std::size_t j = i;
+        while (j + 1 < dates.size() && dates[j + 1] <= dates[j].addDays(1)) ++j;
+        out << (dates[j] == dates[i] ? dmy(dates[i]) : dmy(dates[i]) + QStringLiteral(" al ") + dmy(dates[j]));
+        i = j + 1;
+    }
+    return out.join(QStringLiteral(", "));
+}
+
+// The source rows of the fiscal year that can be imported, and each row
+// left out with its reason; two different values for one date are a
+// conflict (the import is refused), the same value twice is kept once.
+struct SourceRead {
+    std::vector<SourceRow> rows;
+    QStringList conflicts;   // "dd/mm/yyyy: v (fila n), w (fila m)"
+    QStringList leftOut;     // one line per reason
+};
+
+SourceRead readSource(Table& src, const QString& field, bool hasPrev, int dec, const QDate& ini,
+                      const QDate& fin) {
+    SourceRead out;
+    std::vector<SourceRow> taken;
+    std::vector<QDate> zero, outside;
+    QStringList negative, noDate;
+    src.forEach([&](int recno, const data::Record& r) {
+        const QDate d = r.date(kDateField);
+        const Decimal v = r.num(field).rounded(dec);
+        if (!d.isValid())
+            noDate << QStringLiteral("fila %1").arg(recno);
+        else if (d < ini || d > fin)
+            outside.push_back(d);
+        else if (v.sign() == 0)
+            zero.push_back(d);
+        else if (v.sign() < 0)
+            negative << QStringLiteral("%1 (fila %2, %3)").arg(dmy(d)).arg(recno).arg(v.toString(dec));
+        else
+            taken.push_back({recno, d, v, hasPrev ? r.num(kPrevUfvField).rounded(6) : Decimal()});
+        return true;
+    });
+    // One row per date: the first of each date in the source's order.
+    std::map<QDate, std::vector<const SourceRow*>> byDate;
+    for (const SourceRow& row : taken) byDate[row.date].push_back(&row);
+    QStringList repeated;
+    for (const auto& [date, same] : byDate) {
+        bool differ = false;
+        for (const SourceRow* row : same) differ = differ || row->value != same.front()->value;
+        if (differ) {
+            QStringList values;
+            for (const SourceRow* row : same)
+                values << QStringLiteral("%1 (fila %2)").arg(row->value.toString(dec)).arg(row->recno);
+            out.conflicts << dmy(date) + QStringLiteral(": ") + values.join(QStringLiteral(", "));
+            continue;
+        }
+        for (std::size_t i = 1; i < same.size(); ++i)
+            repeated << QStringLiteral("%1 (fila %2, igual a la fila %3)")
+                            .arg(dmy(date)).arg(same[i]->recno).arg(same.front()->recno);
+    }
+    for (const SourceRow& row : taken)
+        if (byDate[row.date].front() == &row) out.rows.push_back(row);
+    if (!negative.isEmpty()) out.leftOut << QStringLiteral("valor negativo: ") + negative.join(QStringLiteral(", "));
+    if (!zero.empty()) out.leftOut << QStringLiteral("valor 0: ") + dateRuns(zero);
+    if (!repeated.isEmpty())
+        out.leftOut << QStringLiteral("fecha repetida con el mismo valor: ") + repeated.join(QStringLiteral(", "));
+    if (!noDate.isEmpty()) out.leftOut << QStringLiteral("sin fecha válida: ") + noDate.join(QStringLiteral(", "));
+    if (!outside.empty()) {
+        const auto [lo, hi] = std::minmax_element(outside.begin(), outside.end());
+        out.leftOut << QStringLiteral("fuera de la gestión %1: %2 fila(s), %3")
+                           .arg(period(ini, fin))
+                           .arg(outside.size())
+                           .arg(*lo == *hi ? QStringLiteral("del ") + dmy(*lo)
+                                           : QStringLiteral("del %1 al %2").arg(dmy(*lo), dmy(*hi)));
+    }
+    return out;
+}
+
+// Dates of the fiscal year that hold a value greater than 0.
+int datesWithValue(Table& t, const QString& field, const QDate& ini, const QDate& fin) {
+    std::set<QDate> dates;
+    t.forEach([&](int, const data::Record& r) {
+        const QDate d = r.date(kDateField);
+        if (d.isValid() && d >= ini && d <= fin && r.num(field).sign() > 0) dates.insert(d);
+        return true;
+    });
+    return static_cast<int>(dates.size());
+}
 
 }  // namespace
 
@@ -299,38 +446,34 @@ ImportResult importFromFolder(Series series, const QString& yearFolder, const QS
                            kNoData, Icon::None, kPathBox);
     }
     const QString field = fieldName(series);
-    const QString sourceFile = QFileInfo(Table::findFile(sourceFolder, sourceName)).fileName();
+    // The source file as the user knows it: the folder, "/" and the file.
+    const QString sourceFile = QDir::toNativeSeparators(
+        QDir(sourceFolder).filePath(QFileInfo(Table::findFile(sourceFolder, sourceName)).fileName()));
+    const QString fileText = QStringLiteral("EL ARCHIVO ( ") + sourceFile + QStringLiteral(" ) ");
+    const int dec = cellDecimals(series);
 
-    std::vector<SourceRow> rows;
+    SourceRead read;
     try {
         std::unique_ptr<Table> src = Table::open(sourceFolder, sourceName, data::OpenMode::Shared);
         if (!src->damage().isEmpty())
-            return refused(QStringLiteral("EL ARCHIVO ( ") + path + QStringLiteral(" ") + sourceFile +
-                               QStringLiteral(" ) ESTA DAÑADO: ") + src->damage(),
-                           kNoData, Icon::Stop, kPathBox);
-        const data::FieldDef* fd = fieldOf(*src, kDateField);
-        const data::FieldDef* fv = fieldOf(*src, field);
-        if (!fd || (fd->type != 'D' && fd->type != 'T') || !fv || !isNumeric(fv->type))
-            return refused(QStringLiteral("EL ARCHIVO ( ") + path + QStringLiteral(" ") + sourceFile +
-                               QStringLiteral(" ) NO TIENE LOS CAMPOS FECHA Y ") + field +
-                               QStringLiteral(" "),
-                           kNoData, Icon::Stop, kPathBox);
+            return refused(fileText + QStringLiteral("ESTA DAÑADO: ") + src->damage(), kNoData, Icon::Stop, kPathBox);
+        const QString fault = fieldFault(*src, field);
+        if (!fault.isEmpty()) return refused(fileText + fault + QStringLiteral(" "), kNoData, Icon::Stop, kPathBox);
         const data::FieldDef* fp = series == Series::Ufv ? fieldOf(*src, kPrevUfvField) : nullptr;
-        bool hasPrev = fp && isNumeric(fp->type);
-        const int dec = cellDecimals(series);
-        src->forEach([&](int, const data::Record& r) {
-            QDate d = r.date(kDateField);
-            Decimal v = r.num(field);
-            if (d.isValid() && d >= ini && d <= fin && v.sign() > 0)
-                rows.push_back({d, v.rounded(dec),
-                                hasPrev ? r.num(kPrevUfvField).rounded(6) : Decimal()});
-            return true;
-        });
+        read = readSource(*src, field, fp && isNumeric(fp->type), dec, ini, fin);
     } catch (const data::TableError& e) {
-        return refused(QStringLiteral("NO SE PUEDE LEER EL ARCHIVO ( ") + path + QStringLiteral(" ") +
-                           sourceFile + QStringLiteral(" ): ") + e.message(),
+        return refused(QStringLiteral("NO SE PUEDE LEER EL ARCHIVO ( ") + sourceFile + QStringLiteral(" ): ") +
+                           e.message(),
                        kNoData, Icon::Stop, kPathBox);
     }
+    // Every writer keeps one value per date: a source that gives two for
+    // one date is not taken, since nothing tells which of them is right.
+    if (!read.conflicts.isEmpty())
+        return refused(fileText + QStringLiteral("TIENE VALORES DISTINTOS PARA UNA MISMA FECHA:\n") +
+                           read.conflicts.join(u'\n') +
+                           QStringLiteral("\n\nCORRIJA EL ARCHIVO; LOS DATOS EXISTENTES NO FUERON MODIFICADOS. "),
+                       importTitle(series), Icon::Stop, kPathBox);
+    const std::vector<SourceRow>& rows = read.rows;
     if (rows.empty())
         return refused(QStringLiteral("NO EXISTEN DATOS DE LA GESTION  ") + period(ini, fin) +
                            QStringLiteral("  EN LA RUTA ( ") + path + QStringLiteral(" )"),
@@ -355,6 +498,13 @@ ImportResult importFromFolder(Series series, const QString& yearFolder, const QS
                            QStringLiteral(".\nDEBEN ABANDONAR LOS DEMAS USUARIOS PARA IMPORTAR LOS DATOS.\n"
                                           "LOS DATOS EXISTENTES NO FUERON MODIFICADOS. "),
                        importTitle(series), Icon::Stop, kPathBox);
+    }
+
+    int before = 0;
+    try {
+        before = datesWithValue(*excl, field, ini, fin);
+    } catch (const data::TableError&) {
+        // An unreadable old table is replaced all the same; its count is 0.
     }
 
     // The new content goes to a file of its own, which then replaces the
@@ -401,8 +551,16 @@ ImportResult importFromFolder(Series series, const QString& yearFolder, const QS
     ImportResult r;
     r.status = ImportResult::Done;
     r.rows = static_cast<int>(rows.size());
-    r.notice = {QStringLiteral("COPIA CONCLUIDA \n\n%1 registros importados").arg(r.rows),
-                QStringLiteral("COPIA DE DATOS"), Icon::None, {}};
+    QString done = QStringLiteral("COPIA CONCLUIDA \n\nFechas de la gestión con %1: antes %2, ahora %3 "
+                                  "(%4 registros importados).")
+                       .arg(series == Series::ExchangeRate ? QStringLiteral("tipo de cambio") : QStringLiteral("UFV"))
+                       .arg(before)
+                       .arg(r.rows)
+                       .arg(r.rows);
+    if (!read.leftOut.isEmpty())
+        done += QStringLiteral("\n\nFilas de ") + sourceFile + QStringLiteral(" no importadas:\n- ") +
+                read.leftOut.join(QStringLiteral("\n- "));
+    r.notice = {done, QStringLiteral("COPIA DE DATOS"), Icon::None, {}};
     return r;
 }
 
@@ -414,7 +572,10 @@ ImportResult importTextFile(const QString& path, YearGrid& grid) {
     if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly))
         return refused(QStringLiteral("NO EXISTEN DATOS EN LA RUTA ( ") + path + QStringLiteral(" )"),
                        kNoData, Icon::None, kTextPathBox);
-    grid.loadText(QString::fromLatin1(f.readAll()));
+    if (const auto fault = grid.loadText(QString::fromLatin1(f.readAll())))
+        return refused(QStringLiteral("NO SE PUEDE LEER EL ARCHIVO ( ") + path + QStringLiteral(" ), ") + *fault +
+                           QStringLiteral(".\nCORRIJA EL ARCHIVO; NO SE CARGÓ NINGÚN DATO. "),
+                       kNoData, Icon::Stop, kTextPathBox);
     ImportResult r;
     r.status = ImportResult::Done;
     r.rows = grid.rowCount();

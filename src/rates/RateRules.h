@@ -25,6 +25,9 @@ QString tableName(Series s);     // "CN_TC" / "CN_UFV"
 QString fieldName(Series s);     // "TC" / "UFV"
 int cellDecimals(Series s);      // 5 / 6
 
+// Spanish month name of calendar month m.
+QString monthName(int m);
+
 // dd/mm/yyyy; empty for the empty date.
 QString dmy(const QDate& d);
 // Parses dd/mm/yyyy; a null date for anything else.
@@ -49,8 +52,11 @@ public:
     // values so loaded are what "changed" is measured against.
     void load(data::Table& table);
     // Replaces the rows by the lines of a text file: day number, then the
-    // twelve values in fiscal-year order, separated by "|".
-    void loadText(const QString& text);
+    // twelve values in fiscal-year order, separated by "|". A value that
+    // cannot be taken (negative anywhere; in a line of a day 1 to 31, also
+    // text that is no number or more than a cell holds) leaves the rows as
+    // they were and is returned as "línea L, columna C (month): why".
+    std::optional<QString> loadText(const QString& text);
 
     int rowCount() const { return static_cast<int>(rows_.size()); }
     const GridRow& row(int r) const { return rows_[r]; }

@@ -1,11 +1,15 @@
 #include "Excel2.h"
 
 #include "data/CodePage.h"
+#include "data/SharedRights.h"
+
+#include <QFileInfo>
 
 #include <QLocale>
 #include <QSaveFile>
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace reports {
 
@@ -14,7 +18,7 @@ namespace {
 // BIFF2 record identifiers.
 constexpr quint16 kBlank = 0x0001, kNumber = 0x0003, kLabel = 0x0004, kEof = 0x000A, kBof = 0x0009,
                   kDimensions = 0x0000, kFont = 0x0031, kFormat = 0x001E, kColWidth = 0x0024,
-                  kCodePage = 0x0042;
+                  kCodePage = 0x0042, kXf = 0x0043;
 // The code page the texts are written in (Windows-1252).
 constexpr quint16 kWindows1252 = 1252;
 
@@ -45,10 +49,14 @@ public:
 
 QByteArray le16(quint16 v) { return QByteArray().append(char(v & 0xFF)).append(char(v >> 8)); }
 
-// Row, column and the three attribute bytes (format index in the second).
+// Row, column and the three attribute bytes. The file holds one cell style
+// (XF record) per number format, in the same order, so a cell names its
+// style in the first byte and its format again in the second: readers that
+// go by the styles (LibreOffice) and readers that go by the cell's own
+// format (xlrd) both show the cell alike.
 QByteArray cellHead(int row, int col, int format) {
     QByteArray h = le16(quint16(row)) + le16(quint16(col));
-    h.append(char(0)).append(char(format & 0x3F)).append(char(0));
+    h.append(char(format & 0x3F)).append(char(format & 0x3F)).append(char(0));
     return h;
 }
 
@@ -95,6 +103,10 @@ QByteArray Excel2Sheet::bytes() const {
         QByteArray s(f);
         o.record(kFormat, QByteArray(1, char(s.size())) + s);
     }
+    // The cell styles: font 0, the format of the same place, locked (as a
+    // new sheet's cells are), general alignment, no borders.
+    for (int i = 0; i < int(std::size(kFormats)); ++i)
+        o.record(kXf, QByteArray().append(char(0)).append(char(0)).append(char(0x40 | i)).append(char(0)));
     for (int c = 0; c < ncols; ++c) {
         const auto& col = columns_[c];
         int chars = col.kind == Excel2Column::Text ? std::clamp(col.width, 8, 60)
@@ -142,11 +154,14 @@ bool Excel2Sheet::save(const QString& path, QString* error) const {
         if (error) *error = tooManyRowsText();
         return false;
     }
+    const bool existed = QFileInfo::exists(path);
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes()) < 0 || !f.commit()) {
         if (error) *error = f.errorString();
         return false;
     }
+    // A file replaced keeps its rights; a new one takes its folder's.
+    if (!existed) data::takeFolderGroupRights(path);
     return true;
 }
 

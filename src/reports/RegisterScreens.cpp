@@ -1,4 +1,5 @@
 #include "RegisterScreens.h"
+#include "shell/FieldBoxes.h"
 
 #include "Progress.h"
 #include "ReportScreen.h"
@@ -346,7 +347,9 @@ reg::RangeSelection RangeReportScreen::selection() const {
 void RangeReportScreen::checkFrom() {
     if (checking_) return;
     checking_ = true;
-    if (auto n = reg::checkFromDate(rates::dateOfBox(from_), ctx_.session.fecha_inie, ctx_.session.fecha_fine))
+    if (auto n = shell::invalidDate(from_))
+        refuse(*n);
+    else if (auto n = reg::checkFromDate(rates::dateOfBox(from_), ctx_.session.fecha_inie, ctx_.session.fecha_fine))
         refuse(*n);
     checking_ = false;
 }
@@ -354,12 +357,16 @@ void RangeReportScreen::checkFrom() {
 void RangeReportScreen::checkTo() {
     if (checking_) return;
     checking_ = true;
-    if (auto n = reg::checkToDate(rates::dateOfBox(from_), rates::dateOfBox(to_))) refuse(*n);
+    if (auto n = shell::invalidDate(to_))
+        refuse(*n);
+    else if (auto n = reg::checkToDate(rates::dateOfBox(from_), rates::dateOfBox(to_)))
+        refuse(*n);
     checking_ = false;
 }
 
 void RangeReportScreen::printReport() {
     const reg::RangeSelection s = selection();
+    if (auto n = shell::invalidDate({from_, to_})) return refuse(*n);
     if (auto n = reg::checkRange(s, ctx_.session.fecha_inie, ctx_.session.fecha_fine)) return refuse(*n);
     run([&] {
         const reg::RegPrepared p = reg::prepareRange(journal_, ctx_.session.folder, s, diario());
@@ -370,6 +377,7 @@ void RangeReportScreen::printReport() {
 
 void RangeReportScreen::exportSheet() {
     const reg::RangeSelection s = selection();
+    if (auto n = shell::invalidDate({from_, to_})) return refuse(*n);
     if (auto n = reg::checkRange(s, ctx_.session.fecha_inie, ctx_.session.fecha_fine)) return refuse(*n);
     run([&] {
         const reg::RegPrepared p = reg::prepareRange(journal_, ctx_.session.folder, s);

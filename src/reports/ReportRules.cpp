@@ -127,6 +127,35 @@ Rows fillMonth(const QString& folder, const Filter& f) {
     return out;
 }
 
+int countMonth(const QString& folder, const Filter& f) {
+    auto itemm = data::Table::open(folder, QStringLiteral("AF_ITEMM"));
+    const auto& def = itemm->def();
+    const int mes = def.fieldIndex(QStringLiteral("NO_MES"));
+    struct Want {
+        int field;
+        long long value;
+    };
+    std::vector<Want> wants;
+    auto want = [&](const char* field, const std::optional<long long>& v) {
+        if (v) wants.push_back({def.fieldIndex(QString::fromLatin1(field)), *v});
+    };
+    want("NO_DISTR", f.unit);
+    want("NO_RUBRO", f.category);
+    want("NO_DIVI", f.division);
+    want("NO_FINAN", f.project);
+    want("NO_NUCLEO", f.city);
+    want("NO_UGRAL", f.building);
+    int n = 0;
+    itemm->forEach([&](int, const Record& r) {
+        if (r.at(mes).toInt() != f.month) return true;
+        for (const Want& w : wants)
+            if (w.field < 0 || r.at(w.field).toDecimal().toLongLong() != w.value) return true;
+        ++n;
+        return true;
+    });
+    return n;
+}
+
 std::optional<MonthHeader> monthHeader(const QString& folder, int month) {
     auto ctrlm = data::Table::open(folder, QStringLiteral("AF_CTRLM"));
     std::optional<MonthHeader> h;

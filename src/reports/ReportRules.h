@@ -110,6 +110,9 @@ Filter filterFor(ReportId id, const Selection& s);
 // order, copied by field name into work rows. AF_ITEMM is opened for the
 // fill only and released at once.
 Rows fillMonth(const QString& folder, const Filter& f);
+// How many live AF_ITEMM rows of `folder` pass the filter, counted without
+// building them (a refusal that depends on the count comes at once).
+int countMonth(const QString& folder, const Filter& f);
 // The first AF_CTRLM row of the month; nullopt when there is none.
 std::optional<MonthHeader> monthHeader(const QString& folder, int month);
 // TC_UFV of the month's first AF_CTRLM row: 1 exchange rate, 2 UFV (0 when

@@ -8,6 +8,7 @@
 #include "shell/Procs.h"
 #include "shell/Look.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -28,6 +29,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 
 namespace reports {
 
@@ -119,6 +121,20 @@ std::vector<std::pair<long long, QString>> catalogRows(const QString& folder, co
 }
 
 }  // namespace
+
+RowProgress oneDisplay(shell::Messenger& msg, RowProgress inner) {
+    auto cleared = std::make_shared<bool>(false);
+    return [&msg, inner = std::move(inner), cleared](int done, int total) {
+        const bool go = inner(done, total);
+        // The progress dialog is window-modal over the application while it
+        // shows: the wait message under it goes.
+        const QWidget* top = QApplication::activeModalWidget();
+        const bool shown = top && top->isVisible() && top->objectName() == QLatin1String("progreso");
+        if (shown && !*cleared) msg.clearWait();
+        *cleared = shown;
+        return go;
+    };
+}
 
 const ScreenSpec& screenSpec(ReportId id) {
     for (const auto& s : specs())
@@ -415,7 +431,8 @@ void ReportScreen::printReport() {
         data::Table& shown = spec_.detail ? work_->table() : totals_->table();
         Prepared p;
         try {
-            p = prepareInto(spec_.id, folder, sel, true, shown, shell::reportHeader(ctx_.session), progress.rows());
+            p = prepareInto(spec_.id, folder, sel, true, shown, shell::reportHeader(ctx_.session),
+                            oneDisplay(msg(), progress.rows()));
         } catch (const Cancelled&) {
             msg().clearWait();
             return;
@@ -487,10 +504,10 @@ void ReportScreen::exportSheet() {
         WorkProgress progress(this, spec_.title.trimmed());
         // The rows go from the register to the workbook as they come.
         bool writing = false;
-        const RowProgress told = [&](int done, int total) {
+        const RowProgress told = oneDisplay(msg(), [&](int done, int total) {
             return progress.step(writing ? QStringLiteral("Generando el libro…") : WorkProgress::preparingText(), done,
                                  total);
-        };
+        });
         Prepared p;
         QString path;
         try {
@@ -500,7 +517,7 @@ void ReportScreen::exportSheet() {
                     progress.finish();
                     msg().clearWait();
                     const SheetSpec setup = sheetSpecFor(spec_.id, run, sel);
-                    path = writeWorkbookFile(msg(), setup.sheetName, [&](const QString& file, QString* error) {
+                    path = writeWorkbookFile(msg(), workbookStem(spec_.id, run.header), [&](const QString& file, QString* error) {
                         writing = true;
                         const bool written = writeWorkbook(setup, rows, file, error);
                         progress.finish();
@@ -526,7 +543,7 @@ void ReportScreen::exportSheet() {
         msg().clearWait();
 }
 
-QString writeWorkbookFile(shell::Messenger& msg, const QString& sheetName,
+QString writeWorkbookFile(shell::Messenger& msg, const QString& fileStem,
                           const std::function<bool(const QString& path, QString* error)>& write) {
     shell::waitWindowsCentrado(msg, QStringLiteral("Espere un momento ...\n\nGENERANDO EL ARCHIVO EN FORMATO EXCEL"),
                                QStringLiteral("NOWAIT"));
@@ -537,8 +554,14 @@ QString writeWorkbookFile(shell::Messenger& msg, const QString& sheetName,
         msg.show(error, QString::fromLatin1(kNoSpreadsheetTitle), shell::Icon::Stop);
         return {};
     }
-    const QString path = QDir(dir).filePath(
-        sheetName + "_" + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmsszzz")) + ".xlsx");
+    // Named for the report and the moment; a name taken already (two
+    // workbooks in one millisecond) moves on to the next one.
+    QDateTime at = QDateTime::currentDateTime();
+    QString path;
+    do {
+        path = QDir(dir).filePath(fileStem + "_" + at.toString(QStringLiteral("yyyyMMdd_hhmmsszzz")) + ".xlsx");
+        at = at.addMSecs(1);
+    } while (QFileInfo::exists(path) || QFileInfo(path).isSymLink());
     bool written = false;
     try {
         written = write(path, &error);
@@ -566,9 +589,9 @@ void openWrittenWorkbook(shell::Messenger& msg, const QString& path) {
     msg.show(sheetClosingText(path), QString::fromLatin1(kSheetClosingTitle), shell::Icon::Information);
 }
 
-QString writeAndOpenWorkbook(shell::Messenger& msg, const QString& sheetName,
+QString writeAndOpenWorkbook(shell::Messenger& msg, const QString& fileStem,
                              const std::function<bool(const QString& path, QString* error)>& write) {
-    const QString path = writeWorkbookFile(msg, sheetName, write);
+    const QString path = writeWorkbookFile(msg, fileStem, write);
     if (!path.isEmpty()) openWrittenWorkbook(msg, path);
     return path;
 }
@@ -581,12 +604,34 @@ void ReportScreen::writeForm605File() {
     }
     if (!shell::reportFailures(msg(), [&] {
         const QString& folder = ctx_.session.folder;
+        const QString folderText = folder_ ? folder_->text() : QString();
+        // Counted first: an empty selection, a missing folder and a selection
+        // the format cannot hold are refused at once, before any work; an
+        // earlier file is replaced only when agreed.
+        const int count = countMonth(folder, filterFor(spec_.id, sel));
+        if (count == 0) {
+            refuse(noRowsNotice(spec_.id));
+            return;
+        }
+        if (auto n = checkForm605Folder(folderText)) {
+            refuse(*n);
+            return;
+        }
+        if (count + 1 > Excel2Sheet::kMaxRows) {
+            msg().show({QStringLiteral("No se pudo grabar el archivo\n") + form605Path(folderText) + "\n" +
+                            Excel2Sheet::tooManyRowsText(count),
+                        QString::fromLatin1(kForm605Title), shell::Icon::Stop, {}});
+            return;
+        }
+        if (auto q = form605ReplaceQuestion(folderText);
+            q && !msg().ask(*q, QString::fromLatin1(kForm605Title), shell::Icon::Question))
+            return;
         msg().wait(processingText(), 0, true);
         WorkProgress progress(this, spec_.title.trimmed());
         Prepared p;
         try {
             p = prepareInto(spec_.id, folder, sel, true, work_->table(), shell::reportHeader(ctx_.session),
-                            progress.rows());
+                            oneDisplay(msg(), progress.rows()));
         } catch (const Cancelled&) {
             msg().clearWait();
             return;
@@ -595,20 +640,6 @@ void ReportScreen::writeForm605File() {
         msg().clearWait();
         if (p.refusal) {
             refuse(*p.refusal);
-            return;
-        }
-        const QString folderText = folder_ ? folder_->text() : QString();
-        if (auto n = checkForm605Folder(folderText)) {
-            refuse(*n);
-            return;
-        }
-        // A selection the format cannot hold is refused before anything is
-        // asked or written (and before its rows are read); an earlier file
-        // is replaced only when agreed.
-        if (p.count + 1 > Excel2Sheet::kMaxRows) {
-            msg().show({QStringLiteral("No se pudo grabar el archivo\n") + form605Path(folderText) + "\n" +
-                            Excel2Sheet::tooManyRowsText(p.count),
-                        QString::fromLatin1(kForm605Title), shell::Icon::Stop, {}});
             return;
         }
         Rows rows = readRows(work_->table());
@@ -620,9 +651,6 @@ void ReportScreen::writeForm605File() {
             r.set("IMPBAJA_BS", 0);
         }
         store(work_->table(), rows);
-        if (auto q = form605ReplaceQuestion(folderText);
-            q && !msg().ask(*q, QString::fromLatin1(kForm605Title), shell::Icon::Question))
-            return;
         msg().show(writeForm605(rows, folderText));
     }))
         msg().clearWait();
@@ -644,6 +672,7 @@ void ReportScreen::closeEvent(QCloseEvent* e) {
 void registerScreens(shell::ScreenRegistry& registry) {
     // The workbooks of earlier runs that are no longer open go at start-up.
     removeOldWorkbooks(reportOutputs().workbookFolder);
+    removeOldFreshFolders();
     for (ReportId id : allReports()) {
         const ScreenSpec& setup = screenSpec(id);
         registry.add(setup.screen, [&setup](shell::ScreenContext& ctx) {

@@ -58,18 +58,22 @@ struct ReportOutputs {
 ReportOutputs& reportOutputs();
 
 // The workbook flow of the report screens: the wait message, the workbook
-// folder, a file named after the sheet and the time that `write` fills, then
+// folder, a file named `fileStem` (the report's name) and the time that
+// `write` fills (never an existing file), then
 // the file opened for the user and the message naming it. Every failure is
 // shown. Returns the path written (empty when nothing was); an exception of
 // `write` (a cancel) goes to the caller with the wait message cleared.
-QString writeAndOpenWorkbook(shell::Messenger& msg, const QString& sheetName,
+QString writeAndOpenWorkbook(shell::Messenger& msg, const QString& fileStem,
                              const std::function<bool(const QString& path, QString* error)>& write);
 // Its two halves: the file written (the wait message, the folder, the name,
 // the failure shown; the path, or empty), then the file opened for the user
 // with the message naming it.
-QString writeWorkbookFile(shell::Messenger& msg, const QString& sheetName,
+QString writeWorkbookFile(shell::Messenger& msg, const QString& fileStem,
                           const std::function<bool(const QString& path, QString* error)>& write);
 void openWrittenWorkbook(shell::Messenger& msg, const QString& path);
+// A report's progress callback that takes the wait message away once the
+// progress display shows the count: one display at a time.
+RowProgress oneDisplay(shell::Messenger& msg, RowProgress inner);
 
 class ReportScreen : public QWidget {
     Q_OBJECT

@@ -11,7 +11,17 @@
 #include <functional>
 #include <map>
 
+#include <QSysInfo>
+
+#include <memory>
+#include <optional>
+#include <set>
+#include <vector>
+
 #ifdef Q_OS_UNIX
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 #endif
 
@@ -34,17 +44,18 @@ QString var(const Prepared& p, const char* name) {
 std::vector<SheetColumn> detailColumns(const MonthHeader& h, bool lifeAsHashes) {
     using C = SheetColumn;
     const QString a = dmy(h.feIni), b = dmy(h.feFin);
-    const QString money = QStringLiteral("#,##0.00");
+    const QString money = QString::fromLatin1(kAmountFormat);
     // The index pair of the month's own revaluation index.
     const bool rate = h.kind == 1;
-    const SheetColumn fin = rate ? SheetColumn{"TC_FIN", "T.C. FINAL", C::Index, 7.29, "#0.000"}
-                                 : SheetColumn{"UFV_FIN", "UFV FINAL", C::Index, 7.29, "#0.00000"};
-    const SheetColumn ini = rate ? SheetColumn{"TC_INI", "T.C. INICIO", C::Index, 7.29, "#0.000"}
-                                 : SheetColumn{"UFV_INI", "UFV INICIO", C::Index, 7.29, "#0.00000"};
+    const QString index = QString::fromLatin1(rate ? kRateFormat : kUfvFormat);
+    const SheetColumn fin = rate ? SheetColumn{"TC_FIN", "T.C. FINAL", C::Index, 7.29, index}
+                                 : SheetColumn{"UFV_FIN", "UFV FINAL", C::Index, 7.29, index};
+    const SheetColumn ini = rate ? SheetColumn{"TC_INI", "T.C. INICIO", C::Index, 7.29, index}
+                                 : SheetColumn{"UFV_INI", "UFV INICIO", C::Index, 7.29, index};
     return {
         {"CNO_CODIGO", "CODIGO", C::Text, 16.14, "@", 20},
         {"DESCRIP", "DESCRIPCION", C::Text, 52.29, "@", 250},
-        {"CFE_HIS", "FECHA COMPRA Ó REVALUO", C::Text, 8.57, "@", 10},
+        {"CFE_HIS", "FECHA COMPRA Ó REVALUO", C::Date, 8.57, kDateFormat},
         {"VALORINI", "VALOR INICIAL AL " + a, C::Amount, 13.71, money},
         fin,
         ini,
@@ -65,7 +76,7 @@ std::vector<SheetColumn> summaryColumns(const MonthHeader& h, const QString& cod
                                         const QString& nameField, const QString& nameHeader) {
     using C = SheetColumn;
     const QString a = dmy(h.feIni), b = dmy(h.feFin);
-    const QString money = QStringLiteral("#,##0.00");
+    const QString money = QString::fromLatin1(kAmountFormat);
     return {
         {codeField, "CODIGO ", C::Amount, 7, codeFormat},
         {nameField, nameHeader, C::Text, 33.57, "@", 50},
@@ -178,9 +189,19 @@ public:
                 if (col.cut > 0) t = t.left(col.cut);
                 if (t.isEmpty()) worksheet_write_blank(ws_, lxw_row_t(row_), lxw_col_t(c), f);
                 else worksheet_write_string(ws_, lxw_row_t(row_), lxw_col_t(c), t.toUtf8().constData(), f);
+            } else if (col.form == SheetColumn::Date) {
+                const QDate d = r.at(fieldAt(r, c)).toDate();
+                if (!d.isValid()) {
+                    worksheet_write_blank(ws_, lxw_row_t(row_), lxw_col_t(c), f);
+                } else {
+                    lxw_datetime when{d.year(), d.month(), d.day(), 0, 0, 0};
+                    worksheet_write_datetime(ws_, lxw_row_t(row_), lxw_col_t(c), &when, f);
+                }
             } else {
+                // Amounts with two decimals; an index as stored (the field's
+                // own decimals: three for a rate, six for the UFV).
                 const Decimal d = r.at(fieldAt(r, c)).toDecimal();
-                const Decimal shown = col.form == SheetColumn::Index ? d.rounded(6) : d.rounded(2);
+                const Decimal shown = col.form == SheetColumn::Index ? d : d.rounded(2);
                 // The workbook stores a cell's number as a double.
                 worksheet_write_number(ws_, lxw_row_t(row_), lxw_col_t(c), cellNumber(shown), f);
             }
@@ -204,7 +225,7 @@ public:
             if (t != texts.end()) {
                 worksheet_write_string(ws_, lxw_row_t(row_), lxw_col_t(c), t->second.toUtf8().constData(),
                                        fmt_.get(k));
-            } else if (sum != sums.end() && col.form != SheetColumn::Text) {
+            } else if (sum != sums.end() && (col.form == SheetColumn::Amount || col.form == SheetColumn::Index)) {
                 k.numberFormat = col.numberFormat;
                 worksheet_write_number(ws_, lxw_row_t(row_), lxw_col_t(c), cellNumber(data::round2(sum->second)),
                                        fmt_.get(k));
@@ -222,21 +243,22 @@ public:
         }
     }
 
-    QString value(const Record& r, std::size_t c) {
-        const int i = fieldAt(r, c);
-        if (s_.columns[c].field == "CFE_HIS") return dmy(r.at(i).toDate());
-        return r.at(i).toString();
+    QString value(const Record& r, std::size_t c) { return r.at(fieldAt(r, c)).toString(); }
+
+    // The date field behind a date column: FE_HIS for CFE_HIS (the text the
+    // staging rows carry), the column's own field otherwise.
+    static QString dateSource(const QString& field) {
+        return field.startsWith(QLatin1String("CFE_")) ? field.mid(1) : field;
     }
 
-    // The position in the rows' structure of column c's field (FE_HIS for
-    // the addition date's text), found once per structure: a look-up by name
-    // costs more than the cell.
+    // The position in the rows' structure of column c's field, found once
+    // per structure: a look-up by name costs more than the cell.
     int fieldAt(const Record& r, std::size_t c) {
         if (r.def() != def_) {
             def_ = r.def();
             fields_.clear();
             for (const SheetColumn& col : s_.columns) {
-                const QString name = col.field == "CFE_HIS" ? QStringLiteral("FE_HIS") : col.field;
+                const QString name = col.form == SheetColumn::Date ? dateSource(col.field) : col.field;
                 const int i = def_ ? def_->fieldIndex(name) : -1;
                 if (i < 0) r.get(name);  // the store's message for a field that is not there
                 fields_.push_back(i);
@@ -411,6 +433,20 @@ QString sheetName(const MonthHeader& h) {
            QString::number(h.feFin.isNull() ? 0 : h.feFin.year()).rightJustified(4, '0');
 }
 
+QString workbookStem(ReportId id, const MonthHeader& h) {
+    QString word;
+    switch (id) {
+    case ReportId::Division: word = QStringLiteral("Division"); break;
+    case ReportId::DivisionSummary: word = QStringLiteral("Resumen_Division"); break;
+    case ReportId::Category: word = QStringLiteral("Rubros_Contables"); break;
+    case ReportId::CategorySummary: word = QStringLiteral("Resumen_Rubros_Contables"); break;
+    case ReportId::SpendingGroup: word = QStringLiteral("Partidas"); break;
+    case ReportId::Project: word = QStringLiteral("Proyecto"); break;
+    }
+    return word + QLatin1Char('_') + h.nomMes.trimmed() + QLatin1Char('_') +
+           QString::number(h.feFin.isNull() ? 0 : h.feFin.year()).rightJustified(4, '0');
+}
+
 QString sheetClosingText(const QString& path) {
     QString t = QStringLiteral(
         "Minimice el Sistema y\nabra la APLICACION EXCEL.\n\nGrabe el archivo en EXCEL, para luego\ndar un formato "
@@ -419,50 +455,228 @@ QString sheetClosingText(const QString& path) {
     return t;
 }
 
+QString accountName() {
+    QString name;
+#ifdef Q_OS_UNIX
+    const uid_t uid = ::getuid();
+    struct passwd pw {};
+    struct passwd* found = nullptr;
+    std::vector<char> buf(16384);
+    if (::getpwuid_r(uid, &pw, buf.data(), buf.size(), &found) == 0 && found && found->pw_name)
+        name = QString::fromLocal8Bit(found->pw_name);
+    name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9._-]")), QStringLiteral("_"));
+    if (name.isEmpty() || name.startsWith(QLatin1Char('.'))) name = QString::number(uid);
+#endif
+    return name.isEmpty() ? QStringLiteral("usuario") : name;
+}
+
+namespace {
+
+#ifdef Q_OS_UNIX
+// A folder (not a link) of this account that no one else may write into.
+bool isPrivateFolder(const QString& path, bool groupMayWrite = false) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return false;
+    const mode_t others = groupMayWrite ? S_IWOTH : (S_IWGRP | S_IWOTH);
+    return S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & others) == 0;
+}
+
+QString homeOfAccount() {
+    struct passwd pw {};
+    struct passwd* found = nullptr;
+    std::vector<char> buf(16384);
+    if (::getpwuid_r(::getuid(), &pw, buf.data(), buf.size(), &found) == 0 && found && found->pw_dir)
+        return QString::fromLocal8Bit(found->pw_dir);
+    return {};
+}
+
+// The user's own cache folder, made (for the user only) when missing; empty
+// when there is none that only this account can write into.
+QString privateCacheFolder() {
+    QString base = qEnvironmentVariable("XDG_CACHE_HOME");
+    if (base.isEmpty() || !QDir::isAbsolutePath(base)) {
+        const QString home = homeOfAccount();
+        if (home.isEmpty() || !isPrivateFolder(home, false)) return {};
+        base = QDir(home).filePath(QStringLiteral(".cache"));
+    }
+    if (!QFileInfo::exists(base)) ::mkdir(QFile::encodeName(base).constData(), 0700);
+    return isPrivateFolder(base) ? base : QString();
+}
+#endif
+
+QString freshPrefix() { return QStringLiteral("volminar-xls-") + accountName() + QLatin1Char('-'); }
+
+// The folder made fresh for this process (empty until it is made), and the
+// account it was made for.
+struct Fresh {
+    QString path;
+    long long account = -1;
+};
+Fresh& freshMade() {
+    static Fresh f;
+    return f;
+}
+
+long long processAccount() {
+#ifdef Q_OS_UNIX
+    return ::getuid();
+#else
+    return 0;
+#endif
+}
+
+// The folder made fresh for this process, once (again when the process
+// has changed its account).
+QString freshFolder() {
+    Fresh& f = freshMade();
+    if (f.account != processAccount()) {
+        f.account = processAccount();
+        f.path.clear();
+        QByteArray templ = QFile::encodeName(QDir::temp().filePath(freshPrefix() + QStringLiteral("XXXXXX")));
+#ifdef Q_OS_UNIX
+        if (char* p = ::mkdtemp(templ.data())) f.path = QFile::decodeName(p);
+#endif
+    }
+    return f.path;
+}
+
+// The host a LibreOffice lock file names (",user,host,time,profile;"), or
+// empty when the file says none.
+QString lockHost(const QString& lockPath) {
+    QFile f(lockPath);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    const QList<QByteArray> parts = f.read(4096).split(',');
+    return parts.size() > 2 ? QString::fromUtf8(parts[2]).trimmed() : QString();
+}
+
+}  // namespace
+
 QString userWorkbookFolder() {
-    QString user = qEnvironmentVariable("USER");
-    if (user.isEmpty()) user = qEnvironmentVariable("USERNAME");
-    user.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9._-]")), QStringLiteral("_"));
-    if (user.isEmpty()) user = QStringLiteral("usuario");
-    return QDir::temp().filePath(QStringLiteral("volminar-xls-") + user);
+    const QString name = QStringLiteral("volminar-xls-") + accountName();
+#ifdef Q_OS_UNIX
+    const QString cache = privateCacheFolder();
+    if (!cache.isEmpty()) return QDir(cache).filePath(name);
+#endif
+    const QString fresh = freshFolder();
+    return fresh.isEmpty() ? QDir::temp().filePath(name) : fresh;
 }
 
 bool prepareWorkbookFolder(const QString& folder, QString* error) {
-    QFileInfo info(folder);
-    if (!info.exists()) {
-        if (!QDir().mkpath(folder)) {
+    if (!QFileInfo::exists(folder) && !QFileInfo(folder).isSymLink()) {
+#ifdef Q_OS_UNIX
+        const bool made = ::mkdir(QFile::encodeName(folder).constData(), 0700) == 0;
+#else
+        const bool made = QDir().mkpath(folder);
+#endif
+        if (!made) {
             if (error) *error = QStringLiteral("No se pudo crear la carpeta %1").arg(QDir::toNativeSeparators(folder));
             return false;
         }
-        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        info.refresh();
     }
 #ifdef Q_OS_UNIX
-    if (!info.isDir() || info.isSymLink() || info.ownerId() != ::getuid()) {
+    if (!isPrivateFolder(folder, true)) {
         if (error) *error = QStringLiteral("La carpeta %1 no es del usuario").arg(folder);
         return false;
     }
+    ::chmod(QFile::encodeName(folder).constData(), 0700);
 #endif
     return true;
 }
 
-int removeOldWorkbooks(const QString& folder) {
+OfficeProbe systemOfficeProbe() {
+    OfficeProbe probe;
+#ifdef Q_OS_LINUX
+    // What the processes of this account hold open, read once.
+    auto opened = std::make_shared<std::optional<std::set<std::pair<dev_t, ino_t>>>>();
+    probe.holdsOpen = [opened](const QString& path) {
+        if (!*opened) {
+            std::set<std::pair<dev_t, ino_t>> files;
+            for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+                if (pid.isEmpty() || !pid.at(0).isDigit()) continue;
+                const QString fds = QStringLiteral("/proc/") + pid + QStringLiteral("/fd");
+                for (const QString& fd : QDir(fds).entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot)) {
+                    struct stat st {};
+                    if (::stat(QFile::encodeName(fds + QLatin1Char('/') + fd).constData(), &st) == 0)
+                        files.insert({st.st_dev, st.st_ino});
+                }
+            }
+            *opened = std::move(files);
+        }
+        struct stat st {};
+        if (::stat(QFile::encodeName(path).constData(), &st) != 0) return false;
+        return (*opened)->count({st.st_dev, st.st_ino}) > 0;
+    };
+    probe.officeRunning = [] {
+        static const QStringList office{QStringLiteral("soffice.bin"), QStringLiteral("soffice"),
+                                        QStringLiteral("oosplash"),    QStringLiteral("libreoffice"),
+                                        QStringLiteral("localc"),      QStringLiteral("gnumeric"),
+                                        QStringLiteral("EXCEL.EXE"),   QStringLiteral("excel.exe")};
+        for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            if (pid.isEmpty() || !pid.at(0).isDigit()) continue;
+            struct stat st {};
+            const QString dir = QStringLiteral("/proc/") + pid;
+            if (::stat(QFile::encodeName(dir).constData(), &st) != 0 || st.st_uid != ::getuid()) continue;
+            QFile comm(dir + QStringLiteral("/comm"));
+            if (comm.open(QIODevice::ReadOnly) && office.contains(QString::fromUtf8(comm.readAll()).trimmed()))
+                return true;
+        }
+        return false;
+    };
+#else
+    probe.holdsOpen = [](const QString&) { return false; };
+    probe.officeRunning = [] { return true; };
+#endif
+    return probe;
+}
+
+int removeOldWorkbooks(const QString& folder) { return removeOldWorkbooks(folder, systemOfficeProbe()); }
+
+int removeOldWorkbooks(const QString& folder, const OfficeProbe& probe) {
     static const QRegularExpression written(QStringLiteral("^.+_\\d{8}_\\d{9}\\.xlsx$"));
     QDir dir(folder);
     if (folder.isEmpty() || !dir.exists()) return 0;
 #ifdef Q_OS_UNIX
-    if (QFileInfo(folder).ownerId() != ::getuid()) return 0;
+    if (!isPrivateFolder(folder, true)) return 0;
 #endif
+    const QString host = QSysInfo::machineHostName();
     int removed = 0;
-    for (const QString& name : dir.entryList(QDir::Files)) {
-        if (!written.match(name).hasMatch()) continue;
+    for (const QFileInfo& fi : dir.entryInfoList(QDir::Files | QDir::Hidden)) {
+        const QString name = fi.fileName();
+        if (fi.isSymLink() || !written.match(name).hasMatch()) continue;
+        if (probe.holdsOpen && probe.holdsOpen(fi.filePath())) continue;
         // LibreOffice and Excel keep a lock file beside an open workbook.
-        if (dir.exists(QStringLiteral(".~lock.") + name + QLatin1Char('#')) ||
-            dir.exists(QStringLiteral("~$") + name) || dir.exists(QStringLiteral("~$") + name.mid(2)))
-            continue;
+        QStringList locks;
+        for (const QString& l : {QStringLiteral(".~lock.") + name + QLatin1Char('#'), QStringLiteral("~$") + name,
+                                 QStringLiteral("~$") + name.mid(2)})
+            if (QFileInfo(dir.filePath(l)).isFile()) locks << dir.filePath(l);
+        bool live = false;
+        for (const QString& l : locks) {
+            const QString owner = QFileInfo(l).fileName().startsWith(QLatin1String(".~lock.")) ? lockHost(l) : QString();
+            // A lock of another machine cannot be judged from here: it stays.
+            if (!owner.isEmpty() && owner.compare(host, Qt::CaseInsensitive) != 0) live = true;
+            else if (!probe.officeRunning || probe.officeRunning()) live = true;
+        }
+        if (live) continue;
+        for (const QString& l : locks) QFile::remove(l);
         if (dir.remove(name)) ++removed;
     }
     return removed;
+}
+
+void removeOldFreshFolders() {
+    const QDir temp = QDir::temp();
+    const QString prefix = freshPrefix();
+    // This process's own folder (when it made one) stays.
+    const QString own = freshMade().account == processAccount() ? QFileInfo(freshMade().path).fileName() : QString();
+    for (const QString& name : temp.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        if (!name.startsWith(prefix) || name.size() != prefix.size() + 6 || name == own) continue;
+        const QString path = temp.filePath(name);
+#ifdef Q_OS_UNIX
+        if (!isPrivateFolder(path, true)) continue;
+#endif
+        removeOldWorkbooks(path);
+        temp.rmdir(name);   // only when nothing is left in it
+    }
 }
 
 QString noSpreadsheetText() {

@@ -9,13 +9,18 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <vector>
 
 namespace reports {
 
 struct SheetColumn {
-    enum Form { Text, Amount, Index };
+    // Text: as stored; Amount: two decimals (or the field's, when fewer);
+    // Index: an exchange rate or UFV with the decimals it is stored with;
+    // Date: a date cell, read from the date field behind a "C..." text
+    // column (CFE_HIS shows FE_HIS) or from the field itself.
+    enum Form { Text, Amount, Index, Date };
     QString field;
     QString header;
     Form form = Text;
@@ -56,16 +61,45 @@ struct SheetSpec {
 // The sheet of a report's sheet run.
 SheetSpec sheetSpecFor(ReportId id, const Prepared& p, const Selection& s);
 
-// Where the workbooks of this user are written: a folder of the user's own
-// in the temporary space ("volminar-xls-<user>").
+// Number formats of the sheets' columns.
+inline const char* const kAmountFormat = "#,##0.00";
+inline const char* const kRateFormat = "#0.000";      // exchange rates, N6.3
+inline const char* const kUfvFormat = "#0.000000";    // UFV, N9.6
+inline const char* const kDateFormat = "dd/mm/yyyy";
+
+// The account the program runs under, from the process's user id: its
+// name in the system's user database, else the number. Never taken from
+// the environment.
+QString accountName();
+
+// Where the workbooks of this user are written: "volminar-xls-<account>"
+// in the user's own cache folder (XDG_CACHE_HOME, else ~/.cache of the
+// account's home) when that folder is the user's and no one else may
+// write into it; otherwise a folder made fresh, with a random name, in the
+// temporary space, for this process.
 QString userWorkbookFolder();
 // Creates the folder when missing, for its owner only; false (and `error`)
-// when it cannot be made or belongs to someone else.
+// when it cannot be made, is a link or belongs to someone else.
 bool prepareWorkbookFolder(const QString& folder, QString* error = nullptr);
 // Removes the workbooks the program wrote earlier into `folder` that are no
-// longer open (a spreadsheet program's lock file beside one keeps it).
-// Returns how many went.
+// longer open. A spreadsheet program's lock file beside one keeps it while
+// that program may still have it: the lock names this machine and a
+// spreadsheet program of this account runs, or a process has the workbook
+// open. A lock file left behind by a program that is gone goes with its
+// workbook. Returns how many workbooks went.
 int removeOldWorkbooks(const QString& folder);
+// Whether some process of this account has `path` open, or a spreadsheet
+// program of this account runs (the test of a lock file's owner).
+struct OfficeProbe {
+    std::function<bool(const QString& path)> holdsOpen;
+    std::function<bool()> officeRunning;
+};
+OfficeProbe systemOfficeProbe();
+int removeOldWorkbooks(const QString& folder, const OfficeProbe& probe);
+// The workbook folders made fresh by earlier runs in the temporary space
+// (the account's own, not links): their finished workbooks go, and an
+// emptied folder with them.
+void removeOldFreshFolders();
 
 // The number a cell stores for a decimal: the double nearest to its value,
 // as Decimal::toDouble gives it, without going through its text.
@@ -73,6 +107,9 @@ double cellNumber(const data::Decimal& d);
 
 // The sheet name: "Dep._y_Act._<month>_<year>".
 QString sheetName(const MonthHeader& h);
+// The start of a valuation report's workbook file name, named for the
+// report: "Rubros_Contables_Enero_2026" and the like.
+QString workbookStem(ReportId id, const MonthHeader& h);
 
 // Writes the workbook file. False and `error` set when it cannot be written
 // (no file is left then). The rows are written one by one as they come.

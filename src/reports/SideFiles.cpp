@@ -1,5 +1,7 @@
 #include "SideFiles.h"
 
+#include "data/SharedRights.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <map>
@@ -208,16 +210,30 @@ SideFileResult writeSideFile(const Excel2Sheet& sheet, const QString& rootFolder
         out.error = sheet.tooManyRowsText();
         return out;
     }
-    if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder)) {
-        out.error = QStringLiteral("No se pudo crear la carpeta %1").arg(QDir::toNativeSeparators(folder));
+    QString why;
+    if (!QFileInfo(folder).isDir() && !data::makeSharedFolder(folder, &why)) {
+        out.error = QStringLiteral("No se pudo crear la carpeta %1: %2").arg(QDir::toNativeSeparators(folder), why);
         return out;
     }
     out.ok = sheet.save(out.path, &out.error);
     return out;
 }
 
+namespace {
+SideFileResult tooManyRows(const QString& rootFolder, const QString& fileName, int rows);
+}
+
 SideFileResult ExportDeprecListing(const Rows& printed, int indexKind, const QString& rootFolder,
                                    std::vector<DeprecRow>* listing) {
+    // Counted first: per category a label, a subtotal and a blank row, one
+    // grand total; a listing past the format's rows is refused unbuilt.
+    std::set<Decimal> categories;
+    for (const Record& r : printed) categories.insert(r.num(QStringLiteral("NO_RUBRO")));
+    const int listed = int(printed.size()) + 3 * int(categories.size()) + 1;
+    if (listed + 1 > Excel2Sheet::kMaxRows) {
+        if (listing) listing->clear();
+        return tooManyRows(rootFolder, QString::fromLatin1(kDeprecFile), listed);
+    }
     std::vector<DeprecRow> rows = deprecListing(printed);
     SideFileResult r = writeSideFile(deprecSheet(rows, indexKind), rootFolder, QString::fromLatin1(kDeprecFile));
     if (listing) *listing = std::move(rows);

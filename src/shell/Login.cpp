@@ -1,4 +1,5 @@
 #include "Login.h"
+#include "shell/FieldBoxes.h"
 
 #include "data/Rates.h"
 #include "shell/Procs.h"
@@ -100,7 +101,6 @@ Outcome check(Session& s, Table& usuario, const Attempt& a, data::LockWait& wait
     data::Record r = usuario.read(recno);
     o.accepted = true;
     o.rights = r.str(QStringLiteral("CLAVE1")).trimmed();
-    o.number = r.get(QStringLiteral("NO_USUARIO")).toInt();
     return o;
 }
 
@@ -307,6 +307,10 @@ Decimal LoginScreen::ufvValue() const {
 
 bool LoginScreen::leaveDate() {
     const Session& s = ctx_.session;
+    if (auto n = invalidDate(fecha_)) {
+        s.msg().show(*n);
+        return false;
+    }
     if (auto n = login::periodCheck(s.fecha_inie, s.fecha_fine, typedDate())) {
         s.msg().show(*n);
         return false;
@@ -372,6 +376,11 @@ void LoginScreen::accept() {
         return;
     }
     Session& s = ctx_.session;
+    if (auto n = invalidDate(fecha_)) {
+        s.msg().show(*n);
+        fecha_->setFocus(Qt::ActiveWindowFocusReason);
+        return;
+    }
     login::Attempt a{typedDate(), usuario_->text(), clave_->text()};
     login::Outcome o = login::check(s, *usuario_t, a, s.msg());
     if (!o.accepted) {
@@ -386,8 +395,6 @@ void LoginScreen::accept() {
         return;
     }
     s.binario_ = o.rights;
-    s.no_usuariox = o.number;
-    s.cod_usu_ = o.number;
     if (ctx_.bars) applyRights(readOptions(*cnOpcio_), s.binario_, *ctx_.bars);
     const Decimal tc = rateValue(), ufv = ufvValue();
     // Only what the user typed is stored, or a rate proposed from another

@@ -50,7 +50,6 @@ struct Outcome {
     Notice notice;            // the refusal when not accepted
     bool clearUser = false;   // user and password boxes are emptied
     QString rights;           // CLAVE1 of the accepted row, trimmed
-    int number = 0;           // NO_USUARIO of the accepted row
 };
 
 // The checks of "Ingresar" up to the password (in order: period, empty

@@ -1,5 +1,7 @@
 #include "MonthTitle.h"
 
+#include "data/Rates.h"
+
 namespace shell {
 
 namespace {
@@ -15,6 +17,21 @@ std::optional<OpenMonth> openMonth(data::Table& ctrlm) {
         return false;
     });
     return out;
+}
+
+QDate proposedDate(const std::optional<OpenMonth>& open, const QDate& working, const QDate& start,
+                   const QDate& end, const QDate& today) {
+    if (!open || open->month < 1 || open->month > 12 || !start.isValid()) return today;
+    const QDate first(rates::yearOfMonth(open->month, start, end), open->month, 1);
+    const QDate last = first.addMonths(1).addDays(-1);
+    const auto inMonth = [&](const QDate& d) { return d.isValid() && d >= first && d <= last; };
+    if (inMonth(today)) return today;
+    if (inMonth(working)) return working;
+    return today < first ? first : last;
+}
+
+QDate proposedDate(data::Table& ctrlm, const QDate& working, const QDate& start, const QDate& end) {
+    return proposedDate(openMonth(ctrlm), working, start, end, QDate::currentDate());
 }
 
 bool anyMonthClosed(data::Table& ctrlm) {

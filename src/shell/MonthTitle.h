@@ -5,6 +5,7 @@
 
 #include "data/Table.h"
 
+#include <QDate>
 #include <QString>
 #include <optional>
 
@@ -17,6 +18,15 @@ struct OpenMonth {
 // The first AF_CTRLM row (table order) whose trimmed, upper-cased PROCESADO
 // is "P".
 std::optional<OpenMonth> openMonth(data::Table& ctrlm);
+// The date a screen that records a movement of the open month proposes:
+// today when it lies in the open month of the fiscal year from `start` to
+// `end`, else the login's working date when that does, else the open
+// month's day nearest today; today when no month is open.
+QDate proposedDate(const std::optional<OpenMonth>& open, const QDate& working, const QDate& start,
+                   const QDate& end, const QDate& today);
+// The same with today's date and the open month of `ctrlm`.
+QDate proposedDate(data::Table& ctrlm, const QDate& working, const QDate& start, const QDate& end);
+
 // Whether a row of AF_CTRLM is closed ("S").
 bool anyMonthClosed(data::Table& ctrlm);
 

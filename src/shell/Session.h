@@ -36,10 +36,8 @@ struct Session {
     QString ciudade;         // city as stored
 
     // Set by the login.
-    int cod_usu_ = 0;        // user number (same as no_usuariox)
     QString name_usu_ = QString(8, QLatin1Char(' '));   // user name, upper case
     QString binario_ = QString(8, QLatin1Char(' '));    // the user's rights string
-    int no_usuariox = 0;     // the user's number
     QDate fecha_;            // working date
     data::Decimal tc_;       // the day's exchange rate
     data::Decimal ufv_;      // the day's UFV
@@ -50,7 +48,6 @@ struct Session {
     // Calendar picker: chosen date and result ("" chosen, "*" cancelled).
     QDate fe_calen_ = QDate::currentDate();
     QString sw_calen_;
-    QString nox_d, fechax_d; // names of the calendar's work tables (unused: held in memory)
 
     // Fiscal month: calendar month in (mes_act_), its year and length out.
     int mes_act_ = 0;

@@ -1,4 +1,6 @@
 #include "TransferScreen.h"
+#include "shell/MonthTitle.h"
+#include "shell/FieldBoxes.h"
 
 #include "NumberPicker.h"
 #include "TransferDocument.h"
@@ -322,7 +324,11 @@ bool TransferScreen::start() {
         return false;
     }
     unitBox_->setCurrentIndex(-1);
-    date_->setText(dmy(QDate::currentDate()));
+    // A transfer proposes a date its checks accept; the reprint shows today
+    // until a lookup shows a transfer's own date.
+    const shell::Session& s = ctx_.session;
+    date_->setText(dmy(mode_ == Mode::Transfer ? shell::proposedDate(*ctrlm_, s.fecha_, s.fecha_inie, s.fecha_fine)
+                                               : QDate::currentDate()));
     okButton_->setEnabled(false);
     showButton_->setEnabled(false);
     reportButton_->setEnabled(false);
@@ -459,6 +465,10 @@ void TransferScreen::chooseUnit(int index) {
 }
 
 bool TransferScreen::leaveDate() {
+    if (auto n = shell::invalidDate(date_)) {
+        ctx_.session.msg().show(*n);
+        return false;
+    }
     const auto notices = dateNotices(dateValue(), ctx_.session.fecha_inie, ctx_.session.fecha_fine,
                                      assets::openMonth(*ctrlm_));
     for (const Notice& n : notices) ctx_.session.msg().show(n);
@@ -622,6 +632,7 @@ void TransferScreen::showAssets() {
     shell::Session& s = ctx_.session;
     shell::reportFailures(s.msg(), [&] {
         const Side origin = side(false);
+        if (auto n = shell::invalidDate(date_)) return showNotice(*n);
         int passed = 0;
         const auto refusal = showRefusal(dateValue(), s.fecha_inie, s.fecha_fine, origin, &passed);
         if (!refusal || passed > 0) pc_.unit = unitCode();
@@ -649,6 +660,7 @@ void TransferScreen::transfer() {
     shell::Session& s = ctx_.session;
     shell::reportFailures(s.msg(), [&] {
         const TransferInput in = input();
+        if (auto n = shell::invalidDate(date_)) return showNotice(*n);
         int passed = 0;
         const auto open = assets::openMonth(*ctrlm_);
         const auto refusal = transferRefusal(in, s.fecha_inie, s.fecha_fine, open, &passed);

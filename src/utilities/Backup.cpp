@@ -1,5 +1,6 @@
 #include "Backup.h"
 
+#include "data/SharedRights.h"
 #include "data/Table.h"
 
 #include <QDir>
@@ -8,7 +9,13 @@
 #include <QProcess>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <cerrno>
+
 #include <memory>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace utilities {
 
@@ -67,14 +74,23 @@ QString archiverProgram() {
     return {};
 }
 
-QStringList backupFiles(const QString& yearFolder) {
+BackupFiles collectBackupFiles(const QString& yearFolder) {
     static const QRegularExpression re(QStringLiteral("^(CN_.*\\.(DBF|CDX|FPT)|AF_.*\\.(DBF|CDX))$"),
                                        QRegularExpression::CaseInsensitiveOption);
-    QStringList out;
+    BackupFiles out;
     const QDir dir(yearFolder);
-    for (const QString& e : dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name))
-        if (re.match(e).hasMatch()) out << e;
+    const auto every = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System;
+    for (const QString& e : dir.entryList(every, QDir::Name)) {
+        if (!re.match(e).hasMatch()) continue;
+        (data::isOwnFile(dir.filePath(e)) ? out.files : out.skipped) << e;
+    }
     return out;
+}
+
+QStringList backupFiles(const QString& yearFolder) { return collectBackupFiles(yearFolder).files; }
+
+QStringList archiverSettings() {
+    return {QStringLiteral("-mx=3"), QStringLiteral("-md=4m"), QStringLiteral("-mmt=4"), QStringLiteral("-snl")};
 }
 
 YearCompany yearCompany(const QString& yearFolder) {
@@ -114,7 +130,47 @@ void copyCompanyRecord(const QString& folder) {
 
 }  // namespace
 
-BackupOutcome makeBackup(const BackupRequest& rq, shell::Messenger& msg, const std::function<void()>& pump) {
+namespace {
+
+// The archive's files in `folder`: the archive, its volumes, and what the
+// archiver leaves while it writes.
+QStringList archiveParts(const QString& folder, const QString& name) {
+    QStringList out;
+    const QDir dir(folder);
+    for (const QString& e : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (e.startsWith(name + kArchiveExtension)) out << dir.filePath(e);
+    return out;
+}
+
+// The archiver's own account of a failure: its "errno=N : text" in words
+// where it gives one, else its error lines.
+QString archiverReason(const QString& errors, int exitCode) {
+    static const QRegularExpression errnoLine(QStringLiteral("errno=(\\d+)"));
+    const QRegularExpressionMatch m = errnoLine.match(errors);
+    if (m.hasMatch()) return data::systemReason(m.captured(1).toInt());
+    QStringList lines;
+    for (const QString& l : errors.split(QLatin1Char('\n'))) {
+        const QString t = l.trimmed();
+        if (!t.isEmpty() && t != QLatin1String("Error:") && !t.startsWith(QLatin1String("System ERROR"))) lines << t;
+    }
+    if (!lines.isEmpty()) return lines.mid(0, 3).join(QStringLiteral(" "));
+    switch (exitCode) {
+    case 7: return QStringLiteral("orden no válida para el programa de compresión");
+    case 8: return QStringLiteral("memoria insuficiente");
+    case 255: return QStringLiteral("el programa de compresión fue interrumpido");
+    default: return QStringLiteral("código %1").arg(exitCode);
+    }
+}
+
+QString skippedText(const QStringList& skipped) {
+    if (skipped.isEmpty()) return {};
+    return QStringLiteral("\n\nNo se copiaron (no son archivos propios de la carpeta): ") +
+           skipped.join(QStringLiteral(", "));
+}
+
+}  // namespace
+
+BackupOutcome makeBackup(const BackupRequest& rq, shell::Messenger& msg) {
     BackupOutcome out;
     const QString folder = rq.yearFolder;
     try {
@@ -136,9 +192,19 @@ BackupOutcome makeBackup(const BackupRequest& rq, shell::Messenger& msg, const s
             }
         }
         out.folder = destFolder;
-        if (rq.defaultFolder && !QDir(folder).mkpath(QStringLiteral("BACKUP"))) {
+        QString why;
+        if (rq.defaultFolder && !data::makeSharedFolder(QDir(folder).filePath(QStringLiteral("BACKUP")), &why)) {
             out.status = BackupOutcome::Status::Failed;
-            out.notice = failure(QStringLiteral("ERROR!!! No se pudo crear la carpeta ") + destFolder);
+            out.notice = failure(QStringLiteral("ERROR!!! No se pudo crear la carpeta %1: %2").arg(destFolder, why));
+            return out;
+        }
+        // The archive is written into the folder: told before any work.
+        if (::access(QFile::encodeName(QDir(destFolder).absolutePath()).constData(), W_OK | X_OK) != 0) {
+            const int e = errno;
+            out.status = BackupOutcome::Status::Failed;
+            out.notice = failure(QStringLiteral("ERROR!!! No se pudo obtener la copia de respaldo en la carpeta "
+                                                "%1: %2")
+                                     .arg(destFolder, data::systemReason(e)));
             return out;
         }
 
@@ -160,8 +226,16 @@ BackupOutcome makeBackup(const BackupRequest& rq, shell::Messenger& msg, const s
         const QDateTime now = rq.now.isValid() ? rq.now : QDateTime::currentDateTime();
         out.archiveName = archiveName(company.code, rq.fiscalStart, now);
 
-        // The archive always goes inside the destination folder.
+        // The archive always goes inside the destination folder, and never
+        // into an archive of the same name.
         const QString destination = QDir(destFolder).absoluteFilePath(out.archiveName);
+        if (!archiveParts(QDir(destFolder).absolutePath(), out.archiveName).isEmpty()) {
+            out.status = BackupOutcome::Status::Failed;
+            out.notice = failure(QStringLiteral("ERROR!!! Ya existe la copia %1 en la carpeta %2")
+                                     .arg(out.archiveName + kArchiveExtension, destFolder));
+            return out;
+        }
+        if (rq.named) rq.named(out.archiveName);
 
         eraseFile(folder, QStringLiteral("BACKUPX.RAR"));
         eraseFile(folder, QStringLiteral("BACKUPX.ZIP"));
@@ -174,42 +248,76 @@ BackupOutcome makeBackup(const BackupRequest& rq, shell::Messenger& msg, const s
             return out;
         }
 
-        // Switches, then "--" so that nothing after it is read as a switch.
-        QStringList args{QStringLiteral("a"), QStringLiteral("-bd"), QStringLiteral("-y")};
+        const BackupFiles files = collectBackupFiles(folder);
+        out.skipped = files.skipped;
+        // Switches (progress on the output, errors apart), then "--" so that
+        // nothing after it is read as a switch.
+        QStringList args{QStringLiteral("a"), QStringLiteral("-y"), QStringLiteral("-bso0"), QStringLiteral("-bse2"),
+                         QStringLiteral("-bsp1")};
+        args << archiverSettings();
         if (!rq.defaultFolder) args << QStringLiteral("-v4000m");   // volumes that fit any removable drive
-        args << QStringLiteral("--") << destination << backupFiles(folder);
+        args << QStringLiteral("--") << destination << files.files;
 
-        msg.wait(text::kCompressing, 0, true);
+        if (!rq.progress) msg.wait(text::kCompressing, 0, true);
         QProcess p;
         p.setWorkingDirectory(folder);
         p.setProgram(program);
         p.setArguments(args);
-        p.setProcessChannelMode(QProcess::MergedChannels);
         p.start();
-        bool started = p.waitForStarted(10000);
+        const bool started = p.waitForStarted(10000);
+        bool stopped = false;
+        QString errors;
         if (started) {
-            while (!p.waitForFinished(100))
-                if (pump) pump();
+            static const QRegularExpression percent(QStringLiteral("(\\d{1,3})%"));
+            int shown = 0;
+            while (!p.waitForFinished(50)) {
+                const QString told = QString::fromLocal8Bit(p.readAllStandardOutput());
+                for (auto it = percent.globalMatch(told); it.hasNext();) shown = std::min(100, it.next().captured(1).toInt());
+                errors += QString::fromLocal8Bit(p.readAllStandardError());
+                if (rq.progress && !rq.progress(shown)) {
+                    stopped = true;
+                    p.terminate();
+                    if (!p.waitForFinished(5000)) {
+                        p.kill();
+                        p.waitForFinished(5000);
+                    }
+                    break;
+                }
+            }
+            errors += QString::fromLocal8Bit(p.readAllStandardError());
         }
-        msg.clearWait();
-        if (!started || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-            out.status = BackupOutcome::Status::Failed;
-            QString why = !started ? p.errorString()
-                                   : QStringLiteral("código %1").arg(p.exitCode());
-            out.notice = failure(QStringLiteral("ERROR!!! No se pudo obtener la copia de respaldo (%1)").arg(why));
+        if (!rq.progress) msg.clearWait();
+        if (stopped) {
+            for (const QString& part : archiveParts(QDir(destFolder).absolutePath(), out.archiveName)) QFile::remove(part);
+            out.status = BackupOutcome::Status::Cancelled;
+            out.notice = Notice{text::kCancelled, text::kDoneTitle, Icon::Information, {}};
             return out;
         }
+        if (!started || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+            for (const QString& part : archiveParts(QDir(destFolder).absolutePath(), out.archiveName)) QFile::remove(part);
+            out.status = BackupOutcome::Status::Failed;
+            const QString reason = !started ? p.errorString()
+                                   : p.exitStatus() != QProcess::NormalExit
+                                       ? QStringLiteral("el programa de compresión terminó sin concluir")
+                                       : archiverReason(errors, p.exitCode());
+            out.notice = failure(QStringLiteral("ERROR!!! No se pudo obtener la copia de respaldo en la carpeta "
+                                                "%1: %2")
+                                     .arg(destFolder, reason));
+            return out;
+        }
+        for (const QString& part : archiveParts(QDir(destFolder).absolutePath(), out.archiveName))
+            data::takeFolderGroupRights(part);
         for (const QString& ending : {kArchiveExtension, kArchiveExtension + QStringLiteral(".001")})
             if (QFileInfo::exists(destination + ending)) out.archivePath = destination + ending;
 
         emptyScratchTables(folder);
         out.status = BackupOutcome::Status::Done;
         out.notice = Notice{QStringLiteral("COPIA CONCLUIDA  \n\nFue guardado en  :  ") + destFolder +
-                                QStringLiteral("\n\nEl Archivo       :  ") + out.archiveName,
+                                QStringLiteral("\n\nEl Archivo       :  ") + out.archiveName + skippedText(out.skipped),
                             text::kDoneTitle, Icon::Information, {}};
         return out;
     } catch (const TableError& e) {
-        msg.clearWait();
+        if (!rq.progress) msg.clearWait();
         out.status = BackupOutcome::Status::Failed;
         out.notice = failure(e.message());
         return out;

@@ -15,6 +15,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -213,11 +215,38 @@ void BackupScreen::copyNow() {
     rq.fiscalStart = ctx_.session.fecha_inie;
     rq.defaultFolder = option_ == 1;
     rq.chosenFolder = rutae_->text();
-    setEnabled(false);
-    const BackupOutcome out = makeBackup(rq, msg, [] {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    });
-    setEnabled(true);
+    // The name the archive gets is in the box before the archiver starts.
+    rq.named = [this](const QString& name) { nomArch_->setText(name); };
+    // The archiver's progress, with "Cancelar" that stops it.
+    QPointer<QProgressDialog> progress;
+    rq.progress = [&](int percent) {
+        if (!progress) {
+            progress = new QProgressDialog(this);
+            progress->setObjectName(QStringLiteral("progreso_copia"));
+            progress->setWindowTitle(QStringLiteral("COPIA DE SEGURIDAD"));
+            progress->setLabelText(text::kCompressing + QStringLiteral("\n") + nomArch_->text());
+            progress->setCancelButtonText(QStringLiteral("Cancelar"));
+            progress->setRange(0, 100);
+            progress->setWindowModality(Qt::WindowModal);
+            progress->setAutoClose(false);
+            progress->setAutoReset(false);
+            progress->setMinimumDuration(0);
+            progress->setMinimumWidth(360);
+            progress->show();
+        }
+        progress->setValue(percent);
+        QCoreApplication::processEvents();
+        return !progress->wasCanceled();
+    };
+    // Nothing of the screen can be changed while the archive is made (the
+    // progress dialog, a window of its own, stays usable).
+    const QList<QWidget*> controls{copy_, later_, findChild<QGroupBox*>(QStringLiteral("OPG_BACKUP"))};
+    for (QWidget* w : controls)
+        if (w) w->setEnabled(false);
+    const BackupOutcome out = makeBackup(rq, msg);
+    delete progress;
+    for (QWidget* w : controls)
+        if (w) w->setEnabled(true);
     if (!out.archiveName.isEmpty()) nomArch_->setText(out.archiveName);
     msg.show(out.notice);
     if (out.status != BackupOutcome::Status::Done) {

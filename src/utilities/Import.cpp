@@ -38,6 +38,8 @@ QString skipText(data::CopyChoice::Skip why) {
     case data::CopyChoice::Skip::NotAllowed:
         return QStringLiteral(": no se importa, no es un catálogo ni un registro de activos");
     case data::CopyChoice::Skip::NotInSource: return QStringLiteral(": no existe en la carpeta de origen");
+    case data::CopyChoice::Skip::NotOwnFile:
+        return QStringLiteral(": no se importa, no es un archivo propio de la carpeta de origen (es un enlace)");
     case data::CopyChoice::Skip::NotInFolder: break;
     }
     return QStringLiteral(": no existe en la gestión actual");
@@ -71,19 +73,6 @@ QString sourceFolderOf(const QString& typedPath) {
     return f.isEmpty() ? QStringLiteral("/") : f;
 }
 
-bool importable(const QString& table) {
-    // Catalogs, then the asset, movement and valuation registers.
-    static const char* const names[] = {
-        "AF_DISTR", "AF_NUCLEO", "AF_UGRAL",  "AF_UBICA",  "AF_RUBRO",   "AF_SRUBRO", "AF_DIVI",  "AF_FINAN",
-        "AF_RESPO", "AF_ESTADO", "AF_BAJA",   "AF_PARTIDA", "CN_PCTAS",
-        "AF_ITEMS", "AF_ALTAS",  "AF_RECEP",  "AF_BAJAS",  "AF_TRANS",   "AF_IFISICO", "AF_ITEMM", "AF_CTRLM",
-        "AF_ITEMSM", "AF_CIERR", "AF_LOCAL",
-    };
-    for (const char* n : names)
-        if (table.trimmed().compare(QLatin1String(n), Qt::CaseInsensitive) == 0) return true;
-    return false;
-}
-
 FolderOwner folderOwner(const QString& folder) {
     FolderOwner o;
     try {
@@ -95,6 +84,10 @@ FolderOwner folderOwner(const QString& folder) {
             const Record r = t->read(rows.front());
             o.code = r.str(QStringLiteral("COD_EMP")).trimmed();
             o.name = r.str(QStringLiteral("EMPRESA")).trimmed();
+            if (r.has(QStringLiteral("NO_RUC"))) {
+                const data::Decimal nit = r.num(QStringLiteral("NO_RUC"));
+                if (nit.sign() != 0) o.nit = nit.toString(0);
+            }
             const QDate start = r.date(QStringLiteral("FECHA_INI"));
             if (start.isValid()) o.year = start.year();
             break;
@@ -108,6 +101,21 @@ FolderOwner folderOwner(const QString& folder) {
         // A folder whose records cannot be read says nothing of its owner.
     }
     return o;
+}
+
+QStringList ownerDifferences(const FolderOwner& mine, const FolderOwner& theirs) {
+    QStringList out;
+    const auto known = [](const QString& a, const QString& b) { return !a.isEmpty() && !b.isEmpty(); };
+    if (known(mine.code, theirs.code) && mine.code != theirs.code)
+        out << QStringLiteral("código de empresa %1 (el de esta empresa es %2)").arg(theirs.code, mine.code);
+    if (known(mine.name, theirs.name) &&
+        mine.name.simplified().compare(theirs.name.simplified(), Qt::CaseInsensitive) != 0)
+        out << QStringLiteral("nombre de empresa %1 (el de esta empresa es %2)").arg(theirs.name, mine.name);
+    if (known(mine.nit, theirs.nit) && mine.nit != theirs.nit)
+        out << QStringLiteral("NIT %1 (el de esta empresa es %2)").arg(theirs.nit, mine.nit);
+    if (mine.year > 0 && theirs.year > 0 && mine.year != theirs.year)
+        out << QStringLiteral("gestión %1 (la actual es %2)").arg(theirs.year).arg(mine.year);
+    return out;
 }
 
 ImportOutcome importData(const QString& yearFolder, const QString& typedPath, shell::Messenger& msg) {
@@ -136,23 +144,18 @@ ImportOutcome importData(const QString& yearFolder, const QString& typedPath, sh
     }
 
     // Another company's or another fiscal year's data only when the user
-    // says so again.
-    const FolderOwner mine = folderOwner(yearFolder), theirs = folderOwner(source);
-    QStringList other;
-    if (!mine.code.isEmpty() && !theirs.code.isEmpty() && mine.code != theirs.code)
-        other << QStringLiteral("de otra empresa: %1 %2 (la actual es %3 %4)")
-                     .arg(theirs.code, theirs.name, mine.code, mine.name);
-    if (mine.year > 0 && theirs.year > 0 && mine.year != theirs.year)
-        other << QStringLiteral("de otra gestión: %1 (la actual es %2)").arg(theirs.year).arg(mine.year);
+    // says so again: every difference of code, name, NIT and year named.
+    const QStringList other = ownerDifferences(folderOwner(yearFolder), folderOwner(source));
     if (!other.isEmpty() &&
-        !msg.ask(QStringLiteral("ADVERTENCIA!!! Los datos de la carpeta ( ") + path + QStringLiteral(" ) son ") +
-                     other.join(QStringLiteral(" y ")) + QStringLiteral(".\n\nDESEA IMPORTARLOS DE TODOS MODOS ?"),
+        !msg.ask(QStringLiteral("ADVERTENCIA!!! Los datos de la carpeta ( ") + path +
+                     QStringLiteral(" ) pueden ser de otra empresa o de otra gestión; tienen:\n\n- ") +
+                     other.join(QStringLiteral("\n- ")) + QStringLiteral("\n\nDESEA IMPORTARLOS DE TODOS MODOS ?"),
                  text::kImportQuestionTitle, Icon::Exclamation))
         return out;
 
     try {
         // The tables replaced: listed, importable, present on both sides.
-        const data::CopyChoice choice = data::chooseCopies(yearFolder, source, data::listedTables(yearFolder), importable);
+        const data::CopyChoice choice = data::chooseCopies(yearFolder, source, data::listedTables(yearFolder), data::copiableFromAnotherFolder);
         for (const auto& [n, why] : choice.skipped) out.skipped << n.toUpper() + skipText(why);
         const QStringList& copies = choice.copies;
         QStringList changed = copies;

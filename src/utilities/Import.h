@@ -22,18 +22,21 @@ struct ImportOutcome {
 // separator ("/" or "\"); empty for an empty path.
 QString sourceFolderOf(const QString& typedPath);
 
-// Whether the import may replace a table of that name: only the catalogs
-// and the registers, never the users, their rights, the settings or the
-// company records, whatever AF_DBFS lists.
-bool importable(const QString& table);
 
 // The company and fiscal year a folder's data belong to: its EMPRESAS row
 // (CN_EMPRESAS in an unpacked backup), else the year of its month control.
 struct FolderOwner {
     QString code, name;  // COD_EMP and EMPRESA, trimmed; empty when unknown
+    QString nit;         // NO_RUC as digits; empty when unknown or 0
     int year = 0;        // start year of the fiscal year; 0 when unknown
 };
 FolderOwner folderOwner(const QString& folder);
+
+// What sets the data of `theirs` apart from those of `mine`: one line for
+// each of the company code, the company name (blanks and letter case aside)
+// and the NIT that differ, and for the fiscal year; a value unknown on
+// either side is not compared. Empty when nothing differs.
+QStringList ownerDifferences(const FolderOwner& mine, const FolderOwner& theirs);
 
 // The whole import: the question (No: nothing happens), the checks of the
 // source path, a second question when the source holds another company's

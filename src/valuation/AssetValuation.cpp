@@ -51,13 +51,15 @@ AssetResult valueAsset(const AssetInput& in) {
         r.TS = in.DS + r.ADS;
         r.RESS = r.VAS - r.TS;
     } else if (in.U == 1) {
-        // Life used up: the book value is held at 1 through the revaluation
-        // increment of the accumulated depreciation. A book value already
-        // below 1 stays as it is: the floor lowers a value, never raises it.
-        if (r.VA - B >= one) r.AD = r.VA - in.D - one;
+        // Life used up: the book value is held at exactly 1 through the
+        // revaluation increment of the accumulated depreciation, whichever
+        // way the index moved. Decided from the book value at the start of
+        // the month: one already below 1 stays as it is (the floor lowers a
+        // value, never raises it).
+        if (in.V - in.D >= one) r.AD = r.VA - in.D - one;
         r.T = in.D + r.AD + r.G;
         r.RES = r.VA - r.T;
-        if (r.VAS - BS >= one) r.ADS = r.VAS - in.DS - one;
+        if (in.VS - in.DS >= one) r.ADS = r.VAS - in.DS - one;
         r.TS = in.DS + r.ADS + r.GS;
         r.RESS = r.VAS - r.TS;
     } else if (in.R > 0) {

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <map>
+#include <set>
 #include <unistd.h>
 
 namespace valuation {
@@ -214,6 +215,7 @@ struct MonthClosing::Impl {
     bool prepared = false;
     bool resumed = false;
     std::vector<int> monthRecnos;       // the month's valuation rows in AF_ITEMM
+    std::vector<int> disposedRecnos;    // of those, the rows of assets disposed of since the run
     int year = 0;                       // ANIO_GEST of the month's first row
     // Written while the register is compared with the month's rows, put in
     // place after the question: the new register. Complete only when the
@@ -551,9 +553,39 @@ std::optional<Notice> MonthClosing::Impl::check() {
     resumed = asRebuilt && registerCount == monthRecnos.size();
     if (registerCount != monthRecnos.size()) prebuilt = false;
     if (resumed) return std::nullopt;
-    for (size_t i = 0; i < used.size(); ++i)
-        if (!used[i]) diffs.add(keyAt(i).second, Difference::Removed);
+    // A month's row whose asset has left the register: an asset disposed of
+    // after the run (its disposal is in AF_BAJAS) is carried no further, its
+    // row goes with the closing; any other is a change since the run.
+    disposedRecnos.clear();
+    std::set<Key> disposed;
+    bool disposalsRead = false;
+    std::vector<int> kept;
+    for (size_t i = 0; i < used.size(); ++i) {
+        if (used[i]) {
+            kept.push_back(monthRecnos[i]);
+            continue;
+        }
+        if (!disposalsRead) {
+            disposalsRead = true;
+            if (Table::exists(folder, QStringLiteral("AF_BAJAS"))) {
+                auto bajas = Table::open(folder, QStringLiteral("AF_BAJAS"));
+                const int bDistr = detail::fieldAt(bajas->def(), "NO_DISTR"), bCode = detail::fieldAt(bajas->def(), "CNO_CODIGO");
+                bajas->forEachStored([&](int, const char* row) {
+                    disposed.insert(keyOfStored(*bajas, row, bDistr, bCode));
+                    return true;
+                });
+            }
+        }
+        const Key k = keyAt(i);
+        if (disposed.count(k)) disposedRecnos.push_back(monthRecnos[i]);
+        else diffs.add(k.second, Difference::Removed);
+    }
     if (diffs.any()) return diffs.notice();
+    if (!disposedRecnos.empty()) {
+        monthRecnos = std::move(kept);
+        prebuilt = false;
+        if (monthRecnos.empty()) return Notice{"ERROR! Debe Actualizar y Depreciar el mes ", "Error de datos", Icon::None, {}};
+    }
     // The archives receive the register and the month's rows: neither may
     // pass the size other xBase readers open (the closing writes nothing).
     if (!itemsm->hasRoomFor(static_cast<qint64>(registerCount)))
@@ -633,6 +665,9 @@ ClosingOutcome MonthClosing::Impl::run() {
         data::testPoint(QStringLiteral("closing:register-archived"));
         cierr->appendFrom(*itemm, monthRecnos);
         data::testPoint(QStringLiteral("closing:month-archived"));
+        // The rows of assets disposed of after the run go, as the disposal
+        // would have removed them.
+        for (int recno : disposedRecnos) itemm->markDeleted(recno);
         if (!prebuilt) {
             // The new register from the month's rows read one at a time.
             newRegister = std::make_unique<data::PendingTable>(folder, QStringLiteral("AF_ITEMS"), *roll->registerDef());
@@ -682,20 +717,24 @@ ClosingOutcome MonthClosing::Impl::run() {
     // repeated, which the closing screen, the next run and the next closing
     // finish when it was interrupted (rows "P" of a closed month).
     data::testPoint(QStringLiteral("closing:committed"));
+    // The "P" rows are the month's: the check turned those of closed months
+    // into "S", and no run can add any while the register is held
+    // exclusively; so only the month's rows are read, not the earlier
+    // months' rows that AF_ITEMM keeps.
     {
         TableLock lock(*itemm, wait);
         const int proc = detail::fieldAt(itemm->def(), "PROCESADO");
         std::vector<char> changed(static_cast<size_t>(itemm->recordLength()));
         const Value closed(kClosed);
         Value v;
-        itemm->forEachStored([&](int recno, const char* row) {
-            itemm->readField(row, proc, v);
-            if (v.toString().trimmed().toUpper() != kOpen) return true;
-            std::memcpy(changed.data(), row, changed.size());
+        for (int recno : monthRecnos) {
+            if (itemm->isDeleted(recno)) continue;
+            itemm->readStored(recno, changed.data());
+            itemm->readField(changed.data(), proc, v);
+            if (v.toString().trimmed().toUpper() != kOpen) continue;
             itemm->writeField(changed.data(), proc, closed);
             itemm->replaceStored(recno, changed.data());
-            return true;
-        });
+        }
         lock.release();
     }
     out.status = ClosingOutcome::Status::Done;

@@ -52,20 +52,6 @@ int rollTarget(const std::vector<Month>& months, int closed, int lastFiscalMonth
     return months[next].state == kNotOpened ? next : -1;
 }
 
-int calendarYear(int month, const QDate& fiscalStart, const QDate& fiscalEnd) {
-    int start = fiscalStart.isValid() ? fiscalStart.month() : 1;
-    if (start == 1 || month >= start) return fiscalStart.year();
-    return fiscalEnd.isValid() ? fiscalEnd.year() : fiscalStart.year() + 1;
-}
-
-int daysInMonth(int month, int year) {
-    switch (month) {
-    case 1: case 3: case 5: case 7: case 8: case 10: case 12: return 31;
-    case 2: return year % 4 == 0 ? 29 : 28;
-    default: return 30;
-    }
-}
-
 QStringList brokenIdentities(const data::Record& r) {
     QStringList broken;
     for (const QString& s : {QString(), QStringLiteral("S")}) {

@@ -55,13 +55,8 @@ YearState yearState(const std::vector<Month>& months);
 // unknown), so the roll never wraps into the same fiscal year's first month.
 int rollTarget(const std::vector<Month>& months, int closed, int lastFiscalMonth);
 
-// Calendar year of a month of the fiscal year that starts on `fiscalStart`
-// and ends on `fiscalEnd`, and the number of days of that month (February
-// has 29 days in years divisible by 4).
-int calendarYear(int month, const QDate& fiscalStart, const QDate& fiscalEnd);
-int daysInMonth(int month, int year);
-
-// Checks the identities every valuation row keeps, in bolivianos and in US
+// A test reference, used by the tests only: checks the identities every
+// valuation row keeps, in bolivianos and in US
 // dollars: AVALORINI = VALORINIA - VALORINI, TDEPACUM = DEPACUM + ADEPACUM +
 // DEPGEST, RESIDUAL = VALORINIA - TDEPACUM. Returns the names of the fields
 // whose identity fails (empty when the row is sound).

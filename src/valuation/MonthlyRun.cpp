@@ -7,6 +7,7 @@
 #include "RowValuation.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <unordered_map>
 
@@ -345,6 +346,14 @@ Notice MonthlyRun::confirmation() const {
     QString text = noted == kExchangeRate
                        ? QStringLiteral("Verifique los datos : (Fecha Inicio y Final) (Tipo de Cambio Inicio y Final) ")
                        : QStringLiteral("Verifique los datos : (Fecha Inicio y Final) (UFV Inicio y Final) ");
+    // The values to verify, as the run will use them: the month's dates and
+    // its start and end index.
+    const QString dmy = QStringLiteral("dd/MM/yyyy");
+    const int places = d->kind == kExchangeRate ? 3 : 6;
+    const QString index = d->kind == kExchangeRate ? QStringLiteral("Tipo de Cambio") : QStringLiteral("UFV");
+    text += QStringLiteral("\n\nFecha Inicio : %1    Fecha Final : %2\n%3 Inicio : %4    %3 Final : %5")
+                .arg(d->in.startDate.toString(dmy), d->in.endDate.toString(dmy), index,
+                     d->startIndex.toString(places), d->endIndex.toString(places));
     return {text + "\n\n" + " Desea Continuar ?", QStringLiteral("Verificación de Datos"), Icon::Question, {}};
 }
 
@@ -410,11 +419,48 @@ RunOutcome MonthlyRun::Impl::run(const Progress& progress) {
     };
     // The register as it stands now, valued row by row and appended to
     // `target`: an asset added since the stamping gets its stamp here as well.
+    // Register rows that lack the stamp their valuation row was computed
+    // with (an asset added or changed at another workstation while the
+    // question was open): they receive it before the register's lock goes,
+    // so that the register and the month's rows agree.
+    const int stampFields[] = {f.feIni, f.feFin, kind == kExchangeRate ? f.tcIni : f.ufvIni,
+                               kind == kExchangeRate ? f.tcFin : f.ufvFin, f.nmeses};
+    const int stampFieldsM[] = {fm.feIni, fm.feFin, kind == kExchangeRate ? fm.tcIni : fm.ufvIni,
+                                kind == kExchangeRate ? fm.tcFin : fm.ufvFin, fm.nmeses};
+    std::vector<int> unstamped;
+    const bool stored = storedWork();
+    auto stampLate = [&] {
+        if (refusal) return;
+        if (stored) {
+            StoredRow r(*items);
+            std::vector<char> row(static_cast<size_t>(items->recordLength()));
+            for (int recno : unstamped) {
+                items->readStored(recno, row.data());
+                r.take(row.data());
+                stamp(r, f);
+                items->replaceStored(recno, r.bytes());
+            }
+        } else {
+            Record r;
+            for (int recno : unstamped) {
+                items->readInto(recno, r);
+                stamp(r, f);
+                items->replace(recno, r);
+            }
+        }
+        unstamped.clear();
+    };
     auto valueInto = [&](Table& target) {
-        items->forEach([&](int, const Record& row) {
+        unstamped.clear();
+        items->forEach([&](int recno, const Record& row) {
             for (auto [i, j] : copy) w.setAt(j, row.at(i));
             for (int j : unmapped) w.setAt(j, blank.at(j));
             stamp(w, fm);
+            for (int k = 0; k < 5; ++k)
+                if (!(row.at(stampFields[k]) == w.at(stampFieldsM[k]))) {
+                    unstamped.push_back(recno);
+                    break;
+                }
             if ((refusal = unusable(w, fm, startOf(w, fm).second))) return false;
             const Category* c = category(w, fm);
             if (!c) {
@@ -431,11 +477,11 @@ RunOutcome MonthlyRun::Impl::run(const Progress& progress) {
             written();
             return true;
         });
+        stampLate();
     };
     // The same on stored rows: each register row's bytes carried into a
     // valuation row, only the fields the valuation reads decoded and only
     // those it writes encoded; `sink` takes each valued row.
-    const bool stored = storedWork();
     auto valueStored = [&](const Table& shape, const std::function<void(const char*)>& sink) {
         std::vector<char> start = shape.blankStored();
         for (int j : unmapped) shape.writeField(start.data(), j, blank.at(j));
@@ -452,11 +498,33 @@ RunOutcome MonthlyRun::Impl::run(const Progress& progress) {
         std::vector<char> in(kChunk * inLen), out(kChunk * outLen);
         std::vector<std::optional<Notice>> refused(kChunk);
         std::vector<std::exception_ptr> failed(kChunk);
+        std::vector<int> recnos(kChunk);
+        std::vector<unsigned char> lacksStamp(kChunk);
+        // The stamp compared as stored where both rows store it alike.
+        std::vector<std::array<int, 3>> stampRuns;   // register offset, valuation offset, width
+        bool stampBytes = true;
+        for (int k = 0; k < 5; ++k) {
+            stampBytes = stampBytes && shape.storedAlike(stampFieldsM[k], *items, stampFields[k]);
+            stampRuns.push_back({items->fieldOffset(stampFields[k]), shape.fieldOffset(stampFieldsM[k]),
+                                 items->def().fields[stampFields[k]].width});
+        }
+        unstamped.clear();
         int count = 0;
-        auto valueOne = [&](StoredRow& v, const char* row, char* to, std::optional<Notice>& why) {
+        auto valueOne = [&](StoredRow& v, const char* row, char* to, std::optional<Notice>& why, unsigned char& lacks) {
             v.take(start.data());
             carry(*items, row, v);
             stamp(v, fm);
+            lacks = 0;
+            if (stampBytes) {
+                for (const auto& [at, to, n] : stampRuns)
+                    if (std::memcmp(row + at, v.bytes() + to, static_cast<size_t>(n)) != 0) lacks = 1;
+            } else {
+                data::Value x;
+                for (int k = 0; k < 5; ++k) {
+                    items->readField(row, stampFields[k], x);
+                    if (!(x == v.at(stampFieldsM[k]))) lacks = 1;
+                }
+            }
             if ((why = unusable(v, fm, startOf(v, fm).second))) return;
             const Category* c = category(v, fm);
             if (!c) {
@@ -476,7 +544,8 @@ RunOutcome MonthlyRun::Impl::run(const Progress& progress) {
                 refused[j].reset();
                 failed[j] = nullptr;
                 try {
-                    valueOne(rows[static_cast<size_t>(k)], in.data() + j * inLen, out.data() + j * outLen, refused[j]);
+                    valueOne(rows[static_cast<size_t>(k)], in.data() + j * inLen, out.data() + j * outLen, refused[j],
+                             lacksStamp[j]);
                 } catch (...) {
                     failed[j] = std::current_exception();
                 }
@@ -493,22 +562,27 @@ RunOutcome MonthlyRun::Impl::run(const Progress& progress) {
                 valued();
                 sink(out.data() + j * outLen);
                 written();
+                if (lacksStamp[j]) unstamped.push_back(recnos[j]);
             }
             count = 0;
             return true;
         };
         bool going = true;
-        items->forEachStored([&](int, const char* row) {
+        items->forEachStored([&](int recno, const char* row) {
             std::memcpy(in.data() + count * inLen, row, inLen);
+            recnos[count] = recno;
             if (++count == kChunk) going = pass();
             return going;
         });
         if (going && count > 0) pass();
+        stampLate();
     };
 
     bool replaced = false;
     {
-        TableLock lock(*itemm, wait);
+        // The register stays locked while it is valued, so that every asset
+        // valued carries its stamp (see stampLate).
+        TableLock lock(std::vector<Table*>{itemm.get(), items.get()}, wait);
         if (earlierRows(*itemm).empty()) {
             // The month's first run: its rows are appended as they are valued.
             const int firstNew = itemm->recordCount() + 1;
@@ -546,7 +620,7 @@ RunOutcome MonthlyRun::Impl::run(const Progress& progress) {
             // the same, in the same order (the month run again on an unchanged
             // register): nothing is written for them. From the first row that
             // differs, the rows go to the working table, the same ones first.
-            TableLock lock(std::vector<Table*>{own.get(), &t}, wait);
+            TableLock lock(std::vector<Table*>{own.get(), &t, items.get()}, wait);
             const std::vector<int> earlier = earlierRows(*own);
             bool tail = !earlier.empty() && earlier.back() == own->recordCount();
             for (size_t k = 1; tail && k < earlier.size(); ++k) tail = earlier[k] == earlier[k - 1] + 1;
@@ -592,7 +666,7 @@ RunOutcome MonthlyRun::Impl::run(const Progress& progress) {
             }
         } else {
             {
-                TableLock lock(t, wait);
+                TableLock lock(std::vector<Table*>{&t, items.get()}, wait);
                 if (stored) valueStored(t, [&](const char* row) { t.appendStored(row); });
                 else valueInto(t);
                 lock.release();

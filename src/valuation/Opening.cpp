@@ -217,18 +217,28 @@ OpeningOutcome CarryOver::Impl::run() {
     OpeningOutcome out;
     const QString& src = in.sourceFolder;
 
-    // The tables to copy: bare names of AF_DBFS present on both sides. The
-    // register, the valuation rows and the closing archive are rebuilt or
-    // emptied below, whatever the list says; the month control and the
-    // fiscal year's own row stay this year's (its months, dates and year).
-    QStringList copies;
+    // The tables to copy: bare names of AF_DBFS present on both sides that
+    // may be copied from another folder at all (the same list as the
+    // import's); the others listed are named in the closing message. The
+    // register, the valuation rows, the closing archive and the month
+    // control are rebuilt or emptied below, whatever the list says.
+    QStringList copies, refused;
     if (Table::exists(folder, "AF_DBFS")) {
         auto notRebuilt = [](const QString& n) {
-            for (const char* fixed : {"AF_ITEMS", "AF_ITEMM", "AF_CIERR", "AF_CTRLM", "EMPRESAS"})
+            for (const char* fixed : {"AF_ITEMS", "AF_ITEMM", "AF_CIERR", "AF_CTRLM"})
                 if (n.compare(fixed, Qt::CaseInsensitive) == 0) return false;
             return true;
         };
-        copies = data::chooseCopies(folder, src, data::listedTables(folder), notRebuilt).copies;
+        const data::CopyChoice choice =
+            data::chooseCopies(folder, src, data::listedTables(folder), [&](const QString& n) {
+                return notRebuilt(n) && data::copiableFromAnotherFolder(n);
+            });
+        copies = choice.copies;
+        // A table missing on either side is passed over without a word.
+        for (const auto& [n, why] : choice.skipped)
+            if (why == data::CopyChoice::Skip::NotAllowed && !data::copiableFromAnotherFolder(n) &&
+                Table::exists(folder, n) && Table::exists(src, n))
+                refused << n.toUpper();
     }
 
     // Exclusive use of every table that changes, before anything is written.
@@ -283,6 +293,10 @@ OpeningOutcome CarryOver::Impl::run() {
     out.status = OpeningOutcome::Status::Done;
     out.rows = static_cast<int>(rebuilt.size());
     out.notice = doneNotice();
+    if (!refused.isEmpty())
+        out.notice.text += QStringLiteral("\n\nTablas no copiadas de la Gestión anterior (no son catálogos ni "
+                                          "registros de activos): ") +
+                           refused.join(QStringLiteral(", "));
     return out;
 }
 
@@ -325,15 +339,6 @@ QString previousYearPathText(const QString& dir1, const QString& sdir1, const QS
     bool ok = false;
     int y = sdir2.trimmed().toInt(&ok);
     return "\\" + dir1.trimmed() + "\\" + sdir1.trimmed() + "\\" + (ok ? QString::number(y - 1) : QString()) + "\\";
-}
-
-QString previousYearFolder(const QString& yearFolder, const QString& sdir2) {
-    bool ok = false;
-    int y = sdir2.trimmed().toInt(&ok);
-    if (!ok) return {};
-    QDir company(yearFolder);
-    if (!company.cdUp()) return {};
-    return company.filePath(QString::number(y - 1));
 }
 
 }  // namespace valuation

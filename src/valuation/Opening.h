@@ -59,8 +59,5 @@ OpeningOutcome carryOver(const QString& folder, const CarryOverInput& in, shell:
 // The previous fiscal year's folder as the screen shows it:
 // "\" + DIR1 + "\" + SDIR1 + "\" + (SDIR2 - 1) + "\".
 QString previousYearPathText(const QString& dir1, const QString& sdir1, const QString& sdir2);
-// The previous fiscal year's folder beside `yearFolder` (its sibling named
-// by the start year minus 1); empty when SDIR2 is not a year.
-QString previousYearFolder(const QString& yearFolder, const QString& sdir2);
 
 }  // namespace valuation

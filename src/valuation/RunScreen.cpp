@@ -1,4 +1,5 @@
 #include "RunScreen.h"
+#include "shell/FieldBoxes.h"
 #include "ValuationScreens.h"
 
 #include "MonthControl.h"
@@ -292,6 +293,10 @@ void RunScreen::chooseMonth(int month) {
 void RunScreen::leaveEndDate() {
     if (swActFe_ != 1 || feFin_->isReadOnly()) return;
     shell::Session& s = ctx_.session;
+    if (auto n = shell::invalidDate(feFin_)) {
+        s.msg().show(*n);
+        return;
+    }
     const QDate end = rates::parseDmy(feFin_->text());
     shell::reportFailures(s.msg(), [&] {
         const Decimal v = perDayEndIndex(s.folder, tcUfv_, end);
@@ -310,6 +315,11 @@ void RunScreen::leaveEndDate() {
 void RunScreen::accept() {
     shell::Session& s = ctx_.session;
     shell::Messenger& msg = s.msg();
+    if (auto n = swActFe_ == 1 && !feFin_->isReadOnly() ? shell::invalidDate(feFin_) : std::nullopt) {
+        msg.show(*n);
+        feFin_->setFocus();
+        return;
+    }
     RunInput in;
     in.month = chosenMonth();
     in.startDate = rates::parseDmy(feIni_->text());

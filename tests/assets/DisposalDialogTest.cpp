@@ -14,6 +14,7 @@ TEST(DisposalDialog, ReasonDateAndCancel) {
     YearFolder y;
     addReasons(y);
     Desk desk(y);
+    desk.session.fecha_ = QDate(2026, 3, 15);   // the login's working date
     auto ctrlm = y.open(kCtrlm);
     auto baja = y.open(kBaja);
     DisposalDialog d(desk.session, *ctrlm, baja.get(), QDate(2026, 3, 10));
@@ -23,8 +24,15 @@ TEST(DisposalDialog, ReasonDateAndCancel) {
     EXPECT_EQ(desk.session.cod_cta_, QString(10, u' '));
     EXPECT_EQ(reasons->count(), 2);
     EXPECT_EQ(reasons->currentIndex(), -1) << "nothing chosen at first";
-    EXPECT_EQ(date->text(), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+    // The proposal lies in the open month (March 2026): today, or else the
+    // working date.
+    const QDate today = QDate::currentDate();
+    const bool inMarch = today.year() == 2026 && today.month() == 3;
+    EXPECT_EQ(date->text(), (inMarch ? today : QDate(2026, 3, 15)).toString(QStringLiteral("dd/MM/yyyy")));
 
+    date->setText(QStringLiteral("31/02/2026"));
+    d.accept();
+    EXPECT_EQ(desk.msg.lastShown(), QStringLiteral("Fecha no válida: 31/02/2026"));
     date->setText(QStringLiteral("09/03/2026"));
     d.accept();
     EXPECT_EQ(desk.msg.lastShown(),

@@ -531,3 +531,60 @@ TEST(ModifyRules, CurrencyChangesOnlyWhenAnotherIsChosen) {
         EXPECT_EQ(got.depreciation, c.want.depreciation);
     }
 }
+
+// A name found in the picture folder is copied only when it is a file of
+// the folder's own, and nothing is copied into a picture folder that is a
+// link: neither the addition nor the modification write then.
+TEST(ModifySave, PicturesAreNotCopiedThroughLinks) {
+    YearFolder y;
+    addAsset(y, goodEntry());
+    testsupport::TempFolder elsewhere;
+    savePng(elsewhere.file("privada.png"), Qt::blue);
+    const QString base = QDir(y.root()).absoluteFilePath(QStringLiteral(".."));
+    QDir(base).mkpath(QStringLiteral("VOLMINAR/01-EMPRE/VIEJO"));
+    const QString stored = base + QStringLiteral("/VOLMINAR/01-EMPRE/VIEJO/foto.PNG");
+    ASSERT_TRUE(QFile::link(elsewhere.file("privada.png"), stored));
+    {
+        auto items = y.open(kItems);
+        items->replace(items->scan().front(), {{"RUTA_IMAGE", QStringLiteral("\\VOLMINAR\\01-EMPRE\\VIEJO\\")},
+                                               {"NOM_IMAGE", QStringLiteral("foto")},
+                                               {"EXT_IMAGE", QStringLiteral("PNG")}});
+    }
+    PictureChange p;
+    p.imageFolder = y.images();
+    p.rutaImage = QStringLiteral("\\VOLMINAR\\01-EMPRE\\IMAGEN\\");
+    p.storedText = QStringLiteral("\\VOLMINAR\\01-EMPRE\\VIEJO\\foto.PNG");
+    p.storedFile = stored;
+    p.shown = stored;
+    auto modify = [&] {
+        auto items = y.open(kItems), altas = y.open(kAltas), recep = y.open(kRecep);
+        return saveDescription(ModifyTables{*items, *altas, *recep}, QStringLiteral("PC-001"), QStringLiteral("Nueva"),
+                               p, loadRows(ModifyTables{*items, *altas, *recep}, QStringLiteral("PC-001")),
+                               data::sleepingWait());
+    };
+    auto r = modify();
+    ASSERT_TRUE(std::holds_alternative<shell::Notice>(r));
+    EXPECT_TRUE(std::get<shell::Notice>(r).text.contains("no es un archivo propio")) << std::get<shell::Notice>(r).text.toStdString();
+    EXPECT_TRUE(QDir(y.images()).entryList(QDir::Files).isEmpty());
+    EXPECT_NE(y.open(kItems)->read(1).str("DESCRIP"), QStringLiteral("Nueva"));
+
+    // The picture folder itself a link: the chosen file goes nowhere.
+    QDir(y.images()).removeRecursively();
+    ASSERT_TRUE(QFile::link(elsewhere.path(), y.images()));
+    p.chosen = true;
+    p.chosenFile = y.scratch("nueva.png");
+    savePng(p.chosenFile, Qt::green);
+    p.shown = p.chosenFile;
+    r = modify();
+    ASSERT_TRUE(std::holds_alternative<shell::Notice>(r));
+    EXPECT_TRUE(std::get<shell::Notice>(r).text.contains("es un enlace")) << std::get<shell::Notice>(r).text.toStdString();
+    AssetEntry e = goodEntry();
+    e.code = QStringLiteral("PC-002");
+    e.picture = p.chosenFile;
+    auto items = y.open(kItems), altas = y.open(kAltas), recep = y.open(kRecep), bajas = y.open(kBajas);
+    auto added = saveAddition(SaveTables{*items, *altas, *recep, *bajas}, e, y.images(), {}, data::sleepingWait());
+    ASSERT_TRUE(std::holds_alternative<shell::Notice>(added));
+    EXPECT_TRUE(std::get<shell::Notice>(added).text.contains("es un enlace"));
+    EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::Files), QStringList{"privada.png"});
+    EXPECT_EQ(items->recordCount(), 1);
+}

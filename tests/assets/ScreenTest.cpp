@@ -224,9 +224,15 @@ TEST_F(AltasTest, AddTwoAssetsThenBrowseAndPrint) {
     EXPECT_FALSE(button("cmd_add")->isEnabled());
     EXPECT_TRUE(child<QLineEdit>("TxtCno_codigo")->isEnabled());
 
-    // Saving right away stops at the first test: the proposed date (today) is outside March.
+    // The proposed date lies in the open month (March): saving right away
+    // passes the date test and stops at the type of addition.
+    EXPECT_EQ(QDate::fromString(text("txtfe_rece"), QStringLiteral("dd/MM/yyyy")).month(), 3);
     screen->save();
-    EXPECT_EQ(desk.msg.lastShown(), QStringLiteral("!!!ERROR El Mes Vigente es Marzo"));
+    EXPECT_EQ(desk.msg.lastShown(), QStringLiteral("Seleccione el tipo de alta "));
+    // A date that does not exist is told as such, before the month test.
+    child<QLineEdit>("txtfe_rece")->setText(QStringLiteral("31/02/2026"));
+    screen->save();
+    EXPECT_EQ(desk.msg.lastShown(), QStringLiteral("Fecha no válida: 31/02/2026"));
 
     fillEntry(QStringLiteral("PC-001"));
     EXPECT_EQ(text("txttasa"), QStringLiteral("6.97"));

@@ -297,6 +297,12 @@ TEST_F(ScreenTest, DateBoxAndCalendar) {
     EXPECT_FALSE(screen->leaveDate());
     EXPECT_EQ(desk.msg.lastShown(), "La fecha no corresponde al periodo   01/01/2026  -  31/12/2026");
     EXPECT_EQ(desk.msg.entries.back().icon, shell::Icon::Stop);
+    // A day that does not exist is told as such, on leaving and at the save.
+    date->setText("31/02/2026");
+    EXPECT_FALSE(screen->leaveDate());
+    EXPECT_EQ(desk.msg.lastShown(), "Fecha no válida: 31/02/2026");
+    click("cmd_save");
+    EXPECT_EQ(desk.msg.lastShown(), "Fecha no válida: 31/02/2026");
     date->setText("20/03/2026");
     EXPECT_TRUE(screen->leaveDate());
     // The calendar's exit leaves the box; a chosen day lands in it.

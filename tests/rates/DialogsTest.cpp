@@ -230,6 +230,17 @@ TEST_F(Dialogs, GeneratorBoxesKeepTheFocusUntilValid) {
     end->setText(QStringLiteral("01/05/2024"));
     EXPECT_FALSE(dlg.leaveEnd());
     EXPECT_TRUE(msg.lastShown().startsWith(QStringLiteral("La fecha inicial del rango, no debe ser mayor")));
+    // A day that does not exist is told as such, in either box and at "Grabar".
+    end->setText(QStringLiteral("29/02/2023"));
+    EXPECT_FALSE(dlg.leaveEnd());
+    EXPECT_EQ(msg.lastShown(), QStringLiteral("Fecha no válida: 29/02/2023"));
+    start->setText(QStringLiteral("31/02/2024"));
+    EXPECT_FALSE(dlg.leaveStart());
+    EXPECT_EQ(msg.lastShown(), QStringLiteral("Fecha no válida: 31/02/2024"));
+    child<QLineEdit>(&dlg, "txttasa")->setText(QStringLiteral("6.96"));
+    dlg.save();
+    EXPECT_EQ(msg.lastShown(), QStringLiteral("Fecha no válida: 31/02/2024"));
+    EXPECT_EQ(dlg.focusWidget(), start);
 
     // "Cancelar" after editing writes nothing.
     child<QPushButton>(&dlg, "cmd_nok")->click();

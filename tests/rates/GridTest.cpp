@@ -209,6 +209,43 @@ TEST_F(Grid, TextFileLoadsTheGridOnly) {
     EXPECT_EQ(ufv->scan().size(), 6u);   // 30 February and the zero rows store nothing
 }
 
+// A value the grid would show but "Grabar" could never store, or a cell
+// that cannot be read, is refused when the file is read, naming its line
+// and column; the grid keeps what it showed.
+TEST_F(Grid, TextFileWithAValueThatCannotBeTakenIsRefused) {
+    auto ufv = create(QStringLiteral("CN_UFV"));
+    addUfv(*ufv, d(2024, 1, 2), "2.46", "2.4681");
+    struct Case {
+        const char* what;
+        QByteArray text;
+        QString fault;
+    } cases[] = {
+        {"negative", "1|2.46|2.47\n2|2.46|-2.470001\n", QStringLiteral("línea 2, columna 3 (Febrero): -2.470001, valor negativo")},
+        {"negative in a heading", "DIA|-1\n", QStringLiteral("línea 1, columna 2 (Enero): -1, valor negativo")},
+        {"text in a day's line", "1|2.46\n\n3|||2,48\n", QStringLiteral("línea 3, columna 4 (Marzo): 2,48, no es un número")},
+        {"more than a cell holds", "31||||||||||||123.5\n", QStringLiteral("línea 1, columna 13 (Diciembre): 123.5, mayor a lo que admite la celda")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = folder.file(QStringLiteral("ufv.txt"));
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(c.text);
+        }
+        rates::YearGrid g(rates::Series::Ufv, session.fecha_inie, session.fecha_fine);
+        g.load(*ufv);
+        const rates::ImportResult r = rates::importTextFile(path, g);
+        EXPECT_EQ(r.status, rates::ImportResult::Refused);
+        EXPECT_EQ(r.notice.text, QStringLiteral("NO SE PUEDE LEER EL ARCHIVO ( ") + path + QStringLiteral(" ), ") +
+                                     c.fault + QStringLiteral(".\nCORRIJA EL ARCHIVO; NO SE CARGÓ NINGÚN DATO. "));
+        EXPECT_EQ(r.notice.focus, QStringLiteral("txtrutatxt"));
+        ASSERT_EQ(g.rowCount(), 31);
+        EXPECT_EQ(g.row(1).mm[1], dec("2.46"));
+        EXPECT_FALSE(g.isModified());
+    }
+}
+
 // --- the screen ------------------------------------------------------------
 
 class GridScreen : public RatesTest {
@@ -335,12 +372,27 @@ TEST_F(GridScreen, UfvEditorBoxAndCloseBox) {
     QLineEdit* box = child<QLineEdit>(s, "txtufv_ant");
     EXPECT_EQ(box->text(), QStringLiteral("2.468100"));
     box->setText(QStringLiteral("2.4682"));
+    edit(*s, 0, 1, QStringLiteral("3.5"));
     EXPECT_TRUE(s->grid().isModified());
-    s->close();   // the close box acts like "Salir"
+    // The close box asks before the edits are lost, as the exchange-rate
+    // editor does: No keeps the editor and the edits.
+    msg.answers = {false};
+    s->close();
+    QApplication::processEvents();
+    ASSERT_TRUE(alive);
+    EXPECT_TRUE(s->isVisible());
+    EXPECT_EQ(msg.entries.back().kind, shell::RecordingMessenger::Entry::Ask);
+    EXPECT_TRUE(msg.entries.back().text.startsWith(QStringLiteral("Los datos modificados")));
+    EXPECT_EQ(s->view()->model()->data(s->view()->model()->index(0, 1)).toString(), QStringLiteral("3.500000"));
+    EXPECT_EQ(menu.outputs, 0);
+    // Yes: closed without storing.
+    msg.answers = {true};
+    s->close();
     QApplication::processEvents();
     EXPECT_EQ(menu.outputs, 1);
     auto ufv = reopen(QStringLiteral("CN_UFV"));
     EXPECT_EQ(rates::previousYearUfv(*ufv), dec("2.4681"));
+    EXPECT_EQ(rates::ufvOn(*ufv, d(2024, 1, 1)), Decimal());
 }
 
 TEST_F(GridScreen, UfvEditorReportsAPreviousYearValueWithNowhereToGo) {

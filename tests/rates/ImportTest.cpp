@@ -32,22 +32,70 @@ protected:
 TEST_F(Import, ExchangeRateReplacesTheRowsWithTheFiscalYearsPositiveRates) {
     auto tc = create(QStringLiteral("CN_TC"));
     addTc(*tc, d(2024, 8, 1), "5.55");
-    rates::ImportResult r = run(rates::Series::ExchangeRate, fixture(QStringLiteral("tc_db3")), tc);
+    addTc(*tc, d(2024, 8, 2), "5.56");
+    addTc(*tc, d(2024, 8, 3), "0");
+    addTc(*tc, d(2023, 8, 3), "5.10");   // another year: not counted
+    const QString source = fixture(QStringLiteral("tc_db3"));
+    rates::ImportResult r = run(rates::Series::ExchangeRate, source, tc);
     ASSERT_EQ(r.status, rates::ImportResult::Done) << r.notice.text.toStdString();
-    EXPECT_EQ(r.rows, 5);
+    EXPECT_EQ(r.rows, 4);
     EXPECT_EQ(r.notice.title, QStringLiteral("COPIA DE DATOS"));
-    EXPECT_TRUE(r.notice.text.startsWith(QStringLiteral("COPIA CONCLUIDA ")));
-    EXPECT_TRUE(r.notice.text.contains(QStringLiteral("5 registros")));
+    // What the year had and has, and every source row left out with its
+    // reason (rows are numbered as in the file).
+    const QString file = QDir::toNativeSeparators(source + QStringLiteral("/CN_TC.dbf"));
+    EXPECT_EQ(r.notice.text,
+              QStringLiteral("COPIA CONCLUIDA \n\nFechas de la gestión con tipo de cambio: antes 2, ahora 4 "
+                             "(4 registros importados).\n\nFilas de ") +
+                  file +
+                  QStringLiteral(" no importadas:\n"
+                                 "- valor negativo: 01/08/2024 (fila 7, -6.96000)\n"
+                                 "- valor 0: 03/01/2024\n"
+                                 "- fecha repetida con el mismo valor: 30/06/2024 (fila 6, igual a la fila 5)\n"
+                                 "- fuera de la gestión 01/01/2024  -  31/12/2024: 2 fila(s), del 31/12/2023 al "
+                                 "01/01/2025"));
     ASSERT_TRUE(tc);   // open again, shared
     EXPECT_FALSE(tc->isExclusive());
     auto rows = rowsOf(*tc, QStringLiteral("TC"));
     std::vector<std::pair<QDate, Decimal>> expected = {
-        {d(2024, 1, 2), dec("6.96")},    {d(2024, 2, 29), dec("6.97")}, {d(2024, 6, 30), dec("6.95123")},
-        {d(2024, 6, 30), dec("6.99")},   {d(2024, 12, 31), dec("6.98")}};
+        {d(2024, 1, 2), dec("6.96")}, {d(2024, 2, 29), dec("6.97")}, {d(2024, 6, 30), dec("6.95123")},
+        {d(2024, 12, 31), dec("6.98")}};
     EXPECT_EQ(rows, expected);
     // Only the table's own file is left in the year folder.
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 1);
     EXPECT_EQ(rates::latestExchangeRate(*tc, d(2024, 7, 1)), dec("6.95123"));
+}
+
+// A source that gives two rates for one date is refused before anything is
+// written, naming each such date with its rates; a source whose date or
+// rate is held as text is told so, with the file's path.
+TEST_F(Import, TwoRatesForOneDateOrFieldsOfAnotherTypeAreRefused) {
+    auto tc = create(QStringLiteral("CN_TC"));
+    addTc(*tc, d(2024, 8, 1), "5.55");
+    struct Case {
+        const char* fixture;
+        QString text;
+    } cases[] = {
+        {"tc_twice", QStringLiteral("TIENE VALORES DISTINTOS PARA UNA MISMA FECHA:\n"
+                                    "01/03/2024: 6.98000 (fila 1), 7.50000 (fila 3)\n"
+                                    "09/04/2024: 6.90000 (fila 5), 6.91000 (fila 6)\n\n"
+                                    "CORRIJA EL ARCHIVO; LOS DATOS EXISTENTES NO FUERON MODIFICADOS. ")},
+        {"tc_text", QStringLiteral("EL CAMPO FECHA ES DE TIPO C (carácter), DEBE SER DE TIPO FECHA; "
+                                   "EL CAMPO TC ES DE TIPO C (carácter), DEBE SER NUMÉRICO ")},
+        {"no_fields", QStringLiteral("NO TIENE EL CAMPO TC ")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        const QString source = fixture(QString::fromLatin1(c.fixture));
+        rates::ImportResult r = run(rates::Series::ExchangeRate, source, tc);
+        EXPECT_EQ(r.status, rates::ImportResult::Refused);
+        EXPECT_EQ(r.notice.text, QStringLiteral("EL ARCHIVO ( ") +
+                                     QDir::toNativeSeparators(source + QStringLiteral("/CN_TC.dbf")) +
+                                     QStringLiteral(" ) ") + c.text);
+        EXPECT_EQ(r.notice.icon, shell::Icon::Stop);
+        ASSERT_TRUE(tc);
+        EXPECT_EQ(rowsOf(*tc, QStringLiteral("TC")),
+                  (std::vector<std::pair<QDate, Decimal>>{{d(2024, 8, 1), dec("5.55")}}));
+    }
 }
 
 TEST_F(Import, UfvFromVisualFoxProTableOrItsOlderName) {
@@ -91,8 +139,6 @@ TEST_F(Import, RefusalsLeaveTheTableAsItWas) {
          shell::Icon::None},
         {"no CN_UFV nor AF_UFV", rates::Series::Ufv, empty,
          QStringLiteral("NO EXISTEN DATOS EN LA RUTA ( ") + empty + QStringLiteral(" )"), shell::Icon::None},
-        {"source without the rate field", rates::Series::ExchangeRate, fixture(QStringLiteral("no_fields")),
-         QStringLiteral("EL ARCHIVO ( "), shell::Icon::Stop},
         {"no row of the fiscal year", rates::Series::ExchangeRate, fixture(QStringLiteral("other_year")),
          QStringLiteral("NO EXISTEN DATOS DE LA GESTION  01/01/2024  -  31/12/2024"), shell::Icon::Exclamation},
     };

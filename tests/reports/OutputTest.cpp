@@ -10,7 +10,10 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QUrl>
+#include <iostream>
 #include <cstring>
+#include <sys/stat.h>
 
 using namespace reports;
 using rt::choice;
@@ -410,6 +413,7 @@ TEST(Form605, WriterBytes) {
         QByteArray s(f);
         expect += QByteArray::fromHex("1e00") + char(s.size() + 1) + char(0) + char(s.size()) + s;
     }
+    for (int i = 0; i < 6; ++i) expect += QByteArray::fromHex("43000400" "0000") + char(0x40 | i) + char(0);  // XF
     expect += QByteArray::fromHex("240004000000" "0008");                         // column widths
     expect += QByteArray::fromHex("240004000101" "000e");
     expect += QByteArray::fromHex("040009000000000000000001") + QByteArray("A");  // names
@@ -417,7 +421,7 @@ TEST(Form605, WriterBytes) {
     expect += QByteArray::fromHex("04000a000100000000000002") + QByteArray("xy");
     double v = 1.5;
     QByteArray d(reinterpret_cast<const char*>(&v), 8);
-    expect += QByteArray::fromHex("03000f0001000100000200") + d;      // NUMBER, format 2
+    expect += QByteArray::fromHex("03000f0001000100020200") + d;      // NUMBER, style and format 2
     expect += QByteArray::fromHex("0a000000");                                    // EOF
     EXPECT_EQ(b.toHex().toStdString(), expect.toHex().toStdString());
 }
@@ -513,7 +517,7 @@ TEST(Workbook, DetailSheetGroupsTotalsAndOverallRow) {
     for (const char* t : {"ACTUALIZACION Y DEPRECIACION DE ACTIVOS FIJOS POR RUBROS CONTABLES",
                           "TODOS LOS RUBROS CONTABLES", "AL  31/03/2024", "(Expresado en Bolivianos)",
                           "VALOR INICIAL AL 29/02/2024", "RUBRO  - MUEBLES Y ENSERES", "Nº Items: 2",
-                          "TOTAL  MUEBLES Y ENSERES", "RUBRO  - ", "TOTAL  ", "TOTAL  CENTRAL", "01/05/2023"})
+                          "TOTAL  MUEBLES Y ENSERES", "RUBRO  - ", "TOTAL  ", "TOTAL  CENTRAL"})
         EXPECT_TRUE(strings.contains(QString::fromUtf8(t).toHtmlEscaped())) << t;
     const QString wb = unzip(out.file("cat.xlsx"), "xl/workbook.xml");
     EXPECT_TRUE(wb.contains("name=\"Dep._y_Act._Marzo_2024\""));
@@ -688,4 +692,126 @@ TEST(Workbook, SummarySheets) {
     // Categories 1 and 7 of project 1 in rows 7 and 8, totals in row 9.
     EXPECT_TRUE(sheet.contains(QRegularExpression("<c r=\"C7\"[^>]*><v>3700</v>")));
     EXPECT_TRUE(sheet.contains(QRegularExpression("<c r=\"C9\"[^>]*><v>4000</v>")));
+}
+
+namespace {
+
+QString python3() { return QFileInfo::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3"; }
+
+bool hasModule(const char* module) {
+    QString out;
+    return testsupport::run(python3(), {"-c", QString("import ") + module}, &out) == 0;
+}
+
+// What a Python script prints for the files, line by line.
+QStringList scriptLines(const char* script, const QStringList& files) {
+    QString got, err;
+    EXPECT_EQ(testsupport::run(python3(), QStringList{"-c", QString::fromUtf8(script)} + files, &got, &err), 0)
+        << err.toStdString();
+    return got.trimmed().split('\n');
+}
+
+// LibreOffice's conversion of each file to CSV with the cells as shown
+// (dates and numbers in their formats); empty when LibreOffice is absent.
+std::map<QString, QStringList> libreOfficeShows(const QStringList& files, const QString& work) {
+    std::map<QString, QStringList> out;
+    const QString soffice = QFileInfo::exists("/usr/bin/soffice") ? "/usr/bin/soffice" : QString();
+    if (soffice.isEmpty()) return out;
+    const QString profile = QDir(work).filePath("lo-profile");
+    const QString target = QDir(work).filePath("csv");
+    QDir().mkpath(target);
+    QStringList args{"-env:UserInstallation=" + QUrl::fromLocalFile(profile).toString(), "--headless", "--norestore",
+                     "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true", "--outdir",
+                     target};
+    QString log, err;
+    EXPECT_EQ(testsupport::run(soffice, args + files, &log, &err), 0) << err.toStdString();
+    for (const QString& f : files) {
+        QFile csv(QDir(target).filePath(QFileInfo(f).completeBaseName() + ".csv"));
+        EXPECT_TRUE(csv.open(QIODevice::ReadOnly)) << csv.fileName().toStdString();
+        out[f] = QString::fromUtf8(csv.readAll()).split('\n');
+    }
+    return out;
+}
+
+}  // namespace
+
+// The workbooks and the side files read back by other programs: dates as
+// date cells shown dd/mm/yyyy, each number column in its field's decimals
+// (amounts with thousands separators, rates with three, the UFV with six).
+TEST(Workbook, DatesAndNumbersReadBackInTheirFormats) {
+    rt::Install y;
+    testsupport::TempFolder out;
+    Selection s = march(1, "CENTRAL");
+    s.second = rt::allChoice();
+    const Prepared p = prepareSheet(ReportId::Category, y.year, s);
+    const QString xlsx = out.file("cat.xlsx");
+    ASSERT_TRUE(writeWorkbook(sheetSpecFor(ReportId::Category, p, s), p.rows, xlsx));
+    ASSERT_TRUE(ExportAssetRegister(y.year, y.root).ok);
+    const QString altas = QDir(sideFolder(y.root)).filePath(kRegisterFile);
+    const Prepared d = preparePrint(ReportId::Division, y.year, s);
+    ASSERT_TRUE(ExportDeprecListing(d.rows, 2, y.root).ok);
+    const QString deprec = QDir(sideFolder(y.root)).filePath(kDeprecFile);
+
+    if (hasModule("openpyxl")) {
+        // Row 8, the first asset: its date, the value, the UFV pair.
+        const QStringList got = scriptLines("import sys, openpyxl\n"
+                                            "w = openpyxl.load_workbook(sys.argv[1]).active\n"
+                                            "for c in ('C8', 'D8', 'E8', 'F8', 'D17'):\n"
+                                            "    v = w[c].value\n"
+                                            "    print(c, type(v).__name__, v, w[c].number_format, w[c].is_date)\n",
+                                            {xlsx});
+        EXPECT_EQ(got,
+                  (QStringList{"C8 datetime 2023-05-01 00:00:00 dd/mm/yyyy True", "D8 int 1000 #,##0.00 False",
+                               "E8 float 2.35 #0.000000 False", "F8 float 2.345678 #0.000000 False",
+                               "D17 int 8300 #,##0.00 False"}));
+    } else {
+        std::cout << "[ SKIPPED  ] openpyxl is not installed: the workbook's cells were not read back\n";
+    }
+    if (hasModule("xlrd")) {
+        const QStringList got = scriptLines(
+            "import sys, xlrd\n"
+            "for f, cells in ((sys.argv[1], ((1, 20), (1, 22))), (sys.argv[2], ((2, 3), (3, 6)))):\n"
+            "    b = xlrd.open_workbook(f, formatting_info=True); s = b.sheet_by_index(0)\n"
+            "    for r, c in cells:\n"
+            "        x = s.cell(r, c); fmt = b.format_map[b.xf_list[x.xf_index].format_key].format_str\n"
+            "        print(r, c, xlrd.sheet.ctype_text[x.ctype], x.value, fmt)\n",
+            {altas, deprec});
+        EXPECT_EQ(got,
+                  (QStringList{"1 20 xldate 45047.0 dd/mm/yyyy", "1 22 number 2.3 0.000000",
+                               "2 3 xldate 45301.0 dd/mm/yyyy", "3 6 number 2.345678 0.000000"}));
+    } else {
+        std::cout << "[ SKIPPED  ] xlrd is not installed: the side files were read by this test's own reader\n";
+    }
+
+    const auto shown = libreOfficeShows({xlsx, altas, deprec}, out.path());
+    if (shown.empty()) GTEST_SKIP() << "LibreOffice is not installed: the files were not converted by it";
+    const QStringList sheet = shown.at(xlsx);
+    ASSERT_GT(sheet.size(), 16);
+    EXPECT_TRUE(sheet[7].contains("01/05/2023,\"1,000.00\",2.350000,2.345678,")) << sheet[7].toStdString();
+    EXPECT_TRUE(sheet[16].contains("\"8,300.00\"")) << sheet[16].toStdString();
+    const QStringList reg = shown.at(altas);
+    ASSERT_GT(reg.size(), 1);
+    EXPECT_TRUE(reg[1].contains(",01/05/2023,")) << reg[1].toStdString();
+    EXPECT_TRUE(reg[1].contains(",2.300000,")) << reg[1].toStdString();
+    const QStringList dep = shown.at(deprec);
+    ASSERT_GT(dep.size(), 3);
+    EXPECT_TRUE(dep[2].contains(",10/01/2024,")) << dep[2].toStdString();
+    EXPECT_TRUE(dep[3].contains(",2.345678,")) << dep[3].toStdString();
+}
+
+// In a shared installation the xls folder and a new side file are the
+// group's, whatever the umask of the account that made them.
+TEST(SideFiles, MadeWithTheSharedFoldersGroupRights) {
+    rt::Install y;
+    ASSERT_EQ(::chmod(QFile::encodeName(y.root).constData(), 02775), 0);
+    QDir(sideFolder(y.root)).removeRecursively();
+    const mode_t old = ::umask(022);
+    const SideFileResult r = ExportAssetRegister(y.year, y.root);
+    ::umask(old);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    struct stat folder {}, file {};
+    ASSERT_EQ(::stat(QFile::encodeName(sideFolder(y.root)).constData(), &folder), 0);
+    ASSERT_EQ(::stat(QFile::encodeName(r.path).constData(), &file), 0);
+    EXPECT_EQ(folder.st_mode & 07777, mode_t(02775));
+    EXPECT_EQ(file.st_mode & 0060, mode_t(0060));
 }

@@ -283,20 +283,27 @@ TEST(RegRange, AdditionsPrintAndSheets) {
     const QStringList c = cells(xlsx);
     for (const char* t : {"B1=ALTA DE ACTIVOS FIJOS POR RUBROS CONTABLES", "B2=TODOS LOS RUBROS CONTABLES",
                           "B3=DEL 01/01/2024 AL 31/12/2024", "B4=CENTRAL", "A6=CODIGO", "J6=VIDA UTIL RESTANTE(MES)",
-                          "A7=RUBRO  - MUEBLES Y ENSERES", "A8=B-1", "C8=01/02/2024", "I8=20",
+                          "A7=RUBRO  - MUEBLES Y ENSERES", "A8=B-1", "C8=45323" /* 01/02/2024 */, "I8=20",
                           "B10=TOTAL  MUEBLES Y ENSERES", "D10=300.5", "F10=150.25",
                           "A11=RUBRO  - EQUIPOS DE COMPUTACION", "B13=TOTAL  EQUIPOS DE COMPUTACION",
                           "A14=RUBRO  - ", "B16=TOTAL  "})
         EXPECT_TRUE(c.contains(t)) << t << "\n" << c.join('\n').toStdString();
     EXPECT_FALSE(c.join('\n').contains(QString::fromUtf8("Nº Items")));
     EXPECT_TRUE(unzip(xlsx, "xl/workbook.xml").contains("name=\"ALTAS\""));
+    // The date is a date cell; the rate keeps its three stored decimals.
+    QString formats;
+    if (testsupport::run("python3", {"-c", "import sys, openpyxl; w = openpyxl.load_workbook(sys.argv[1]).active; "
+                                           "print(w['C8'].is_date, w['C8'].number_format, w['E8'].number_format)",
+                                     xlsx},
+                         &formats) == 0)
+        EXPECT_EQ(formats.trimmed(), "True dd/mm/yyyy #0.000");
 
     RegPrepared b = prepareRange(Journal::Disposals, y.year, s);
     const QString bx = y.tmp.file("bajas.xlsx");
     ASSERT_TRUE(writeWorkbook(rangeSheet(Journal::Disposals, b, s), rangeStaging(Journal::Disposals, b.rows), bx));
     const QStringList d = cells(bx);
-    for (const char* t : {"B1=BAJA DE  ACTIVOS FIJOS POR RUBROS CONTABLES", "C8=10/04/2024", "D8=OBSOLETO",
-                          "E8=01/01/2019", "H8=600", "K8=90", "B10=TOTAL  MUEBLES Y ENSERES", "F10=1500", "G10=500.5",
+    for (const char* t : {"B1=BAJA DE  ACTIVOS FIJOS POR RUBROS CONTABLES", "C8=45392" /* 10/04/2024 */, "D8=OBSOLETO",
+                          "E8=43466" /* 01/01/2019 */, "H8=600", "K8=90", "B10=TOTAL  MUEBLES Y ENSERES", "F10=1500", "G10=500.5",
                           "H10=999.5"})
         EXPECT_TRUE(d.contains(t)) << t << "\n" << d.join('\n').toStdString();
 }
@@ -602,14 +609,19 @@ TEST_F(RegScreens, AdditionsScreenChecksPrintsAndWritesTheSheet) {
     EXPECT_EQ(msg.lastShown(), sheetClosingText(opened.front()));
     EXPECT_TRUE(msg.lastShown().contains(QDir::toNativeSeparators(opened.front())));
     // A from date outside the fiscal year, or not a whole date, is refused
-    // at every leave of the box, the first and the next.
+    // at every leave of the box, the first and the next; a date that does
+    // not exist is told as such.
     auto* from = child<QLineEdit>(s, "txtFe_m_ini");
-    for (const char* bad : {"01/01/2023", "31/02/2024", "01/01/20"}) {
+    const QString outside = "La fecha no corresponde al periodo   01/01/2024  -  31/12/2024";
+    const std::pair<const char*, QString> bads[] = {{"01/01/2023", outside},
+                                                    {"31/02/2024", "Fecha no válida: 31/02/2024"},
+                                                    {"01/01/20", "Fecha no válida: 01/01/20"}};
+    for (const auto& [bad, told] : bads) {
         from->setText(bad);
         msg.entries.clear();
         QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
         QApplication::sendEvent(from, &leave);
-        EXPECT_EQ(msg.lastShown(), "La fecha no corresponde al periodo   01/01/2024  -  31/12/2024") << bad;
+        EXPECT_EQ(msg.lastShown(), told) << bad;
     }
     // Another window taking the focus is no leave.
     msg.entries.clear();
@@ -617,12 +629,12 @@ TEST_F(RegScreens, AdditionsScreenChecksPrintsAndWritesTheSheet) {
     QApplication::sendEvent(from, &away);
     EXPECT_FALSE(msg.lastShown().contains("ACT_DEPREC")) << msg.lastShown().toStdString();
     // A second wrong date that the box let pass never reaches a report.
-    for (const char* bad : {"31/02/2024", "01/01/2023"}) {
+    for (const auto& [bad, told] : {bads[1], bads[0]}) {
         from->setText(bad);
         msg.entries.clear();
         for (const char* button : {"CMD_Aceptar", "CMD_ExpXLS"}) {
             click(s, button);
-            EXPECT_EQ(msg.lastShown(), "La fecha no corresponde al periodo   01/01/2024  -  31/12/2024") << bad;
+            EXPECT_EQ(msg.lastShown(), told) << bad;
         }
     }
     EXPECT_EQ(layouts.size(), 1);

@@ -226,3 +226,15 @@ TEST(ReportTotals, SpendingGroupKeepsCategoriesOfAGroupTogether) {
     sortBySpendingGroup(rows);
     EXPECT_EQ(codes(rows, "NO_RUBRO"), (QStringList{"9", "3", "12", "1"}));
 }
+
+// The count that refusals rest on is the number of rows the fill takes.
+TEST(ReportFill, TheCountIsTheFillsRows) {
+    rt::Install y;
+    const Filter filters[] = {
+        {3, 1, std::nullopt, std::nullopt, std::nullopt}, {3, 1, 1, std::nullopt, std::nullopt},
+        {3, std::nullopt, std::nullopt, std::nullopt, std::nullopt}, {3, 2, std::nullopt, std::nullopt, std::nullopt},
+        {8, 1, std::nullopt, std::nullopt, std::nullopt}, {3, 1, std::nullopt, 1, std::nullopt},
+        {3, 1, std::nullopt, std::nullopt, 1}};
+    for (const Filter& f : filters) EXPECT_EQ(countMonth(y.year, f), int(fillMonth(y.year, f).size()));
+    EXPECT_GT(countMonth(y.year, filters[0]), 0);
+}

@@ -14,6 +14,9 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSysInfo>
+
+#include "support/Accounts.h"
 
 using namespace reports;
 
@@ -139,7 +142,7 @@ TEST_F(ScreenTest, OpensWithJanuaryAndNothingChosenAndRefusesInOrder) {
     click(s, "CMD_ExpXLS");
     ASSERT_EQ(opened.size(), 1);
     EXPECT_TRUE(QFileInfo(opened[0]).isFile());
-    EXPECT_TRUE(opened[0].contains("Dep._y_Act._Marzo_2024"));
+    EXPECT_TRUE(QFileInfo(opened[0]).fileName().startsWith("Rubros_Contables_Marzo_2024_"));
     EXPECT_EQ(msg.entries.back().title, "EXPORTACION EN FORMATO EXCEL");
     canOpen = false;
     click(s, "CMD_ExpXLS");
@@ -208,6 +211,30 @@ TEST_F(ScreenTest, Form605Panel) {
     click(s, "CMD_Salir");
 }
 
+// Form 605 counts its rows first: an empty selection and a missing folder
+// are refused at once, before the wait message and any work.
+TEST_F(ScreenTest, Form605RefusesBeforeAnyWork) {
+    ReportScreen* s = open(ReportId::Category);
+    pick(s, "cmbnom_distr", "CENTRAL");
+    pick(s, "cmbnom_rubro", ">>TODOS<<");
+    struct Case {
+        const char* month;
+        const char* text;
+    } cases[] = {{"Marzo", "NO EXISTE LA RUTA (  )"},
+                 {"Agosto", "No existen bienes en el distrito ó mes seleccionado "}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.month);
+        pick(s, "cmbnom_mes", QString::fromUtf8(c.month));
+        s->workTable().zap();
+        msg.entries.clear();
+        click(s, "CMD_EXCEL");
+        EXPECT_EQ(msg.lastShown(), QString::fromUtf8(c.text));
+        for (const auto& e : msg.entries) EXPECT_NE(e.kind, shell::RecordingMessenger::Entry::Wait) << e.text.toStdString();
+        EXPECT_EQ(s->workTable().recordCount(), 0);
+    }
+    click(s, "CMD_Salir");
+}
+
 TEST_F(ScreenTest, TheAllChoiceIsAFlagAndAllBoxesNeedNoSingleChoice) {
     {
         auto rubro = y.open("AF_RUBRO");
@@ -234,26 +261,140 @@ TEST_F(ScreenTest, TheAllChoiceIsAFlagAndAllBoxesNeedNoSingleChoice) {
     QApplication::processEvents();
 }
 
-TEST(WorkbookFolder, OwnFolderAndEarlierWorkbooksRemoved) {
-    EXPECT_TRUE(userWorkbookFolder().startsWith(QDir::tempPath()));
-    EXPECT_TRUE(QFileInfo(userWorkbookFolder()).fileName().startsWith("volminar-xls-"));
+// Earlier workbooks go unless a spreadsheet program may still have them: a
+// lock file of this machine while a spreadsheet program of this account
+// runs, a lock of another machine, or a process holding the file open.
+TEST(WorkbookFolder, EarlierWorkbooksGoUnlessStillOpen) {
     testsupport::TempFolder t;
     const QString dir = t.file("hojas");
     ASSERT_TRUE(prepareWorkbookFolder(dir));
     EXPECT_EQ(QFile::permissions(dir) & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions());
-    const QStringList files = {"Dep._y_Act._Marzo_2024_20260101_101010123.xlsx",   // earlier, closed: goes
-                               "Dep._y_Act._Abril_2024_20260101_101010124.xlsx",   // open in LibreOffice: stays
-                               ".~lock.Dep._y_Act._Abril_2024_20260101_101010124.xlsx#", "mio.xlsx", "notas.txt"};
-    for (const QString& f : files) {
-        QFile file(QDir(dir).filePath(f));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const QString here = QSysInfo::machineHostName();
+    struct Case {
+        const char* what;
+        const char* lockName;   // %1: the workbook's name; empty: no lock file
+        QString lockText;
+        bool officeRunning, heldOpen, stays;
+    };
+    const Case cases[] = {
+        {"closed, no lock", "", {}, true, false, false},
+        {"LibreOffice lock, office running", ".~lock.%1#", ",ana,"+here+",01.01.2026 10:10,file:///h;", true, false, true},
+        {"LibreOffice lock left by a program that is gone", ".~lock.%1#", ",ana,"+here+",01.01.2026 10:10,file:///h;", false, false, false},
+        {"LibreOffice lock of another machine", ".~lock.%1#", ",ana,otra-maquina,01.01.2026,file:///h;", false, false, true},
+        {"Excel owner file, office gone", "~$%1", "ana", false, false, false},
+        {"held open by a process, no lock", "", {}, false, true, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString name = QStringLiteral("Rubros_Contables_Marzo_2024_20260101_1010101%1.xlsx").arg(n++, 2, 10, QChar('0'));
+        const QString lock = QString::fromLatin1(c.lockName).arg(name);
+        for (const QString& f : {name, lock, QStringLiteral("mio.xlsx"), QStringLiteral("notas.txt")}) {
+            if (f.isEmpty()) continue;
+            QFile file(QDir(dir).filePath(f));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            if (f == lock) file.write(c.lockText.toUtf8());
+        }
+        OfficeProbe probe;
+        probe.officeRunning = [&] { return c.officeRunning; };
+        probe.holdsOpen = [&](const QString& path) { return c.heldOpen && QFileInfo(path).fileName() == name; };
+        EXPECT_EQ(removeOldWorkbooks(dir, probe), c.stays ? 0 : 1);
+        EXPECT_EQ(QFileInfo::exists(QDir(dir).filePath(name)), c.stays);
+        if (!lock.isEmpty()) EXPECT_EQ(QFileInfo::exists(QDir(dir).filePath(lock)), c.stays);
+        EXPECT_TRUE(QFileInfo::exists(QDir(dir).filePath("mio.xlsx")));   // not one of the program's
+        EXPECT_TRUE(QFileInfo::exists(QDir(dir).filePath("notas.txt")));
+        QDir(dir).remove(name);
+        if (!lock.isEmpty()) QDir(dir).remove(lock);
     }
-    EXPECT_EQ(removeOldWorkbooks(dir), 1);
-    QStringList left = QDir(dir).entryList(QDir::Files | QDir::Hidden);
-    left.sort();
-    QStringList expect = files.mid(1);
-    expect.sort();
-    EXPECT_EQ(left, expect);
+}
+
+// The folder is named from the account the process runs under, whatever
+// USER says, and lies where only that account can make it: the user's own
+// cache folder, or a fresh folder when that one is open to others.
+TEST(WorkbookFolder, NamedFromTheAccountInAFolderOnlyItsUserCanMake) {
+    QString account;
+    ASSERT_EQ(testsupport::run("id", {"-un"}, &account), 0);
+    account = account.trimmed();
+    EXPECT_EQ(accountName(), account);
+    testsupport::TempFolder t;
+    const QByteArray oldUser = qgetenv("USER"), oldCache = qgetenv("XDG_CACHE_HOME");
+    qputenv("USER", "intruso");
+    const QString cache = t.file("cache");
+    ASSERT_TRUE(QDir().mkpath(cache));
+    QFile::setPermissions(cache, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("XDG_CACHE_HOME", cache.toLocal8Bit());
+    EXPECT_EQ(userWorkbookFolder(), QDir(cache).filePath("volminar-xls-" + account));
+    ASSERT_TRUE(prepareWorkbookFolder(userWorkbookFolder()));
+
+    // A cache folder that others may write into is not used.
+    QFile::setPermissions(cache, QFileDevice::Permissions(0x7777));
+    const QString fresh = userWorkbookFolder();
+    EXPECT_FALSE(fresh.startsWith(cache)) << fresh.toStdString();
+    EXPECT_TRUE(QFileInfo(fresh).fileName().startsWith("volminar-xls-" + account + "-")) << fresh.toStdString();
+    EXPECT_EQ(userWorkbookFolder(), fresh);   // one per process
+    EXPECT_TRUE(prepareWorkbookFolder(fresh));
+    EXPECT_EQ(QFile::permissions(fresh) & (QFileDevice::WriteGroup | QFileDevice::WriteOther | QFileDevice::ReadOther),
+              QFileDevice::Permissions());
+    QDir().rmdir(fresh);
+    if (oldUser.isNull()) qunsetenv("USER"); else qputenv("USER", oldUser);
+    if (oldCache.isNull()) qunsetenv("XDG_CACHE_HOME"); else qputenv("XDG_CACHE_HOME", oldCache);
+
+    // A link, or a folder of another account, is refused.
+    const QString link = t.file("enlace");
+    ASSERT_TRUE(QFile::link(t.path(), link));
+    QString error;
+    EXPECT_FALSE(prepareWorkbookFolder(link, &error));
+    EXPECT_TRUE(error.contains("no es del usuario")) << error.toStdString();
+}
+
+// The fresh folders of earlier runs: emptied of their finished workbooks
+// and removed; one that still holds something else stays.
+TEST(WorkbookFolder, FreshFoldersOfEarlierRunsAreCleared) {
+    const QDir temp = QDir::temp();
+    const QString prefix = "volminar-xls-" + accountName() + "-";
+    const QString done = temp.filePath(prefix + "aB3dE9"), kept = temp.filePath(prefix + "Zz1yX2");
+    for (const QString& d : {done, kept}) {
+        ASSERT_TRUE(prepareWorkbookFolder(d));
+        QFile f(QDir(d).filePath("Division_Marzo_2024_20260101_101010123.xlsx"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    QFile other(QDir(kept).filePath("mio.ods"));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.close();
+    removeOldFreshFolders();
+    EXPECT_FALSE(QFileInfo::exists(done));
+    EXPECT_EQ(QDir(kept).entryList(QDir::Files), QStringList{"mio.ods"});
+    QDir(kept).removeRecursively();
+}
+
+// A second account, with USER unset or naming the first, gets a folder of
+// its own that the first cannot have made for it.
+TEST(WorkbookFolder, ASecondAccountGetsItsOwnFolder) {
+    if (!testsupport::canSwitchAccount())
+        GTEST_SKIP() << "needs root to run as a second account; the folder's owner check is covered above";
+    const testsupport::Account other = testsupport::otherAccount(getgid());
+    testsupport::TempFolder t;
+    // The first account makes the fixed names it could guess for the other.
+    for (const QString& name : {QStringLiteral("volminar-xls-") + other.name, QStringLiteral("volminar-xls-usuario")})
+        QDir(QDir::tempPath()).mkdir(name);
+    for (const QString& user : {QString(), QStringLiteral("root")}) {
+        SCOPED_TRACE(user.toStdString());
+        const int rc = testsupport::runAs(other, 022, user, [] {
+            const QString folder = userWorkbookFolder();
+            if (!folder.contains("volminar-xls-")) return 1;
+            if (!prepareWorkbookFolder(folder)) return 2;
+            QFile f(QDir(folder).filePath("Rubros_Contables_Marzo_2024_20260101_101010123.xlsx"));
+            if (!f.open(QIODevice::WriteOnly)) return 3;
+            f.close();
+            // The child leaves no folder behind.
+            f.remove();
+            QDir().rmdir(folder);
+            return 0;
+        });
+        EXPECT_EQ(rc, 0);
+    }
+    for (const QString& name : {QStringLiteral("volminar-xls-") + other.name, QStringLiteral("volminar-xls-usuario")})
+        QDir(QDir::tempPath()).rmdir(name);
 }
 
 TEST_F(ScreenTest, DivisionReportWritesItsSideFilesAfterEveryPrint) {

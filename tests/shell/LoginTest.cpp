@@ -239,7 +239,6 @@ TEST(LoginScreenTest, AcceptedLoginSetsTheUserAndUnlocksTheMenu) {
     EXPECT_TRUE(rig.msg.shown().empty());
     EXPECT_EQ(rig.session.name_usu_, QStringLiteral("ANA"));
     EXPECT_EQ(rig.session.binario_, QStringLiteral("10"));
-    EXPECT_EQ(rig.session.no_usuariox, 4);
     EXPECT_FALSE(rig.menu->locked());
     EXPECT_TRUE(rig.menu->reachable("utilidad", 1));
     EXPECT_FALSE(rig.menu->reachable("utilidad", 2));
@@ -278,6 +277,10 @@ TEST(LoginScreenTest, LeavingTheDateBoxReplacesTypedRates) {
     EXPECT_EQ(rig.msg.lastShown(),
               QStringLiteral("La fecha no corresponde al periodo   01/01/2024  -  31/12/2024"));
     EXPECT_EQ(l.rateBox()->text(), QStringLiteral("7.10"));
+    // A day that does not exist is told as such, before the period.
+    l.dateBox()->setText(QStringLiteral("30/02/2024"));
+    EXPECT_FALSE(l.leaveDate());
+    EXPECT_EQ(rig.msg.lastShown(), QStringLiteral("Fecha no válida: 30/02/2024"));
     delete &l;
 }
 

@@ -395,6 +395,27 @@ TEST(TransferScreen, NoOpenMonthKeepsTheScreenRefused) {
     EXPECT_FALSE(r.child<QComboBox>("cmbunidad")->isEnabled());
 }
 
+// After a login whose working date lies in the open month (March), the
+// screen proposes a date its own check accepts, whatever today is.
+TEST(TransferScreen, ProposesADateOfTheOpenMonth) {
+    YearFolder y;
+    Desk desk(y);
+    desk.session.fecha_ = QDate(2026, 3, 20);
+    Screen s(desk, Mode::Transfer);
+    const QDate today = QDate::currentDate();
+    const QDate proposed = today.year() == 2026 && today.month() == 3 ? today : QDate(2026, 3, 20);
+    EXPECT_EQ(s.child<QLineEdit>("txtfe_trans")->text(), proposed.toString("dd/MM/yyyy"));
+    s->chooseUnit(0);
+    desk.msg.entries.clear();
+    EXPECT_TRUE(s->leaveDate());
+    EXPECT_TRUE(desk.msg.entries.empty());
+    // A day that does not exist is told as such, not as another month.
+    s.child<QLineEdit>("txtfe_trans")->setText("31/02/2026");
+    EXPECT_FALSE(s->leaveDate());
+    ASSERT_EQ(desk.msg.entries.size(), 1u);
+    EXPECT_EQ(desk.msg.lastShown(), "Fecha no válida: 31/02/2026");
+}
+
 TEST(ReprintScreen, LooksUpByNumberWithinTheUnitAndPrints) {
     YearFolder y;
     Desk desk(y);

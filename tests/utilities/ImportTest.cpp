@@ -212,14 +212,14 @@ TEST_F(Import, UsersRightsSettingsAndCompanyRecordsAreNeverTaken) {
     ASSERT_EQ(out.status, ImportOutcome::Status::Done) << out.notice.text.toStdString();
     EXPECT_EQ(out.replaced, (QStringList{"AF_RUBRO", "AF_ITEMS"}));
     for (const char* n : kept) {
-        EXPECT_FALSE(importable(n)) << n;
+        EXPECT_FALSE(data::copiableFromAnotherFolder(n)) << n;
         EXPECT_TRUE(out.notice.text.contains(QString::fromLatin1(n) + ": no se importa")) << n;
     }
     EXPECT_EQ(column(year.path(), "USUARIO", "USUARIO"), QStringList{"ADMIN"});
     EXPECT_TRUE(column(year.path(), "CN_OPCIO", "NOM_OPCION").isEmpty());
     EXPECT_EQ(column(year.path(), "EMPRESAS", "EMPRESA"), QStringList{"EMPRESA DEMO S.A."});
     EXPECT_TRUE(column(year.path(), "AF_CODIG", "RUTA_IMAGE").isEmpty());
-    for (const char* n : {"AF_RUBRO", "af_itemm", "AF_CTRLM", "CN_PCTAS"}) EXPECT_TRUE(importable(n)) << n;
+    for (const char* n : {"AF_RUBRO", "af_itemm", "AF_CTRLM", "CN_PCTAS"}) EXPECT_TRUE(data::copiableFromAnotherFolder(n)) << n;
 }
 
 // A fresh pair of folders for each case of a table.
@@ -228,17 +228,33 @@ struct FreshImport : Import {
     void TestBody() override {}
 };
 
+// Every installation numbers its first company 01: the code alone does not
+// tell another company's data. Each difference is named; No is the default.
 TEST(ImportOwner, AnotherCompanyOrYearIsImportedOnlyAfterAWarning) {
     struct Case {
+        const char* what;
         const char* code;
+        const char* name;
+        long long nit;
         QDate start;
-        const char* warning;  // nullptr: no warning
+        QStringList named;  // empty: no warning
     } cases[] = {
-        {"02", QDate(2020, 4, 1), "de otra empresa: 02 OTRA S.R.L. (la actual es 01 EMPRESA DEMO S.A.)"},
-        {"01", QDate(2019, 4, 1), "de otra gestión: 2019 (la actual es 2020)"},
-        {"01", QDate(2020, 4, 1), nullptr},
+        {"same company", "01", "  empresa demo  s.a. ", 1020304050, QDate(2020, 4, 1), {}},
+        {"same company, NIT not given", "01", "EMPRESA DEMO S.A.", 0, QDate(2020, 4, 1), {}},
+        {"other code", "02", "EMPRESA DEMO S.A.", 1020304050, QDate(2020, 4, 1),
+         {"- código de empresa 02 (el de esta empresa es 01)"}},
+        {"other name", "01", "OTRA EMPRESA LTDA", 1020304050, QDate(2020, 4, 1),
+         {"- nombre de empresa OTRA EMPRESA LTDA (el de esta empresa es EMPRESA DEMO S.A.)"}},
+        {"other NIT", "01", "EMPRESA DEMO S.A.", 777, QDate(2020, 4, 1),
+         {"- NIT 777 (el de esta empresa es 1020304050)"}},
+        {"another installation's company 01", "01", "OTRA EMPRESA LTDA", 777, QDate(2020, 4, 1),
+         {"- nombre de empresa OTRA EMPRESA LTDA (el de esta empresa es EMPRESA DEMO S.A.)",
+          "- NIT 777 (el de esta empresa es 1020304050)"}},
+        {"other year", "01", "EMPRESA DEMO S.A.", 1020304050, QDate(2019, 4, 1),
+         {"- gestión 2019 (la actual es 2020)"}},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         FreshImport f;
         YearFolder& year = f.year;
         YearFolder& old = f.old;
@@ -246,20 +262,28 @@ TEST(ImportOwner, AnotherCompanyOrYearIsImportedOnlyAfterAWarning) {
         {
             auto t = data::Table::open(old.path(), "EMPRESAS");
             t->replace(t->scan().front(), {{"COD_EMP", QString::fromLatin1(c.code)},
-                                           {"EMPRESA", QStringLiteral("OTRA S.R.L.")},
+                                           {"EMPRESA", QString::fromUtf8(c.name)},
+                                           {"NO_RUC", data::Decimal(c.nit)},
                                            {"FECHA_INI", c.start}});
         }
         // Answered No at the warning: nothing changes.
         msg.entries.clear();
         msg.answers = {true, false};
         ImportOutcome out = importData(year.path(), withSlash(old.path()), msg);
-        if (!c.warning) {
-            EXPECT_EQ(out.status, ImportOutcome::Status::Done) << c.code;
+        if (c.named.isEmpty()) {
+            EXPECT_EQ(out.status, ImportOutcome::Status::Done);
+            EXPECT_EQ(msg.entries.front().kind, RecordingMessenger::Entry::Ask);
+            EXPECT_NE(msg.entries[1].kind, RecordingMessenger::Entry::Ask);
             continue;
         }
         EXPECT_EQ(out.status, ImportOutcome::Status::Refused);
         ASSERT_EQ(msg.entries.size(), 2u);
-        EXPECT_TRUE(msg.entries[1].text.contains(QString::fromUtf8(c.warning))) << msg.entries[1].text.toStdString();
+        const QString& warning = msg.entries[1].text;
+        EXPECT_TRUE(warning.startsWith(QStringLiteral("ADVERTENCIA!!! Los datos de la carpeta ( ") +
+                                       withSlash(old.path()) + QStringLiteral(" )")));
+        EXPECT_TRUE(warning.endsWith(QStringLiteral("\n\n") + c.named.join(u'\n') +
+                                     QStringLiteral("\n\nDESEA IMPORTARLOS DE TODOS MODOS ?")))
+            << warning.toStdString();
         EXPECT_EQ(msg.entries[1].icon, shell::Icon::Exclamation);
         f.expectUnchanged();
         // Yes at the warning: imported.
@@ -268,4 +292,23 @@ TEST(ImportOwner, AnotherCompanyOrYearIsImportedOnlyAfterAWarning) {
         EXPECT_EQ(out.status, ImportOutcome::Status::Done);
         EXPECT_EQ(column(year.path(), "AF_RUBRO", "NOM_RUBRO"), (QStringList{"EDIFICIOS", "VEHICULOS"}));
     }
+}
+
+// A source table that is a link (to another account's private table, say)
+// is not read: it is named among the tables not imported and the year's
+// table keeps its rows.
+TEST_F(Import, ASourceTableThatIsALinkIsNotRead) {
+    testsupport::TempFolder elsewhere;
+    YearFolder privateYear;
+    addRow(privateYear.path(), "AF_RUBRO", {{"NO_RUBRO", 9}, {"NOM_RUBRO", "PRIVADO"}});
+    data::Table::erase(old.path(), "AF_RUBRO");
+    ASSERT_TRUE(QFile::link(data::Table::findFile(privateYear.path(), "AF_RUBRO"), old.file("AF_RUBRO.DBF")));
+    msg.answers = {true};
+    const ImportOutcome out = importData(year.path(), withSlash(old.path()), msg);
+    ASSERT_EQ(out.status, ImportOutcome::Status::Done) << out.notice.text.toStdString();
+    EXPECT_EQ(out.replaced, QStringList{"AF_ITEMS"});
+    EXPECT_TRUE(out.skipped.contains(
+        "AF_RUBRO: no se importa, no es un archivo propio de la carpeta de origen (es un enlace)"))
+        << out.skipped.join('\n').toStdString();
+    EXPECT_EQ(column(year.path(), "AF_RUBRO", "NOM_RUBRO"), QStringList{"ACTUAL"});
 }

@@ -7,11 +7,15 @@
 #include "utilities/Utilities.h"
 
 #include <QApplication>
+#include <QFile>
+#include <functional>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProgressDialog>
+#include <QTimer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -141,6 +145,55 @@ TEST(UtilityScreens, BackupScreenNotNowGivesTheMenuBack) {
     EXPECT_FALSE(QFileInfo::exists(y.file("BACKUP")));
     EXPECT_EQ(column(y.path(), "CN_PDOS", "NO_PDOS"), QStringList{"3"});
     EXPECT_EQ(column(y.path(), "CN_TDOS", "NO_TDOS"), QStringList{"4"});
+}
+
+// The archive button shows the archiver's progress with "Cancelar": the
+// name in the box is the one the archive would have got, a cancel leaves
+// no archive and the screen open; done, the file has the box's name.
+TEST(UtilityScreens, BackupShowsProgressAndCancelLeavesNoArchive) {
+    YearFolder y;
+    Desk desk(y.path());
+    {
+        QFile big(y.file("AF_GRANDE.DBF"));   // what the archiver needs a while for
+        ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+        QByteArray block(1 << 20, '\0');
+        quint32 x = 7;
+        for (int m = 0; m < 2; ++m) {
+            for (char& c : block) c = char((x = x * 1664525u + 1013904223u) >> 24);
+            big.write(block);
+        }
+    }
+    QPointer<BackupScreen> s = new BackupScreen(desk.context(), BackupScreen::Mode::Backup);
+    ASSERT_TRUE(s->start());
+    s->show();
+    QString shownInDialog;
+    std::function<void()> pressCancel = [&] {
+        auto* dialog = s ? s->findChild<QProgressDialog*>("progreso_copia") : nullptr;
+        if (!dialog || !dialog->isVisible()) {
+            QTimer::singleShot(20, pressCancel);
+            return;
+        }
+        shownInDialog = dialog->labelText();
+        for (auto* b : dialog->findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("Cancelar")) b->click();
+    };
+    QTimer::singleShot(20, pressCancel);
+    click(s, "CMDCopy_ahora");
+    ASSERT_TRUE(s);
+    EXPECT_EQ(desk.msg.lastShown(), QStringLiteral("COPIA CANCELADA: no se grabó ningún archivo de respaldo"));
+    const QString name = child<QLineEdit>(s, "txt_nom_arch")->text();
+    EXPECT_TRUE(name.startsWith("AF_012004_")) << name.toStdString();
+    EXPECT_EQ(shownInDialog, QStringLiteral("COMPRIMIENDO ARCHIVOS.....\n") + name);
+    EXPECT_TRUE(QDir(y.file("BACKUP")).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(child<QPushButton>(s, "CMDCopy_ahora")->isEnabled());
+    EXPECT_EQ(desk.menu.outputs, 0);   // still open
+
+    click(s, "CMDCopy_ahora");
+    QApplication::processEvents();
+    EXPECT_TRUE(desk.msg.lastShown().startsWith(QStringLiteral("COPIA CONCLUIDA  ")));
+    const QStringList files = QDir(y.file("BACKUP")).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_TRUE(desk.msg.lastShown().contains(QStringLiteral("El Archivo       :  ") + QFileInfo(files[0]).baseName()));
 }
 
 TEST(UtilityScreens, ImportScreen) {

@@ -187,21 +187,44 @@ TEST(MonthClosing, NoAtTheQuestionAndABusyRegister) {
     EXPECT_EQ(closeYes(y).status, ClosingOutcome::Status::Done);
 }
 
-// An asset disposed of after the run (its row of the month deleted with it)
-// is neither archived nor brought back.
+// An asset disposed of after the run is neither archived nor brought back,
+// whether its row of the month went with the disposal or is still there:
+// the closing goes on without it, and its row goes.
 TEST(MonthClosing, DisposalAfterTheRun) {
-    YearFolder y(1, 2);
-    twoAssetsRun(y);
-    deleteWhere(y, "AF_ITEMS", "ACT-0002");
-    deleteWhere(y, "AF_ITEMM", "ACT-0002");
-    auto out = closeYes(y);
-    ASSERT_EQ(out.status, ClosingOutcome::Status::Done) << out.notice.text.toStdString();
-    auto items = y.rows("AF_ITEMS");
-    ASSERT_EQ(items.size(), 1u);
-    EXPECT_EQ(items[0].str("CNO_CODIGO"), "ACT-0001");
-    EXPECT_EQ(y.count("AF_ITEMS"), 1);   // the deleted row is gone for good
-    EXPECT_EQ(y.rows("AF_CIERR").size(), 1u);
-    EXPECT_EQ(y.rows("AF_ITEMSM").size(), 1u);
+    for (bool rowLeft : {false, true}) {
+        const char* name = rowLeft ? "row of the month left" : "row of the month deleted";
+        YearFolder y(1, 2);
+        twoAssetsRun(y);
+        const Record runRow = y.rows("AF_ITEMM")[0];
+        data::Table::create(y.path, *data::findTableDef("AF_BAJAS"));
+        {
+            auto bajas = y.open("AF_BAJAS");
+            Record b = bajas->blank();
+            b.set("CNO_CODIGO", "ACT-0002");
+            b.set("NO_DISTR", 1);
+            b.set("NO_BAJA", 1);
+            bajas->append(b);
+        }
+        deleteWhere(y, "AF_ITEMS", "ACT-0002");
+        if (!rowLeft) deleteWhere(y, "AF_ITEMM", "ACT-0002");
+        auto out = closeYes(y);
+        ASSERT_EQ(out.status, ClosingOutcome::Status::Done) << name << ": " << out.notice.text.toStdString();
+        EXPECT_EQ(out.rows, 1) << name;
+        auto items = y.rows("AF_ITEMS");
+        ASSERT_EQ(items.size(), 1u) << name;
+        EXPECT_EQ(items[0].str("CNO_CODIGO"), "ACT-0001") << name;
+        EXPECT_EQ(items[0].num("VALORINI"), runRow.num("VALORINIA")) << name;
+        EXPECT_EQ(items[0].num("DEPACUM"), runRow.num("TDEPACUM")) << name;
+        EXPECT_EQ(y.count("AF_ITEMS"), 1) << name;   // the deleted row is gone for good
+        const auto archived = y.rows("AF_CIERR");
+        ASSERT_EQ(archived.size(), 1u) << name;
+        EXPECT_EQ(archived[0].str("CNO_CODIGO"), "ACT-0001") << name;
+        EXPECT_EQ(y.rows("AF_ITEMSM").size(), 1u) << name;
+        const auto month = y.rows("AF_ITEMM");
+        ASSERT_EQ(month.size(), 1u) << name << ": the disposed asset's row goes";
+        EXPECT_EQ(month[0].str("CNO_CODIGO"), "ACT-0001") << name;
+        EXPECT_EQ(month[0].str("PROCESADO"), "S") << name;
+    }
 }
 
 TEST(MonthControl, RollTarget) {
@@ -241,15 +264,6 @@ TEST(MonthControl, YearStateAndCalendar) {
     months[1].state = "P";
     EXPECT_EQ(valuation::yearState(months), valuation::YearState::Open);
     EXPECT_EQ(valuation::openMonthIndex(months), 1);
-
-    const QDate aprStart(2024, 4, 1), aprEnd(2025, 3, 31);
-    EXPECT_EQ(valuation::calendarYear(4, aprStart, aprEnd), 2024);
-    EXPECT_EQ(valuation::calendarYear(12, aprStart, aprEnd), 2024);
-    EXPECT_EQ(valuation::calendarYear(1, aprStart, aprEnd), 2025);
-    EXPECT_EQ(valuation::calendarYear(1, QDate(2024, 1, 1), QDate(2024, 12, 31)), 2024);
-    EXPECT_EQ(valuation::daysInMonth(2, 2024), 29);
-    EXPECT_EQ(valuation::daysInMonth(2, 2023), 28);
-    EXPECT_EQ(valuation::daysInMonth(4, 2023), 30);
 }
 
 // The roll through the files: December of an April year opens January; the

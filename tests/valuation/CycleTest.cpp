@@ -2,6 +2,7 @@
 #include "Fixture.h"
 
 #include "valuation/Closing.h"
+#include "valuation/RowValuation.h"
 #include <QDateTime>
 #include <QFile>
 
@@ -156,7 +157,9 @@ TEST(ValuationCycle, NoAtTheConfirmation) {
     ASSERT_EQ(msg.entries.size(), 1u);
     EXPECT_EQ(msg.entries[0].kind, shell::RecordingMessenger::Entry::Ask);
     EXPECT_EQ(msg.entries[0].text,
-              "Verifique los datos : (Fecha Inicio y Final) (UFV Inicio y Final) \n\n Desea Continuar ?");
+              "Verifique los datos : (Fecha Inicio y Final) (UFV Inicio y Final) \n\n"
+              "Fecha Inicio : 31/12/2023    Fecha Final : 31/01/2024\n"
+              "UFV Inicio : 2.300000    UFV Final : 2.400000\n\n Desea Continuar ?");
     EXPECT_EQ(msg.entries[0].title, "Verificación de Datos");
     auto rows = y.rows("AF_ITEMM");
     ASSERT_EQ(rows.size(), 1u);
@@ -174,7 +177,9 @@ TEST(ValuationCycle, TwoStepRunWithProgress) {
     valuation::MonthlyRun run(y.path, data::sleepingWait());
     ASSERT_FALSE(run.prepare(monthInput(1, 1, "6.960", "6.970")));
     EXPECT_EQ(run.confirmation().text,
-              "Verifique los datos : (Fecha Inicio y Final) (Tipo de Cambio Inicio y Final) \n\n Desea Continuar ?");
+              "Verifique los datos : (Fecha Inicio y Final) (Tipo de Cambio Inicio y Final) \n\n"
+              "Fecha Inicio : 31/12/2023    Fecha Final : 31/01/2024\n"
+              "Tipo de Cambio Inicio : 6.960    Tipo de Cambio Final : 6.970\n\n Desea Continuar ?");
     std::vector<std::pair<int, int>> seen;
     auto out = run.execute([&](int done, int total) { seen.emplace_back(done, total); });
     EXPECT_EQ(out.status, valuation::RunOutcome::Status::Done);
@@ -211,4 +216,52 @@ TEST(ValuationCycle, ARunEndedMidwayLeavesNoFileBehindAfterTheNextRun) {
     EXPECT_FALSE(QFile::exists(y.path + "/_1A2B3C4.FPT"));
     EXPECT_FALSE(QFile::exists(rebuild));
     EXPECT_TRUE(data::Table::exists(y.path, inUse.name()));
+}
+
+// An asset added at another workstation while the run's question is open is
+// valued with the run, and its register row receives the run's stamp: after
+// the run, every register row carries the stamp of its valuation row.
+TEST(ValuationCycle, AnAssetAddedWhileTheQuestionIsOpenIsStampedWithTheRun) {
+    struct Case {
+        const char* name;
+        bool runBefore;      // the month was run before: its rows are replaced
+        bool fieldByField;
+    };
+    const Case cases[] = {
+        {"first run", false, false},
+        {"run again", true, false},
+        {"first run, field by field", false, true},
+        {"run again, field by field", true, true},
+    };
+    for (const Case& c : cases) {
+        valuation::detail::fieldByField = c.fieldByField;
+        YearFolder y(1, 2);
+        y.add("ACT-0001");
+        const auto in = monthInput(1, 2, "2.300000", "2.311500");
+        if (c.runBefore) {
+            ASSERT_EQ(runYes(y, in).status, valuation::RunOutcome::Status::Done) << c.name;
+        }
+        valuation::MonthlyRun run(y.path, data::sleepingWait());
+        ASSERT_FALSE(run.prepare(in)) << c.name;
+        y.add("ACT-0002", {{"CORRE", "00002"}, {"NEW_ALTA", 1}, {"FE_COMP", QDate(2024, 1, 10)},
+                           {"UFV", dec("2.305000")}});
+        ASSERT_EQ(run.execute().status, valuation::RunOutcome::Status::Done) << c.name;
+        valuation::detail::fieldByField = false;
+
+        const auto items = y.rows("AF_ITEMS");
+        const auto month = y.rows("AF_ITEMM");
+        ASSERT_EQ(items.size(), 2u) << c.name;
+        ASSERT_EQ(month.size(), 2u) << c.name;
+        for (size_t i = 0; i < items.size(); ++i) {
+            EXPECT_EQ(items[i].str("CNO_CODIGO"), month[i].str("CNO_CODIGO")) << c.name;
+            for (const char* f : {"FE_INI", "FE_FIN", "UFV_INI", "UFV_FIN", "NMESES"})
+                EXPECT_TRUE(items[i].get(f) == month[i].get(f))
+                    << c.name << ": " << items[i].str("CNO_CODIGO").toStdString() << " " << f;
+        }
+        EXPECT_EQ(items[1].date("FE_INI"), QDate(2024, 1, 10)) << c.name;
+        EXPECT_EQ(items[1].num("UFV_INI"), dec("2.305")) << c.name;
+        EXPECT_EQ(items[1].date("FE_FIN"), QDate(2024, 1, 31)) << c.name;
+        EXPECT_EQ(closeYes(y).status, valuation::ClosingOutcome::Status::Done) << c.name;
+        EXPECT_EQ(y.rows("AF_ITEMS").size(), 2u) << c.name;
+    }
 }

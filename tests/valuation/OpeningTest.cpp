@@ -405,3 +405,40 @@ TEST(CarryOver, TablesStayInExclusiveUseUntilTheirNewFileIsInPlace) {
     EXPECT_TRUE(opened.isEmpty()) << opened.join(' ').toStdString();
     for (const char* t : {"AF_ITEMS", "AF_ITEMM", "AF_CIERR", "AF_RUBRO"}) EXPECT_TRUE(refused.contains(t)) << t;
 }
+
+// One list says what may come from another folder: the users, their rights,
+// the company records, the settings and the rate tables stay this year's
+// whatever AF_DBFS lists, and the closing message names each one refused.
+TEST(CarryOver, OnlyCatalogsAndRegistersAreCarried) {
+    TwoYears f;
+    f.closePrevious();
+    const char* kept[] = {"USUARIO", "CN_OPCIO", "EMPRESAS", "AF_CODIG", "CN_CODIG", "CN_TC", "CN_UFV"};
+    {
+        auto list = f.cur->open("AF_DBFS");
+        for (const char* n : kept) {
+            Record r = list->blank();
+            r.set("CAMPO", n);
+            list->append(r);
+        }
+    }
+    for (const char* n : kept) {
+        if (QString(n) == "EMPRESAS") continue;   // both folders have their own
+        for (const QString& folder : {f.prevPath, f.curPath}) {
+            Table::create(folder, *data::findTableDef(n));
+            auto t = Table::open(folder, n);
+            t->append(t->blank());
+            if (folder == f.prevPath) t->append(t->blank());   // the previous year's: two rows
+        }
+    }
+    const auto out = carryYes(f, f.input());
+    ASSERT_EQ(out.status, OpeningOutcome::Status::Done) << out.notice.text.toStdString();
+    EXPECT_EQ(out.notice.text,
+              "ACTIFO FIJO INICIALIZADO \n\nTablas no copiadas de la Gestión anterior (no son catálogos ni "
+              "registros de activos): USUARIO, CN_OPCIO, EMPRESAS, AF_CODIG, CN_CODIG, CN_TC, CN_UFV");
+    for (const char* n : kept) {
+        if (QString(n) == "EMPRESAS") continue;
+        EXPECT_EQ(f.cur->count(n), 1) << n;
+    }
+    EXPECT_EQ(f.cur->rows("EMPRESAS")[0].str("SDIR2"), "2024");
+    EXPECT_EQ(f.cur->rows("AF_RUBRO").size(), 4u);   // the catalog did come
+}

@@ -248,7 +248,9 @@ TEST_F(Screens, RunScreenRunsTheMonthWithProgressAndCloses) {
     ASSERT_FALSE(desk.msg.entries.empty());
     EXPECT_EQ(desk.msg.entries.back().kind, Entry::Ask);
     EXPECT_EQ(desk.msg.entries.back().text,
-              "Verifique los datos : (Fecha Inicio y Final) (UFV Inicio y Final) \n\n Desea Continuar ?");
+              "Verifique los datos : (Fecha Inicio y Final) (UFV Inicio y Final) \n\n"
+              "Fecha Inicio : 31/12/2023    Fecha Final : 31/01/2024\n"
+              "UFV Inicio : 2.300000    UFV Final : 2.311500\n\n Desea Continuar ?");
     EXPECT_EQ(desk.msg.entries.back().title, "Verificación de Datos");
     EXPECT_FALSE(s.isNull());
     EXPECT_EQ(desk.year.count("AF_ITEMM"), 0);
@@ -357,6 +359,15 @@ TEST_F(Screens, RunScreenPerDayMonth) {
     desk.year.add("ACT-0001");
     child<QPushButton>(s, "cmd_aceptar")->click();
     EXPECT_EQ(desk.msg.lastShown(), "La actualización y Depreciación por dia debe ser del MES SELECCIONADO");
+    EXPECT_EQ(desk.year.count("AF_ITEMM"), 0);
+    // A day that does not exist is told as such, on leaving and at the run.
+    end->setText("31/02/2024");
+    desk.msg.entries.clear();
+    s->leaveEndDate();
+    ASSERT_EQ(desk.msg.entries.size(), 1u);
+    EXPECT_EQ(desk.msg.lastShown(), "Fecha no válida: 31/02/2024");
+    child<QPushButton>(s, "cmd_aceptar")->click();
+    EXPECT_EQ(desk.msg.lastShown(), "Fecha no válida: 31/02/2024");
     EXPECT_EQ(desk.year.count("AF_ITEMM"), 0);
     delete s;
 }
