@@ -102,6 +102,11 @@ void AssetForm::build() {
     gp->addWidget(goCode_);
     gp->addWidget(goOk);
     gp->addWidget(goCancel);
+    // The row keeps the panel's height while it is hidden: opening and
+    // closing it does not move the form.
+    QSizePolicy keepRow = goPanel_->sizePolicy();
+    keepRow.setRetainSizeWhenHidden(true);
+    goPanel_->setSizePolicy(keepRow);
     nav->addSpacing(12);
     nav->addWidget(goPanel_);
     nav->addStretch(1);

@@ -1,4 +1,5 @@
 #include "CatalogScreen.h"
+#include "shell/GridWidth.h"
 #include "shell/Look.h"
 #include "shell/Desktop.h"
 #include "shell/Keyboard.h"
@@ -187,11 +188,13 @@ void CatalogScreen::setRows(const std::vector<QStringList>& rows,
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             grid_->setItem(r, c, item);
         }
-    grid_->resizeColumnsToContents();
-    // Sizing to the contents takes the last column's stretch away; it is
-    // given back so that the list keeps filling its width.
+    // Every column shows its heading and values whole: the columns take
+    // their contents' width and the list is made as wide as they are; the
+    // last column then stretches so that the list keeps filling its width.
     QHeaderView* header = grid_->horizontalHeader();
     header->setStretchLastSection(false);
+    grid_->resizeColumnsToContents();
+    shell::fitListWidth(grid_);
     header->setStretchLastSection(true);
 }
 

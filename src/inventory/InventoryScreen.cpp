@@ -760,7 +760,7 @@ void InventoryScreen::readCode() {
     if (!code_->isEnabled()) return;
     shell::Session& s = ctx_.session;
     ReadResult r;
-    shell::reportFailures(s.msg(), [&] { r = inventory::readCode(working_->table(), *items_, code_->text()); });
+    shell::reportFailures(s.msg(), [&] { r = inventory::readCode(working_->table(), *items_, *rubro_, code_->text()); });
     if (r.outcome == ReadOutcome::NotFound) s.msg().show(notFound());
     gridColor(r.recno);
     code_->clear();

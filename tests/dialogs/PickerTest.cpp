@@ -5,6 +5,7 @@
 #include "dialogs/Dialogs.h"
 #include "dialogs/Picker.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -87,6 +88,24 @@ TEST_F(Pickers, ListShowsHeadersAndCells) {
     EXPECT_EQ(p.findChild<QLabel*>(QStringLiteral("lbl_hint"))->text(),
               QStringLiteral("Para seleccionar, <<DOBLE CLICK>> en la columna CÓDIGO"));
     EXPECT_EQ(p.searchBox()->toolTip(), QStringLiteral("Ingrese el nombre aproximado"));
+}
+
+// A long position is shown whole beside the name.
+TEST_F(Pickers, PersonListShowsTheWholePosition) {
+    person(2, "JUAN CARLOS VARGAS ROJAS", "JEFE ADMINISTRATIVO FINANCIERO DE LA REGIONAL");
+    Picker p(session, dialogs::personPicker(QStringLiteral("RESPONSABLE")));
+    p.show();
+    QApplication::processEvents();
+    QTableWidget* g = p.grid();
+    ASSERT_EQ(g->columnCount(), 3);
+    const QFontMetrics fm = g->fontMetrics();
+    for (int c : {1, 2}) {
+        const QString text = g->item(0, c)->text();
+        EXPECT_GE(g->columnWidth(c), fm.horizontalAdvance(text)) << text.toStdString();
+    }
+    int total = 0;
+    for (int c = 0; c < g->columnCount(); ++c) total += g->columnWidth(c);
+    EXPECT_LE(total, g->viewport()->width()) << "no column runs past the list's edge";
 }
 
 TEST_F(Pickers, ADoubleClickChoosesOnTheCodeAndEnterOnAnyCellOfTheRow) {

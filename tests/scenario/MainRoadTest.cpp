@@ -206,13 +206,13 @@ protected:
     }
     // The description typed, then "Guardar" without the certificate: the
     // addition of `code` must be reported as stored.
-    void describeAndSave(Hands& h, Workstation& w, const QString& description, const char* code) {
+    void describeAndSave(Hands& h, Workstation& w, const QString& description, const char* code,
+                         const QString& told = QStringLiteral("ACTIVO FIJO  DADO DE ALTA")) {
         h.typeAt(QStringLiteral("txtDescrip"), description);
         w.msg.answers = {false};
         w.msg.entries.clear();
         h.pressAt(QStringLiteral("cmd_save"));
-        EXPECT_EQ(w.msg.shown(), std::vector<QString>{QStringLiteral("ACTIVO FIJO  DADO DE ALTA")})
-            << "the save of " << code;
+        EXPECT_EQ(w.msg.shown(), std::vector<QString>{told}) << "the save of " << code;
         EXPECT_FALSE(qobject_cast<QAbstractButton*>(QApplication::focusWidget()))
             << "after the save of " << code << " the focus is on the button " << h.focusName().toStdString();
     }
@@ -680,7 +680,10 @@ TEST_F(MainRoad, FromANewCompanyToItsSecondYear) {
         h2.typeAt(QStringLiteral("txtval_bs"), QStringLiteral("850.50"));
         pickCategory(h2, *d2, "14", "1");
         pickPlaceAndPeople(h2, *d2);
-        describeAndSave(h2, *other, QStringLiteral("Silla ergonomica"), "SIL-001");
+        // B is told that its receipt number was taken meanwhile.
+        describeAndSave(h2, *other, QStringLiteral("Silla ergonomica"), "SIL-001",
+                        QStringLiteral("ACTIVO FIJO  DADO DE ALTA\n\nEl Nº de recepción 1 fue tomado por otra "
+                                       "estación de trabajo: el activo se guardó con el Nº 2"));
         {
             const auto receipts = rows(QStringLiteral("AF_RECEP"));
             ASSERT_EQ(receipts.size(), 2u);
