@@ -3,6 +3,7 @@
 // its own current folder.
 #include "RegisterScreens.h"
 #include "launcher/Launcher.h"
+#include "print/Face.h"
 #include "shell/Desktop.h"
 
 #include "shell/Procs.h"
@@ -12,6 +13,7 @@
 int main(int argc, char** argv) {
     shell::GuardedApplication app(argc, argv);
     shell::installSpanishTranslation();
+    print::loadFaces();  // the report face, before any screen can print
     registerAllScreens(shell::ScreenRegistry::instance());
     launcher::LauncherOptions options;
     if (argc > 1) options.splashCaption = QString::fromLocal8Bit(argv[1]);

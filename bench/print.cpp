@@ -4,6 +4,7 @@
 
 #include "print/Print.h"
 #include "print/Render.h"
+#include "pdfwriters.h"
 
 #include <QApplication>
 #include <QDir>
@@ -102,8 +103,13 @@ int main(int argc, char** argv) {
     const double layout = timer.nsecsElapsed() / 1e9;
     std::printf("print: counting pages %.3f s, layout %.3f s, writing %.3f s\n", count, layout, secs - count - layout);
     timer.restart();
-    const print::Result painted = print::renderPdfWithPainter(report, rows, out + ".painter.pdf");
+    const print::Result painted = bench::paintedPdf(report, rows, out + ".painter.pdf");
     std::printf("print: through Qt's painter %.3f s (%d pages)\n", timer.nsecsElapsed() / 1e9, painted.pages);
     QFile::remove(out + ".painter.pdf");
+    timer.restart();
+    const print::Result haru = bench::haruPdf(report, rows, out + ".libharu.pdf");
+    std::printf("print: through libharu %.3f s (%d pages)%s\n", timer.nsecsElapsed() / 1e9, haru.pages,
+                haru.ok ? "" : qPrintable(" " + haru.error));
+    QFile::remove(out + ".libharu.pdf");
     return 0;
 }

@@ -7,13 +7,15 @@
 // and render) to the read (target: within 3x), each figure's ratio to the
 // kernel's copy of AF_ITEMM (copy_file_range), and of each size's memory to
 // the first size's.
-// Usage: bench_reports [assets ...]; BENCH_NO_RENDER=1 leaves the render out
+// Usage: bench_reports [assets ...]; BENCH_NO_RENDER=1 leaves the render out; BENCH_PDF=painter|libharu
+// writes the PDF another way (see pdfwriters.h)
 // (the work table and the workbook alone).
 
 #include "../bench/measure.h"
 #include "data/Table.h"
 #include "print/Print.h"
 #include "print/Render.h"
+#include "pdfwriters.h"
 #include "reports/ReportRules.h"
 #include "reports/Sheet.h"
 #include "shell/Diario.h"
@@ -266,10 +268,13 @@ int main(int argc, char** argv) {
                 }
                 if (qEnvironmentVariableIsSet("BENCH_NO_RENDER")) return f;
                 c.restart();
-                // BENCH_PAINTER=1 writes the PDF through Qt's painter instead (to compare).
-                const print::Result r = qEnvironmentVariableIsSet("BENCH_PAINTER")
-                                            ? print::renderPdfWithPainter(report, rows, tmp.filePath("report.pdf"))
-                                            : print::renderPdf(report, rows, tmp.filePath("report.pdf"));
+                // BENCH_PDF=painter or =libharu writes the PDF through Qt's
+                // painter or libharu instead (to compare).
+                const QString with = qEnvironmentVariable("BENCH_PDF");
+                const QString file = tmp.filePath("report.pdf");
+                const print::Result r = with == "painter"   ? bench::paintedPdf(report, rows, file)
+                                        : with == "libharu" ? bench::haruPdf(report, rows, file)
+                                                            : print::renderPdf(report, rows, file);
                 f.render = c.nsecsElapsed() / 1e9;
                 f.pages = r.pages;
                 // BENCH_KEEP_PDF=folder keeps each PDF there (to compare outputs).

@@ -12,8 +12,15 @@
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
-    if (args.size() != 1) {
-        std::cerr << "Uso: volminar-demo CARPETA\n";
+    const char* usage = "Uso: volminar-demo CARPETA\n"
+                        "  Crea en CARPETA la instalación de demostración VOLMINAR.\n";
+    if (args.size() == 1 && (args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h"))) {
+        std::cout << usage;
+        return 0;
+    }
+    // An option is never taken for the folder's name.
+    if (args.size() != 1 || args[0].startsWith(QLatin1Char('-'))) {
+        std::cerr << usage;
         return 2;
     }
     QString password = qEnvironmentVariable("VOLMINAR_DEMO_PASSWORD");

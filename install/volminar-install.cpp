@@ -35,10 +35,10 @@ std::string readLine(bool echo) {
     return line;
 }
 
-int usage() {
-    std::cerr << "Uso: volminar-install RAIZ [--user NOMBRE] [--password-stdin]\n"
-                 "  RAIZ: carpeta nueva llamada VOLMINAR (no debe existir).\n";
-    return 2;
+int usage(std::ostream& out = std::cerr, int code = 2) {
+    out << "Uso: volminar-install RAIZ [--user NOMBRE] [--password-stdin]\n"
+           "  RAIZ: carpeta nueva llamada VOLMINAR (no debe existir).\n";
+    return code;
 }
 
 }  // namespace
@@ -51,7 +51,8 @@ int main(int argc, char** argv) {
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--user") && i + 1 < args.size()) user = args[++i];
         else if (args[i] == QLatin1String("--password-stdin")) passwordStdin = true;
-        else if (args[i].startsWith(QLatin1String("--"))) return usage();
+        else if (args[i] == QLatin1String("--help") || args[i] == QLatin1String("-h")) return usage(std::cout, 0);
+        else if (args[i].startsWith(QLatin1Char('-'))) return usage();
         else if (root.isEmpty()) root = args[i];
         else return usage();
     }

@@ -100,7 +100,8 @@ void AltasScreen::save() {
 
     offerActaAfterSave(e.code);
     setMode(0);
-    showUnitAfterSave(QStringLiteral("  Actualizando Datos...Espere por favor  "), text::kSaved);
+    showUnitAfterSave(QStringLiteral("  Actualizando Datos...Espere por favor  "),
+                      savedAdditionText(e.receipt, saved.receipt));
     saveButton_->setEnabled(false);
 }
 

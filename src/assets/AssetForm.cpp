@@ -20,6 +20,8 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTimer>
 
 namespace assets {
@@ -30,9 +32,8 @@ AssetForm::AssetForm(const shell::ScreenContext& ctx, QWidget* parent)
     : QWidget(parent ? parent : ctx.mainWindow, Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint),
       ctx_(ctx) {
     setAttribute(Qt::WA_DeleteOnClose);
-    // Values shown in disabled boxes stay readable.
-    setStyleSheet(QStringLiteral("QLineEdit:disabled, QPlainTextEdit:disabled, QComboBox:disabled "
-                                 "{ color: #1a1a1a; background: #eef2f7; }"));
+    // Values shown in disabled boxes stay readable, and the boxes look disabled.
+    setStyleSheet(shell::disabledBoxesSheet());
     setWindowTitle(shell::productModuleCaption());
     dialogs_ = std::make_unique<QtFormDialogs>(ctx_.session);
     const QString cur = QDir::currentPath();
@@ -138,7 +139,12 @@ bool AssetForm::start() {
     kind_->setCurrentIndex(0);
     enabledF();
     unitBox_->setEnabled(true);
-    resize(1220, 720);
+    // The form keeps its size (no resize handle): 1220 x 720 where the
+    // screen has room, never less than its contents need.
+    QSize size(1220, 720);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size() - QSize(40, 60));
+    setFixedSize(size.expandedTo(minimumSizeHint()));
     shell::centerOver(this, ctx_.mainWindow);
     startScreen();
     return true;
@@ -187,6 +193,9 @@ void AssetForm::cereaCampos() {
     quantity_->setText(QStringLiteral("1"));
     setCorrelatives(QString());
     setPictureShown(QString());
+    // No asset shown: no barcode of one either.
+    barcodeImage_->clear();
+    lcImage_.clear();
 }
 
 void AssetForm::enabledF() {
@@ -337,7 +346,12 @@ bool AssetForm::eventFilter(QObject* watched, QEvent* e) {
     }
     if (watched == goCode_ && e->type() == QEvent::FocusOut) {
         const auto reason = static_cast<QFocusEvent*>(e)->reason();
-        if (goPanel_->isVisible() && !leaving_ && reason != Qt::ActiveWindowFocusReason &&
+        // A click on Cancelar or Salir abandons the search (Tab still looks
+        // the code up on the way).
+        const QWidget* to = QApplication::focusWidget();
+        const bool abandoning = reason == Qt::MouseFocusReason &&
+                                (to == exitButton_ || (to && to->objectName() == QLatin1String("Cmd_Cancel_go")));
+        if (goPanel_->isVisible() && !leaving_ && !abandoning && reason != Qt::ActiveWindowFocusReason &&
             reason != Qt::PopupFocusReason)
             acceptGoTo();
         return false;

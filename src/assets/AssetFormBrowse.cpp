@@ -69,6 +69,10 @@ void AssetForm::showUnitAfterSave(const QString& waitText, const QString& saved)
         muestra(codes.front());
     }
     browseButtons();
+    // The boxes are read-only now: the focus rests on the screen itself,
+    // never on a button that a keystroke meant for a box would press; Tab
+    // goes on from the first control.
+    setFocus(Qt::OtherFocusReason);
 }
 
 void AssetForm::chooseUnit(int index) {

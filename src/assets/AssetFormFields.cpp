@@ -363,7 +363,6 @@ void AssetForm::pick(Catalog c) {
 }
 
 void AssetForm::quickAdd(Catalog c) {
-    const Session& s = ctx_.session;
     ctx_.session.cod_cta_ = QString(10, u' ');
     beforeQuickAdd(c);
     const auto refusal = placeRefusal(c);
@@ -385,7 +384,6 @@ void AssetForm::quickAdd(Catalog c) {
         if (added) afterCategory();
     } else if (c == Catalog::Srubro) {
         if (!added) return;
-        s.msg().waitForKey(QStringLiteral("  "), 0);
         if (afterTypeQuickAdd()) typeFocusStep(true);
     } else if (c == Catalog::Nucleo) {
         emptyCatalog(Catalog::Ugral);

@@ -102,6 +102,11 @@ void AssetForm::build() {
     gp->addWidget(goCode_);
     gp->addWidget(goOk);
     gp->addWidget(goCancel);
+    // The row keeps the panel's height while it is hidden: opening and
+    // closing it does not move the form.
+    QSizePolicy keepRow = goPanel_->sizePolicy();
+    keepRow.setRetainSizeWhenHidden(true);
+    goPanel_->setSizePolicy(keepRow);
     nav->addSpacing(12);
     nav->addWidget(goPanel_);
     nav->addStretch(1);
@@ -137,6 +142,8 @@ void AssetForm::build() {
     unitBox_ = new QComboBox(general);
     unitBox_->setObjectName("cmbunidad");
     unitBox_->setMinimumWidth(220);
+    shell::explainWhileDisabled(unitBox_, QStringLiteral("La unidad queda fija mientras la pantalla está abierta; "
+                                                         "para otra unidad, salga y vuelva a entrar"));
     code_ = fieldLine("TxtCno_codigo", "CNO_CODIGO");
     prefix_ = line("TxtPrefijo_CD");
     prefix_->hide();

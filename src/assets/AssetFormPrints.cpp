@@ -62,6 +62,7 @@ void AssetForm::printLabel() {
     if (code_->text().trimmed().isEmpty()) return;
     const QString p = barcode_.make(code_->text(), true);
     if (p.isEmpty()) return;
+    if (auto n = labelScanWarning({code_->text()})) ctx_.session.msg().show(*n);
     lcImage_ = p;
     runPrint(kLabelLayout, labelVariables(lcImage_), print::Output::PreviewThenPrint);
 }

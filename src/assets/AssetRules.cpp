@@ -1,4 +1,5 @@
 #include "AssetRules.h"
+#include "catalogs/CategoryRules.h"
 #include "data/SharedRights.h"
 #include "data/Transaction.h"
 
@@ -100,8 +101,47 @@ Notice codeExists(const QString& code) {
                   QStringLiteral("Codigo ya existente"), Icon::None, ctl::kCode};
 }
 
+bool codeScansBack(const QString& code) {
+    return std::all_of(code.begin(), code.end(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() <= 0x7E; });
+}
+
+std::optional<Notice> codeCharsRefusal(const QString& code) {
+    if (codeScansBack(code.trimmed())) return std::nullopt;
+    return Notice{QStringLiteral("El Codigo  ") + code.trimmed() +
+                      QStringLiteral("  tiene letras que el lector de código de barras no devuelve (Ñ, acentos u "
+                                     "otros signos).\nUse solo letras sin acento, números y signos del teclado."),
+                  text::kEntryTitle, Icon::Stop, ctl::kCode};
+}
+
+std::optional<Notice> labelScanWarning(const QStringList& codes) {
+    QStringList odd;
+    for (const QString& c : codes)
+        if (!codeScansBack(c.trimmed())) odd << c.trimmed();
+    if (odd.isEmpty()) return std::nullopt;
+    const qsizetype named = 5;
+    QString list = QStringList(odd.mid(0, named)).join(QStringLiteral(", "));
+    if (odd.size() > named) list += QStringLiteral(" y %1 más").arg(odd.size() - named);
+    return Notice{(odd.size() == 1 ? QStringLiteral("El Codigo  ") : QStringLiteral("Los Codigos  ")) + list +
+                      (odd.size() == 1 ? QStringLiteral("  tiene") : QStringLiteral("  tienen")) +
+                      QStringLiteral(" letras que el lector de código de barras no devuelve (Ñ, acentos u "
+                                     "otros signos): la etiqueta se leerá como otro código y el inventario por "
+                                     "lectura no lo encontrará."),
+                  QStringLiteral("Código de Barras"), Icon::Exclamation, {}};
+}
+
+QString savedAdditionText(long long shownReceipt, long long storedReceipt) {
+    QString t = text::kSaved;
+    if (shownReceipt != 0 && storedReceipt != shownReceipt)
+        t += QStringLiteral("\n\nEl Nº de recepción %1 fue tomado por otra estación de trabajo: el activo se guardó "
+                            "con el Nº %2")
+                 .arg(shownReceipt)
+                 .arg(storedReceipt);
+    return t;
+}
+
 std::optional<Notice> codeBoxCheck(const QString& code, Table& items, Table& altas, Table& recep) {
     if (blank(code)) return Notice{QStringLiteral("Ingrese el Codigo"), text::kEntryTitle, Icon::Stop, ctl::kCode};
+    if (auto n = codeCharsRefusal(code)) return n;
     for (Table* t : {&items, &altas, &recep})
         if (holdsCode(*t, code, true)) {
             Notice n = codeExists(code);
@@ -258,13 +298,8 @@ std::optional<Notice> lifeAndConditionRefusal(const AssetEntry& e) {
 }
 
 std::optional<Notice> categoryLifeRefusal(long long years) {
-    if (years * 12 <= maxLifeMonths()) return std::nullopt;
-    return Notice{QStringLiteral("ERROR!!! La Vida Util del rubro contable (%1 años) excede el maximo de %2 años "
-                                 "(%3 meses)")
-                      .arg(years)
-                      .arg(maxLifeMonths() / 12)
-                      .arg(maxLifeMonths()),
-                  text::kEntryTitle, Icon::Stop, ctl::kPickRubro};
+    if (years <= catalogs::category::maxLifeYears()) return std::nullopt;
+    return Notice{catalogs::category::lifeTooLongText(years), text::kEntryTitle, Icon::Stop, ctl::kPickRubro};
 }
 
 std::optional<Notice> printRefusal(const AssetEntry& e, bool withDivision) {
@@ -382,6 +417,8 @@ std::variant<SavedAddition, Notice> saveAddition(const SaveTables& t, const Asse
                                                  const QString& imageFolder, const QString& rutaImage,
                                                  data::LockWait& wait) {
     const QString code = e.code.trimmed();
+    if (blank(code)) return Notice{QStringLiteral("Ingrese el Codigo"), text::kEntryTitle, Icon::Stop, ctl::kCode};
+    if (auto n = codeCharsRefusal(code)) return *n;
     const PictureName pic = pictureName(e.picture);
     QString ext, dest;
     if (!e.picture.isEmpty()) {
@@ -392,6 +429,7 @@ std::variant<SavedAddition, Notice> saveAddition(const SaveTables& t, const Asse
     }
 
     data::Transaction lock({&t.altas, &t.items, &t.recep}, wait);
+    lock.describe(QStringLiteral("La alta del activo ") + code, true);
     if (auto n = codeInUse(code, t.items, t.altas, t.recep)) return *n;
 
     SavedAddition out;
@@ -471,11 +509,11 @@ std::variant<SavedAddition, Notice> saveAddition(const SaveTables& t, const Asse
 
     Record altas = t.altas.blank();
     copySame(r, altas);
-    altas.set(QStringLiteral("CNO_CODIGO"), e.code);
+    altas.set(QStringLiteral("CNO_CODIGO"), code);
 
     Record recep = t.recep.blank();
     copySame(r, recep);
-    recep.set(QStringLiteral("CNO_CODIGO"), e.code);
+    recep.set(QStringLiteral("CNO_CODIGO"), code);
     recep.set(QStringLiteral("FE_RECE"), e.date);
     recep.set(QStringLiteral("CORRE1"), out.corre);
     recep.set(QStringLiteral("CORRE2"), out.corre);

@@ -88,6 +88,14 @@ std::optional<shell::Notice> codeBoxCheck(const QString& code, data::Table& item
 std::optional<shell::Notice> codeInUse(const QString& code, data::Table& items, data::Table& altas,
                                        data::Table& recep);
 shell::Notice codeExists(const QString& code);
+// A barcode reader types back only printable ASCII (blank to "~"): a code
+// with Ñ, accents or other letters would print a label that scans as another
+// code. New codes are refused at the code box and at the save.
+bool codeScansBack(const QString& code);
+std::optional<shell::Notice> codeCharsRefusal(const QString& code);
+// The warning before printing the labels of existing codes that a reader
+// would not type back (the first few of them are named).
+std::optional<shell::Notice> labelScanWarning(const QStringList& codes);
 
 // --- the entry ---------------------------------------------------------------
 
@@ -205,6 +213,10 @@ struct SavedAddition {
     QString rutaImage;       // stored picture folder, blank without picture
     QString picturePath;     // the copied picture on disk (Ruta_Image_), empty without
 };
+
+// The text told after an addition: the receipt number it was stored under
+// when another workstation took the one shown.
+QString savedAdditionText(long long shownReceipt, long long storedReceipt);
 
 struct SaveTables {
     data::Table& items;

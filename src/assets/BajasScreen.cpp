@@ -141,8 +141,12 @@ void BajasScreen::dispose() {
 
     reloadUnitList();
     enabledF();
-    // The unit's last asset gone: nothing is left to show.
-    if (!muestra(following)) cereaCampos();
+    // The unit's last asset gone: nothing is left to show, print or dispose
+    // of; another unit can be chosen.
+    if (unitCodes().empty() || !muestra(following)) {
+        cereaCampos();
+        return;
+    }
     browseButtons();
 }
 

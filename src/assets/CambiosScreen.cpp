@@ -52,7 +52,6 @@ void CambiosScreen::startScreen() {
 
 void CambiosScreen::readOnlyState() {
     zoomButton_->setEnabled(true);
-    barcodeImage_->setEnabled(false);
     barcodeImage_->show();
     if (txtOrigen_) {
         txtOrigen_->setEnabled(false);
@@ -67,7 +66,6 @@ void CambiosScreen::entryState() {
     code_->setText(code);
     prefix_->setText(prefix);
     code_->setEnabled(false);
-    barcodeImage_->setEnabled(false);
     barcodeImage_->show();
 }
 

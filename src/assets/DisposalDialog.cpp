@@ -58,6 +58,8 @@ DisposalDialog::DisposalDialog(shell::Session& s, data::Table& ctrlm, data::Tabl
     connect(ok_, &QPushButton::clicked, this, &DisposalDialog::accept);
     connect(cancel_, &QPushButton::clicked, this, &DisposalDialog::reject);
     dateBox_->installEventFilter(this);
+    // A form of fixed contents: it keeps their size (no resize handle).
+    if (layout()) layout()->setSizeConstraint(QLayout::SetFixedSize);
     reasonBox_->setFocus();
 }
 

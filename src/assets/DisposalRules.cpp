@@ -135,6 +135,7 @@ std::variant<RecordedDisposal, Notice> recordDisposal(const DisposalTables& t, c
                                                       data::LockWait& wait) {
     const QString code = shown.code.trimmed();
     data::Transaction lock({&t.bajas, &t.itemm, &t.items, &t.recep}, wait);
+    lock.describe(QStringLiteral("La baja del activo ") + code, true);
     const std::vector<int> items = assetRows(t.items, shown.unit, code);
     if (items.empty()) return Notice{text::kNoneSelected, text::kDisposalTitle, Icon::None, {}};
 

@@ -311,6 +311,7 @@ ModifyResult saveModification(const ModifyTables& t, const AssetEntry& e, const 
     };
 
     data::Transaction lock({&t.altas, &t.items, &t.recep}, wait);
+    lock.describe(QStringLiteral("La modificación del activo ") + code.trimmed(), true);
     if (auto c = loadedRowsConflict(t, code, loaded)) return *c;
     if (auto n = copyPicture(plan)) return *n;
 
@@ -349,6 +350,7 @@ ModifyResult saveDescription(const ModifyTables& t, const QString& code, const Q
     const PicturePlan plan = std::get<PicturePlan>(planned);
 
     data::Transaction lock({&t.altas, &t.items, &t.recep}, wait);
+    lock.describe(QStringLiteral("La modificación del activo ") + code.trimmed(), true);
     if (auto c = loadedRowsConflict(t, code, loaded)) return *c;
     if (auto n = copyPicture(plan)) return *n;
     Fields items = {{"DESCRIP", description.trimmed()}};

@@ -1,6 +1,8 @@
 #include "CatalogScreen.h"
+#include "shell/GridWidth.h"
 #include "shell/Look.h"
 #include "shell/Desktop.h"
+#include "shell/Keyboard.h"
 
 #include <QApplication>
 #include <QFormLayout>
@@ -42,6 +44,7 @@ CatalogScreen::CatalogScreen(const shell::ScreenContext& ctx, const QString& scr
     grid_ = new QTableWidget(this);
     grid_->setObjectName("Grid1");
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->setTabKeyNavigation(false);   // Tab leaves the list for the buttons
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -163,6 +166,11 @@ bool CatalogScreen::start() {
     clearPanel();
     setBrowse();
     setCurrentRow(0);
+    // The members add their boxes after the frame's buttons: Tab follows
+    // the screen as it reads, and Enter in the panel's last box accepts it.
+    shell::tabInReadingOrder(this);
+    shell::enterAccepts(panel_, ok_);
+    grid_->setFocus();
     if (ctx_.mainWindow) {
         shell::centerOver(this, ctx_.mainWindow);
     }
@@ -180,11 +188,13 @@ void CatalogScreen::setRows(const std::vector<QStringList>& rows,
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             grid_->setItem(r, c, item);
         }
-    grid_->resizeColumnsToContents();
-    // Sizing to the contents takes the last column's stretch away; it is
-    // given back so that the list keeps filling its width.
+    // Every column shows its heading and values whole: the columns take
+    // their contents' width and the list is made as wide as they are; the
+    // last column then stretches so that the list keeps filling its width.
     QHeaderView* header = grid_->horizontalHeader();
     header->setStretchLastSection(false);
+    grid_->resizeColumnsToContents();
+    shell::fitListWidth(grid_);
     header->setStretchLastSection(true);
 }
 
@@ -276,6 +286,9 @@ void CatalogScreen::accept() {
     setBrowse();
     guarded([&] { afterSave(r); });
     clearPanel();
+    // The next entry starts from the list, never from a button that a
+    // keystroke meant for a box would press.
+    grid_->setFocus();
 }
 
 void CatalogScreen::afterSave(const SaveResult&) {
@@ -289,6 +302,7 @@ void CatalogScreen::cancel() {
     clearPanel();
     setBrowse();
     if (row >= 0) grid_->setCurrentCell(row, grid_->currentColumn() < 0 ? 0 : grid_->currentColumn());
+    grid_->setFocus();
 }
 
 void CatalogScreen::visualize() {

@@ -26,6 +26,13 @@ int category::maxLifeYears() {
     return (months - 1) / 12;
 }
 
+QString category::lifeTooLongText(long long years) {
+    return QStringLiteral("ERROR!!! La Vida Util %1 años excede el maximo de %2 años (%3 meses) ")
+        .arg(years)
+        .arg(maxLifeYears())
+        .arg(maxLifeYears() * 12);
+}
+
 int normalLife(int years) { return years < 0 ? 0 : years; }
 
 Decimal rateForLife(int years) {
@@ -88,11 +95,7 @@ SaveResult saveCategory(Table& rubro, const Category& c, bool adding, data::Lock
     // 1188 months) would be cut when an asset takes it.
     if (c.life > category::maxLifeYears())
         return SaveResult::refused(
-            {QStringLiteral("ERROR!!! La Vida Util %1 años excede el maximo de %2 años (%3 meses) ")
-                 .arg(c.life)
-                 .arg(category::maxLifeYears())
-                 .arg(category::maxLifeYears() * 12),
-             title, info, category::kLifeBox});
+            {category::lifeTooLongText(c.life), title, info, category::kLifeBox});
     if (c.life > 0 && c.rate > Decimal(0) && !c.depreciate)
         return SaveResult::refused(
             {QStringLiteral("ERROR!!! Existe Vida Util, Debe Marcar la casilla de depreciacion "),

@@ -24,6 +24,9 @@ long long maxCode();
 data::Decimal maxRate();
 // The longest life in years whose months the asset register's VIDUTILM holds.
 int maxLifeYears();
+// The refusal's text of a life in years longer than that, the same for the
+// category panel, its quick-add and the asset form.
+QString lifeTooLongText(long long years);
 }  // namespace category
 
 // A negative life counts as 0.

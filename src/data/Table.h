@@ -46,6 +46,20 @@ private:
     QString message_;
 };
 
+// The text of a file operation the system refused, for the user: what
+// could not be done (`action`: "grabar", "abrir", "leer", "crear",
+// "reemplazar"), the table the file belongs to (named by its table, never
+// by its path) and the reason in words (a full disk, a file at its largest
+// size, no permission, a read-only folder, a file held by another program).
+// `error` is the system's error number.
+QString fileFailureText(const QString& action, const QString& path, int error);
+// The table or file a path of the store names for the user ("la tabla
+// AF_ITEMS", "el archivo de memos de la tabla AF_ITEMS").
+QString fileLabel(const QString& path);
+// Tells fileLabel() that the work table `workName` of this process is the
+// new file of table `table` (an empty `table` forgets it).
+void nameNewFile(const QString& workName, const QString& table);
+
 enum class OpenMode { Shared, Exclusive };
 
 // Told while a lock is refused, between tries. Screens show a timed wait
@@ -249,6 +263,14 @@ public:
     void syncToDisk();
     // The same for a table file that is not open (before it is renamed in).
     static void syncFileToDisk(const QString& path);
+    // Puts the finished file `from` in the place of file `to` of the same
+    // folder: it takes the mode and group of the file it replaces, its bytes
+    // reach the disk before its name replaces the old one's, and the
+    // folder's entries reach it after. A table file's memo file goes with
+    // it over the memo file of `to`; a rename cut between the two (the table
+    // file already in place, its memo file not) is finished. The one way the
+    // store replaces a file as a whole. Throws TableError.
+    static void renameOver(const QString& from, const QString& to);
     // The folder's entries on the disk (after a file was renamed into it);
     // the files stay where they are whatever the disk answers, so nothing
     // is thrown.

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QUuid>
 
 #include <cerrno>
@@ -20,6 +21,10 @@ namespace data {
 namespace detail {
 
 QString sysError() { return QString::fromLocal8Bit(std::strerror(errno)); }
+
+QString failure(const char* action, const QString& path) {
+    return fileFailureText(QLatin1String(action), path, errno);
+}
 
 ssize_t preadAll(int fd, void* buf, size_t n, off_t off) {
     size_t done = 0;
@@ -41,7 +46,7 @@ void pwriteAll(int fd, const void* buf, size_t n, off_t off, const QString& path
         ssize_t r = ::pwrite(fd, static_cast<const char*>(buf) + done, n - done, off + static_cast<off_t>(done));
         if (r < 0) {
             if (errno == EINTR) continue;
-            throw TableError(QStringLiteral("No se pudo escribir en %1: %2").arg(path, sysError()));
+            throw TableError(failure("grabar", path));
         }
         done += static_cast<size_t>(r);
     }
@@ -82,7 +87,78 @@ void stampDate(char* h) {
 
 namespace {
 
+struct NewFiles {
+    std::mutex m;
+    std::map<QString, QString> tableOf;   // work table name (upper case) -> table
+};
+NewFiles& newFiles() {
+    static auto* f = new NewFiles;
+    return *f;
+}
+
+}  // namespace
+
+void nameNewFile(const QString& workName, const QString& table) {
+    std::lock_guard<std::mutex> g(newFiles().m);
+    if (table.isEmpty()) newFiles().tableOf.erase(workName.toUpper());
+    else newFiles().tableOf[workName.toUpper()] = table.toUpper();
+}
+
+QString fileLabel(const QString& path) {
+    const QString file = QFileInfo(path).fileName();
+    static const QRegularExpression rebuild(QStringLiteral("^\\.(.+)\\.[a-z]+-\\d+-[0-9A-Fa-f]{8}\\.tmp$"));
+    static const QRegularExpression work(QStringLiteral("^_[A-Za-z0-9]{7}\\."));
+    if (const auto m = rebuild.match(file); m.hasMatch())
+        return QStringLiteral("el archivo nuevo de la tabla %1").arg(m.captured(1).toUpper());
+    if (work.match(file).hasMatch()) {
+        std::lock_guard<std::mutex> g(newFiles().m);
+        const auto it = newFiles().tableOf.find(QFileInfo(path).completeBaseName().toUpper());
+        if (it != newFiles().tableOf.end()) return QStringLiteral("el archivo nuevo de la tabla %1").arg(it->second);
+        return QStringLiteral("una tabla de trabajo (%1)").arg(file.toUpper());
+    }
+    const QString base = QFileInfo(path).completeBaseName().toUpper();
+    const QString ext = QFileInfo(path).suffix().toUpper();
+    if (ext == QLatin1String("DBF")) return QStringLiteral("la tabla %1").arg(base);
+    if (ext == QLatin1String("FPT") || ext == QLatin1String("DBT"))
+        return QStringLiteral("el archivo de memos de la tabla %1").arg(base);
+    if (ext == QLatin1String("CDX")) return QStringLiteral("el índice de la tabla %1").arg(base);
+    if (ext == QLatin1String("JRN")) return QStringLiteral("el diario de la operación (%1)").arg(file);
+    return QStringLiteral("el archivo %1").arg(file);
+}
+
+QString fileFailureText(const QString& action, const QString& path, int error) {
+    QString why;
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT: why = QStringLiteral("el disco está lleno"); break;
+    case EFBIG: why = QStringLiteral("el archivo llegó al tamaño máximo que admite el sistema"); break;
+    case EACCES:
+    case EPERM: why = QStringLiteral("no tiene permiso para hacerlo en la carpeta %1").arg(QFileInfo(path).absolutePath()); break;
+    case EROFS: why = QStringLiteral("la carpeta %1 es de solo lectura").arg(QFileInfo(path).absolutePath()); break;
+    case ETXTBSY:
+    case EBUSY:
+    case EAGAIN: why = QStringLiteral("otro programa lo tiene tomado"); break;
+    case ENOENT: why = QStringLiteral("el archivo no existe"); break;
+    case EIO: why = QStringLiteral("el disco no respondió (error de entrada y salida)"); break;
+    default: why = QStringLiteral("error del sistema %1 (%2)").arg(error).arg(QString::fromLocal8Bit(std::strerror(error)));
+    }
+    return QStringLiteral("No se pudo %1 %2: %3.").arg(action, fileLabel(path), why);
+}
+
+namespace {
+
 bool isVfp(uint8_t v) { return v == 0x30 || v == 0x31 || v == 0x32; }
+
+// The first bytes xBase programs write in a table's header.
+bool isTableVersion(uint8_t v) {
+    switch (v) {
+    case 0x02: case 0x03: case 0x04: case 0x05: case 0x30: case 0x31: case 0x32: case 0x43:
+    case 0x63: case 0x7B: case 0x83: case 0x8B: case 0x8E: case 0xB3: case 0xCB: case 0xE5: case 0xF5: case 0xFB:
+        return true;
+    default:
+        return false;
+    }
+}
 
 }  // namespace
 
@@ -99,6 +175,42 @@ void Table::keepPermissions(const QString& oldPath, const QString& newPath) {
         // Not a member of that group: the file keeps the running user's.
     }
     ::chmod(np.constData(), st.st_mode & 07777);
+}
+
+namespace {
+
+// The memo file beside table file `dbf` (empty when it has none, or when
+// `dbf` is not a table file).
+QString memoBeside(const QString& dbf) {
+    const QFileInfo fi(dbf);
+    if (fi.suffix().compare(QLatin1String("DBF"), Qt::CaseInsensitive) != 0) return {};
+    return Table::findFile(fi.path(), fi.completeBaseName(), QStringLiteral("FPT"));
+}
+
+void renameFile(const QString& from, const QString& to) {
+    Table::keepPermissions(to, from);
+    if (::rename(nativePath(from).constData(), nativePath(to).constData()) != 0)
+        throw TableError(failure("reemplazar", to));
+}
+
+}  // namespace
+
+void Table::renameOver(const QString& from, const QString& to) {
+    const QString memo = memoBeside(from);
+    const bool whole = QFileInfo::exists(from);
+    if (!whole && memo.isEmpty()) throw TableError(QStringLiteral("No existe el archivo nuevo de %1").arg(fileLabel(to)));
+    if (whole) {
+        syncFileToDisk(from);
+        if (!memo.isEmpty()) syncFileToDisk(memo);
+        renameFile(from, to);
+    }
+    if (!memo.isEmpty()) {
+        const QFileInfo t(to);
+        QString old = findFile(t.path(), t.completeBaseName(), QStringLiteral("FPT"));
+        if (old.isEmpty()) old = t.path() + QLatin1Char('/') + t.completeBaseName() + QStringLiteral(".FPT");
+        renameFile(memo, old);
+    }
+    fsyncFolder(QFileInfo(to).path());
 }
 
 Table::Impl::~Impl() {
@@ -135,6 +247,14 @@ void Table::Impl::readStructure() {
         return;
     }
     version = static_cast<uint8_t>(h[0]);
+    if (!isTableVersion(version)) {
+        damaged(QStringLiteral("su primer byte, 0x%1, no es el de una tabla")
+                    .arg(QString::number(version, 16).toUpper().rightJustified(2, QLatin1Char('0'))));
+        headerLen = 32;
+        header = QByteArray(h, 32);
+        count = fileCount = 0;
+        return;
+    }
     fileCount = static_cast<int>(std::min<uint32_t>(le32(h + 4), INT_MAX));
     headerLen = le16(h + 8);
     recLen = le16(h + 10);
@@ -168,7 +288,8 @@ void Table::Impl::readStructure() {
         QByteArray rawName(f, static_cast<int>(strnlen(f, 11)));
         QString fname = QString::fromLatin1(rawName).trimmed().toUpper();
         static const char* kTypes = "CNFDLMIBYTGPV0QW@+O";
-        if (fname.isEmpty() || width <= 0 || !std::strchr(kTypes, type) || offset + width > recLen) {
+        const bool badDecimals = (type == 'N' || type == 'F') && dec > 0 && dec >= width;
+        if (fname.isEmpty() || width <= 0 || !std::strchr(kTypes, type) || offset + width > recLen || badDecimals) {
             damaged(QStringLiteral("la descripción del campo %1 no es válida").arg(def->fields.size() + 1));
             break;
         }
@@ -186,6 +307,7 @@ void Table::Impl::readStructure() {
         }
         offset += width;
     }
+    if (def->fields.empty() && damage.isEmpty()) damaged(QStringLiteral("no tiene campos"));
     physRows = static_cast<int>(std::min<qint64>((size - headerLen) / recLen, INT_MAX));
     if (fileCount > physRows) {
         damaged(QStringLiteral("el encabezado cuenta %1 registros y el archivo tiene %2 completos")
@@ -203,6 +325,41 @@ void Table::Impl::readStructure() {
     for (const FieldLayout& l : systemFields)
         if (l.offset + l.width <= recLen) std::memset(blankRow.data() + l.offset, 0, l.width);
     if (hasMemoFields || version == 0x83 || version == 0x8B || version == 0xF5) openMemo();
+    if (hasMemoFields && memoFd >= 0 && damage.isEmpty()) checkMemoPointers();
+}
+
+// Every memo pointer of the rows points inside the memo file: a table whose
+// pointers lead past its end was cut or mixed with another file's memos.
+void Table::Impl::checkMemoPointers() {
+    struct stat st {};
+    if (::fstat(memoFd, &st) != 0) return;
+    const qint64 size = st.st_size;
+    std::vector<int> memo;
+    for (int i = 0; i < static_cast<int>(layout.size()); ++i)
+        if (isMemoType(layout[i].type)) memo.push_back(i);
+    const int perChunk = std::max(1, kChunkBytes / recLen);
+    std::vector<char> buf(static_cast<size_t>(perChunk) * recLen);
+    for (int first = 1; first <= fileCount; first += perChunk) {
+        const int n = std::min(perChunk, fileCount - first + 1);
+        const ssize_t got = preadAll(fd, buf.data(), static_cast<size_t>(n) * recLen,
+                                     headerLen + static_cast<off_t>(first - 1) * recLen);
+        if (got < static_cast<ssize_t>(n) * recLen) return;
+        for (int r = 0; r < n; ++r) {
+            const char* row = buf.data() + static_cast<size_t>(r) * recLen;
+            for (int i : memo) {
+                const FieldLayout& l = layout[i];
+                const qint64 block = memoBlockAt(row + l.offset, l.width);
+                if (block != 0 && block * memoBlock >= size) {
+                    damage = QStringLiteral("La tabla %1 está dañada (el registro %2 señala un memo fuera del archivo "
+                                            "de memos); se abre solo para lectura.")
+                                 .arg(path)
+                                 .arg(first + r);
+                    readOnly = true;
+                    return;
+                }
+            }
+        }
+    }
 }
 
 // --- header state ---------------------------------------------------------
@@ -266,7 +423,7 @@ std::unique_ptr<Table> Table::open(const QString& folder, const QString& name, O
             fd = ::open(np.constData(), O_RDONLY | O_CLOEXEC);
             d->readOnly = true;
         }
-        if (fd < 0) throw TableError(QStringLiteral("No se pudo abrir %1: %2").arg(d->path, sysError()));
+        if (fd < 0) throw TableError(failure("abrir", d->path));
         if (d->exclusive && d->readOnly) {
             ::close(fd);
             throw TableError(QStringLiteral("La tabla %1 es de solo lectura y no se puede usar en exclusiva").arg(d->path));
@@ -391,7 +548,7 @@ void Table::create(const QString& folder, const TableDef& def, bool replace) {
     auto writeFile = [&](const QString& dest, const QByteArray& bytes) {
         const QString tmp = tempPathIn(folder, upperName, "create");
         int fd = ::open(nativePath(tmp).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0) throw TableError(QStringLiteral("No se pudo crear %1: %2").arg(dest, sysError()));
+        if (fd < 0) throw TableError(failure("crear", dest));
         try {
             pwriteAll(fd, bytes.constData(), static_cast<size_t>(bytes.size()), 0, tmp);
             ::fsync(fd);
@@ -404,7 +561,7 @@ void Table::create(const QString& folder, const TableDef& def, bool replace) {
         Table::keepPermissions(dest, tmp);
         if (::rename(nativePath(tmp).constData(), nativePath(dest).constData()) != 0) {
             ::unlink(nativePath(tmp).constData());
-            throw TableError(QStringLiteral("No se pudo crear %1: %2").arg(dest, sysError()));
+            throw TableError(failure("crear", dest));
         }
     };
 

@@ -69,6 +69,8 @@ void ofdUnlock(int fd, off_t start, off_t length);
 
 // Defined in TableFile.cpp.
 QString sysError();
+// fileFailureText() for the current errno.
+QString failure(const char* action, const QString& path);
 ssize_t preadAll(int fd, void* buf, size_t n, off_t off);
 void pwriteAll(int fd, const void* buf, size_t n, off_t off, const QString& path);
 QByteArray nativePath(const QString& p);
@@ -78,6 +80,20 @@ QString tempPathIn(const QString& folder, const QString& name, const char* what)
 void stampDate(char* h);
 
 inline bool isMemoType(char t) { return t == 'M' || t == 'G' || t == 'P'; }
+
+// The block number a memo field of `width` bytes holds at `p` (binary in
+// four bytes, digits in ten); 0 for none.
+inline uint32_t memoBlockAt(const char* p, int width) {
+    uint32_t block = 0;
+    if (width == 4) {
+        block = le32(p);
+    } else {
+        int i = 0;
+        while (i < width && (p[i] == ' ' || p[i] == '\0')) ++i;
+        for (; i < width && p[i] >= '0' && p[i] <= '9'; ++i) block = block * 10 + static_cast<uint32_t>(p[i] - '0');
+    }
+    return block;
+}
 
 struct FieldLayout {
     int offset = 0;
@@ -227,6 +243,7 @@ struct Table::Impl {
     // Defined in TableFile.cpp (readStructure, refreshHeader) and
     // TableMemo.cpp (openMemo, readMemoNext).
     void readStructure();
+    void checkMemoPointers();
     void openMemo();
     uint32_t readMemoNext();
 
@@ -308,7 +325,7 @@ struct Table::Impl {
         if (n < 1) n = 1;
         win.assign(static_cast<size_t>(n) * recLen, ' ');
         ssize_t got = preadAll(fd, win.data(), win.size(), headerLen + static_cast<off_t>(recno - 1) * recLen);
-        if (got < 0) fail(QStringLiteral("No se pudo leer %1: %2").arg(path, sysError()));
+        if (got < 0) fail(failure("leer", path));
         winFirst = recno;
         winRows = n;
         lastAccess = recno;
@@ -367,7 +384,7 @@ struct Table::Impl {
     void readRaw(int recno, char* out) {
         flushSiblings();
         ssize_t got = preadAll(fd, out, recLen, headerLen + static_cast<off_t>(recno - 1) * recLen);
-        if (got < 0) fail(QStringLiteral("No se pudo leer %1: %2").arg(path, sysError()));
+        if (got < 0) fail(failure("leer", path));
         if (got < recLen) std::memset(out + got, ' ', recLen - got);
     }
 
@@ -392,7 +409,7 @@ struct Table::Impl {
                 int n = std::min(chunkRows, last - r + 1);
                 buf.resize(static_cast<size_t>(n) * recLen);
                 ssize_t got = preadAll(fd, buf.data(), buf.size(), headerLen + static_cast<off_t>(r - 1) * recLen);
-                if (got < 0) fail(QStringLiteral("No se pudo leer %1: %2").arg(path, sysError()));
+                if (got < 0) fail(failure("leer", path));
                 n = static_cast<int>(got / recLen);
                 if (n == 0) return;
                 bufFirst = r;

@@ -34,7 +34,14 @@ void Table::Impl::openMemo() {
         if (memoDbt4 && memoBlock == 0) memoBlock = 512;
     } else {
         memoBlock = (static_cast<uint8_t>(h[6]) << 8) | static_cast<uint8_t>(h[7]);
-        if (memoBlock <= 0) memoBlock = 64;
+        if (memoBlock <= 1) {
+            damage = QStringLiteral("El archivo de memos %1 está dañado (su tamaño de bloque es %2); la tabla se abre "
+                                    "solo para lectura.")
+                         .arg(memoPath)
+                         .arg(memoBlock);
+            memoBlock = 64;
+            readOnly = true;
+        }
     }
 }
 
@@ -45,14 +52,7 @@ uint32_t Table::Impl::readMemoNext() {
 }
 
 QString Table::Impl::readMemo(const char* p, const FieldLayout& l) {
-    uint32_t block = 0;
-    if (l.width == 4) {
-        block = le32(p);
-    } else {
-        int i = 0;
-        while (i < l.width && (p[i] == ' ' || p[i] == '\0')) ++i;
-        for (; i < l.width && p[i] >= '0' && p[i] <= '9'; ++i) block = block * 10 + static_cast<uint32_t>(p[i] - '0');
-    }
+    const uint32_t block = memoBlockAt(p, l.width);
     if (block == 0 || memoFd < 0) return QString();
     const off_t at = static_cast<off_t>(block) * memoBlock;
     QByteArray data;

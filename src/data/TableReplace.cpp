@@ -6,8 +6,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QUuid>
-#include <filesystem>
-#include <system_error>
 
 namespace data {
 
@@ -26,39 +24,12 @@ QString freshName(const QString& folder) {
     }
 }
 
-bool hasMemo(const TableDef& def) {
-    for (const auto& f : def.fields)
-        if (f.type == 'M' || f.type == 'G' || f.type == 'P') return true;
-    return false;
-}
-
-void renameOver(const QString& from, const QString& to) {
-    // The new file's bytes reach the disk before its name replaces the old
-    // one's: a power cut after the rename must not find an empty table.
-    Table::syncFileToDisk(from);
-    std::error_code ec;
-    std::filesystem::rename(QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString(), ec);
-    if (ec)
-        throw TableError(QStringLiteral("No se pudo reemplazar %1: %2")
-                             .arg(QFileInfo(to).fileName(), QString::fromStdString(ec.message())));
-}
-
 // Moves the freshly written table `tmp` over table `name` of `folder`.
-void moveOver(const QString& folder, const QString& tmp, const QString& name, const TableDef& def) {
+void moveOver(const QString& folder, const QString& tmp, const QString& name) {
     QString target = Table::findFile(folder, name);
     if (target.isEmpty()) target = QDir(folder).filePath(name.toUpper() + ".DBF");
-    Table::keepPermissions(target, Table::findFile(folder, tmp));
     testPoint(QStringLiteral("rename:") + name.toUpper());
-    renameOver(Table::findFile(folder, tmp), target);
-    if (hasMemo(def)) {
-        QString memo = Table::findFile(folder, tmp, "FPT");
-        if (!memo.isEmpty()) {
-            QString old = Table::findFile(folder, name, "FPT");
-            if (old.isEmpty()) old = QFileInfo(target).path() + "/" + QFileInfo(target).completeBaseName() + ".FPT";
-            Table::keepPermissions(old, memo);
-            renameOver(memo, old);
-        }
-    }
+    Table::renameOver(Table::findFile(folder, tmp), target);
 }
 
 // Fills `t` through `fill` under its lock; the write-back's failure is the fill's.
@@ -77,6 +48,7 @@ PendingTable::PendingTable(QString folder, QString name, const TableDef& def)
     tmpDef.name = freshName(folder_);
     tmpDef.tags.clear();
     tmp_ = tmpDef.name;
+    nameNewFile(tmp_, name_);
     Table::create(folder_, tmpDef);
     try {
         table_ = Table::open(folder_, tmp_, OpenMode::Exclusive);
@@ -91,6 +63,7 @@ PendingTable::PendingTable(QString folder, QString name, const TableDef& def)
 
 PendingTable::~PendingTable() {
     table_.reset();
+    nameNewFile(tmp_, {});
     if (done_) return;
     try {
         if (Table::exists(folder_, tmp_)) Table::erase(folder_, tmp_);
@@ -102,9 +75,8 @@ QString PendingTable::filePath() const { return Table::findFile(folder_, tmp_); 
 
 void PendingTable::commit() {
     table_.reset();
-    moveOver(folder_, tmp_, name_, def_);
+    moveOver(folder_, tmp_, name_);
     done_ = true;
-    Table::syncFolderToDisk(folder_);
 }
 
 void appendAll(Table& t, const std::vector<Record>& rows) {
@@ -167,6 +139,7 @@ QString busyTableText(const QString& table) {
 TableReplacement::TableReplacement(QString folder) : folder_(std::move(folder)) {}
 
 TableReplacement::~TableReplacement() {
+    tx_.reset();      // changes in place undone
     fresh_.clear();   // uncommitted new files are erased
     held_.clear();
 }
@@ -180,8 +153,16 @@ std::optional<TableReplacement::Busy> TableReplacement::hold(const QStringList& 
             return Busy{n, e.message()};
         }
     }
+    if (tx_) throw TableError(QStringLiteral("Las tablas de la operación ya se tomaron"));
     for (auto& t : got) held_.push_back(std::move(t));
+    std::vector<Table*> tables;
+    for (auto& t : held_) tables.push_back(t.get());
+    tx_ = std::make_unique<Transaction>(std::move(tables), sleepingWait());
     return std::nullopt;
+}
+
+void TableReplacement::describe(const QString& what, bool feminine) {
+    if (tx_) tx_->describe(what, feminine);
 }
 
 Table& TableReplacement::held(const QString& name) {
@@ -207,11 +188,18 @@ Table& TableReplacement::renewFrom(const QString& name, Table& source) {
 }
 
 QStringList TableReplacement::commit() {
+    if (!tx_) throw TableError(QStringLiteral("No se tomaron las tablas de la operación"));
     QStringList replaced;
     for (auto& p : fresh_) {
-        p->commit();
+        QString target = Table::findFile(folder_, p->name());
+        if (target.isEmpty()) target = QDir(folder_).filePath(p->name().toUpper() + ".DBF");
+        p->table().writeBack();
+        tx_->renameAtCommit(p->filePath(), target);
         replaced << p->name();
     }
+    tx_->commit();
+    tx_.reset();
+    for (auto& p : fresh_) p->renamedOver();
     fresh_.clear();
     return replaced;
 }

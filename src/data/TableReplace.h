@@ -16,10 +16,14 @@
 //   r.commit();                             // each new file over its table
 //
 // A failure before commit() leaves every table as it was: the new files are
-// erased when the replacement goes away.
+// erased and changes made in place undone when the replacement goes away.
+// The replacement is one write under the folder's journal (Transaction.h):
+// a process ended at any point leaves the old tables or the new ones, never
+// a mix.
 
 #include "Record.h"
 #include "Table.h"
+#include "Transaction.h"
 
 #include <QString>
 #include <QStringList>
@@ -99,8 +103,13 @@ public:
         QString table;
         QString why;
     };
-    // Opens `names` exclusively, all or none (added to those already held).
+    // Opens `names` exclusively, all or none, once per replacement. From
+    // then on the changes made through held() tables and the renames of
+    // commit() are one whole-or-nothing write under the folder's journal.
     std::optional<Busy> hold(const QStringList& names);
+    // What the next open tells when the replacement was interrupted (see
+    // Transaction::describe).
+    void describe(const QString& what, bool feminine);
     // An open held by this replacement (the old contents until commit()).
     // Throws TableError for a table it does not hold.
     Table& held(const QString& name);
@@ -113,14 +122,17 @@ public:
     // The same filled with the live rows of `source` (fields matched by name).
     Table& renewFrom(const QString& name, Table& source);
 
-    // Renames every new file over its table, in the order they were made,
-    // while every table is still held. Returns the tables replaced.
-    // Throws TableError.
+    // Writes back the changes made to held tables and renames every new
+    // file over its table, in the order they were made, while every table
+    // is still held: all of it or, after a failure or a crash at any point,
+    // none (or all, once the renames were under way: the next open of the
+    // folder finishes them). Returns the tables replaced. Throws TableError.
     QStringList commit();
 
 private:
     QString folder_;
     std::vector<std::unique_ptr<Table>> held_;
+    std::unique_ptr<Transaction> tx_;
     std::vector<std::unique_ptr<PendingTable>> fresh_;
 };
 

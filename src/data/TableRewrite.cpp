@@ -26,7 +26,7 @@ void Table::Impl::rewrite(const std::function<int(int tfd, off_t at)>& rows) {
     ::fstat(fd, &st);
     const QString tmp = tempPathIn(folder, name, "new");
     int tfd = ::open(nativePath(tmp).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 0777);
-    if (tfd < 0) fail(QStringLiteral("No se pudo crear %1: %2").arg(tmp, sysError()));
+    if (tfd < 0) fail(failure("crear", tmp));
     if (::fchown(tfd, static_cast<uid_t>(-1), st.st_gid) != 0) {
         // Not a member of that group: the file keeps the running user's.
     }
@@ -41,11 +41,9 @@ void Table::Impl::rewrite(const std::function<int(int tfd, off_t at)>& rows) {
         putLe32(h.data() + 4, static_cast<uint32_t>(n));
         putLe32(h.data() + kCounterOffset, counter + 1);
         pwriteAll(tfd, h.constData(), 32, 0, tmp);
-        if (::fsync(tfd) != 0) fail(QStringLiteral("No se pudo escribir en %1: %2").arg(tmp, sysError()));
+        if (::fsync(tfd) != 0) fail(failure("grabar", tmp));
         if (!ofdLock(tfd, F_WRLCK, kOpenMarker, 1)) fail(QStringLiteral("No se pudo bloquear %1").arg(tmp));
-        if (::rename(nativePath(tmp).constData(), nativePath(path).constData()) != 0)
-            fail(QStringLiteral("No se pudo reemplazar %1: %2").arg(path, sysError()));
-        fsyncFolder(folder);
+        Table::renameOver(tmp, path);
         ::close(fd);
         fd = tfd;
         unregisterFile();
@@ -77,8 +75,14 @@ void Table::zap() {
         const QString tmp = tempPathIn(d->folder, d->name, "memo");
         int mfd = ::open(nativePath(tmp).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (mfd >= 0) {
-            bool ok = ::pwrite(mfd, m.constData(), kFptHeader, 0) == kFptHeader && ::fsync(mfd) == 0 &&
-                      ::rename(nativePath(tmp).constData(), nativePath(d->memoPath).constData()) == 0;
+            bool ok = ::pwrite(mfd, m.constData(), kFptHeader, 0) == kFptHeader;
+            if (ok) {
+                try {
+                    Table::renameOver(tmp, d->memoPath);
+                } catch (const TableError&) {
+                    ok = false;
+                }
+            }
             if (ok) {
                 ::close(d->memoFd);
                 d->memoFd = mfd;

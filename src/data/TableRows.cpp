@@ -47,7 +47,7 @@ bool Table::isDeleted(int recno) {
     d->flushSiblings();
     char c = ' ';
     if (preadAll(d->fd, &c, 1, d->headerLen + static_cast<off_t>(recno - 1) * d->recLen) < 0)
-        throw TableError(QStringLiteral("No se pudo leer %1: %2").arg(d->path, sysError()));
+        throw TableError(failure("leer", d->path));
     return c == '*';
 }
 

@@ -95,7 +95,7 @@ void Table::forEach(const std::function<bool(int recno, const Record&)>& f) {
         const int want = std::min(chunkRows, total - first + 1);
         ssize_t got = preadAll(d->fd, c.buf.data(), static_cast<size_t>(want) * d->recLen,
                                d->headerLen + static_cast<off_t>(first - 1) * d->recLen);
-        if (got < 0) throw TableError(QStringLiteral("No se pudo leer %1: %2").arg(d->path, sysError()));
+        if (got < 0) throw TableError(failure("leer", d->path));
         c.rows = static_cast<int>(got / d->recLen);
         return c.rows > 0;
     };

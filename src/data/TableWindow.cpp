@@ -86,7 +86,7 @@ void Table::Impl::flush() {
         do r = ::pwritev(fd, iov, 2, start);
         while (r < 0 && errno == EINTR);
         if (r != static_cast<ssize_t>(total)) {
-            if (r < 0) fail(QStringLiteral("No se pudo escribir en %1: %2").arg(path, sysError()));
+            if (r < 0) fail(failure("grabar", path));
             pwriteAll(fd, src, bytes, start, path);
             pwriteAll(fd, &eof, 1, start + static_cast<off_t>(bytes), path);
         }
@@ -96,6 +96,7 @@ void Table::Impl::flush() {
     dirtyLo = INT_MAX;
     dirtyHi = 0;
     gDirtyWindows.fetch_sub(1);
+    if (gHasTestHook.load(std::memory_order_relaxed)) testPoint(QStringLiteral("header:") + name);
     writeHeader();
 }
 
@@ -124,18 +125,18 @@ void Table::writeBack() {
 
 void Table::syncToDisk() {
     if (d->fd >= 0 && ::fsync(d->fd) != 0)
-        throw TableError(QStringLiteral("No se pudo escribir en %1: %2").arg(d->path, sysError()));
+        throw TableError(failure("grabar", d->path));
     if (d->memoFd >= 0 && ::fsync(d->memoFd) != 0)
-        throw TableError(QStringLiteral("No se pudo escribir en %1: %2").arg(d->memoPath, sysError()));
+        throw TableError(failure("grabar", d->memoPath));
 }
 
 void Table::syncFileToDisk(const QString& path) {
     const int fd = ::open(nativePath(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw TableError(QStringLiteral("No se pudo abrir %1: %2").arg(path, sysError()));
+    if (fd < 0) throw TableError(failure("abrir", path));
     const bool ok = ::fsync(fd) == 0;
-    const QString error = ok ? QString() : sysError();
+    const int error = errno;
     ::close(fd);
-    if (!ok) throw TableError(QStringLiteral("No se pudo escribir en %1: %2").arg(path, error));
+    if (!ok) throw TableError(fileFailureText(QStringLiteral("grabar"), path, error));
 }
 
 void Table::syncFolderToDisk(const QString& folder) { fsyncFolder(folder); }
@@ -156,18 +157,24 @@ void Table::undo(int startRows, int lastRows, const std::vector<std::pair<int, Q
     if (t.count > startRows) {
         if (t.count <= lastRows) {
             t.count = startRows;
-            const off_t end = t.headerLen + static_cast<off_t>(startRows) * t.recLen;
-            char eof = 0x1A;
-            pwriteAll(t.fd, &eof, 1, end, t.path);
-            if (::ftruncate(t.fd, end + 1) != 0)
-                t.fail(QStringLiteral("No se pudo escribir en %1: %2").arg(t.path, sysError()));
-            t.physRows = startRows;
         } else {
             const char mark = '*';
             for (int r = startRows + 1; r <= lastRows; ++r)
                 pwriteAll(t.fd, &mark, 1, t.headerLen + static_cast<off_t>(r - 1) * t.recLen, t.path);
         }
     }
+    // The file ends right after the rows its header counts: rows an
+    // interrupted write left past that count (written before the header
+    // said so, or cut short by a full disk) go, and their space with them.
+    // Cut first, so that a full disk has room for the header again.
+    const off_t end = t.headerLen + static_cast<off_t>(t.count) * t.recLen;
+    struct stat st {};
+    if (::fstat(t.fd, &st) == 0 && st.st_size > end) {
+        if (st.st_size > end + 1 && ::ftruncate(t.fd, end + 1) != 0) t.fail(failure("grabar", t.path));
+        const char eof = 0x1A;
+        pwriteAll(t.fd, &eof, 1, end, t.path);
+    }
+    t.physRows = t.count;
     t.writeHeader();
     t.physRows = t.count;
     t.memoNext = t.readMemoNext();

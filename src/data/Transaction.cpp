@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <algorithm>
 #include <limits>
 #include <optional>
 #include <cstring>
@@ -25,7 +26,7 @@ namespace {
 
 const char* const kMagic = "VOLTX 1";
 
-QString sysError() { return QString::fromLocal8Bit(std::strerror(errno)); }
+QString failure(const char* action, const QString& path) { return fileFailureText(QLatin1String(action), path, errno); }
 
 bool lockJournal(int fd) {
     struct flock fl {};
@@ -42,7 +43,7 @@ void writeAll(int fd, const QByteArray& bytes, const QString& path) {
     while (left > 0) {
         ssize_t w = ::write(fd, p, left);
         if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) throw TableError(QStringLiteral("No se pudo escribir en %1: %2").arg(path, sysError()));
+        if (w <= 0) throw TableError(failure("grabar", path));
         p += w;
         left -= static_cast<size_t>(w);
     }
@@ -53,25 +54,9 @@ QString memoOf(const QString& dbfPath) {
     return Table::findFile(fi.path(), fi.completeBaseName(), QStringLiteral("FPT"));
 }
 
-// Renames a rebuilt table file (and its memo file, when it has one) over a table.
-void renameTable(const QString& from, const QString& to) {
-    const QString memo = memoOf(from);
-    if (!QFileInfo::exists(from))
-        throw TableError(QStringLiteral("No existe el archivo nuevo de %1").arg(QFileInfo(to).fileName()));
-    Table::keepPermissions(to, from);
-    Table::syncFileToDisk(from);
-    if (!memo.isEmpty()) Table::syncFileToDisk(memo);
-    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
-        throw TableError(QStringLiteral("No se pudo reemplazar %1: %2").arg(QFileInfo(to).fileName(), sysError()));
-    if (!memo.isEmpty()) {
-        const QFileInfo t(to);
-        QString old = memoOf(to);
-        if (old.isEmpty()) old = t.path() + QLatin1Char('/') + t.completeBaseName() + QStringLiteral(".FPT");
-        Table::keepPermissions(old, memo);
-        if (::rename(QFile::encodeName(memo).constData(), QFile::encodeName(old).constData()) != 0)
-            throw TableError(QStringLiteral("No se pudo reemplazar %1: %2").arg(QFileInfo(old).fileName(), sysError()));
-    }
-    Table::syncFolderToDisk(QFileInfo(to).path());
+// A file name of the folder itself, as a journal lists it.
+bool isBareFileName(const QByteArray& name) {
+    return !name.isEmpty() && !name.contains('/') && !name.contains('\\') && name != "." && name != "..";
 }
 
 void eraseFile(const QString& dbfPath) {
@@ -98,9 +83,18 @@ Transaction::~Transaction() {
     }
 }
 
-void Transaction::renameAtCommit(const QString& from, const QString& to) {
-    renameFrom_ = from;
-    renameTo_ = to;
+void Transaction::renameAtCommit(const QString& from, const QString& to) { renames_.emplace_back(from, to); }
+
+void Transaction::describe(const QString& what, bool feminine) {
+    const QChar e = feminine ? QLatin1Char('a') : QLatin1Char('o');
+    describe(QStringLiteral("%1 fue interrumpid%2 y se deshizo: no quedó grabad%2; puede repetirl%2.").arg(what, e),
+             QStringLiteral("%1 fue interrumpid%2 cuando ya estaba grabad%2; se completó ahora.").arg(what, e));
+}
+
+void Transaction::describe(const QString& undone, const QString& finished) {
+    undoneText_ = undone;
+    finishedText_ = finished;
+    described_ = false;
 }
 
 void Transaction::changing(Table& t, int recno, const char* row, int length) {
@@ -129,7 +123,7 @@ void Transaction::sync() {
         const QString name = QStringLiteral("AF_TX_%1.JRN").arg(QUuid::createUuid().toString(QUuid::Id128).left(8).toUpper());
         const QString path = QDir(folder_).filePath(name);
         int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0) throw TableError(QStringLiteral("No se pudo crear %1: %2").arg(path, sysError()));
+        if (fd < 0) throw TableError(failure("crear", path));
         if (!lockJournal(fd)) {
             ::close(fd);
             ::unlink(QFile::encodeName(path).constData());
@@ -145,6 +139,11 @@ void Transaction::sync() {
                    QByteArray::number(e.startRows) + '\n';
         Table::syncFolderToDisk(folder_);
     }
+    if (!described_) {
+        if (!undoneText_.isEmpty()) out += "U " + undoneText_.toUtf8().toHex() + '\n';
+        if (!finishedText_.isEmpty()) out += "F " + finishedText_.toUtf8().toHex() + '\n';
+        described_ = true;
+    }
     for (size_t i = 0; i < entries_.size(); ++i) {
         Entry& e = entries_[i];
         size_t n = 0;
@@ -158,7 +157,7 @@ void Transaction::sync() {
                QByteArray::number(e.table->recordCount()) + '\n';
     }
     writeAll(fd_, out, journal_);
-    if (::fdatasync(fd_) != 0) throw TableError(QStringLiteral("No se pudo escribir en %1: %2").arg(journal_, sysError()));
+    if (::fdatasync(fd_) != 0) throw TableError(failure("grabar", journal_));
 }
 
 void Transaction::detach() {
@@ -176,7 +175,8 @@ void Transaction::undoAll() {
             if (!failure) failure = err;
         }
     }
-    if (!renameFrom_.isEmpty() && QFileInfo::exists(renameFrom_)) eraseFile(renameFrom_);
+    for (const auto& [from, to] : renames_)
+        if (QFileInfo::exists(from)) eraseFile(from);
     if (fd_ >= 0) {
         // Kept when a table could not be put back: the next open tries again.
         if (!failure) ::unlink(QFile::encodeName(journal_).constData());
@@ -203,41 +203,73 @@ void Transaction::rollback() {
     if (failure) throw *failure;
 }
 
+// Undoes and releases after a failed commit, whatever else fails meanwhile:
+// the commit's own error is the one told.
+void Transaction::abandon() {
+    try {
+        undoAll();
+    } catch (...) {
+    }
+    try {
+        release();
+    } catch (...) {
+    }
+}
+
 void Transaction::commit() {
     if (!open_) throw TableError(QStringLiteral("La operación ya terminó"));
     try {
         for (Table* t : tables_) t->writeBack();
-        if (fd_ >= 0 || !renameFrom_.isEmpty()) {
+        if (fd_ >= 0 || !renames_.empty()) {
             // The tables reach the disk before the journal says done: a
             // power cut after that point must find them whole.
             for (Table* t : tables_) t->syncToDisk();
             sync();
-            if (!renameFrom_.isEmpty()) {
-                writeAll(fd_,
-                         "N " + QFileInfo(renameFrom_).fileName().toUtf8() + ' ' +
-                             QFileInfo(renameTo_).fileName().toUtf8() + '\n',
-                         journal_);
-                if (::fdatasync(fd_) != 0)
-                    throw TableError(QStringLiteral("No se pudo escribir en %1: %2").arg(journal_, sysError()));
+            if (!renames_.empty()) {
+                // Every rename is listed, then marked to go ahead: from that
+                // mark on, the next open finishes them instead of undoing.
+                QByteArray list;
+                for (const auto& [from, to] : renames_)
+                    list += "N " + QFileInfo(from).fileName().toUtf8() + ' ' + QFileInfo(to).fileName().toUtf8() + '\n';
+                writeAll(fd_, list, journal_);
+                if (::fdatasync(fd_) != 0) throw TableError(failure("grabar", journal_));
+                testPoint(QStringLiteral("commit:listed"));
+                writeAll(fd_, "GO\n", journal_);
+                if (::fdatasync(fd_) != 0) throw TableError(failure("grabar", journal_));
+                forward_ = true;
                 testPoint(QStringLiteral("commit:rename"));
-                renameTable(renameFrom_, renameTo_);
-                renameFrom_.clear();
+                for (const auto& [from, to] : renames_) {
+                    testPoint(QStringLiteral("rename:") + QFileInfo(to).completeBaseName().toUpper());
+                    Table::renameOver(from, to);
+                }
+                renames_.clear();
             }
             testPoint(QStringLiteral("commit:done"));
             writeAll(fd_, "OK\n", journal_);
             ::fdatasync(fd_);
             testPoint(QStringLiteral("commit:written"));
         }
+    } catch (const TableError& e) {
+        open_ = false;
+        if (forward_) {
+            // Past the commit point: the tables are written, a rename failed.
+            // The journal stays for the next open to finish the renames.
+            detach();
+            if (fd_ >= 0) ::close(fd_);
+            fd_ = -1;
+            try {
+                release();
+            } catch (...) {
+            }
+            throw TableError(e.message() + QStringLiteral(" La operación quedó grabada y se completará al volver a "
+                                                          "abrir la gestión."));
+        }
+        abandon();
+        throw TableError(e.message() + QStringLiteral(" No se grabó nada de esta operación: las tablas quedaron como "
+                                                      "estaban."));
     } catch (...) {
         open_ = false;
-        try {
-            undoAll();
-        } catch (...) {
-        }
-        try {
-            release();
-        } catch (...) {
-        }
+        abandon();
         throw;
     }
     open_ = false;
@@ -277,8 +309,9 @@ Recovery recoverTransactions(const QString& folder, LockWait& wait) {
             std::vector<std::pair<int, QByteArray>> before;
         };
         std::vector<TableUndo> parts;
-        QString from, to;
-        bool done = false;
+        std::vector<std::pair<QString, QString>> renames;
+        QString undoneText, finishedText;
+        bool done = false, forward = false;
         // The last line may be cut short: it has no end of line and is left out.
         for (int i = 0; i + 1 < lines.size(); ++i) {
             const QList<QByteArray> w = lines[i].split(' ');
@@ -291,26 +324,35 @@ Recovery recoverTransactions(const QString& folder, LockWait& wait) {
                 parts[w[1].toUInt()].before.emplace_back(w[2].toInt(), QByteArray::fromHex(w[3]));
             else if (w[0] == "C" && w.size() == 3 && w[1].toUInt() < parts.size())
                 parts[w[1].toUInt()].lastRows = w[2].toInt();
-            else if (w[0] == "N" && w.size() == 3) {
-                from = QDir(folder).filePath(QString::fromUtf8(w[1]));
-                to = QDir(folder).filePath(QString::fromUtf8(w[2]));
-            } else if (w[0] == "OK")
+            else if (w[0] == "N" && w.size() == 3 && isBareFileName(w[1]) && isBareFileName(w[2]))
+                renames.emplace_back(QDir(folder).filePath(QString::fromUtf8(w[1])),
+                                     QDir(folder).filePath(QString::fromUtf8(w[2])));
+            else if (w[0] == "U" && w.size() == 2)
+                undoneText = QString::fromUtf8(QByteArray::fromHex(w[1]));
+            else if (w[0] == "F" && w.size() == 2)
+                finishedText = QString::fromUtf8(QByteArray::fromHex(w[1]));
+            else if (w[0] == "GO")
+                forward = true;
+            else if (w[0] == "OK")
                 done = true;
         }
-        if (!done && !from.isEmpty() && !QFileInfo::exists(from)) {
-            // The rename was made: the write had ended. A memo file left behind follows it.
-            if (!memoOf(from).isEmpty()) {
-                const QFileInfo t(to);
-                QString old = memoOf(to);
-                if (old.isEmpty()) old = t.path() + QLatin1Char('/') + t.completeBaseName() + QStringLiteral(".FPT");
-                QFile::remove(old);
-                QFile::rename(memoOf(from), old);
-            }
+        auto newFileLeft = [](const QString& from) { return QFileInfo::exists(from) || !memoOf(from).isEmpty(); };
+        if (!done && !forward && !renames.empty() &&
+            std::none_of(renames.begin(), renames.end(), [&](const auto& r) { return newFileLeft(r.first); }))
+            done = true;  // a journal of one rename, written before the renames were marked: it was made
+        if (!done && forward) {
+            // Past the commit point: the renames not made yet are made.
+            for (const auto& [from, to] : renames)
+                if (newFileLeft(from)) Table::renameOver(from, to);
             done = true;
         }
         if (done) {
             ::unlink(QFile::encodeName(path).constData());
+            Table::syncFolderToDisk(folder);
             out.completed << name;
+            out.told << (finishedText.isEmpty()
+                             ? QStringLiteral("Una operación fue interrumpida cuando ya estaba grabada; se completó ahora.")
+                             : finishedText);
             continue;
         }
         std::vector<std::unique_ptr<Table>> tables;
@@ -325,10 +367,18 @@ Recovery recoverTransactions(const QString& folder, LockWait& wait) {
                 if (parts[i].lastRows >= 0) tables[i]->undo(parts[i].startRows, parts[i].lastRows, parts[i].before);
             lock.release();
         }
-        if (!from.isEmpty()) eraseFile(from);
+        for (const auto& [from, to] : renames)
+            if (QFileInfo::exists(from)) eraseFile(from);
         ::unlink(QFile::encodeName(path).constData());
         Table::syncFolderToDisk(folder);
-        for (const TableUndo& p : parts) out.undone << p.table;
+        QStringList names;
+        for (const TableUndo& p : parts) names << p.table;
+        out.undone << names;
+        out.told << (undoneText.isEmpty()
+                         ? QStringLiteral("Una operación fue interrumpida y se deshizo: no quedó grabada (tablas %1); "
+                                          "puede repetirla.")
+                               .arg(names.join(QStringLiteral(", ")).toUpper())
+                         : undoneText);
     }
     return out;
 }
@@ -362,6 +412,12 @@ QStringList removeLeftoverWorkFolders(const QString& parent) {
         }
     }
     return removed;
+}
+
+Recovery recoverFolder(const QString& folder, LockWait& wait) {
+    Recovery r = recoverTransactions(folder, wait);
+    removeLeftovers(folder);
+    return r;
 }
 
 QStringList removeLeftovers(const QString& folder) {

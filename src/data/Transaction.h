@@ -17,10 +17,14 @@
 // on a finished state) undoes it, or completes its removal when it was
 // already done.
 //
-// A transaction may end with one file renamed over another (a table
-// rebuilt through a new file): the rename is its commit point, made after
-// every table was written back. A journal whose file to rename is gone was
-// committed; one whose file is still there is undone and the file erased.
+// A transaction may end with files renamed over others (tables rebuilt
+// through new files): after every table was written back, the renames are
+// listed in the journal and marked to go ahead, which is the commit point;
+// a journal so marked is finished at the next open (the renames not made
+// yet are made), one not so marked is undone and the new files erased.
+//
+// A transaction can say what it does for the user: what the next open
+// tells when it had to undo it, or to finish it.
 
 #include "Table.h"
 
@@ -39,9 +43,17 @@ public:
     Transaction(std::vector<Table*> tables, LockWait& wait);
     ~Transaction();
 
-    // The commit's last step: the file `from` renamed over `to` (full paths
-    // in the folder of the tables), memo files beside them with it.
+    // A step of the commit: the file `from` renamed over `to` (full paths
+    // in the folder of the tables), memo files beside them with it. The
+    // renames are made in the order they were asked for.
     void renameAtCommit(const QString& from, const QString& to);
+    // What the next open tells the user when this write was interrupted:
+    // `undone` when it was undone, `finished` when it was finished.
+    void describe(const QString& undone, const QString& finished);
+    // The same for an operation named `what` ("La alta del activo X"):
+    // "… fue interrumpida y se deshizo: no quedó grabada; puede repetirla",
+    // in the masculine when `feminine` is false.
+    void describe(const QString& what, bool feminine);
 
     // Writes every table back, then the rename if any, then removes the
     // journal and releases the locks. Throws TableError when a write fails,
@@ -56,6 +68,7 @@ private:
     void sync();
     void detach();
     void undoAll();
+    void abandon();
 
     struct Entry {
         Table* table;
@@ -64,22 +77,33 @@ private:
         size_t written = 0;                // of `before`, already in the journal
     };
     std::vector<Entry> entries_;
-    QString folder_, journal_, renameFrom_, renameTo_;
+    QString folder_, journal_, undoneText_, finishedText_;
+    std::vector<std::pair<QString, QString>> renames_;
+    bool described_ = false;  // the texts are in the journal
     int fd_ = -1;
     bool open_ = true;
     bool syncing_ = false;
+    bool forward_ = false;   // past the commit point: no longer undone
 };
 
 // What recover() found.
 struct Recovery {
     QStringList undone;     // the tables put back as they were before an interrupted write
-    QStringList completed;  // journals of writes that had ended (removed)
+    QStringList completed;  // journals of writes that had ended or were finished (removed)
+    QStringList told;       // for the user: each write undone or finished, in words
     bool any() const { return !undone.isEmpty() || !completed.isEmpty(); }
 };
 
 // Undoes the interrupted transactions of `folder` (journals nobody holds).
 // Throws TableError when a table cannot be put back (its journal is kept).
 Recovery recoverTransactions(const QString& folder, LockWait& wait);
+
+// The recovery of a year folder, the same wherever it runs (the folder's
+// opening, and before the operations that depend on a finished state):
+// the interrupted writes undone or finished (recoverTransactions), then the
+// leftovers removed (removeLeftovers). Recovery::told says, for the user,
+// what was undone or finished. Throws TableError like recoverTransactions.
+Recovery recoverFolder(const QString& folder, LockWait& wait);
 
 // Removes the program's own temporary tables ("_" and seven letters or
 // digits, with their memo and index files) and its half-written rebuild

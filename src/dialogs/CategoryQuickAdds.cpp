@@ -155,6 +155,8 @@ CategoryQuickAdd::CategoryQuickAdd(shell::Session& session, data::Table& rubro,
     shell::reportFailures(session.msg(), [this] {
         code_->setText(QString::number(catalogs::nextCategoryCode(rubro_)));
     });
+    // A form of fixed contents: it keeps their size (no resize handle).
+    if (layout()) layout()->setSizeConstraint(QLayout::SetFixedSize);
     code_->setFocus();
 }
 
@@ -281,6 +283,8 @@ AssetTypeQuickAdd::AssetTypeQuickAdd(shell::Session& session, data::Table& srubr
         code_ = catalogs::nextTypeNumber(srubro_, category_);
     });
     code->setText(QString::number(code_));
+    // A form of fixed contents: it keeps their size (no resize handle).
+    if (layout()) layout()->setSizeConstraint(QLayout::SetFixedSize);
     name_->setFocus();
 }
 

@@ -1,4 +1,5 @@
 #include "Picker.h"
+#include "shell/GridWidth.h"
 
 #include "shell/Procs.h"
 
@@ -9,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <algorithm>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -128,6 +130,21 @@ void Picker::fill(const std::vector<data::Record>& rows) {
             grid_->setItem(r, c, item);
         }
     }
+    // Free-text columns beside the name (a position) widen to their longest
+    // value; the list, and so the dialog, widens with them while the name
+    // keeps a readable width.
+    const QHeaderView* header = grid_->horizontalHeader();
+    auto widest = [this](int c) {
+        int w = 0;
+        for (int r = 0; r < grid_->rowCount(); ++r)
+            if (const QTableWidgetItem* item = grid_->item(r, c))
+                w = std::max(w, grid_->fontMetrics().horizontalAdvance(item->text()));
+        return w + 12;   // the cell's margins
+    };
+    for (int c = 0; c < grid_->columnCount(); ++c)
+        if (c != 1 && spec_.columns[c].mask.isEmpty())
+            grid_->setColumnWidth(c, std::max({grid_->columnWidth(c), widest(c), header->sectionSizeHint(c)}));
+    if (grid_->columnCount() > 1) shell::fitListWidth(grid_, 80, 1, std::min(widest(1), 360));
     if (grid_->rowCount() > 0) {
         int column = grid_->currentColumn() < 0 ? 0 : grid_->currentColumn();
         grid_->setCurrentCell(0, column);
@@ -157,7 +174,9 @@ bool Picker::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
         if (enter && watched == grid_) {
-            if (grid_->currentRow() >= 0) choose(grid_->currentRow(), grid_->currentColumn());
+            // Enter chooses the current row, whichever of its cells has the
+            // focus (a double-click only on the code).
+            if (grid_->currentRow() >= 0) choose(grid_->currentRow(), 0);
             return true;
         }
     }

@@ -112,6 +112,8 @@ QuickAddDialog::QuickAddDialog(shell::Session& session, data::Table& catalog,
     cancel_ = addButton(QStringLiteral("cmd_nok"), QStringLiteral("Cancelar"));
     connect(ok_, &QPushButton::clicked, this, &QuickAddDialog::accept);
     connect(cancel_, &QPushButton::clicked, this, &Frame::cancel);
+    // A form of fixed contents: it keeps their size (no resize handle).
+    if (layout()) layout()->setSizeConstraint(QLayout::SetFixedSize);
     name_->setFocus();
 }
 

@@ -38,10 +38,23 @@ const QStringList& ownFields() {
     return f;
 }
 
-// Copies an asset's row into a blank working-list row, field by field name.
-class AssetCopy {
+// Trimmed category names by number; the first row of a number in stored order.
+std::map<long long, QString> categoryNames(Table& rubro) {
+    std::map<long long, QString> names;
+    rubro.forEach([&](int, const Record& r) {
+        names.try_emplace(num(r, "NO_RUBRO"), r.str(QStringLiteral("NOM_RUBRO")).trimmed());
+        return true;
+    });
+    return names;
+}
+
+// Makes a working-list row of an asset, the one way for every row of the
+// list (listed at the count or read as surplus): the asset's fields by
+// name, its category's name, and the marks given.
+class ListRow {
 public:
-    AssetCopy(Table& working, const data::TableDef& items) : blank_(working.blank()) {
+    ListRow(Table& working, const data::TableDef& items, Table& rubro)
+        : blank_(working.blank()), names_(categoryNames(rubro)) {
         const data::TableDef& w = *blank_.def();
         for (int i = 0; i < static_cast<int>(w.fields.size()); ++i) {
             const QString& name = w.fields[i].name;
@@ -49,16 +62,27 @@ public:
             const int from = items.fieldIndex(name);
             if (from >= 0) pairs_.emplace_back(i, from);
         }
+        nomRubro_ = w.fieldIndex(QStringLiteral("NOM_RUBRO"));
+        conteo_ = w.fieldIndex(QStringLiteral("CONTEO"));
+        faltante_ = w.fieldIndex(QStringLiteral("FALTANTE"));
+        sobrante_ = w.fieldIndex(QStringLiteral("SOBRANTE"));
     }
-    Record operator()(const Record& asset) const {
+    Record operator()(const Record& asset, int counted, int missing, int surplus) const {
         Record r = blank_;
         for (const auto& [to, from] : pairs_) r.setAt(to, asset.at(from));
+        auto it = names_.find(num(asset, "NO_RUBRO"));
+        r.setAt(nomRubro_, it == names_.end() ? QString() : it->second);
+        r.setAt(conteo_, Value(counted));
+        r.setAt(faltante_, Value(missing));
+        r.setAt(sobrante_, Value(surplus));
         return r;
     }
 
 private:
     Record blank_;
+    std::map<long long, QString> names_;
     std::vector<std::pair<int, int>> pairs_;
+    int nomRubro_ = -1, conteo_ = -1, faltante_ = -1, sobrante_ = -1;
 };
 
 void empty(Table& t) {
@@ -84,16 +108,6 @@ std::optional<Record> findRow(Table& t, const std::vector<std::pair<const char*,
 QString nameOf(Table& t, const std::vector<std::pair<const char*, long long>>& key, const char* field) {
     if (auto r = findRow(t, key)) return r->str(QString::fromLatin1(field)).trimmed();
     return {};
-}
-
-// Trimmed category names by number; the first row of a number in stored order.
-std::map<long long, QString> categoryNames(Table& rubro) {
-    std::map<long long, QString> names;
-    rubro.forEach([&](int, const Record& r) {
-        names.try_emplace(num(r, "NO_RUBRO"), r.str(QStringLiteral("NOM_RUBRO")).trimmed());
-        return true;
-    });
-    return names;
 }
 
 }  // namespace
@@ -244,24 +258,13 @@ std::optional<Notice> countRefusal(const Header& h, const Period& p, const std::
 
 int buildWorkingList(Table& items, Table& rubro, Table& working, const Header& h) {
     empty(working);
-    const AssetCopy copy(working, items.def());
-    const std::map<long long, QString> names = categoryNames(rubro);
-    const int conteo = working.def().fieldIndex(QStringLiteral("CONTEO"));
-    const int faltante = working.def().fieldIndex(QStringLiteral("FALTANTE"));
-    const int sobrante = working.def().fieldIndex(QStringLiteral("SOBRANTE"));
-    const int nomRubro = working.def().fieldIndex(QStringLiteral("NOM_RUBRO"));
+    const ListRow row(working, items.def(), rubro);
     int taken = 0;
     items.forEach([&](int, const Record& r) {
         if (num(r, "NO_DISTR") != h.unit.code || num(r, "NO_NUCLEO") != h.city.code ||
             num(r, "NO_UGRAL") != h.building.code || num(r, "NO_UBICA") != h.office.code)
             return true;
-        Record w = copy(r);
-        auto it = names.find(num(r, "NO_RUBRO"));
-        w.setAt(nomRubro, it == names.end() ? QString() : it->second);
-        w.setAt(conteo, Value(0));
-        w.setAt(faltante, Value(1));
-        w.setAt(sobrante, Value(0));
-        working.append(w);
+        working.append(row(r, 0, 1, 0));
         ++taken;
         return true;
     });
@@ -276,7 +279,7 @@ void fillCategoryNames(Table& working, Table& rubro) {
     }
 }
 
-ReadResult readCode(Table& working, Table& items, const QString& typed) {
+ReadResult readCode(Table& working, Table& items, Table& rubro, const QString& typed) {
     const QString code = typed.trimmed();
     int listed = 0;
     working.forEach([&](int recno, const Record& r) {
@@ -291,13 +294,11 @@ ReadResult readCode(Table& working, Table& items, const QString& typed) {
         }
         return {ReadOutcome::Unchanged, listed};
     }
-    const AssetCopy copy(working, items.def());
+    const ListRow row(working, items.def(), rubro);
     int last = 0;
     items.forEach([&](int, const Record& r) {
         if (r.str(QStringLiteral("CNO_CODIGO")).trimmed() != code) return true;
-        Record w = copy(r);
-        w.set(QStringLiteral("SOBRANTE"), Value(1));
-        last = working.append(w);
+        last = working.append(row(r, 0, 0, 1));
         return true;
     });
     if (!last) return {ReadOutcome::NotFound, 0};
@@ -372,6 +373,7 @@ Stored storeInventory(Table& reg, Table& working, const Header& h, const Replace
                       const WriteProbe& probe) {
     Stored out;
     data::Transaction lock({&reg}, wait);
+    lock.describe(QStringLiteral("La grabación del inventario"), true);
     // Read again under the lock: the rows of the number, the highest number.
     std::vector<int> same;
     long long highest = 0;

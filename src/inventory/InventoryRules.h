@@ -148,8 +148,9 @@ struct ReadResult {
 // which a new count would drop.
 bool hasReads(data::Table& working);
 
-// Reads one asset code (compared trimmed, letter case counting).
-ReadResult readCode(data::Table& working, data::Table& items, const QString& code);
+// Reads one asset code (compared trimmed, letter case counting); a surplus
+// row is made as the count makes its rows, with its category's name.
+ReadResult readCode(data::Table& working, data::Table& items, data::Table& rubro, const QString& code);
 shell::Notice notFound();
 
 // --- storing -------------------------------------------------------------------------

@@ -11,20 +11,42 @@ namespace launcher {
 using data::OpenMode;
 using data::Table;
 
+namespace {
+
+// Copies file `fi` into folder `to`, replacing a file of the same name.
+// Returns the refusal naming the file (empty when it was copied).
+QString copyOne(const QFileInfo& fi, const QString& to) {
+    // Only the folder's own files: a link would copy what it points to.
+    if (!data::isOwnFile(fi.absoluteFilePath()))
+        return QStringLiteral("El archivo %1 de %2 no es un archivo propio de la carpeta (es un enlace); no se copió")
+            .arg(fi.fileName(), QDir::toNativeSeparators(fi.absolutePath()));
+    const QString target = QDir(to).filePath(fi.fileName());
+    if (QFileInfo::exists(target)) QFile::remove(target);
+    QFile file(fi.absoluteFilePath());
+    if (!file.copy(target))
+        return QStringLiteral("No se pudo copiar el archivo %1 en %2: %3")
+            .arg(fi.fileName(), QDir::toNativeSeparators(to), file.errorString());
+    data::takeFolderGroupRights(target);
+    return {};
+}
+
+QFileInfoList filesOf(const QString& folder) {
+    return QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+}  // namespace
+
+QString copyAllFiles(const QString& from, const QString& to) {
+    if (!QDir(from).exists()) return QStringLiteral("No existe la carpeta ") + QDir::toNativeSeparators(from);
+    for (const QFileInfo& fi : filesOf(from))
+        if (QString refused = copyOne(fi, to); !refused.isEmpty()) return refused;
+    return {};
+}
+
 bool copyFiles(const QString& from, const QString& to) {
     bool ok = true;
-    const QDir src(from);
-    for (const QFileInfo& fi : src.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot)) {
-        // Only the template's own files: a link would copy what it points to.
-        if (!data::isOwnFile(fi.absoluteFilePath())) {
-            ok = false;
-            continue;
-        }
-        const QString target = QDir(to).filePath(fi.fileName());
-        if (QFileInfo::exists(target)) QFile::remove(target);
-        if (!QFile::copy(fi.absoluteFilePath(), target)) ok = false;
-        else data::takeFolderGroupRights(target);
-    }
+    for (const QFileInfo& fi : filesOf(from))
+        if (!copyOne(fi, to).isEmpty()) ok = false;
     return ok;
 }
 
@@ -136,39 +158,75 @@ std::variant<MadeYear, shell::Notice> createFiscalYear(const QString& rootDir, T
     const QString sdir1 = companyFolderName(code);
     const QDir company(QDir(rootDir).filePath(sdir1));
     const QString folder = company.filePath(year.folder());
-    if (QFileInfo::exists(folder))
+    const QString mark = QDir(folder).filePath(QLatin1String(kNewYearMark));
+    const bool unfinished = QFileInfo::exists(mark);   // made whole by an interrupted start
+    if (QFileInfo::exists(folder) && !unfinished)
         return shell::Notice{QStringLiteral("Ya existe la carpeta ") + QDir::toNativeSeparators(folder) +
                                  QStringLiteral(", no puede adicionar la Gestión"),
                              title, shell::Icon::Stop, {}};
 
+    if (!unfinished) {
+        // The folder is made whole under its working name first.
+        const QString work = folder + QStringLiteral(".NUEVA");
+        QDir(work).removeRecursively();   // left by an interrupted start
+        auto failed = [&](const QString& why) {
+            QDir(work).removeRecursively();
+            return shell::Notice{why + QStringLiteral(". No se creó la gestión ") + year.folder() +
+                                     QStringLiteral("; puede intentarlo nuevamente."),
+                                 QStringLiteral("Error de copia"), shell::Icon::Stop, {}};
+        };
+        if (!data::makeSharedPath(work))
+            return failed(QStringLiteral("No se pudo crear la carpeta ") + QDir::toNativeSeparators(work));
+        const QString copyError = copyAllFiles(company.filePath(source), work);
+        if (!copyError.isEmpty()) return failed(copyError);
+        try {
+            QFile markFile(QDir(work).filePath(QLatin1String(kNewYearMark)));
+            if (!markFile.open(QIODevice::WriteOnly))
+                return failed(QStringLiteral("No se pudo escribir en la carpeta ") + QDir::toNativeSeparators(work));
+            markFile.close();
+            for (const char* name : {"CN_TC", "CN_UFV", "AF_ITEMM"}) {
+                auto t = Table::open(work, QString::fromLatin1(name), OpenMode::Exclusive);
+                t->zap();
+            }
+            {
+                auto ctrl = Table::open(work, QStringLiteral("AF_CTRLM"), OpenMode::Exclusive);
+                for (int r : ctrl->scan())
+                    ctrl->replace(r, {{QStringLiteral("PROCESADO"), QStringLiteral("N")},
+                                      {QStringLiteral("TC_INI"), 0},
+                                      {QStringLiteral("TC_FIN"), 0},
+                                      {QStringLiteral("NO_ANIO"), year.startYear},
+                                      {QStringLiteral("FE_INI"), QDate()},
+                                      {QStringLiteral("FE_FIN"), QDate()}});
+                for (int r : ctrl->scan())
+                    if (ctrl->value(r, QStringLiteral("NO_MES")).toInt() == year.firstMonth)
+                        ctrl->replace(r, {{QStringLiteral("PROCESADO"), QStringLiteral("P")}});
+            }
+            // The folder's own copy of its register row, from the row the
+            // register gets last.
+            const data::TableDef* def = data::findTableDef(kRegisterTable);
+            if (!def) throw data::TableError(QStringLiteral("EMPRESAS no está declarada"));
+            Table::create(work, *def, true);
+            Table::open(work, kRegisterTable, OpenMode::Exclusive)->append(registerRow(reg, code, d, year, false));
+        } catch (const data::TableError& e) {
+            return failed(e.message());
+        }
+        data::testPoint(QStringLiteral("newyear:made"));
+        if (!QDir(company).rename(QFileInfo(work).fileName(), year.folder()))
+            return failed(QStringLiteral("No se pudo dar el nombre ") + year.folder() + QStringLiteral(" a la carpeta ") +
+                          QDir::toNativeSeparators(work));
+        Table::syncFolderToDisk(company.path());
+    }
+    data::testPoint(QStringLiteral("newyear:named"));
+
+    // The register row, last: from here on the year can be chosen.
     auto appended = appendYear(reg, wait, code, d, year);
     if (auto* n = std::get_if<shell::Notice>(&appended)) return *n;
+    QFile::remove(mark);
 
     MadeYear out;
     out.code = code.trimmed();
     out.yearRecno = std::get<int>(appended);
     out.yearFolder = folder;
-    data::makeSharedPath(company.filePath(year.folder()));
-    if (!copyFiles(company.filePath(source), folder)) out.notices.push_back(copyFailed(folder));
-
-    for (const char* name : {"CN_TC", "CN_UFV", "AF_ITEMM"}) {
-        auto t = Table::open(folder, QString::fromLatin1(name), OpenMode::Exclusive);
-        t->zap();
-    }
-    {
-        auto ctrl = Table::open(folder, QStringLiteral("AF_CTRLM"), OpenMode::Exclusive);
-        for (int r : ctrl->scan())
-            ctrl->replace(r, {{QStringLiteral("PROCESADO"), QStringLiteral("N")},
-                              {QStringLiteral("TC_INI"), 0},
-                              {QStringLiteral("TC_FIN"), 0},
-                              {QStringLiteral("NO_ANIO"), year.startYear},
-                              {QStringLiteral("FE_INI"), QDate()},
-                              {QStringLiteral("FE_FIN"), QDate()}});
-        for (int r : ctrl->scan())
-            if (ctrl->value(r, QStringLiteral("NO_MES")).toInt() == year.firstMonth)
-                ctrl->replace(r, {{QStringLiteral("PROCESADO"), QStringLiteral("P")}});
-    }
-    writeYearCopy(reg, code, year.folder(), folder);
     return out;
 }
 

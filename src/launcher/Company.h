@@ -34,11 +34,26 @@ std::variant<MadeYear, shell::Notice> createCompany(const QString& rootDir, data
 // valuation rows are emptied and the month control is reset with the new
 // year's first month open. Refused when the year is not adjacent to the
 // company's years, exists already, or its folder is already there.
+//
+// The folder is made complete under a working name ("<year>.NUEVA"), then
+// takes its name, and the register row is written last: interrupted
+// anywhere, the register has no row for a folder that is not whole. A
+// working folder left by an interrupted start is removed and made again;
+// a folder that took its name but whose row was not written yet (it still
+// holds kNewYearMark) is finished by writing the row. A file that cannot
+// be copied is named, and nothing is kept.
 std::variant<MadeYear, shell::Notice> createFiscalYear(const QString& rootDir, data::Table& reg,
                                                        data::LockWait& wait, const QString& code,
                                                        const CompanyData& data,
                                                        const FiscalYear& year);
 
+// The file a new fiscal year's folder holds until its register row is written.
+inline constexpr const char* kNewYearMark = ".GESTION_NUEVA";
+
+// Copies every file (not sub-folders) of `from` into `to`, replacing files
+// of the same name. Returns the refusal naming the first file that could
+// not be copied and why (empty when all were copied).
+QString copyAllFiles(const QString& from, const QString& to);
 // Copies every file (not sub-folders) of `from` into `to`, replacing files
 // of the same name. False when a file could not be copied.
 bool copyFiles(const QString& from, const QString& to);

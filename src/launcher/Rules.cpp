@@ -219,12 +219,19 @@ std::variant<QString, Notice> yearFolderFor(const QString& rootDir, Table& reg, 
     // this installation's, the company and year folders plain names that
     // stay inside it, links resolved.
     const QString root = namedRoot(rootDir, rootName(reg));
-    if (root.isEmpty())
-        return Notice{QStringLiteral("La carpeta ") + yearFolderPath(reg, sdir1, sdir2) +
+    auto outside = [&](const QString& what) {
+        return Notice{QStringLiteral("La carpeta ") + what +
                           QStringLiteral(" no está dentro de la instalación; no se inicia el sistema"),
                       QStringLiteral("Gestión inexistente"), Icon::Stop, {}};
+    };
+    if (root.isEmpty()) return outside(yearFolderPath(reg, sdir1, sdir2));
     const QString company = QDir(root).filePath(sdir1.trimmed());
     const QString folder = QDir(company).filePath(sdir2.trimmed());
+    // A company or year folder that is there but leads out of the
+    // installation (a link) is told as the deletion tells it.
+    for (const auto& [parent, path] : {std::pair{root, company}, std::pair{company, folder}})
+        if (QFileInfo(path).isSymLink() || (QFileInfo::exists(path) && !inside(parent, path)))
+            return outside(QDir::toNativeSeparators(path));
     if (!isPlainName(sdir1.trimmed()) || !isPlainName(sdir2.trimmed()) || !inside(root, company) ||
         !inside(company, folder) || !QFileInfo(folder).isDir() || !hasProgramFile(folder))
         return missing;
@@ -467,10 +474,10 @@ std::variant<Deleted, Notice> deleteCompany(const QString& rootDir, Table& reg, 
     const QString archive = QDir(root).filePath(QStringLiteral("Deled_") + sdir1);
     if (QFileInfo(archive).isSymLink() || (QFileInfo::exists(archive) && !inside(root, archive)))
         return outside(QDir::toNativeSeparators(archive));
-    data::makeSharedPath(archive);
     if (years.empty())
         return Notice{QStringLiteral("No existen gestiones para borrar "),
                       QStringLiteral("Gestiones inexistentes"), Icon::Information, {}};
+    data::makeSharedPath(archive);
 
     // Archive: every year folder with its backup archives, and the pictures.
     bool copied = true;

@@ -1,7 +1,9 @@
 // The outputs of the report writer: PDF file, preview, printer. All of them
-// lay the report out page by page and paint each page as it is finished (with
-// paintPages, or for a PDF file straight into the file with PdfWriter, which
-// follows paintPages' rules), so that no output holds the whole report.
+// lay the report out page by page and draw each page as it is finished, so
+// that no output holds the whole report: the preview and the printer with
+// paintPages, and every PDF file (renderPdf, a print to file from the
+// printer dialog or from the preview's button) straight into the file with
+// PdfWriter, beside its place and renamed when complete.
 
 #include "PdfWriter.h"
 #include "Render.h"
@@ -11,14 +13,13 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QRegularExpression>
-#include <QPdfWriter>
+#include <QPaintEngine>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QSaveFile>
 #include <memory>
-#include <optional>
 
 namespace print {
 
@@ -106,57 +107,39 @@ Result stream(const Report& report, const RowSource& rows, QPainter& painter, QP
     return r;
 }
 
-// The PDF written straight from the laid-out pages (see PdfWriter); nullopt
-// when a text needs Qt's engine, with nothing left behind.
-std::optional<Result> directPdf(const Report& report, const RowSource& rows, const QString& path, int from, int to,
-                                int pageCount) {
-    const Layout& layout = *report.layout();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return failed(QStringLiteral("No se puede escribir el archivo %1").arg(path));
-    PdfWriter writer(file, layout, report.name());
-    const PageSink sink = [&](std::vector<DrawItem>& page, int number) {
-        if ((from > 0 && number < from) || (to > 0 && number > to)) return;
-        writer.addPage(page);
-    };
-    Result r;
-    try {
-        r = layOutInto(report, rows, sink, pageCount);
-    } catch (const PdfTextUnsupported&) {
-        file.cancelWriting();
-        return std::nullopt;
-    }
-    if (!r.ok || r.cancelled) {
-        file.cancelWriting();
-        return r;
-    }
-    if (!writer.finish() || !file.commit()) return failed(QStringLiteral("No se puede escribir el archivo %1").arg(path));
-    return r;
+// Every PDF file: written straight from the laid-out pages (see PdfWriter)
+// beside its place, and put there only when complete, so that a failed or
+// cancelled output leaves no half-written file (nor loses an earlier one).
+Result writePdf(const Report& report, const RowSource& rows, const QString& path, int from = 0, int to = 0,
+                int pageCount = 0, int copies = 1, bool collate = true) {
+    PdfDocument file(path, report);
+    const Result r = file.add(report, rows, from, to, pageCount, copies, collate);
+    if (!r.ok || r.cancelled) return r;
+    const Result done = file.finish();
+    return done.ok ? r : done;
+}
+
+// The pages a printer is asked for (0 = all).
+std::pair<int, int> rangeOf(const QPrinter& printer) {
+    if (printer.printRange() == QPrinter::PageRange) return {printer.fromPage(), printer.toPage()};
+    return {0, 0};
+}
+
+// A printer that prints to a PDF file: the file is written as renderPdf
+// writes it.
+bool toPdfFile(const QPrinter& printer) {
+    return printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();
 }
 
 Result toPrinter(const Report& report, const RowSource& rows, QPrinter& printer, int pageCount) {
     usePage(printer, *report.layout());
-    // A print to a PDF file is written straight from the pages where the
-    // layout's fonts allow it, as renderPdf does (the same file, much
-    // sooner); several copies and texts those fonts cannot show go through
-    // Qt's engine.
-    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty() &&
-        printer.copyCount() == 1 && PdfWriter::supports(*report.layout())) {
-        int from = 0, to = 0;
-        if (printer.printRange() == QPrinter::PageRange) {
-            from = printer.fromPage();
-            to = printer.toPage();
-        }
-        if (std::optional<Result> r = directPdf(report, rows, printer.outputFileName(), from, to, pageCount)) return *r;
-    }
+    const auto [from, to] = rangeOf(printer);
+    if (toPdfFile(printer))
+        return writePdf(report, rows, printer.outputFileName(), from, to, pageCount, printer.copyCount(),
+                        printer.collateCopies());
     QPainter painter;
     if (!painter.begin(&printer))
         return failed(QStringLiteral("No se puede imprimir en la impresora \"%1\"").arg(printer.printerName()));
-    int from = 0, to = 0;
-    if (printer.printRange() == QPrinter::PageRange) {
-        from = printer.fromPage();
-        to = printer.toPage();
-    }
     Result r = stream(report, rows, painter, printer, from, to, pageCount);
     // A print that failed or was cancelled half-way is not sent.
     if (!r.ok || r.cancelled) printer.abort();
@@ -180,13 +163,18 @@ int runPreview(const Report& report, const RowSource& rows, int pageCount, QPrin
             ~Frozen() { w.setUpdatesEnabled(was); }
         } frozen(dlg);
         usePage(*p, *report.layout());
-        QPainter painter(p);
-        int from = 0, to = 0;
-        if (p->printRange() == QPrinter::PageRange) {
-            from = p->fromPage();
-            to = p->toPage();
+        // The pages shown are recorded by the preview's own engine; the
+        // preview's print button sends them to the printer as any print
+        // goes (a PDF file the same file renderPdf writes).
+        const bool shown = p->paintEngine() && p->paintEngine()->type() == QPaintEngine::Picture;
+        Result r;
+        if (!shown) {
+            r = toPrinter(report, rows, *p, pageCount);
+        } else {
+            QPainter painter(p);
+            const auto [from, to] = rangeOf(*p);
+            r = stream(report, rows, painter, *p, from, to, pageCount);
         }
-        Result r = stream(report, rows, painter, *p, from, to, pageCount);
         if (!r.ok || r.cancelled) {
             if (failure) *failure = r;
             QMetaObject::invokeMethod(&dlg, &QDialog::reject, Qt::QueuedConnection);
@@ -211,47 +199,66 @@ Result paint(const Report& report, const RowSource& rows, QPainter& painter, QPa
     return stream(report, rows, painter, device);
 }
 
-Result renderPdf(const Report& report, const RowSource& rows, const QString& path) {
-    if (!report.ok()) return countFirst(report, rows);
-    // Written straight from the pages where the layout's fonts allow it
-    // (much faster); a document with a text those fonts cannot show goes
-    // through Qt's engine instead, from the start.
-    if (PdfWriter::supports(*report.layout()))
-        if (std::optional<Result> r = directPdf(report, rows, path, 0, 0, 0)) return *r;
-    return renderPdfWithPainter(report, rows, path);
+struct PdfDocument::Impl {
+    QString path;
+    QSaveFile file;
+    std::unique_ptr<PdfWriter> writer;
+    Result failure;
+    explicit Impl(const QString& p) : path(p), file(p) {}
+    Result cannotWrite() const { return failed(QStringLiteral("No se puede escribir el archivo %1").arg(path)); }
+};
+
+PdfDocument::PdfDocument(const QString& path, const Report& first) : d_(std::make_unique<Impl>(path)) {
+    if (!first.ok()) d_->failure = failed(first.error());
+    else if (!d_->file.open(QIODevice::WriteOnly)) d_->failure = d_->cannotWrite();
+    else d_->writer = std::make_unique<PdfWriter>(d_->file, *first.layout(), first.name());
 }
 
-Result renderPdfWithPainter(const Report& report, const RowSource& rows, const QString& path) {
+PdfDocument::~PdfDocument() {
+    if (d_->file.isOpen()) d_->file.cancelWriting();
+}
+
+Result PdfDocument::add(const Report& report, const RowSource& rows, int from, int to, int pageCount, int copies,
+                        bool collate) {
+    if (!d_->writer) return d_->failure;
     if (!report.ok()) return countFirst(report, rows);
-    const Layout& layout = *report.layout();
-    // Written beside the file and put in its place when complete: a failed
-    // or cancelled output leaves no half-written file (nor loses an
-    // earlier one).
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return failed(QStringLiteral("No se puede escribir el archivo %1").arg(path));
+    copies = qMax(1, copies);
+    const PageSink sink = [&](std::vector<DrawItem>& page, int number) {
+        if ((from > 0 && number < from) || (to > 0 && number > to)) return;
+        for (int c = 0; c < (collate ? 1 : copies); ++c) d_->writer->addPage(page);
+    };
     Result r;
-    {
-        QPdfWriter writer(&file);
-        writer.setResolution(600);
-        writer.setPageLayout(QPageLayout(layout.pageSize, layout.orientation, QMarginsF(0, 0, 0, 0)));
-        writer.setTitle(report.name());
-        writer.setCreator(QStringLiteral("Volminar"));
-        QPainter painter;
-        if (!painter.begin(&writer)) {
-            file.cancelWriting();
-            return failed(QStringLiteral("No se puede escribir el archivo %1").arg(path));
+    for (int c = 0; c < (collate ? copies : 1); ++c) {
+        r = layOutInto(report, rows, sink, pageCount);
+        if (!r.ok || r.cancelled) {
+            // Nothing of a failed or stopped output is kept.
+            d_->writer.reset();
+            d_->file.cancelWriting();
+            d_->failure = r;
+            return r;
         }
-        r = stream(report, rows, painter, writer);
-        if (!painter.end() && r.ok && !r.cancelled)
-            r = failed(QStringLiteral("No se puede escribir el archivo %1").arg(path));
+        pageCount = r.pages;
     }
-    if (!r.ok || r.cancelled) {
-        file.cancelWriting();
-        return r;
-    }
-    if (!file.commit()) return failed(QStringLiteral("No se puede escribir el archivo %1").arg(path));
     return r;
+}
+
+Result PdfDocument::finish() {
+    if (!d_->writer) return d_->failure;
+    const bool written = d_->writer->finish();
+    d_->writer.reset();
+    if (!written || !d_->file.commit()) {
+        d_->failure = d_->cannotWrite();
+        return d_->failure;
+    }
+    d_->failure = failed(QStringLiteral("El archivo %1 ya está completo").arg(d_->path));
+    Result r;
+    r.printed = true;
+    return r;
+}
+
+Result renderPdf(const Report& report, const RowSource& rows, const QString& path) {
+    if (!report.ok()) return countFirst(report, rows);
+    return writePdf(report, rows, path);
 }
 
 QString documentFileName(const QString& previousFile, const QString& document) {

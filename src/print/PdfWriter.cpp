@@ -1,317 +1,36 @@
 #include "PdfWriter.h"
 
-#include <QBuffer>
+#include "Face.h"
+
 #include <QCryptographicHash>
 #include <QDateTime>
-#include <QFileInfo>
-#include <QFontMetricsF>
+#include <QFile>
 #include <QHash>
 #include <QIODevice>
 #include <QImage>
 #include <QImageReader>
 #include <QPageLayout>
-#include <QTextBoundaryFinder>
-#include <QTextLayout>
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
-#include <limits>
 #include <map>
-#include <unordered_map>
 
 namespace print {
 
 namespace {
 
-// Texts are placed in the pixels of a 600 dpi device, as paintPages places
-// them on Qt's PDF engine, and written in points.
+// Lines and boxes are placed in the pixels of a 600 dpi device, as
+// paintPages places them on a printer, and written in points; texts are
+// written where they were set, in points.
 constexpr double kDpi = 600.0;
 constexpr double kPxPerMm = kDpi / 25.4;
 constexpr double kPtPerPx = 72.0 / kDpi;
+constexpr double kPtPerMm = 72.0 / 25.4;
 // Content streams are compressed for speed rather than size.
 constexpr int kZlibLevel = 2;
-
-// The character's code in WinAnsiEncoding, or -1 when it has none (or is a
-// control character, or the soft hyphen, which Qt does not draw).
-int winAnsi(char16_t c) {
-    if (c >= 0x20 && c < 0x7f) return c;
-    if (c >= 0xa0 && c <= 0xff) return c == 0xad ? -1 : c;
-    switch (c) {
-    case 0x20ac: return 0x80;
-    case 0x201a: return 0x82;
-    case 0x0192: return 0x83;
-    case 0x201e: return 0x84;
-    case 0x2026: return 0x85;
-    case 0x2020: return 0x86;
-    case 0x2021: return 0x87;
-    case 0x02c6: return 0x88;
-    case 0x2030: return 0x89;
-    case 0x0160: return 0x8a;
-    case 0x2039: return 0x8b;
-    case 0x0152: return 0x8c;
-    case 0x017d: return 0x8e;
-    case 0x2018: return 0x91;
-    case 0x2019: return 0x92;
-    case 0x201c: return 0x93;
-    case 0x201d: return 0x94;
-    case 0x2022: return 0x95;
-    case 0x2013: return 0x96;
-    case 0x2014: return 0x97;
-    case 0x02dc: return 0x98;
-    case 0x2122: return 0x99;
-    case 0x0161: return 0x9a;
-    case 0x203a: return 0x9b;
-    case 0x0153: return 0x9c;
-    case 0x017e: return 0x9e;
-    case 0x0178: return 0x9f;
-    }
-    return -1;
-}
-
-// The character a WinAnsi code stands for (0 for the unused codes).
-char16_t unicodeOf(int code) {
-    static const std::array<char16_t, 256> table = [] {
-        std::array<char16_t, 256> t{};
-        for (char16_t c = 0x20; c < 0x7f; ++c) t[c] = c;
-        for (char16_t c = 0xa0; c <= 0xff; ++c) t[c] = c;
-        t[0xad] = 0;
-        for (char16_t c : {0x20ac, 0x201a, 0x0192, 0x201e, 0x2026, 0x2020, 0x2021, 0x02c6, 0x2030, 0x0160, 0x2039,
-                           0x0152, 0x017d, 0x2018, 0x2019, 0x201c, 0x201d, 0x2022, 0x2013, 0x2014, 0x02dc, 0x2122,
-                           0x0161, 0x203a, 0x0153, 0x017e, 0x0178})
-            t[size_t(winAnsi(c))] = c;
-        return t;
-    }();
-    return table[size_t(code)];
-}
-
-const QImage& device() {
-    static const QImage d = [] {
-        QImage i(1, 1, QImage::Format_RGB32);
-        i.setDotsPerMeterX(int(std::lround(kDpi / 0.0254)));
-        i.setDotsPerMeterY(int(std::lround(kDpi / 0.0254)));
-        return i;
-    }();
-    return d;
-}
-
-// A face's letters as Qt measures them, in thousandths of the em; NaN for
-// a code the font has no letter for.
-struct Face {
-    std::array<double, 256> width;
-    std::array<double, 256> rightBearing;
-    bool standard = false;  // metric twin of the standard face, no kerning or ligatures
-    int number = 1;         // 1 Helvetica, 2 -Bold, 3 -Oblique, 4 -BoldOblique
-};
-
-const Face& faceOf(const FontSpec& font) {
-    static std::map<std::tuple<QString, bool, bool>, Face> faces;
-    auto key = std::make_tuple(font.family, font.bold, font.italic);
-    auto found = faces.find(key);
-    if (found != faces.end()) return found->second;
-    Face face;
-    face.number = 1 + (font.bold ? 1 : 0) + (font.italic ? 2 : 0);
-    QFont f(font.family);
-    f.setBold(font.bold);
-    f.setItalic(font.italic);
-    f.setPointSizeF(1000 * 72.0 / kDpi);  // an em of 1000 pixels
-    QFontMetricsF fm(f, &device());
-    for (int c = 0; c < 256; ++c) {
-        const char16_t u = unicodeOf(c);
-        const QChar qc(u);
-        if (u == 0 || !fm.inFont(qc)) {
-            face.width[size_t(c)] = std::numeric_limits<double>::quiet_NaN();
-            face.rightBearing[size_t(c)] = 0;
-        } else {
-            face.width[size_t(c)] = fm.horizontalAdvance(qc);
-            face.rightBearing[size_t(c)] = fm.rightBearing(qc);
-        }
-    }
-    // The standard widths of a few letters (Adobe's metrics of the
-    // standard faces; the oblique faces share their upright's).
-    static const char sample[] = " aimW0M.frAjTl";
-    static const int regular[] = {278, 556, 222, 833, 944, 556, 833, 278, 278, 333, 667, 222, 611, 222};
-    static const int bold[] = {278, 556, 278, 889, 944, 556, 833, 278, 333, 389, 722, 278, 611, 278};
-    bool same = true;
-    for (size_t i = 0; i + 1 < sizeof sample; ++i) {
-        const double w = face.width[uchar(sample[i])];
-        same = same && std::abs(w - (font.bold ? bold : regular)[i]) < 0.5;
-    }
-    // Pairs that kern or join in fonts that do: placed letter by letter
-    // here, they must take the sum of their letters.
-    for (const char* pair : {"AV", "To", "LT", "Ty", "P.", "Wa", "Yo", "fi", "fl", "ff", "AT", "VA"}) {
-        const QString s = QString::fromLatin1(pair);
-        same = same && std::abs(fm.horizontalAdvance(s) - face.width[uchar(pair[0])] - face.width[uchar(pair[1])]) < 0.5;
-    }
-    face.standard = same;
-    return faces.emplace(key, face).first->second;
-}
-
-// A font at the size a text is drawn at, measured on the device.
-struct Sized {
-    const Face* face = nullptr;
-    QFont font;
-    double sizePt = 0, emPx = 0;  // the em as drawn, in points and in device pixels
-    double ascent = 0, descent = 0, height = 0, leading = 0;
-};
-
-Sized sizedOf(const FontSpec& font, double scale) {
-    Sized s;
-    s.face = &faceOf(font);
-    s.font = qtFont(font);
-    if (scale != 1.0) s.font.setPointSizeF(s.font.pointSizeF() * scale);
-    QFontMetricsF fm(s.font, &device());
-    // Qt sets the letters at a whole number of pixels per em: the em is
-    // told from a line of letters as measured.
-    static const QString sample = QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
-    double em = 0;
-    for (QChar c : sample) em += s.face->width[c.unicode()];
-    s.emPx = fm.horizontalAdvance(sample) / em * 1000.0;
-    s.sizePt = s.emPx * 72.0 / kDpi;
-    s.ascent = fm.ascent();
-    s.descent = fm.descent();
-    s.height = fm.height();
-    s.leading = fm.leading();
-    return s;
-}
-
-// A text as codes of the encoding; false when some character has none (or
-// no letter in the font).
-bool encode(QStringView text, const Face& face, QByteArray& out) {
-    out.resize(text.size());
-    char* o = out.data();
-    for (QChar c : text) {
-        const int code = winAnsi(c.unicode());
-        if (code < 0 || std::isnan(face.width[size_t(code)])) return false;
-        *o++ = char(code);
-    }
-    return true;
-}
-
-// The width of codes [from, to) in thousandths of the em.
-double emWidth(const Face& face, const QByteArray& codes, qsizetype from, qsizetype to) {
-    double w = 0;
-    for (qsizetype i = from; i < to; ++i) w += face.width[uchar(codes[i])];
-    return w;
-}
-
-struct Line {
-    qsizetype from = 0, to = 0;  // codes of the line, the blanks ending it left out
-    double advance = 0;          // its width in device pixels
-};
-
-// A piece of a text between two places a line may break at: its letters
-// [from, end) and the blanks after them, up to `next`.
-struct Piece {
-    qsizetype from, end, next;
-};
-
-// The pieces of a plain text (words of letters, digits and . , : ; that
-// start with a letter or digit, one blank between them); false for any
-// other text.
-bool plainPieces(QStringView text, std::vector<Piece>& pieces) {
-    const qsizetype n = text.size();
-    if (n == 0 || text[n - 1] == QLatin1Char(' ')) return false;
-    for (qsizetype i = 0; i < n;) {
-        qsizetype j = i;
-        for (; j < n && text[j] != QLatin1Char(' '); ++j) {
-            const QChar c = text[j];
-            if (c.unicode() >= 0x100) return false;
-            if (!c.isLetterOrNumber() && (j == i || !QStringView(u".,:;").contains(c))) return false;
-        }
-        if (j == i) return false;  // a blank leading or doubled
-        pieces.push_back({i, j, qMin(j + 1, n)});
-        i = j + 1;
-    }
-    return true;
-}
-
-// The pieces of any text of one paragraph, at the places Qt's own rules
-// allow a line break; false for a text with a forced break or leading
-// blanks.
-bool foundPieces(const QString& text, std::vector<Piece>& pieces) {
-    const qsizetype n = text.size();
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Line, text);
-    qsizetype from = 0;
-    for (qsizetype next = finder.toNextBoundary(); next > 0 && from < n; next = finder.toNextBoundary()) {
-        if (next < n && (finder.boundaryReasons() & QTextBoundaryFinder::MandatoryBreak)) return false;
-        qsizetype end = next;
-        while (end > from && text[end - 1] == QLatin1Char(' ')) --end;
-        if (end == from) return false;
-        pieces.push_back({from, end, next});
-        from = next;
-    }
-    return from == n && !pieces.empty();
-}
-
-// Fills lines with pieces as Qt's word wrap does, in `width` pixels: a
-// piece goes on the line while the line's letters up to it fit. False when
-// a break is too close to call on these widths (Qt's layout decides then).
-bool breakPieces(const std::vector<Piece>& pieces, const QByteArray& codes, const Sized& s, double width,
-                 std::vector<Line>& lines) {
-    const Face& face = *s.face;
-    const double px = s.emPx / 1000.0;
-    const double margin = 1.0 + 0.002 * width;
-    Line line{0, 0, -1};
-    double blanks = 0;  // after the line's last piece
-    for (const Piece& p : pieces) {
-        const double word = emWidth(face, codes, p.from, p.end) * px;
-        const double overhang = qMax(0.0, -face.rightBearing[uchar(codes[p.end - 1])] * px);
-        if (line.advance >= 0) {
-            const double with = line.advance + blanks + word;
-            // Too close to call (with or without the last letter's overhang).
-            if (qAbs(with - width) <= margin || qAbs(with + overhang - width) <= margin ||
-                ((with > width) != (with + overhang > width)))
-                return false;
-            if (with <= width) {
-                line.to = p.end;
-                line.advance = with;
-                blanks = emWidth(face, codes, p.end, p.next) * px;
-                continue;
-            }
-            lines.push_back(line);
-        }
-        if (word + overhang > width - margin) return false;  // a piece as wide as the box: Qt decides
-        line = {p.from, p.end, word};
-        blanks = emWidth(face, codes, p.end, p.next) * px;
-    }
-    if (line.advance >= 0) lines.push_back(line);
-    return true;
-}
-
-// The lines of a text of one paragraph found from the letters' widths;
-// false when Qt's layout must decide.
-bool reckonLines(const QString& text, const QByteArray& codes, const Sized& s, double width, std::vector<Piece>& pieces,
-                 std::vector<Line>& lines) {
-    pieces.clear();
-    if (!plainPieces(text, pieces)) {
-        pieces.clear();
-        if (!foundPieces(text, pieces)) return false;
-    }
-    return breakPieces(pieces, codes, s, width, lines);
-}
-
-// Breaks a text as QPainter does (through a text layout). `text` has its
-// line feeds as line separators already.
-void wrapLaidOut(const QString& text, const QFont& font, double width, bool anywhere,
-                 std::vector<std::pair<Line, double>>& lines) {
-    QTextLayout layout(text, font, &device());
-    QTextOption option;
-    option.setWrapMode(anywhere ? QTextOption::WrapAnywhere : QTextOption::WordWrap);
-    layout.setTextOption(option);
-    layout.setCacheEnabled(true);
-    layout.beginLayout();
-    for (;;) {
-        QTextLine l = layout.createLine();
-        if (!l.isValid()) break;
-        l.setLineWidth(width);
-        qsizetype from = l.textStart(), to = l.textStart() + l.textLength();
-        while (to > from && (text[to - 1].isSpace() || text[to - 1] == QChar::LineSeparator)) --to;
-        lines.push_back({Line{from, to, l.horizontalAdvance()}, l.naturalTextWidth()});
-    }
-    layout.endLayout();
-}
 
 // Numbers in content streams: two decimals at most (a 600th of an inch is
 // 0.12 points).
@@ -376,6 +95,30 @@ int jpegComponents(const QByteArray& d) {
     return 0;
 }
 
+// What the file holds of one face: the glyphs its texts used and the
+// characters they stand for (for the text a reader copies out).
+struct FaceUse {
+    const Face* face = nullptr;
+    int object = 0;  // the font's object, 0 while unused
+    std::vector<bool> used;
+    std::vector<char32_t> unicode;
+};
+
+const char kHex[] = "0123456789ABCDEF";
+
+void hex4(QByteArray& out, quint32 v) {
+    for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(v >> shift) & 0xf];
+}
+
+// A width in thousandths of the em, as PDF font widths are given.
+void putWidth(QByteArray& out, const Face& face, int units) {
+    const long long n = std::llround(units * 1000.0 / face.unitsPerEm() * 1000);
+    if (n < 0) out += '-';
+    const long long a = n < 0 ? -n : n;
+    out += QByteArray::number(a / 1000);
+    if (a % 1000) out += '.' + QByteArray::number(a % 1000).rightJustified(3, '0');
+}
+
 }  // namespace
 
 class PdfWriter::Impl {
@@ -384,7 +127,8 @@ public:
         const QRectF page = QPageLayout(layout.pageSize, layout.orientation, QMarginsF()).fullRect(QPageLayout::Point);
         pageW_ = page.width();
         pageH_ = page.height();
-        for (const FontSpec& f : layout.fonts) plain_.push_back(sizedOf(f, 1.0));
+        for (const FontSpec& f : layout.fonts) styleOf_.push_back((f.bold ? 1 : 0) + (f.italic ? 2 : 0));
+        for (int style = 0; style < 4; ++style) uses_[size_t(style)].face = Face::get(style & 1, style & 2);
         offsets_.assign(kFirstFree, 0);
         write("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n");
         content_.reserve(1 << 16);
@@ -394,10 +138,11 @@ public:
         content_.clear();
         inText_ = false;
         font_ = -1;
-        fontScale_ = 0;
+        fontSize_ = 0;
         blackFill_ = true;
         lineWidth_ = 1;
         cap_ = join_ = 0;
+        alpha_ = 255;
         for (const DrawItem& it : items) {
             switch (it.kind) {
             case DrawItem::Text: text(it); break;
@@ -426,23 +171,25 @@ public:
         put(pagesDict, pageH_);
         pagesDict += "] >>";
         writeObject(2, pagesDict);
-        static const char* const names[] = {"Helvetica", "Helvetica-Bold", "Helvetica-Oblique", "Helvetica-BoldOblique"};
         QByteArray fonts;
-        for (int f = 0; f < 4; ++f) {
-            if (!facesUsed_[size_t(f)]) continue;
-            fonts += "/F" + QByteArray::number(f + 1) + ' ' + QByteArray::number(kFonts + f) + " 0 R ";
-            QByteArray dict = "<< /Type /Font /Subtype /Type1 /BaseFont /" + QByteArray(names[f]) +
-                              " /Encoding /WinAnsiEncoding /FirstChar 32 /LastChar 255 /Widths [";
-            const Face& face = *widths_[size_t(f)];
-            for (int c = 32; c < 256; ++c) {
-                const double w = face.width[size_t(c)];
-                dict += QByteArray::number(std::isnan(w) ? 0 : std::lround(w)) + (c % 16 == 15 ? "\n" : " ");
-            }
-            dict += "] >>";
-            writeObject(kFonts + f, dict);
+        for (int style = 0; style < 4; ++style) {
+            FaceUse& use = uses_[size_t(style)];
+            if (!use.object) continue;
+            fonts += "/F" + QByteArray::number(style + 1) + ' ' + QByteArray::number(use.object) + " 0 R ";
+            writeFont(use);
         }
-        QByteArray resources = "<< /ProcSet [/PDF /Text /ImageB /ImageC] /Font << " + fonts + ">>";
+        QByteArray resources = "<< /ProcSet [/PDF /Text /ImageB /ImageC]";
+        if (!fonts.isEmpty()) resources += " /Font << " + fonts + ">>";
         if (!xobjects_.isEmpty()) resources += " /XObject << " + xobjects_ + ">>";
+        if (!alphas_.empty()) {
+            resources += " /ExtGState <<";
+            for (int a : alphas_) {
+                resources += " /A" + QByteArray::number(a) + " << /ca ";
+                put(resources, a / 255.0);
+                resources += " >>";
+            }
+            resources += " >>";
+        }
         resources += " >>";
         writeObject(3, resources);
         const QDateTime now = QDateTime::currentDateTime();
@@ -469,8 +216,9 @@ public:
     }
 
 private:
-    // Objects: 1 catalog, 2 page tree, 3 resources, 4-7 fonts, 8 information.
-    static constexpr int kFonts = 4, kInfo = 8, kFirstFree = 9;
+    // Objects: 1 catalog, 2 page tree, 3 resources, 4 information; the
+    // others are numbered as they are written (fonts when first used).
+    static constexpr int kInfo = 4, kFirstFree = 5;
 
     void write(const QByteArray& b) { write(b.constData(), b.size()); }
     void write(const char* s) { write(s, qstrlen(s)); }
@@ -509,6 +257,87 @@ private:
         return number;
     }
 
+    // --- fonts --------------------------------------------------------------
+
+    // A face's font: a composite font over the glyphs of the embedded
+    // subset (two bytes per glyph number), its widths and the characters
+    // each glyph stands for.
+    void writeFont(const FaceUse& use) {
+        const Face& face = *use.face;
+        // The subset's tag: six capitals told from the glyphs it holds.
+        QByteArray used;
+        for (bool u : use.used) used += u ? '1' : '0';
+        const QByteArray digest = QCryptographicHash::hash(used, QCryptographicHash::Md5);
+        QByteArray name;
+        for (int i = 0; i < 6; ++i) name += char('A' + uchar(digest[i]) % 26);
+        name += '+' + face.postScriptName().toLatin1();
+        const int file = writeStream("", face.subset(use.used), true);
+        auto units = [&](int v) {
+            QByteArray b;
+            putWidth(b, face, v);
+            return b;
+        };
+        const auto& box = face.box();
+        const int descriptor = newObject();
+        writeObject(descriptor, "<< /Type /FontDescriptor /FontName /" + name + " /Flags " +
+                                    QByteArray(face.italicAngle() != 0 ? "96" : "32") + " /FontBBox [" + units(box[0]) +
+                                    ' ' + units(box[1]) + ' ' + units(box[2]) + ' ' + units(box[3]) +
+                                    "] /ItalicAngle " + QByteArray::number(face.italicAngle(), 'f', 2) + " /Ascent " +
+                                    units(face.ascent()) + " /Descent " + units(-face.descent()) + " /CapHeight " +
+                                    units(face.capHeight()) + " /StemV 80 /FontFile2 " + QByteArray::number(file) +
+                                    " 0 R >>");
+        QByteArray widths = "[";
+        int run = -2;
+        for (int g = 0; g < int(use.used.size()); ++g) {
+            if (!use.used[size_t(g)]) continue;
+            if (g != run + 1) {
+                if (run >= 0) widths += "] ";
+                widths += QByteArray::number(g) + " [";
+            } else
+                widths += ' ';
+            putWidth(widths, face, face.advance(quint16(g)));
+            run = g;
+        }
+        if (run >= 0) widths += ']';
+        widths += ']';
+        const int cid = newObject();
+        writeObject(cid, "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + name +
+                             " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor " +
+                             QByteArray::number(descriptor) + " 0 R /DW " + units(face.advance(0)) + " /W " + widths +
+                             " /CIDToGIDMap /Identity >>");
+        QByteArray cmap =
+            "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+            "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+            "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+            "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
+        std::vector<int> mapped;
+        for (int g = 0; g < int(use.unicode.size()); ++g)
+            if (use.used[size_t(g)] && use.unicode[size_t(g)]) mapped.push_back(g);
+        for (size_t from = 0; from < mapped.size(); from += 100) {
+            const size_t to = qMin(mapped.size(), from + 100);
+            cmap += QByteArray::number(qsizetype(to - from)) + " beginbfchar\n";
+            for (size_t k = from; k < to; ++k) {
+                const int g = mapped[k];
+                cmap += '<';
+                hex4(cmap, quint32(g));
+                cmap += "> <";
+                const char32_t c = use.unicode[size_t(g)];
+                if (c >= 0x10000) {
+                    hex4(cmap, QChar::highSurrogate(c));
+                    hex4(cmap, QChar::lowSurrogate(c));
+                } else
+                    hex4(cmap, c);
+                cmap += ">\n";
+            }
+            cmap += "endbfchar\n";
+        }
+        cmap += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+        const int toUnicode = writeStream("", cmap, true);
+        writeObject(use.object, "<< /Type /Font /Subtype /Type0 /BaseFont /" + name +
+                                    " /Encoding /Identity-H /DescendantFonts [" + QByteArray::number(cid) +
+                                    " 0 R] /ToUnicode " + QByteArray::number(toUnicode) + " 0 R >>");
+    }
+
     // --- content ----------------------------------------------------------
 
     double X(double px) const { return px * kPtPerPx; }
@@ -523,6 +352,7 @@ private:
             content_ += "0 g\n";
             blackFill_ = true;
         }
+        if (alpha_ != 255) opacity(255);
         content_ += "BT\n";
         inText_ = true;
         font_ = -1;  // the font is part of the text state only inside
@@ -533,149 +363,59 @@ private:
         inText_ = false;
     }
 
-    const Sized& sized(int font, double scale) {
-        if (scale == 1.0) return plain_[size_t(font)];
-        auto key = std::make_pair(font, scale);
-        auto found = scaled_.find(key);
-        if (found != scaled_.end()) return found->second;
-        if (scaled_.size() > 4096) scaled_.clear();
-        return scaled_.emplace(key, sizedOf(layout_.fonts[size_t(font)], scale)).first->second;
-    }
-
-    // Shows codes [from, to) with the baseline starting at (x, y) pixels.
-    void show(const Sized& s, double x, double y, qsizetype from, qsizetype to) {
-        if (to <= from) return;
-        beginText();
-        const int face = s.face->number;
-        if (font_ != face || fontScale_ != s.sizePt) {
-            content_ += "/F";
-            content_ += char('0' + face);
-            content_ += ' ';
-            put(content_, s.sizePt);
-            content_ += " Tf\n";
-            font_ = face;
-            fontScale_ = s.sizePt;
-            facesUsed_[size_t(face - 1)] = true;
-            widths_[size_t(face - 1)] = s.face;
-        }
-        content_ += "1 0 0 1 ";
-        put(content_, X(x));
-        content_ += ' ';
-        put(content_, Y(y));
-        content_ += " Tm (";
-        for (qsizetype i = from; i < to; ++i) {
-            const char c = codes_[i];
-            if (c == '(' || c == ')' || c == '\\') content_ += '\\';
-            content_ += c;
-        }
-        content_ += ") Tj\n";
-    }
-
-    double widthPx(const Sized& s, qsizetype from, qsizetype to) const {
-        return emWidth(*s.face, codes_, from, to) * s.emPx / 1000.0;
-    }
-
+    // Each line of a set text where it was set, its characters as the
+    // face's glyph numbers.
     void text(const DrawItem& it) {
-        const Sized& s = sized(it.font, it.scale);
-        QRectF r = deviceRect(it.rect);
-        if (r.height() < s.height) {
-            const double grow = s.height - r.height();
-            r.adjust(0, -grow / 2, 0, grow / 2);
+        if (it.lines.empty()) return;
+        const int style = styleOf_[size_t(it.font)];
+        FaceUse& use = uses_[size_t(style)];
+        const Face* face = use.face;
+        if (!face) return;
+        if (!use.object) {
+            use.object = newObject();
+            use.used.assign(size_t(face->glyphCount()), false);
+            use.unicode.assign(size_t(face->glyphCount()), 0);
+        }
+        beginText();
+        const double size = sizeOf(layout_, it);
+        if (font_ != style || fontSize_ != size) {
+            content_ += "/F";
+            content_ += char('1' + style);
+            content_ += ' ';
+            put(content_, size);
+            content_ += " Tf\n";
+            font_ = style;
+            fontSize_ = size;
         }
         const QString& t = it.text;
-        const bool single = it.flags & Qt::TextSingleLine;
-        bool breaks = false;
-        for (QChar c : t) breaks = breaks || c == QLatin1Char('\n') || c == QLatin1Char('\r');
-        // A line break in a one-line text: as Qt's engine draws it.
-        if (breaks && single) throw PdfTextUnsupported{};
-        if (!breaks) {
-            if (!encode(t, *s.face, codes_)) throw PdfTextUnsupported{};
-        } else {
-            QString spaced = t;
-            for (QChar& c : spaced)
-                if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) c = QLatin1Char(' ');
-            if (!encode(spaced, *s.face, codes_)) throw PdfTextUnsupported{};
-        }
-        if (single) {
-            const double w = widthPx(s, 0, codes_.size());
-            if (w <= r.width()) {
-                // One line that fits: placed as paintPages places it.
-                double x = r.left();
-                if (it.flags & Qt::AlignRight) x = r.right() - w;
-                else if (it.flags & Qt::AlignHCenter) x = r.left() + (r.width() - w) / 2;
-                double y;
-                if (it.flags & Qt::AlignTop) y = r.top() + s.ascent;
-                else if (it.flags & Qt::AlignBottom) y = r.bottom() - s.descent;
-                else y = r.center().y() - s.height / 2 + s.ascent;
-                show(s, x, y, 0, codes_.size());
-                return;
+        for (const TextLine& l : it.lines) {
+            content_ += "1 0 0 1 ";
+            put(content_, l.at.x() * kPtPerMm);
+            content_ += ' ';
+            put(content_, pageH_ - l.at.y() * kPtPerMm);
+            content_ += " Tm <";
+            for (qsizetype i = l.from, end = l.from + l.length; i < end; ++i) {
+                char32_t c = t[i].unicode();
+                if (QChar::isHighSurrogate(c) && i + 1 < end && t[i + 1].isLowSurrogate())
+                    c = QChar::surrogateToUcs4(char16_t(c), t[++i].unicode());
+                const quint16 g = face->glyph(c);
+                if (g < use.used.size()) {
+                    use.used[g] = true;
+                    if (!use.unicode[g]) use.unicode[g] = c;
+                }
+                hex4(content_, g);
             }
-            lines_.clear();
-            lines_.push_back({Line{0, codes_.size(), w}, w});
-            formatted(it, s, r);
-            return;
+            content_ += "> Tj\n";
         }
-        lines_.clear();
-        plainLines_.clear();
-        if (!breaks && !(it.flags & Qt::TextWrapAnywhere) &&
-            reckonLines(t, codes_, s, qMax(0.0, r.width()), pieces_, plainLines_)) {
-            for (const Line& l : plainLines_) lines_.push_back({l, l.advance});
-        } else {
-            QString laid = t;
-            for (QChar& c : laid) {
-                if (c == QLatin1Char('\r')) c = QLatin1Char(' ');
-                else if (c == QLatin1Char('\n')) c = QChar::LineSeparator;
-            }
-            wrapLaidOut(laid, s.font, qMax(0.0, r.width()), it.flags & Qt::TextWrapAnywhere, lines_);
-        }
-        formatted(it, s, r);
     }
 
-    // Lines set in a box as QPainter sets a text drawn in a rectangle: one
-    // under the other from the top, the block aligned in the box, each line
-    // aligned on its own, clipped to the box when the block goes past it.
-    void formatted(const DrawItem& it, const Sized& s, const QRectF& r) {
-        const int flags = it.flags;
-        tops_.clear();
-        double height = -s.leading, width = 0;
-        size_t kept = 0;
-        for (const auto& [line, natural] : lines_) {
-            height += s.leading;
-            height = std::ceil(height);
-            tops_.push_back(height);
-            height += s.height;
-            width = qMax(width, natural);
-            ++kept;
-            if (height >= r.height()) break;
-        }
-        if (kept == 0) return;
-        double yoff = 0, xoff = 0;
-        if (flags & Qt::AlignBottom) yoff = r.height() - height;
-        else if (flags & Qt::AlignVCenter) yoff = -std::round(-(r.height() - height) / 2);
-        if (flags & Qt::AlignRight) xoff = r.width() - width;
-        else if (flags & Qt::AlignHCenter) xoff = std::round((r.width() - width) / 2);
-        const QRectF bounds(r.x() + xoff, r.y() + yoff, width, height);
-        const bool clip = !r.contains(bounds);
-        if (clip) {
-            endText();
-            content_ += "q ";
-            putRect(r);
-            content_ += " re W n\n";
-        }
-        for (size_t i = 0; i < kept; ++i) {
-            const Line& l = lines_[i].first;
-            double x = 0;
-            if (flags & Qt::AlignRight) x = r.width() - l.advance;
-            else if (flags & Qt::AlignHCenter) x = (r.width() - l.advance) / 2;
-            show(s, r.x() + x, r.y() + yoff + tops_[i] + s.ascent, l.from, l.to);
-        }
-        if (clip) {
-            endText();
-            content_ += "Q\n";
-            blackFill_ = true;
-            lineWidth_ = 1;
-            cap_ = join_ = 0;
-        }
+    // Fills at the opacity of their colour.
+    void opacity(int alpha) {
+        if (alpha == alpha_) return;
+        if (alpha != 255 && std::find(alphas_.begin(), alphas_.end(), alpha) == alphas_.end()) alphas_.push_back(alpha);
+        content_ += "/A" + QByteArray::number(alpha) + " gs\n";
+        if (alpha == 255 && std::find(alphas_.begin(), alphas_.end(), 255) == alphas_.end()) alphas_.push_back(255);
+        alpha_ = alpha;
     }
 
     void putRect(const QRectF& r) {
@@ -725,6 +465,7 @@ private:
         if (!pen && !it.fill) return;
         endText();
         if (it.fill) {
+            opacity(it.fill->alpha());
             put(content_, it.fill->redF());
             content_ += ' ';
             put(content_, it.fill->greenF());
@@ -798,6 +539,7 @@ private:
             r = QRectF(r.x() + (r.width() - s.width()) / 2, r.y() + (r.height() - s.height()) / 2, s.width(), s.height());
         }
         endText();
+        opacity(255);
         content_ += "q ";
         put(content_, r.width() * kPtPerPx);
         content_ += " 0 0 ";
@@ -817,39 +559,18 @@ private:
     bool failed_ = false;
     std::vector<qint64> offsets_;
     std::vector<int> pages_;
-    std::vector<Sized> plain_;
-    std::map<std::pair<int, double>, Sized> scaled_;
-    std::array<bool, 4> facesUsed_{};
-    std::array<const Face*, 4> widths_{};
+    std::vector<int> styleOf_;  // of each layout font
+    std::array<FaceUse, 4> uses_;
     QHash<QString, Picture> pictures_;
     QByteArray xobjects_;
+    std::vector<int> alphas_;
     // The page being written and its state.
-    QByteArray content_, packed_, codes_;
-    std::vector<std::pair<Line, double>> lines_;  // a line and its natural width
-    std::vector<Line> plainLines_;
-    std::vector<Piece> pieces_;
-    std::vector<double> tops_;
+    QByteArray content_, packed_;
     bool inText_ = false, blackFill_ = true;
-    int font_ = -1;
-    double fontScale_ = 0, lineWidth_ = 1;
+    int font_ = -1, alpha_ = 255;
+    double fontSize_ = 0, lineWidth_ = 1;
     int cap_ = 0, join_ = 0;
 };
-
-bool PdfWriter::supports(const Layout& layout) {
-    for (const FontSpec& f : layout.fonts)
-        if (f.underline || !faceOf(f).standard) return false;
-    auto opaque = [](const Band& b) {
-        for (const Element& e : b.elements)
-            if (e.fill && e.fill->alpha() != 255) return false;
-        return true;
-    };
-    for (const Band* b : {&layout.title, &layout.pageHeader, &layout.columnHeader, &layout.detail, &layout.summary,
-                          &layout.pageFooter})
-        if (!opaque(*b)) return false;
-    for (const Group& g : layout.groups)
-        if (!opaque(g.header) || !opaque(g.footer)) return false;
-    return true;
-}
 
 PdfWriter::PdfWriter(QIODevice& out, const Layout& layout, const QString& title)
     : d_(std::make_unique<Impl>(out, layout, title)) {}
@@ -859,29 +580,5 @@ PdfWriter::~PdfWriter() = default;
 void PdfWriter::addPage(const std::vector<DrawItem>& items) { d_->addPage(items); }
 
 bool PdfWriter::finish() { return d_->finish(); }
-
-std::vector<std::pair<int, int>> PdfWriter::wrapLines(const QString& text, const QFont& font, double width,
-                                                      bool anywhere, bool* reckoned) {
-    FontSpec asLaidOut;
-    asLaidOut.family = font.family();
-    asLaidOut.size = font.pointSizeF();
-    asLaidOut.bold = font.bold();
-    asLaidOut.italic = font.italic();
-    const Sized s = sizedOf(asLaidOut, 1.0);
-    std::vector<std::pair<int, int>> out;
-    QByteArray codes;
-    std::vector<Line> plain;
-    std::vector<Piece> pieces;
-    if (!anywhere && encode(text, *s.face, codes) && reckonLines(text, codes, s, width, pieces, plain)) {
-        for (const Line& l : plain) out.push_back({int(l.from), int(l.to - l.from)});
-        if (reckoned) *reckoned = true;
-        return out;
-    }
-    if (reckoned) *reckoned = false;
-    std::vector<std::pair<Line, double>> laid;
-    wrapLaidOut(text, s.font, width, anywhere, laid);
-    for (const auto& [l, natural] : laid) out.push_back({int(l.from), int(l.to - l.from)});
-    return out;
-}
 
 }  // namespace print

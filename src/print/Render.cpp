@@ -1,9 +1,8 @@
 #include "Render.h"
 
+#include "Face.h"
 #include "Format.h"
 
-#include <QFont>
-#include <QFontMetricsF>
 #include <QHash>
 #include <QImage>
 #include <QImageReader>
@@ -17,7 +16,6 @@
 #include <limits>
 #include <map>
 #include <memory>
-#include <tuple>
 
 namespace print {
 
@@ -40,142 +38,159 @@ const char* elementTag(Element::Kind k) {
 
 }  // namespace
 
-QFont qtFont(const FontSpec& f) {
-    QFont q(f.family);
-    q.setPointSizeF(f.size);
-    q.setBold(f.bold);
-    q.setItalic(f.italic);
-    q.setUnderline(f.underline);
-    return q;
-}
-
-// Widths of plain texts told from the advances of their letters and of each
-// pair of letters (kerning), measured once per font: no text layout. The
-// figure is only trusted away from the edge (see clearlyWithin/clearlyOver);
-// near it the text is measured as a whole.
-class TextWidths {
-public:
-    explicit TextWidths(const QFontMetricsF& fm) : fm_(fm), slack_(fm.height() * 0.05) {}
-
-    // The estimated width, or a negative value for a text with characters
-    // outside Latin-1 or control characters (measured as a whole instead).
-    double estimate(QStringView s) {
-        double w = 0;
-        char16_t prev = 0;
-        for (QChar qc : s) {
-            const char16_t c = qc.unicode();
-            if (c < 0x20 || c >= 0x100 || (c >= 0x7f && c < 0xa0)) return -1;
-            w += single(c);
-            if (prev) w += pair(prev, c);
-            prev = c;
-        }
-        return w;
-    }
-    // True when the text surely fits in `width`.
-    bool clearlyWithin(QStringView s, double width) {
-        const double w = estimate(s);
-        return w >= 0 && w + margin(w) <= width;
-    }
-    // True when the text is surely wider than `width`.
-    bool clearlyOver(QStringView s, double width) {
-        const double w = estimate(s);
-        return w >= 0 && w - margin(w) > width;
-    }
-
-    // The lines a plain text (words of letters and digits with one blank
-    // between them) takes wrapped at its blanks into `width`, every word
-    // clearly narrower than the box; 0 when it is not plain or some break
-    // is too close to call.
-    int wrappedLines(QStringView s, double width) {
-        if (!wrapsTrusted || s.isEmpty()) return 0;
-        const double space = single(u' ');
-        int lines = 1;
-        double line = -1;  // the current line up to its last word
-        for (qsizetype i = 0, n = s.size(); i < n;) {
-            qsizetype j = i;
-            for (; j < n && s[j] != QLatin1Char(' '); ++j)
-                if (s[j].unicode() >= 0x100 || !s[j].isLetterOrNumber()) return 0;
-            if (j == i || j + 1 == n) return 0;  // blanks leading, trailing or doubled
-            const double w = estimate(s.mid(i, j - i));
-            if (w < 0 || w + margin(w) > width) return 0;
-            if (line < 0) line = w;
-            else {
-                const double with = line + space + w;
-                if (qAbs(with - width) <= margin(with)) return 0;
-                if (with > width) {
-                    ++lines;
-                    line = w;
-                } else line = with;
-            }
-            i = j + 1;
-        }
-        return lines;
-    }
-    bool wrapsTrusted = true;  // cleared when a count proved wrong
-
-    // The width of a text as measured. Numbers (digits, blanks and
-    // separators) take the letter-and-pair figure once it matched the
-    // measured width exactly on the first numbers.
-    double width(const QString& s) {
-        if (numberChecks_ < 0) return fm_.horizontalAdvance(s);
-        for (QChar c : s)
-            if (!(c.isDigit() && c.unicode() < 0x80) && !QStringView(u" .,-").contains(c)) return fm_.horizontalAdvance(s);
-        const double w = estimate(s);
-        if (numberChecks_ >= kNumberChecks) return w;
-        const double measured = fm_.horizontalAdvance(s);
-        if (measured == w) ++numberChecks_;
-        else numberChecks_ = -1;
-        return measured;
-    }
-
-private:
-    double margin(double w) const { return w * 0.01 + slack_; }
-    double single(char16_t c) {
-        double& a = single_[c];
-        if (std::isnan(a)) a = fm_.horizontalAdvance(QString(QChar(c)));
-        return a;
-    }
-    double pair(char16_t a, char16_t b) {
-        if (pairs_.empty()) pairs_.assign(256 * 256, std::numeric_limits<float>::quiet_NaN());
-        float& k = pairs_[size_t(a) * 256 + b];
-        if (std::isnan(k)) {
-            const QChar two[2] = {QChar(a), QChar(b)};
-            k = float(fm_.horizontalAdvance(QString(two, 2)) - single(a) - single(b));
-        }
-        return k;
-    }
-    static constexpr int kNumberChecks = 32;
-    int numberChecks_ = 0;  // numbers whose figure matched; -1: never trusted
-    const QFontMetricsF& fm_;
-    double slack_;
-    std::array<double, 256> single_ = filled();
-    std::vector<float> pairs_;
-    static std::array<double, 256> filled() {
-        std::array<double, 256> a;
-        a.fill(std::numeric_limits<double>::quiet_NaN());
-        return a;
-    }
-};
+// --- text setting -------------------------------------------------------
 
 namespace {
 
-// Fonts are measured on a 1200 dpi reference so that the layout does not
-// depend on the device it is later painted on.
-constexpr double kRefDpi = 1200.0;
-constexpr double kRefPerMm = kRefDpi / 25.4;
+// A layout font as set: its face and size.
+struct SetFont {
+    const Face* face = nullptr;
+    double size = 9;  // points
+    double mm(double units) const { return units * size / face->unitsPerEm() * (25.4 / 72.0); }
+    double ascent() const { return mm(face->ascent()); }
+    double descent() const { return mm(face->descent()); }
+    double height() const { return mm(face->ascent() + face->descent()); }
+    double gap() const { return mm(face->lineGap()); }
+    double width(QStringView s) const { return mm(double(face->units(s))); }
+};
+
+// A line of a text being set: characters [from, to), `width` mm wide.
+struct SetLine {
+    qsizetype from, to;
+    double width;
+};
+
+// The characters that are set: control characters and soft hyphens are
+// left out, tabs and carriage returns become blanks, and line feeds stay
+// only where a text may go over lines.
+QString settable(QString s, bool lineFeeds) {
+    qsizetype o = 0;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        QChar c = s[i];
+        const char16_t u = c.unicode();
+        if (u == '\n') c = lineFeeds ? c : QLatin1Char(' ');
+        else if (u == '\t' || u == '\r') c = QLatin1Char(' ');
+        else if (u < 0x20 || (u >= 0x7f && u < 0xa0) || u == 0xad) continue;
+        s[o++] = c;
+    }
+    s.truncate(o);
+    return s;
+}
+
+// The width of every character's advance up to each place of `s`, in font
+// units: cum[b] - cum[a] is the width of [a, b).
+void advances(const Face& face, QStringView s, std::vector<qint64>& cum) {
+    cum.assign(size_t(s.size()) + 1, 0);
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        char32_t c = s[i].unicode();
+        qint64 w = 0;
+        if (QChar::isHighSurrogate(c) && i + 1 < s.size() && s[i + 1].isLowSurrogate()) {
+            w = face.advance(face.glyph(QChar::surrogateToUcs4(char16_t(c), s[i + 1].unicode())));
+            cum[size_t(i) + 1] = cum[size_t(i)] + w;
+            ++i;
+            cum[size_t(i) + 1] = cum[size_t(i)];
+            continue;
+        }
+        w = face.advance(face.glyph(c));
+        cum[size_t(i) + 1] = cum[size_t(i)] + w;
+    }
+}
+
+// Breaks a text into lines `width` mm wide: at its blanks (which end no
+// line), at its line feeds, and a word wider than the box between its
+// letters. The widths are the face's own: the same text always breaks the
+// same way.
+std::vector<SetLine> breakLines(const SetFont& f, QStringView s, double width) {
+    std::vector<qint64> cum;
+    advances(*f.face, s, cum);
+    const double perUnit = f.mm(1.0);
+    auto w = [&](qsizetype a, qsizetype b) { return double(cum[size_t(b)] - cum[size_t(a)]) * perUnit; };
+    std::vector<SetLine> lines;
+    const qsizetype n = s.size();
+    qsizetype i = 0;
+    while (i <= n) {
+        qsizetype end = s.indexOf(QLatin1Char('\n'), i);
+        if (end < 0) end = n;
+        // One paragraph [i, end).
+        qsizetype start = -1, last = -1;  // the line being filled: first and past-last set character
+        qsizetype k = i;
+        auto flush = [&] {
+            if (start >= 0) lines.push_back({start, last, w(start, last)});
+            start = last = -1;
+        };
+        while (k < end) {
+            while (k < end && s[k] == QLatin1Char(' ')) ++k;
+            if (k >= end) break;
+            qsizetype e = k;
+            while (e < end && s[e] != QLatin1Char(' ')) ++e;
+            // The word [k, e).
+            if (start >= 0 && w(start, e) <= width) {
+                last = e;
+                k = e;
+                continue;
+            }
+            flush();
+            if (w(k, e) <= width) {
+                start = k;
+                last = e;
+                k = e;
+                continue;
+            }
+            // Wider than the box: as many letters as fit on each line (one at least).
+            qsizetype a = k;
+            while (a < e) {
+                qsizetype b = a + 1;
+                if (s[a].isHighSurrogate() && b < e) ++b;
+                while (b < e && w(a, b + 1) <= width) ++b;
+                if (b < e && s[b].isLowSurrogate()) ++b;
+                start = a;
+                last = b;
+                if (b < e) flush();
+                a = b;
+            }
+            k = e;
+        }
+        if (start >= 0) flush();
+        else if (end < n || lines.empty()) lines.push_back({k, k, 0});  // an empty paragraph keeps its line
+        i = end + 1;
+    }
+    return lines;
+}
+
+// The widest word of a text, in mm.
+double widestWord(const SetFont& f, QStringView s) {
+    double widest = 0;
+    for (qsizetype i = 0, n = s.size(); i < n;) {
+        while (i < n && s[i].isSpace()) ++i;
+        qsizetype j = i;
+        while (j < n && !s[j].isSpace()) ++j;
+        if (j > i) widest = qMax(widest, f.width(s.mid(i, j - i)));
+        i = j;
+    }
+    return widest;
+}
+
+// The height of `lines` lines, in mm.
+double blockHeight(const SetFont& f, size_t lines) {
+    return lines == 0 ? 0 : double(lines) * f.height() + double(lines - 1) * f.gap();
+}
+
+}  // namespace
+
+double sizeOf(const Layout& layout, const DrawItem& it) { return layout.fonts[size_t(it.font)].size * it.scale; }
+
+namespace {
 
 class Paginator : public Scope {
 public:
     Paginator(const Layout& l, const RowSource& rows, const Variables& vars, int pageCount,
               const PageSink* sink = nullptr, const PageProgress* progress = nullptr)
-        : L(l), rows_(rows), vars_(vars), pageCount_(pageCount), ref_(1, 1, QImage::Format_RGB32) {
+        : L(l), rows_(rows), vars_(vars), pageCount_(pageCount) {
         sink_ = sink;
         progress_ = progress;
         const QStringList names = rows.fieldNames();
         for (int i = 0; i < names.size(); ++i) cols_.insert(names[i].toUpper(), i);
-        ref_.setDotsPerMeterX(int(kRefDpi / 0.0254));
-        ref_.setDotsPerMeterY(int(kRefDpi / 0.0254));
-        for (const auto& f : L.fonts) fonts_.push_back(qtFont(f));
+        for (const auto& f : L.fonts) faces_.push_back(Face::get(f.bold, f.italic));
         totals_.resize(L.totals.size());
         paper_ = L.paperSize();
         top_ = L.margins.top();
@@ -271,6 +286,8 @@ private:
     }
 
     void validate() const {
+        for (const Face* f : faces_)
+            if (!f) throw RenderError{loadFaces()};
         auto band = [&](const Band& b) {
             for (const Element& e : b.elements) {
                 const char* tag = elementTag(e.kind);
@@ -359,130 +376,73 @@ private:
         return f;
     }
 
-    double maxWidth(int font) const {
-        if (maxWidths_.empty())
-            for (size_t f = 0; f < fonts_.size(); ++f) maxWidths_.push_back(metrics(int(f)).maxWidth());
-        return maxWidths_[size_t(font)];
+    SetFont setFont(int font, double scale = 1.0) const {
+        return SetFont{faces_[size_t(font)], L.fonts[size_t(font)].size * scale};
     }
 
-    const QFontMetricsF& metrics(int font) const {
-        if (metrics_.empty())
-            for (const QFont& f : fonts_) metrics_.push_back(std::make_unique<QFontMetricsF>(f, &ref_));
-        return *metrics_[size_t(font)];
-    }
-
-    TextWidths& widths(int font) const {
-        if (widths_.empty())
-            for (size_t f = 0; f < fonts_.size(); ++f) widths_.push_back(std::make_unique<TextWidths>(metrics(int(f))));
-        return *widths_[size_t(font)];
-    }
-
-    // A text element as it is printed: its text, flags and height. Text is
-    // never cut: a value too wide for its box on one line is wrapped over
-    // lines (a word wider than the box is broken), and the box grows to the
-    // height its lines need. Numbers stay on one line: their boxes are sized
-    // for their formats.
+    // A text element as it is printed: its text, flags, height, size and
+    // lines. Text is never cut: a value too wide for its box on one line is
+    // wrapped over lines (a word wider than the box is broken), and the box
+    // grows to the height its lines need. Numbers stay on one line: their
+    // boxes are sized for their formats.
     struct PlacedText {
         QString text;
         int flags = 0;
         double h = 0;
         double scale = 1.0;
+        std::vector<SetLine> lines;
     };
     static constexpr double kMinScale = 2.0 / 3.0;
     static constexpr double kGapMm = 0.6;
     std::optional<PlacedText> placeText(const Element& e) const {
         bool number = false;
         auto t = textOf(e, &number);
-        if (!t || t->isEmpty()) return std::nullopt;
-        PlacedText p{*t, textFlags(e, number), e.h};
-        const QFontMetricsF& fm = metrics(e.font);
-        const double width = e.w * kRefPerMm;
-        // Short enough to fit whatever its letters, or clearly narrower
-        // than its box: nothing to measure.
-        if (!p.text.contains(QLatin1Char('\n')) &&
-            (p.text.size() * maxWidth(e.font) <= width || widths(e.font).clearlyWithin(p.text, width)))
+        if (!t) return std::nullopt;
+        PlacedText p{QString(), textFlags(e, number), e.h, 1.0, {}};
+        p.text = settable(std::move(*t), e.wrap || e.shrink);
+        if (p.text.isEmpty()) return std::nullopt;
+        const SetFont font = setFont(e.font);
+        const double width = e.w;
+        const bool breaks = p.text.contains(QLatin1Char('\n'));
+        const double advance = breaks ? std::numeric_limits<double>::max() : font.width(p.text);
+        if (advance <= width) {
+            p.lines = {{0, p.text.size(), advance}};
             return p;
+        }
         if (e.shrink) return shrunk(e, std::move(p));
         // Room for a text drawn smaller: a little less than the box, so that
         // it never touches the next column.
-        const double room = width - kGapMm * kRefPerMm;
-        static const QRegularExpression blank(QStringLiteral("\\s"));
-        const bool oneWord = number || !p.text.contains(blank);
-        // A text of several words clearly too wide needs no exact width.
-        double advance = -1;
-        if ((p.flags & Qt::TextSingleLine) && !oneWord && widths(e.font).clearlyOver(p.text, width))
-            advance = std::numeric_limits<double>::max();
-        else if (p.flags & Qt::TextSingleLine)
-            advance = fm.horizontalAdvance(p.text);
-        if ((p.flags & Qt::TextSingleLine) && advance > width) {
+        const double room = width - kGapMm;
+        const bool oneWord = number || std::none_of(p.text.begin(), p.text.end(), [](QChar c) { return c.isSpace(); });
+        if (p.flags & Qt::TextSingleLine) {
             // A number or a one-word value (a code) is drawn smaller until it
             // fits, down to two thirds of its size; a code still too wide and
             // any text of several words go over lines.
             if (oneWord) {
                 p.scale = qMax(kMinScale, room / advance);
-                if (number || advance * p.scale <= room) return p;
+                if (number || advance * p.scale <= room) {
+                    p.lines = {{0, p.text.size(), advance * p.scale}};
+                    return p;
+                }
                 p.scale = 1.0;
             }
             p.flags = (p.flags & ~(Qt::TextSingleLine | Qt::AlignVertical_Mask)) | Qt::TextWordWrap | Qt::AlignTop;
         }
-        if (p.flags & Qt::TextWordWrap) {
-            // A word wider than the box: the whole text smaller, down to two
-            // thirds; past that the word is broken.
-            double widest = 0;
-            static const QRegularExpression blanks(QStringLiteral("\\s+"));
-            // Words clearly narrower than the box cannot be the widest
-            // one past it: only the others are measured.
-            TextWidths& guess = widths(e.font);
-            auto measure = [&](const QString& word) {
-                if (!guess.clearlyWithin(word, width)) widest = qMax(widest, fm.horizontalAdvance(word));
-            };
-            const bool asciiBlanks = std::none_of(p.text.begin(), p.text.end(), [](QChar c) {
-                return c.isSpace() && c != QLatin1Char(' ');
-            });
-            if (asciiBlanks) {
-                for (qsizetype i = 0, n = p.text.size(); i < n;) {
-                    qsizetype j = p.text.indexOf(QLatin1Char(' '), i);
-                    if (j < 0) j = n;
-                    if (j > i) measure(p.text.mid(i, j - i));
-                    i = j + 1;
-                }
-            } else
-                for (const QString& word : p.text.split(blanks, Qt::SkipEmptyParts)) measure(word);
-            if (widest > width) {
-                if (widest * kMinScale <= room) p.scale = room / widest;
-                else p.flags |= Qt::TextWrapAnywhere;
-            }
-            // One line never grows the box (the painter centres a line on a
-            // box lower than the font); more lines take the height they need.
-            std::optional<QFontMetricsF> scaled;
-            if (p.scale != 1.0) {
-                QFont f = fonts_[size_t(e.font)];
-                f.setPointSizeF(f.pointSizeF() * p.scale);
-                scaled.emplace(f, &ref_);
-            }
-            const QFontMetricsF& sfm = scaled ? *scaled : fm;
-            // The height of wrapped lines depends only on their count: a
-            // plain text whose count is clear takes the height measured for
-            // that count before (checked on its first few texts).
-            TextWidths& guess2 = widths(e.font);
-            const int lines = p.scale == 1.0 && !(p.flags & Qt::TextWrapAnywhere) ? guess2.wrappedLines(p.text, width) : 0;
-            WrapHeight* known = lines > 0 ? &wrapHeights_[{e.font, lines, p.flags}] : nullptr;
-            double height;
-            if (known && known->checks >= kWrapChecks) height = known->height;
-            else {
-                height = sfm.boundingRect(QRectF(0, 0, width, 1e7), p.flags, p.text).height();
-                if (known) {
-                    if (known->checks == 0 || known->height == height) {
-                        known->height = height;
-                        ++known->checks;
-                    } else guess2.wrapsTrusted = false;
-                }
-            }
-            double need = height / kRefPerMm + 0.5;
-            if (need - 0.5 > sfm.lineSpacing() * 1.5 / kRefPerMm && need > e.h + 1e-6) {
-                p.h = need;
-                if (!(p.flags & Qt::AlignTop)) p.flags = (p.flags & ~Qt::AlignVertical_Mask) | Qt::AlignTop;
-            }
+        // A word wider than the box: the whole text smaller, down to two
+        // thirds; past that the word is broken.
+        const double widest = widestWord(font, p.text);
+        if (widest > width) {
+            if (widest * kMinScale <= room) p.scale = room / widest;
+            else p.flags |= Qt::TextWrapAnywhere;
+        }
+        const SetFont sized = setFont(e.font, p.scale);
+        p.lines = breakLines(sized, p.text, width);
+        // One line never grows the box (it is centred on a box lower than
+        // the font); more lines take the height they need.
+        const double need = blockHeight(sized, p.lines.size()) + 0.5;
+        if (p.lines.size() > 1 && need > e.h + 1e-6) {
+            p.h = need;
+            if (!(p.flags & Qt::AlignTop)) p.flags = (p.flags & ~Qt::AlignVertical_Mask) | Qt::AlignTop;
         }
         return p;
     }
@@ -490,18 +450,64 @@ private:
     // A text kept inside a box of fixed size (a label): on one line at its
     // size when it fits, else over lines at the largest size that fits.
     PlacedText shrunk(const Element& e, PlacedText p) const {
-        const QRectF box(0, 0, e.w * kRefPerMm, e.h * kRefPerMm);
-        if (metrics(e.font).horizontalAdvance(p.text) <= box.width()) return p;
         p.flags = (p.flags & ~Qt::TextSingleLine) | Qt::TextWordWrap;
         for (int step = 100; step >= 20; step -= 4) {
-            QFont f = fonts_[size_t(e.font)];
-            f.setPointSizeF(f.pointSizeF() * step / 100.0);
-            QFontMetricsF fm(f, &ref_);
-            QRectF need = fm.boundingRect(box, p.flags, p.text);
             p.scale = step / 100.0;
-            if (need.width() <= box.width() && need.height() <= box.height()) break;
+            const SetFont f = setFont(e.font, p.scale);
+            p.lines = breakLines(f, p.text, e.w);
+            double wide = 0;
+            for (const SetLine& l : p.lines) wide = qMax(wide, l.width);
+            if (wide <= e.w && blockHeight(f, p.lines.size()) <= e.h) break;
         }
         return p;
+    }
+
+    // Where each line of a placed text starts, in its box: a line of a
+    // box lower than the font is centred on it; lines are set one under the
+    // other, the block aligned in the box and each line on its own.
+    void setLines(DrawItem& it, const PlacedText& t, const SetFont& f) const {
+        QRectF r = it.rect;
+        if (r.height() < f.height()) {
+            const double grow = f.height() - r.height();
+            r.adjust(0, -grow / 2, 0, grow / 2);
+        }
+        const int flags = t.flags;
+        auto xOf = [&](double w) {
+            if (flags & Qt::AlignRight) return r.right() - w;
+            if (flags & Qt::AlignHCenter) return r.left() + (r.width() - w) / 2;
+            return r.left();
+        };
+        it.lines.clear();
+        it.lines.reserve(t.lines.size());
+        if (t.lines.size() == 1 && (flags & Qt::TextSingleLine)) {
+            double y;
+            if (flags & Qt::AlignTop) y = r.top() + f.ascent();
+            else if (flags & Qt::AlignBottom) y = r.bottom() - f.descent();
+            else y = r.center().y() - f.height() / 2 + f.ascent();
+            const SetLine& l = t.lines.front();
+            it.lines.push_back({l.from, l.to - l.from, QPointF(xOf(l.width), y), l.width});
+            return;
+        }
+        const double block = blockHeight(f, t.lines.size());
+        double top = r.top();
+        if (flags & Qt::AlignBottom) top = r.bottom() - block;
+        else if (flags & Qt::AlignVCenter) top = r.top() + (r.height() - block) / 2;
+        for (const SetLine& l : t.lines) {
+            if (l.to > l.from) it.lines.push_back({l.from, l.to - l.from, QPointF(xOf(l.width), top + f.ascent()), l.width});
+            top += f.height() + f.gap();
+        }
+    }
+
+    // An underlined font's lines under each line of its text.
+    void underline(std::vector<DrawItem>& page, const DrawItem& it, const SetFont& f) const {
+        const double below = -f.mm(f.face->underlinePosition()), pen = qMax(0.05, f.mm(f.face->underlineThickness()));
+        for (const TextLine& l : it.lines) {
+            DrawItem u;
+            u.kind = DrawItem::Line;
+            u.line = QLineF(l.at.x(), l.at.y() + below, l.at.x() + l.width, l.at.y() + below);
+            u.pen = pen;
+            page.push_back(std::move(u));
+        }
     }
 
     // A band as printed: the texts that grew push every element that starts
@@ -606,6 +612,15 @@ private:
                 it.text = t->text;
                 it.font = e.font;
                 it.scale = t->scale;
+                // Only counting pages: where its lines start does not matter.
+                if (countOnly_) break;
+                const SetFont f = setFont(e.font, t->scale);
+                setLines(it, *t, f);
+                if (L.fonts[size_t(e.font)].underline) {
+                    page.push_back(std::move(it));
+                    underline(page, page.back(), f);
+                    continue;
+                }
             }
             }
             page.push_back(std::move(it));
@@ -684,6 +699,7 @@ private:
             for (auto& it : moved) {
                 it.rect.translate(0, offset);
                 it.line.translate(0, offset);
+                for (TextLine& l : it.lines) l.at.ry() += offset;
                 out_.pages.back().push_back(std::move(it));
             }
             end += offset;
@@ -757,18 +773,8 @@ private:
     QHash<QString, int> cols_;
     mutable QHash<const Element*, int> columns_;
     bool countOnly_ = false;
-    QImage ref_;
-    std::vector<QFont> fonts_;
-    mutable std::vector<std::unique_ptr<QFontMetricsF>> metrics_;
-    mutable std::vector<std::unique_ptr<TextWidths>> widths_;
-    struct WrapHeight {
-        double height = 0;
-        int checks = 0;
-    };
-    static constexpr int kWrapChecks = 8;
-    mutable std::map<std::tuple<int, int, int>, WrapHeight> wrapHeights_;  // font, lines, flags
-    mutable std::map<const Band*, std::vector<size_t>> orders_;
-    mutable std::vector<double> maxWidths_;  // elements from top to bottom
+    std::vector<const Face*> faces_;  // of each layout font
+    mutable std::map<const Band*, std::vector<size_t>> orders_;  // elements from top to bottom
     std::vector<data::Decimal> totals_;
     Pages out_;
     QSizeF paper_;
@@ -814,16 +820,17 @@ void paintPages(const Layout& layout, const Pages& pages, QPainter& painter, QPa
     auto rect = [&](const QRectF& r) { return QRectF(r.x() * sx, r.y() * sy, r.width() * sx, r.height() * sy); };
     PaintCache local;
     PaintCache& kept = cache ? *cache : local;
-    if (kept.fonts.empty()) {
-        for (const auto& f : layout.fonts) kept.fonts.push_back(qtFont(f));
-        kept.metrics.resize(kept.fonts.size());
-        kept.widths.resize(kept.fonts.size());
-    }
-    std::vector<QFont>& fonts = kept.fonts;
-    std::vector<std::unique_ptr<QFontMetricsF>>& metrics = kept.metrics;
+    std::vector<const Face*> faces;
+    for (const FontSpec& f : layout.fonts) faces.push_back(Face::get(f.bold, f.italic));
     QHash<QString, QImage>& images = kept.images;
+    const QTransform base = painter.worldTransform();
+    double scaled = 0;  // the scale the painter is at for texts (0: its own)
+    auto unscale = [&] {
+        if (scaled == 0) return;
+        painter.setWorldTransform(base);
+        scaled = 0;
+    };
     int current = -1;
-    std::vector<double> heights(fonts.size(), std::numeric_limits<double>::quiet_NaN());
     bool textPen = false;  // the painter's pen is the one texts are drawn with
 
     const int first = from > 0 ? from : 1;
@@ -835,62 +842,28 @@ void paintPages(const Layout& layout, const Pages& pages, QPainter& painter, QPa
         for (const DrawItem& it : pages.pages[p - 1]) {
             switch (it.kind) {
             case DrawItem::Text: {
-                std::optional<QFontMetricsF> scaled;
-                if (it.scale != 1.0) {
-                    QFont f = fonts[it.font];
-                    f.setPointSizeF(f.pointSizeF() * it.scale);
-                    painter.setFont(f);
-                    current = -1;
-                    scaled.emplace(f, &device);
-                } else if (it.font != current) {
-                    painter.setFont(fonts[it.font]);
+                const Face* face = faces[size_t(it.font)];
+                if (!face || it.lines.empty()) break;
+                if (it.font != current) {
+                    painter.setFont(face->qtFont());
                     current = it.font;
-                }
-                if (!metrics[it.font]) metrics[it.font] = std::make_unique<QFontMetricsF>(fonts[it.font], &device);
-                const QFontMetricsF& fm = scaled ? *scaled : *metrics[it.font];
-                double& known = heights[size_t(it.font)];
-                if (!scaled && std::isnan(known)) known = fm.height();
-                const double height = scaled ? fm.height() : known;
-                QRectF r = rect(it.rect);
-                if (r.height() < height) {
-                    double grow = height - r.height();
-                    r.adjust(0, -grow / 2, 0, grow / 2);
                 }
                 if (!textPen) painter.setPen(Qt::black);
                 textPen = true;
-                if (it.flags & Qt::TextSingleLine) {
-                    // One line that fits: placed by hand, which is much faster
-                    // than the general text layout. A text set from the left
-                    // that clearly fits needs no measuring.
-                    double w = 0;
-                    bool fits = false;
-                    TextWidths* guess = nullptr;
-                    if (!scaled) {
-                        auto& g = kept.widths[it.font];
-                        if (!g) g = std::make_shared<TextWidths>(fm);
-                        guess = g.get();
-                        if (!(it.flags & (Qt::AlignRight | Qt::AlignHCenter))) fits = guess->clearlyWithin(it.text, r.width());
-                    }
-                    if (!fits) {
-                        w = guess ? guess->width(it.text) : fm.horizontalAdvance(it.text);
-                        fits = w <= r.width();
-                    }
-                    if (fits) {
-                        double x = r.left();
-                        if (it.flags & Qt::AlignRight) x = r.right() - w;
-                        else if (it.flags & Qt::AlignHCenter) x = r.left() + (r.width() - w) / 2;
-                        double y;
-                        if (it.flags & Qt::AlignTop) y = r.top() + fm.ascent();
-                        else if (it.flags & Qt::AlignBottom) y = r.bottom() - fm.descent();
-                        else y = r.center().y() - fm.height() / 2 + fm.ascent();
-                        painter.drawText(QPointF(x, y), it.text);
-                        break;
-                    }
+                // The face is at one pixel per font unit: in a painter scaled
+                // to the text's size (kept while the size is), its letters
+                // fall where they were set.
+                const double k = sizeOf(layout, it) / 72.0 * 25.4 / face->unitsPerEm();
+                if (k != scaled) {
+                    painter.setWorldTransform(QTransform::fromScale(k * sx, k * sy) * base);
+                    scaled = k;
                 }
-                painter.drawText(r, it.flags, it.text);
+                for (const TextLine& l : it.lines)
+                    painter.drawText(QPointF(l.at.x() / k, l.at.y() / k), it.text.mid(l.from, l.length));
                 break;
             }
             case DrawItem::Line: {
+                unscale();
                 textPen = false;
                 QPen pen(Qt::black, qMax(1.0, it.pen * sx));
                 pen.setCapStyle(Qt::FlatCap);
@@ -899,6 +872,7 @@ void paintPages(const Layout& layout, const Pages& pages, QPainter& painter, QPa
                 break;
             }
             case DrawItem::Box: {
+                unscale();
                 textPen = false;
                 QPen pen(Qt::black, it.pen * sx);
                 painter.setPen(it.pen > 0 ? pen : QPen(Qt::NoPen));
@@ -908,6 +882,7 @@ void paintPages(const Layout& layout, const Pages& pages, QPainter& painter, QPa
                 break;
             }
             case DrawItem::Image: {
+                unscale();
                 auto found = images.find(it.text);
                 if (found == images.end()) {
                     QImageReader reader(it.text);
@@ -928,6 +903,7 @@ void paintPages(const Layout& layout, const Pages& pages, QPainter& painter, QPa
             }
         }
     }
+    unscale();
 }
 
 }  // namespace print

@@ -1,15 +1,15 @@
 #pragma once
 // Lays a layout out over rows and variables into pages of drawing items (in
-// millimetres), and paints those pages on any paged device. The preview and
-// the printer go through paintPages; PDF files are written from the same
-// pages by PdfWriter, which places everything as paintPages does, so what is
-// previewed is what is printed.
+// millimetres), and paints those pages on any paged device. Texts are set
+// here, once: their size, their line breaks and where each line starts are
+// decided from the shipped face's own widths (see Face.h), and every output
+// only draws the lines where they were set. The preview and the printer go
+// through paintPages; PDF files are written from the same pages by
+// PdfWriter, so what is previewed is what is printed.
 
 #include "Layout.h"
 #include "Rows.h"
 
-#include <QFont>
-#include <QFontMetricsF>
 #include <QHash>
 #include <QImage>
 #include <QLineF>
@@ -25,6 +25,14 @@ class QPagedPaintDevice;
 
 namespace print {
 
+// One line of a set text: characters [from, from + length) of the item's
+// text, its baseline starting at `at` (mm), `width` mm wide.
+struct TextLine {
+    qsizetype from = 0, length = 0;
+    QPointF at;
+    double width = 0;
+};
+
 struct DrawItem {
     enum Kind { Text, Image, Line, Box } kind = Text;
     QRectF rect;             // mm from the paper's top-left corner
@@ -32,7 +40,8 @@ struct DrawItem {
     QString text;            // text, or the picture's path
     int font = 0;
     double scale = 1.0;      // text drawn at this fraction of the font's size (to fit its box)
-    int flags = 0;           // Qt alignment and wrap flags
+    int flags = 0;           // Qt alignment and wrap flags the text was set with
+    std::vector<TextLine> lines;  // the set text
     double pen = 0.2;        // mm
     std::optional<QColor> fill;
     bool stretch = false;
@@ -72,16 +81,12 @@ int paginate(const Layout& layout, const RowSource& rows, const Variables& vars,
 int countPages(const Layout& layout, const RowSource& rows, const Variables& vars,
                const PageProgress& progress = {});
 
-// What painting keeps from one page to the next on the same device: the
-// fonts, their metrics and the pictures read.
-// The Qt font of a layout's font.
-QFont qtFont(const FontSpec& f);
+// The size in points a text item is drawn at.
+double sizeOf(const Layout& layout, const DrawItem& it);
 
-class TextWidths;
+// What painting keeps from one page to the next on the same device: the
+// pictures read.
 struct PaintCache {
-    std::vector<QFont> fonts;
-    std::vector<std::unique_ptr<QFontMetricsF>> metrics;
-    std::vector<std::shared_ptr<TextWidths>> widths;  // per font, on the device
     QHash<QString, QImage> images;
 };
 

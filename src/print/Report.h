@@ -104,10 +104,32 @@ QString findLayout(const QString& name);
 
 // Writes the report to a PDF file. The file is written beside its place and
 // put there only when complete: a failed or cancelled output leaves nothing.
+// A print to a PDF file from any printer dialog (the preview's button too)
+// writes the same file the same way.
 Result renderPdf(const Report& report, const RowSource& rows, const QString& path);
-// The same painted through Qt's PDF engine (what renderPdf falls back to for
-// a text its own fonts cannot show); for comparisons.
-Result renderPdfWithPainter(const Report& report, const RowSource& rows, const QString& path);
+// A PDF file made of several outputs in turn (labels: one report per label,
+// all of them in one file), written as renderPdf writes: beside its place,
+// put there by finish() only; a file not finished (an error half-way, the
+// object dropped) leaves nothing. Every output added must be of the layout
+// of the first, whose report must outlive this.
+class PdfDocument {
+public:
+    PdfDocument(const QString& path, const Report& first);
+    ~PdfDocument();
+    PdfDocument(const PdfDocument&) = delete;
+    PdfDocument& operator=(const PdfDocument&) = delete;
+    // Adds pages [from, to] (0 = all) of the report over `rows`, `copies`
+    // times: each page in turn, or the whole run in turn when `collate`.
+    // `pageCount`, when known, spares a layout that prints it its count.
+    Result add(const Report& report, const RowSource& rows, int from = 0, int to = 0, int pageCount = 0,
+               int copies = 1, bool collate = true);
+    // Completes the file and puts it in its place.
+    Result finish();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d_;
+};
 // Shows the preview; when it is closed, the printer dialog; prints when the
 // user accepts it. Printing from the preview's own button also counts.
 Result previewThenPrint(const Report& report, const RowSource& rows, QWidget* parent = nullptr);

@@ -4,6 +4,7 @@
 #include "Progress.h"
 #include "ReportScreen.h"
 #include "SideFiles.h"
+#include "assets/AssetRules.h"
 #include "dialogs/Dialogs.h"
 #include "rates/RateDialogs.h"
 #include "shell/Procs.h"
@@ -184,6 +185,8 @@ bool RegScreen::start() {
         return false;
     }
     if (ctx_.mainWindow) {
+        // The screen keeps the size its contents ask for (no resize handle).
+        if (layout()) layout()->setSizeConstraint(QLayout::SetFixedSize);
         adjustSize();
         shell::centerOver(this, ctx_.mainWindow);
     }
@@ -563,12 +566,15 @@ void OfficeReportScreen::printLabels() {
         store(work_->table(), p.rows);
         const shell::MemoryValues header = diario();
         msg().clearWait();
+        QStringList codes;
+        for (const reg::Label& l : labels) codes << l.code;
+        if (auto n = assets::labelScanWarning(codes)) msg().show(*n);
         print::Report report = print::Report::load(QStringLiteral("AF_LABEL_N"));
         if (!report.ok()) return msg().show(report.notice());
         report.setVariables(header);
         // No printer to go to: the print dialog, once, for every label.
         std::unique_ptr<QPrinter> chosen;
-        QPainter file;  // a PDF file takes every label as one page
+        std::unique_ptr<print::PdfDocument> file;  // a PDF file takes every label as one page
         if (!labelOutput().hasPrinter()) {
             chosen = std::make_unique<QPrinter>(QPrinter::HighResolution);
             chosen->setDocName(report.name());
@@ -593,11 +599,8 @@ void OfficeReportScreen::printLabels() {
             if (!chosen) {
                 r = labelOutput().print(report, row);
             } else if (chosen->outputFormat() == QPrinter::PdfFormat) {
-                if (file.isActive()) chosen->newPage();
-                else if (!file.begin(chosen.get()))
-                    return msg().show(cannotPrint.arg(chosen->outputFileName()), QStringLiteral("Etiquetas"),
-                                      shell::Icon::Stop);
-                r = print::paint(report, row, file, *chosen);
+                if (!file) file = std::make_unique<print::PdfDocument>(chosen->outputFileName(), report);
+                r = file->add(report, row);
             } else {
                 QPainter job;  // one print job per label
                 if (!job.begin(chosen.get()))
@@ -608,7 +611,7 @@ void OfficeReportScreen::printLabels() {
             }
             if (!r.ok) return msg().show(r.notice());
         }
-        if (file.isActive() && !file.end())
+        if (file && !file->finish().ok)
             msg().show(cannotPrint.arg(chosen->outputFileName()), QStringLiteral("Etiquetas"), shell::Icon::Stop);
     });
 }

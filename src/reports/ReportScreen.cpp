@@ -361,6 +361,8 @@ bool ReportScreen::start() {
         return false;
     }
     if (ctx_.mainWindow) {
+        // The screen keeps the size its contents ask for (no resize handle).
+        if (layout()) layout()->setSizeConstraint(QLayout::SetFixedSize);
         adjustSize();
         shell::centerOver(this, ctx_.mainWindow);
     }

@@ -264,8 +264,17 @@ LoginScreen::LoginScreen(ScreenContext& ctx, QWidget* parent)
     try {
         cnTc_ = Table::open(s.folder, rates::kTcTable);
         cnUfv_ = Table::open(s.folder, rates::kUfvTable);
-        usuario_t = Table::open(s.folder, QStringLiteral("USUARIO"));
-        data::requireIntact(*usuario_t, {QStringLiteral("USUARIO"), QStringLiteral("CLAVE")});
+        try {
+            usuario_t = Table::open(s.folder, QStringLiteral("USUARIO"));
+            data::requireIntact(*usuario_t, {QStringLiteral("USUARIO"), QStringLiteral("CLAVE")});
+        } catch (const data::TableError& e) {
+            // The users' table is told like any damaged table, and the run
+            // ends: nobody can be let in without it.
+            ctx.session.msg().show(e.message(), QStringLiteral("Error"), Icon::Stop);
+            yearRefused_ = true;
+            menu_.keep();
+            return;
+        }
         cnOpcio_ = Table::open(s.folder, QStringLiteral("CN_OPCIO"));
         fillRates();
     } catch (...) {

@@ -72,15 +72,17 @@ void storeDayValues(data::Table& cnTc, data::Table& cnUfv, const QDate& date,
 class LoginScreen : public QWidget {
     Q_OBJECT
 public:
-    // Runs the opening: refuses an unusable fiscal year (yearRefused(), the
-    // run must end); throws data::TableError when a table is missing. The
-    // screen is shown by the caller.
+    // Runs the opening: refuses an unusable fiscal year or a missing or
+    // damaged users' table (told; yearRefused(), the run must end); throws
+    // data::TableError when another table is missing. The screen is shown
+    // by the caller.
     explicit LoginScreen(ScreenContext& ctx, QWidget* parent = nullptr);
     ~LoginScreen() override;
 
     // Whether the opening went through (false after an unusable fiscal year).
     bool opened() const { return opened_; }
-    // The opening refused the fiscal year ("ERROR!!! En Gestion  " shown).
+    // The opening refused the fiscal year ("ERROR!!! En Gestion  " shown)
+    // or the users' table (its damage shown).
     bool yearRefused() const { return yearRefused_; }
 
     QLineEdit* dateBox() const { return fecha_; }

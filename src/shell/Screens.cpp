@@ -120,6 +120,12 @@ QString screenNotOpenedText() {
     return QStringLiteral("La pantalla no se pudo abrir. Intente de nuevo.");
 }
 
+QStringList ScreenRegistry::names() const {
+    QStringList out;
+    for (const auto& [name, factory] : factories_) out << name;
+    return out;
+}
+
 bool ScreenRegistry::open(const QString& screen, ScreenContext& ctx) const {
     auto it = factories_.find(screen.toLower());
     if (it == factories_.end()) return false;

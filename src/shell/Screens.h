@@ -152,6 +152,8 @@ public:
     static ScreenRegistry& instance();
     void add(const QString& screen, ScreenFactory factory);
     bool has(const QString& screen) const;
+    // The names registered, in letter order (lower case).
+    QStringList names() const;
     // Opens the screen; false when none is registered under that name.
     bool open(const QString& screen, ScreenContext& ctx) const;
 

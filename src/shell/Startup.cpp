@@ -1,4 +1,6 @@
 #include "Startup.h"
+#include "Keyboard.h"
+#include "Look.h"
 #include "data/Transaction.h"
 
 #include "data/Table.h"
@@ -12,13 +14,17 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QIcon>
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
 #include <QScreen>
+#include <cerrno>
 #include <exception>
 #include <optional>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace shell {
 
@@ -89,15 +95,44 @@ QStringList removeProgramLeftovers(const QString& folder) {
     return removed;
 }
 
-std::unique_ptr<Session> startSession(const QString& folder, Messenger& messenger) {
-    // Writes across several tables that a crash interrupted are undone (or
-    // found complete) before anything reads them.
+void requireWritableFolder(const QString& folder) {
+    // A file made and removed again: the one sure test (rights, groups,
+    // access lists and read-only disks all have their say).
+    const QString probe = QDir(folder).filePath(QStringLiteral(".volminar-%1.tmp").arg(::getpid()));
+    const int fd = ::open(QFile::encodeName(probe).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        ::close(fd);
+        ::unlink(QFile::encodeName(probe).constData());
+        return;
+    }
+    if (errno != EACCES && errno != EPERM && errno != EROFS) return;  // told by the step that needs the file
+    throw data::TableError(
+        QStringLiteral("La carpeta de la gestión %1 es de solo lectura para este usuario: el sistema graba en ella "
+                       "al entrar y en cada operación, y no puede trabajar así.\n\n"
+                       "Pida al administrador del equipo permiso de escritura en esa carpeta (o copie la gestión a una "
+                       "carpeta donde pueda escribir) y vuelva a entrar. No se modificó nada.")
+            .arg(QDir::toNativeSeparators(QDir(folder).absolutePath())));
+}
+
+void recoverAtOpening(const QString& folder, Messenger& messenger) {
     try {
-        data::recoverTransactions(folder, messenger);
+        const data::Recovery r = data::recoverFolder(folder, messenger);
+        if (!r.told.isEmpty())
+            messenger.show(r.told.join(QStringLiteral("\n\n")), QStringLiteral("Operación interrumpida"),
+                           Icon::Information);
     } catch (const data::TableError& e) {
-        messenger.show(QStringLiteral("Una operación interrumpida no se pudo deshacer: ") + e.message(),
+        messenger.show(QStringLiteral("Una operación interrumpida no se pudo deshacer: ") + e.message() +
+                           QStringLiteral(" Se intentará nuevamente la próxima vez que se abra la gestión."),
                        QStringLiteral("Advertencia"), Icon::Exclamation);
     }
+}
+
+std::unique_ptr<Session> startSession(const QString& folder, Messenger& messenger) {
+    requireWritableFolder(folder);
+    // Writes across several tables that a crash interrupted are undone (or
+    // finished) before anything reads them.
+    recoverAtOpening(folder, messenger);
+    // What ended runs left (work tables, private folders) goes.
     removeProgramLeftovers(folder);
     // Report-header values, written from scratch. A folder where they cannot
     // be written is told; the values are kept in memory for this run.
@@ -221,6 +256,8 @@ int runVolminar(const RunOptions& options) {
 
     RightButtonEnter rightButton;
     UpperCaseTyping capitals;
+    EnterPressesButton enterOnButtons;
+    showDisabledBoxes();
 
     MainWindow window(s.picture(QStringLiteral("FONDO_16_08_2021.JPG")));
     const QString icon = s.picture(QStringLiteral("ICONO.ICO"));

@@ -47,8 +47,19 @@ int swCfijoFor(const data::Value& nuloCfijo);
 // on another workstation, is kept. Returns the names removed.
 QStringList removeProgramLeftovers(const QString& folder);
 
-// Steps of start-up up to the main window: interrupted writes undone, the
-// program's leftover work files removed, DIARIO written and loaded, the
+// Refuses (data::TableError) a year folder the running user cannot write
+// in: the message names the folder and says what to do. The program writes
+// at every start (DIARIO, CN_CODIG) and with every operation, so it does
+// not run on a folder it can only read.
+void requireWritableFolder(const QString& folder);
+
+// The recovery at the opening of a year folder (data::recoverFolder): the
+// writes a crash interrupted are undone or finished, and the user is told
+// once what was undone or finished; the program's own leftovers go.
+void recoverAtOpening(const QString& folder, Messenger& messenger);
+
+// Steps of start-up up to the main window: the recovery, the program's
+// leftover work files removed, DIARIO written and loaded, the
 // global values from EMPRESAS and CN_CODIG, SW_CFIJO rewritten under the
 // lock loop. Throws data::TableError when a table is missing.
 std::unique_ptr<Session> startSession(const QString& folder, Messenger& messenger);

@@ -373,6 +373,7 @@ void stampRows(Table& doc, const TransferInput& in) {
 std::variant<Recorded, Notice> recordTransfer(Table& items, Table& itemm, Table& trans, Table& doc,
                                               const TransferInput& in, int openMonth, data::LockWait& wait) {
     data::Transaction lock({&itemm, &items, &trans}, wait);
+    lock.describe(QStringLiteral("La transferencia de activos"), true);
 
     // The asset register's rows of the listed codes, found again now.
     struct Move {
@@ -478,6 +479,13 @@ Notice noneLeftNotice(const std::vector<LeftOut>& left) {
         n.icon = Icon::Exclamation;
     }
     return n;
+}
+
+QString transferQuestion(const std::vector<LeftOut>& left, int ticked) {
+    const QString ask = QStringLiteral("Está seguro de efectuar la trasferencia de ORIGEN y DESTINO Seleccionado ?");
+    if (left.empty()) return ask;
+    return QStringLiteral("%1 de los %2 bienes marcados no se trasferirán:").arg(left.size()).arg(ticked) +
+           leftLines(left) + QStringLiteral("\n\n") + ask;
 }
 
 Notice transferredNotice(const Recorded& r) {

@@ -185,6 +185,9 @@ std::vector<LeftOut> notAtOrigin(data::Table& items, data::Table& doc, const Tra
 // the ticked assets is at the origin any more.
 std::optional<shell::Notice> originChangedRefusal(const Side& listed, const Side& shown);
 shell::Notice noneLeftNotice(const std::vector<LeftOut>& left);
+// The question before the transfer; the ticked assets no longer at the
+// origin, when some are, are named in it (they will not be transferred).
+QString transferQuestion(const std::vector<LeftOut>& left, int ticked);
 
 // "Datos Trasferidos " when every ticked asset moved; otherwise how many
 // moved, and which were left out and why. When another workstation took

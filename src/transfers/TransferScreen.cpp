@@ -135,6 +135,7 @@ QWidget* TransferScreen::buildSide(bool destination) {
         staffButton_->setObjectName(ctl::kStaff);
         staffButton_->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
         staffButton_->setToolTip(QStringLiteral("Buscar en todo el personal"));
+        staffButton_->setEnabled(false);   // with the other pickers, once a unit is chosen
         g->addWidget(staffButton_, 3, 3);
         connect(staffButton_, &QToolButton::clicked, this, &TransferScreen::pickStaff);
     }
@@ -161,7 +162,7 @@ void TransferScreen::build() {
 
     // Number, date, unit and authoriser.
     auto* head = new QGroupBox(QStringLiteral("Datos  transfer."), this);
-    head->setStyleSheet(QStringLiteral("QGroupBox { font-weight: bold; color: #1f3f73; }"));
+    head->setStyleSheet(QStringLiteral("QGroupBox { font-weight: bold; color: #1f3f73; }") + shell::disabledBoxesSheet());
     auto* hg = new QGridLayout(head);
     unitBox_ = new QComboBox(this);
     unitBox_->setObjectName(ctl::kUnit);
@@ -356,6 +357,7 @@ void TransferScreen::setPickersEnabled(bool on) {
         for (QPushButton* b : {s.city, s.building, s.office, s.holder}) b->setEnabled(on);
     }
     authButton_->setEnabled(on);
+    if (staffButton_) staffButton_->setEnabled(on);
 }
 
 long long TransferScreen::unitCode() const {
@@ -686,16 +688,16 @@ void TransferScreen::transfer() {
             return;
         }
         // Every ticked asset moved away meanwhile: refused before the
-        // question, with the list kept.
-        if (const auto gone = notAtOrigin(*items_, doc_->table(), in); static_cast<int>(gone.size()) == left) {
+        // question, with the list kept; some of them: named in the question.
+        const auto gone = notAtOrigin(*items_, doc_->table(), in);
+        if (static_cast<int>(gone.size()) == left) {
             showNotice(noneLeftNotice(gone));
             return;
         }
         // Names the register keeps only in part are said before the question.
         if (const auto cut = valuesTheRegisterCuts(in, doc_->table()); !cut.empty())
             s.msg().show(cutValuesNotice(cut));
-        if (!s.msg().ask(QStringLiteral("Está seguro de efectuar la trasferencia de ORIGEN y DESTINO Seleccionado ?"),
-                         QStringLiteral("Trasferencia")))
+        if (!s.msg().ask(transferQuestion(gone, left), QStringLiteral("Trasferencia")))
             return;
         auto r = recordTransfer(*items_, *itemm_, *trans_, doc_->table(), in, open ? open->month : 0, s.msg());
         if (auto* n = std::get_if<Notice>(&r)) {

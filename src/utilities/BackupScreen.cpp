@@ -172,6 +172,8 @@ bool BackupScreen::start() {
     layout()->activate();
     const int h = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width()) : sizeHint().height();
     resize(width(), std::max({h, sizeHint().height(), minimumSizeHint().height()}));
+    // The screen keeps that size (no resize handle).
+    setFixedSize(size());
     centre(this);
     copy_->setFocus();
     return true;

@@ -179,6 +179,7 @@ ImportOutcome importData(const QString& yearFolder, const QString& typedPath, sh
             }
         }
 
+        replacement.describe(QStringLiteral("La importación de tablas"), true);
         msg.wait(text::kCopying, 0, true);
 
         // The new contents of each replaced table, in a new file beside it.

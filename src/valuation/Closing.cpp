@@ -133,6 +133,23 @@ Notice tableErrorNotice(const TableError& e) {
     return {QStringLiteral("ERROR!!! ") + e.message(), QStringLiteral("Cierre Mensual"), Icon::Stop, {}};
 }
 
+// A closing that failed: its error, and what the failure left when the
+// month is still open (nothing of the closing stays written).
+Notice failedClosingNotice(const TableError& e, const QString& folder) {
+    Notice n = tableErrorNotice(e);
+    try {
+        auto ctrlm = Table::open(folder, "AF_CTRLM");
+        const auto months = readMonths(*ctrlm);
+        const int i = openMonthIndex(months);
+        if (i < 0) return n;
+        if (!n.text.contains(QStringLiteral("No se grabó nada")))
+            n.text += QStringLiteral(" No se grabó nada de esta operación: las tablas quedaron como estaban.");
+        n.text += QStringLiteral("\n\nEl mes de %1 sigue abierto; puede cerrarlo nuevamente.").arg(months[i].title());
+    } catch (const TableError&) {
+    }
+    return n;
+}
+
 // Puts the bytes written to a file on the disk, before it is renamed over a
 // table (with its memo file, when it has one).
 void syncToDisk(const QString& dbfPath) {
@@ -603,8 +620,7 @@ std::optional<Notice> MonthClosing::prepare(int lastFiscalMonth, std::optional<i
     d->closeAll();
     try {
         // A closing or a save interrupted earlier is finished or undone first.
-        data::recoverTransactions(d->folder, d->wait);
-        data::removeLeftovers(d->folder);
+        data::recoverFolder(d->folder, d->wait);
         for (const char* name : {"AF_ITEMS", "AF_ITEMSM"}) {
             std::unique_ptr<Table> t;
             if (!Table::exists(d->folder, name)) return tableErrorNotice(TableError(QStringLiteral("No existe el archivo %1").arg(name)));
@@ -626,7 +642,7 @@ std::optional<Notice> MonthClosing::prepare(int lastFiscalMonth, std::optional<i
         }
     } catch (const TableError& e) {
         d->closeAll();
-        return tableErrorNotice(e);
+        return failedClosingNotice(e, d->folder);
     }
     d->prepared = true;
     return std::nullopt;
@@ -659,6 +675,12 @@ ClosingOutcome MonthClosing::Impl::run() {
     // the new file is in place. Interrupted anywhere, the next open undoes
     // it (the month is still open, the register the old one) or finds it done.
     data::Transaction tx(std::vector<Table*>{cierr.get(), ctrlm.get(), itemm.get(), itemsm.get()}, wait);
+    const QString monthName = title.left(1) + title.mid(1).toLower();
+    tx.describe(QStringLiteral("El cierre de %1 fue interrumpido y se deshizo: no quedó grabado y el mes sigue "
+                               "abierto; puede cerrarlo nuevamente.")
+                    .arg(monthName),
+                QStringLiteral("El cierre de %1 fue interrumpido cuando ya estaba grabado; se completó ahora.")
+                    .arg(monthName));
     if (!resumed) {
         // Archives: the register as it stood and the month's rows.
         itemsm->appendFrom(*items);
@@ -759,7 +781,8 @@ ClosingOutcome MonthClosing::execute() {
         out = d->run();
     } catch (const TableError& e) {
         out = ClosingOutcome{};
-        out.notice = tableErrorNotice(e);
+        d->closeAll();
+        out.notice = failedClosingNotice(e, d->folder);
     }
     d->closeAll();
     return out;

@@ -129,6 +129,8 @@ void ClosingScreen::buildUi() {
     top->addWidget(month_);
     top->addLayout(middle);
     top->addLayout(buttons);
+    // The screen keeps the size its contents ask for (no resize handle).
+    top->setSizeConstraint(QLayout::SetFixedSize);
     adjustSize();
 }
 

@@ -325,8 +325,7 @@ std::optional<Notice> MonthlyRun::prepare(const RunInput& in) {
         // An interrupted closing or save is finished or undone first (never
         // a month run again on a rebuilt register), and the temporary files
         // of a run that was ended midway go.
-        data::recoverTransactions(d->folder, d->wait);
-        data::removeLeftovers(d->folder);
+        data::recoverFolder(d->folder, d->wait);
         d->items = Table::open(d->folder, "AF_ITEMS");
         d->itemm = Table::open(d->folder, "AF_ITEMM");
         d->ctrlm = Table::open(d->folder, "AF_CTRLM");

@@ -268,9 +268,12 @@ OpeningOutcome CarryOver::Impl::run() {
                       Icon::Information, {}};
         return out;
     }
-    // Every new file is written first, then each is renamed over its table
-    // while that table is still held exclusively: no other workstation can
-    // write to a file that is about to be replaced.
+    replacement.describe(QStringLiteral("El traspaso de la gestión anterior"), false);
+    // Every new file is written first; the month control is changed in
+    // place (this year's first month opens); then the commit renames each
+    // new file over its table while every table is still held exclusively:
+    // no other workstation can write to a file that is about to be
+    // replaced, and a crash at any point leaves the old year or the new.
     for (const auto& n : copies) {
         auto source = Table::open(src, n);
         replacement.renewFrom(n, *source);
@@ -278,9 +281,6 @@ OpeningOutcome CarryOver::Impl::run() {
     replacement.renewWith("AF_ITEMS", [&](Table& t) { data::appendAll(t, rebuilt); });
     replacement.renew("AF_ITEMM");
     replacement.renew("AF_CIERR");
-    replacement.commit();
-
-    // Month control, last: this year's first month opens.
     {
         Table& ctrlm = replacement.held("AF_CTRLM");
         const int first = in.fiscalStart.month();
@@ -290,6 +290,7 @@ OpeningOutcome CarryOver::Impl::run() {
                                     {"SW_REP_CTA", Value(0)}});
         lock.release();
     }
+    replacement.commit();
     out.status = OpeningOutcome::Status::Done;
     out.rows = static_cast<int>(rebuilt.size());
     out.notice = doneNotice();

@@ -62,6 +62,8 @@ OpeningScreen::OpeningScreen(const shell::ScreenContext& ctx, QWidget* parent)
         sourceDisk_ = shell::storedPathOnDisk(rootParentOf(s), path_->text());
     }
     chooseKind(1);
+    // The screen keeps the size its contents ask for (no resize handle).
+    if (layout()) layout()->setSizeConstraint(QLayout::SetFixedSize);
     adjustSize();
     shell::centerOver(this, ctx_.mainWindow);
 }

@@ -223,6 +223,8 @@ bool RunScreen::load() {
     });
     connect(feFin_, &QLineEdit::editingFinished, this, &RunScreen::leaveEndDate);
 
+    // The screen keeps the size its contents ask for (no resize handle).
+    if (layout()) layout()->setSizeConstraint(QLayout::SetFixedSize);
     adjustSize();
     shell::centerOver(this, ctx_.mainWindow);
     return true;

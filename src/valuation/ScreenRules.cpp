@@ -166,7 +166,7 @@ ClosingView closingView(const QString& folder, data::LockWait& wait) {
     ClosingView v;
     std::vector<Month> months;
     {
-        const data::Recovery recovered = data::recoverTransactions(folder, wait);
+        const data::Recovery recovered = data::recoverFolder(folder, wait);
         auto itemm = Table::open(folder, "AF_ITEMM");
         auto ctrlm = Table::open(folder, "AF_CTRLM");
         data::Transaction tx({itemm.get(), ctrlm.get()}, wait);
@@ -177,10 +177,9 @@ ClosingView closingView(const QString& folder, data::LockWait& wait) {
                                                "(%1 registros de AF_ITEMM quedaron cerrados).")
                                     .arg(finished),
                                 QStringLiteral("Cierre Mensual"), Icon::Information, {}};
-        else if (recovered.undone.contains(QStringLiteral("AF_ITEMSM")))
-            v.repaired = Notice{QStringLiteral("El cierre del mes fue interrumpido; se deshizo lo que había escrito "
-                                               "y el mes sigue abierto. Puede cerrarlo nuevamente."),
-                                QStringLiteral("Cierre Mensual"), Icon::Information, {}};
+        else if (!recovered.told.isEmpty())
+            v.repaired = Notice{recovered.told.join(QLatin1Char('\n')), QStringLiteral("Cierre Mensual"),
+                                Icon::Information, {}};
     }
     {
         auto itemm = Table::open(folder, "AF_ITEMM");

@@ -190,6 +190,7 @@ TEST_F(CambiosTest, OpensThenShowsTheUnitsAssetsReadOnly) {
     chooseUnit(0);
     EXPECT_EQ(text("TxtCno_codigo"), QStringLiteral("A-1")) << "the first asset in code order";
     EXPECT_FALSE(child<QLabel>("imgMuestraCB")->isHidden());
+    EXPECT_TRUE(enabled("imgMuestraCB")) << "the barcode is drawn in its own colours, not greyed";
     EXPECT_FALSE(child<QLabel>("imgMuestra0")->pixmap().isNull());
     EXPECT_EQ(screen->storedPictureText(), QStringLiteral("\\VOLMINAR\\01-EMPRE\\IMAGEN\\A-1.PNG"));
     EXPECT_EQ(screen->newAlta(), 1);

@@ -378,3 +378,22 @@ TEST_F(BajasTest, TheUnitsOnlyAssetLeavesTheFieldsCleared) {
     EXPECT_EQ(code(), QStringLiteral("A1"));
     EXPECT_FALSE(enabled("cmbunidad"));
 }
+
+// The unit's last asset disposed of: neither its barcode nor its prints stay,
+// and another unit can be chosen.
+TEST_F(BajasTest, LastDisposalOfTheUnitLeavesNothingShown) {
+    open();
+    chooseUnit(0);
+    for (int left = 3; left > 0; --left) {
+        ASSERT_FALSE(child<QLabel>("imgMuestraCB")->pixmap().isNull()) << left;
+        choices.push_back(robo());
+        desk.msg.answers = {true, false};
+        screen->dispose();
+        ASSERT_EQ(desk.msg.lastShown(), QStringLiteral("Activo dado de Baja"));
+    }
+    EXPECT_TRUE(code().isEmpty());
+    EXPECT_TRUE(child<QLabel>("imgMuestraCB")->pixmap().isNull()) << "no barcode of the disposed asset";
+    EXPECT_TRUE(screen->barcodePath().isEmpty());
+    for (const char* b : {"CMD_CodBarra", "cmd_acta", "cmd_docalta", "Cmd_Del"}) EXPECT_FALSE(enabled(b)) << b;
+    for (const char* b : {"cmbunidad", "Cmd_exit", "CMD_Zoom"}) EXPECT_TRUE(enabled(b)) << b;
+}

@@ -1,6 +1,7 @@
 // The rules of the addition: the tests of Guardar and of the prints in
 // their order, numbering, code checks and picture names.
 #include "AssetsFixture.h"
+#include "catalogs/CategoryRules.h"
 
 #include <functional>
 
@@ -112,8 +113,10 @@ TEST(AdditionChecks, FirstFailingTestInOrder) {
     EXPECT_FALSE(categoryLifeRefusal(83));
     const auto tooLong = categoryLifeRefusal(99);
     ASSERT_TRUE(tooLong);
-    EXPECT_EQ(tooLong->text, QStringLiteral("ERROR!!! La Vida Util del rubro contable (99 años) excede el maximo de 83 años "
-                                            "(999 meses)"));
+    // The same limit and text as the category panel and its quick-add.
+    EXPECT_FALSE(categoryLifeRefusal(catalogs::category::maxLifeYears()));
+    EXPECT_EQ(tooLong->text, QStringLiteral("ERROR!!! La Vida Util 99 años excede el maximo de 83 años (996 meses) "));
+    EXPECT_EQ(tooLong->text, catalogs::category::lifeTooLongText(99));
 }
 
 TEST(PrintChecks, DivisionOnlyForTheCertificate) {
@@ -212,6 +215,29 @@ TEST(CodeChecks, BoxAndSaveIgnoreCase) {
     EXPECT_TRUE(codeInUse(QStringLiteral(" b-02 "), *items, *altas, *recep));
     EXPECT_FALSE(codeInUse(QStringLiteral("C-03"), *items, *altas, *recep));
     EXPECT_TRUE(codeInUse(QStringLiteral("A-01"), *items, *altas, *recep));
+}
+
+// Only what a Code 128 reader types back (printable ASCII) makes a new code;
+// an existing code outside it is warned of at its label print.
+TEST(CodeChecks, CharactersABarcodeReaderTypesBack) {
+    YearFolder y;
+    auto items = y.open(kItems), altas = y.open(kAltas), recep = y.open(kRecep);
+    struct Case { const char* code; bool ok; };
+    for (const Case c : {Case{"AF-01 x/~!", true}, Case{"ÑANDÚ-01", false}, Case{"caño", false},
+                         Case{"A\tB", false}, Case{"A€1", false}, Case{"  PC-9  ", true}}) {
+        const QString code = QString::fromUtf8(c.code);
+        EXPECT_EQ(codeScansBack(code.trimmed()), c.ok) << c.code;
+        const auto box = codeBoxCheck(code, *items, *altas, *recep);
+        EXPECT_EQ(box.has_value(), !c.ok) << c.code;
+        if (box) {
+            EXPECT_EQ(box->focus, ctl::kCode);
+            EXPECT_EQ(box->icon, Icon::Stop);
+        }
+        EXPECT_EQ(labelScanWarning({code}).has_value(), !c.ok) << c.code;
+    }
+    const auto many = labelScanWarning({QStringLiteral("A-1"), QStringLiteral("Ñ-1"), QStringLiteral("É-2")});
+    ASSERT_TRUE(many);
+    EXPECT_TRUE(many->text.startsWith(QStringLiteral("Los Codigos  Ñ-1, É-2  tienen letras"))) << many->text.toStdString();
 }
 
 TEST(Pictures, NamesAndDestination) {

@@ -35,6 +35,8 @@ TEST(Save, WritesTheThreeTables) {
     ASSERT_EQ(items.size(), 1u);
     const data::Record& a = items[0];
     EXPECT_EQ(a.str("CNO_CODIGO"), QStringLiteral("PC-001"));
+    // The journal and the reception keep the same trimmed code.
+    for (const QString& t : {kAltas, kRecep}) EXPECT_EQ(y.rows(t).at(0).str("CNO_CODIGO"), QStringLiteral("PC-001")) << t.toStdString();
     EXPECT_EQ(a.num("NO_DISTR"), Decimal(1));
     EXPECT_EQ(a.str("CORRE"), QStringLiteral("00001"));
     EXPECT_EQ(a.num("NO_RECE"), Decimal(1));
@@ -87,7 +89,6 @@ TEST(Save, WritesTheThreeTables) {
 
     const auto altas = y.rows(kAltas);
     ASSERT_EQ(altas.size(), 1u);
-    EXPECT_EQ(altas[0].str("CNO_CODIGO"), QStringLiteral(" PC-001")) << "the journal keeps the code as typed";
     EXPECT_EQ(altas[0].num("VAL_SUS"), dec("1434.46"));
     EXPECT_EQ(altas[0].num("NEW_ALTA"), Decimal(1));
     EXPECT_EQ(altas[0].str("DESCRIP"), QStringLiteral("Computadora portátil 14 pulgadas"));
@@ -195,7 +196,25 @@ TEST(Save, TwoWorkstationsKeepCodesAndReceiptsUnique) {
     auto saved = saveAddition(second.tables(), b, y.images(), {}, data::sleepingWait());
     ASSERT_TRUE(std::holds_alternative<SavedAddition>(saved));
     EXPECT_EQ(std::get<SavedAddition>(saved).receipt, 2);
+    // The second workstation is told under which number its addition stands.
+    EXPECT_EQ(savedAdditionText(1, 2), text::kSaved + QStringLiteral("\n\nEl Nº de recepción 1 fue tomado por otra "
+                                                                      "estación de trabajo: el activo se guardó con el Nº 2"));
+    EXPECT_EQ(savedAdditionText(2, 2), text::kSaved);
     const auto altas = y.rows(kAltas);
     ASSERT_EQ(altas.size(), 2u);
     EXPECT_NE(altas[0].num("NO_RECE"), altas[1].num("NO_RECE")) << "no receipt number is stored twice";
+}
+
+// A code the barcode reader would type back as another one is refused at the
+// save, whatever the code box let through; nothing is written.
+TEST(Save, CodeOutsidePrintableAsciiIsRefused) {
+    YearFolder y;
+    Opened t(y);
+    AssetEntry e = goodEntry();
+    e.code = QStringLiteral("  ÑANDÚ-01");
+    auto r = saveAddition(t.tables(), e, y.images(), {}, data::sleepingWait());
+    ASSERT_TRUE(std::holds_alternative<shell::Notice>(r));
+    EXPECT_EQ(std::get<shell::Notice>(r).focus, ctl::kCode);
+    EXPECT_TRUE(std::get<shell::Notice>(r).text.startsWith(QStringLiteral("El Codigo  ÑANDÚ-01  tiene letras")));
+    for (const QString& name : {kItems, kAltas, kRecep}) EXPECT_TRUE(y.rows(name).empty()) << name.toStdString();
 }

@@ -445,8 +445,11 @@ TEST_F(AltasTest, DateRatesPictureAndCategoryQuickAdd) {
     EXPECT_EQ(text("txtcorreA"), QStringLiteral("00004"));
     // The type quick-add is filed under that category.
     dialogs->adds[Catalog::Srubro] = {QStringLiteral("1")};
+    desk.msg.entries.clear();
     screen->quickAdd(Catalog::Srubro);
     EXPECT_EQ(text("TxtNom_srubro"), QStringLiteral("ESCRITORIOS"));
+    // No empty message is left up to swallow the next click.
+    for (const auto& m : desk.msg.entries) EXPECT_FALSE(m.text.trimmed().isEmpty()) << "an empty message";
     EXPECT_EQ(dialogs->contexts.back().rubro, 6);
     EXPECT_EQ(dialogs->contexts.back().rubroName, QStringLiteral("MUEBLES Y ENSERES"));
     desk.msg.answers = {true};
@@ -519,7 +522,7 @@ TEST_F(AltasTest, EntriesThatWouldBeStoredWrongAreRefused) {
     // A category whose life in months the register cannot hold is not taken.
     dialogs->picks[Catalog::Rubro] = {QStringLiteral("99")};
     screen->pick(Catalog::Rubro);
-    EXPECT_TRUE(desk.msg.lastShown().startsWith(QStringLiteral("ERROR!!! La Vida Util del rubro contable (99 años)")));
+    EXPECT_TRUE(desk.msg.lastShown().startsWith(QStringLiteral("ERROR!!! La Vida Util 99 años excede el maximo de 83 años (996 meses)")));
     EXPECT_TRUE(text("Txtnom_rubro").isEmpty());
     EXPECT_NE(text("txtvidutilm"), QStringLiteral("118"));
     dialogs->picks[Catalog::Rubro] = {QStringLiteral("14")};
@@ -604,6 +607,39 @@ TEST_F(AltasTest, RateButtonsOpenForADateOfAnotherMonth) {
     button("Cmd_fecha")->setFocus(Qt::TabFocusReason);
     QApplication::processEvents();
     EXPECT_EQ(desk.msg.lastShown(), QStringLiteral("!!!ERROR El Mes Vigente es Marzo"));
+    desk.msg.answers = {true};
+    screen->exit();
+}
+
+// The go-to panel with a code typed: one click on Cancelar closes it without
+// searching, and the form below stays where it was.
+TEST_F(AltasTest, GoToCancelLeavesAtOnceAndTheFormDoesNotMove) {
+    open();
+    chooseUnit(0);
+    screen->show();
+    screen->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen));
+    QWidget* code = child<QWidget>("TxtCno_codigo");
+    const int before = code->mapTo(screen, QPoint()).y();
+    for (const char* leave : {"Cmd_Cancel_go", "Cmd_Acept_go"}) {
+        button("cmd_go")->click();
+        QApplication::processEvents();
+        auto* box = child<QLineEdit>("TxtCno_codigob");
+        ASSERT_TRUE(box->hasFocus());
+        box->setText(QStringLiteral("NADA"));
+        desk.msg.entries.clear();
+        QTest::mouseClick(button(leave), Qt::LeftButton);
+        QApplication::processEvents();
+        if (QByteArray(leave) == "Cmd_Cancel_go") {
+            EXPECT_TRUE(desk.msg.shown().empty()) << desk.msg.lastShown().toStdString();
+            EXPECT_FALSE(child<QWidget>("Shp_go")->isVisible());
+        } else {
+            EXPECT_EQ(desk.msg.lastShown(), QStringLiteral("Activo no fué encontrado"));
+            screen->cancelGoTo();
+        }
+        QApplication::processEvents();
+        EXPECT_EQ(code->mapTo(screen, QPoint()).y(), before) << leave;
+    }
     desk.msg.answers = {true};
     screen->exit();
 }

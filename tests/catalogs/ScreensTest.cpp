@@ -488,6 +488,30 @@ TEST_F(Screens, CityEditorListTakesInOtherWorkstationsAfterItsAddition) {
     EXPECT_EQ(s->grid()->currentRow(), 3);
 }
 
+// Every heading of the category list is shown whole, the last one too.
+TEST_F(Screens, CategoryListShowsEveryHeadingWhole) {
+    YearFolder year;
+    year.add("AF_RUBRO", {{"NO_RUBRO", 13}, {"NOM_RUBRO", "REPRODUCTORES Y HEMBRAS DE PEDIGREE O PUROS POR CRUZA"},
+                          {"VIDAUTIL", 8}});
+    Desk desk(year.path());
+    auto ctx = desk.context();
+    std::unique_ptr<CategoryScreen> s(new CategoryScreen(ctx));
+    s->setAttribute(Qt::WA_DeleteOnClose, false);
+    ASSERT_TRUE(s->start());
+    s->show();
+    QApplication::processEvents();
+    QTableWidget* g = s->grid();
+    const QFontMetrics fm = g->horizontalHeader()->fontMetrics();
+    int right = 0;
+    for (int c = 0; c < g->columnCount(); ++c) {
+        const QString heading = g->horizontalHeaderItem(c)->text();
+        EXPECT_GE(g->columnWidth(c), fm.horizontalAdvance(heading)) << heading.toStdString();
+        right = std::max(right, g->columnViewportPosition(c) + g->columnWidth(c));
+    }
+    EXPECT_LE(right, g->viewport()->width()) << "the last column ends inside the list";
+    EXPECT_GE(g->columnWidth(1), fm.horizontalAdvance(g->item(0, 1)->text()));
+}
+
 TEST_F(Screens, CategoryEditorRateAndDepreciateBox) {
     YearFolder year;
     Desk desk(year.path());

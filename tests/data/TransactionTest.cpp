@@ -46,6 +46,10 @@ QString rows(const QString& folder, const char* name) {
     return out.join(' ');
 }
 
+void expectWholeFile(const QString& folder, const char* name) {
+    EXPECT_EQ(testsupport::wholeFileProblem(Table::findFile(folder, name)), "");
+}
+
 QStringList journals(const QString& folder) { return QDir(folder).entryList({"AF_TX_*.JRN"}, QDir::Files); }
 
 struct Hook {
@@ -147,6 +151,20 @@ TEST_F(Fixture, ASaveEndedBetweenItsTablesIsUndoneAtTheNextOpen) {
     EXPECT_EQ(Table::open(dir.path(), "AF_A")->recordCount(), 2);
 }
 
+// Killed between a table's rows and its header's count: the rows written
+// past the count go with the undo, the file left as long as its header says.
+TEST_F(Fixture, AnUndoLeavesEveryFileAsLongAsItsHeaderSays) {
+    for (const char* point : {"header:AF_A", "header:AF_B", "writeback:AF_B", "commit:done"}) {
+        SCOPED_TRACE(point);
+        crashAt(point);
+        recoverTransactions(dir.path(), sleepingWait());
+        EXPECT_EQ(rows(dir.path(), "AF_A"), "OLD=5.00");
+        EXPECT_EQ(rows(dir.path(), "AF_B"), "");
+        expectWholeFile(dir.path(), "AF_A");
+        expectWholeFile(dir.path(), "AF_B");
+    }
+}
+
 TEST_F(Fixture, ASaveEndedAfterItsLastTableIsKept) {
     crashAt("commit:written");
     const Recovery r = recoverTransactions(dir.path(), sleepingWait());
@@ -176,8 +194,10 @@ TEST_F(Fixture, ALiveTransactionIsNotRecovered) {
     EXPECT_EQ(rows(dir.path(), "AF_A"), "OLD=5.00 NEW=1.00");
 }
 
+// The renames marked to go ahead are the commit point: before it the
+// write is undone, after it finished.
 TEST_F(Fixture, ARenameIsTheCommitPoint) {
-    for (const char* point : {"commit:rename", "commit:done"}) {
+    for (const char* point : {"commit:listed", "commit:rename", "rename:AF_R", "commit:done"}) {
         SCOPED_TRACE(point);
         TempFolder d2;
         Table::create(d2.path(), def("AF_A"));
@@ -202,7 +222,7 @@ TEST_F(Fixture, ARenameIsTheCommitPoint) {
         ::waitpid(pid, &status, 0);
         ASSERT_EQ(WEXITSTATUS(status), 9);
         recoverTransactions(d2.path(), sleepingWait());
-        const bool renamed = QString(point) == "commit:done";
+        const bool renamed = QString(point) != "commit:listed";
         EXPECT_EQ(rows(d2.path(), "AF_R"), renamed ? "NEWREG=1.00" : "OLDREG=1.00");
         EXPECT_EQ(rows(d2.path(), "AF_A"), renamed ? "ARCH=1.00" : "");
         EXPECT_FALSE(Table::exists(d2.path(), "_NEWREG1"));
@@ -286,9 +306,11 @@ TEST(TableFiles, WorkFoldersOfEndedProcessesAreRemovedAndOthersKept) {
     EXPECT_TRUE(QFileInfo(workFolderTemplate("cb")).fileName().startsWith(QString("volminar-cb-%1-").arg(::getpid())));
 }
 
-TEST_F(Fixture, AFileSizeLimitAtTheWriteBackUndoesEveryTable) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
+// A file-size limit at the write-back (as a full disk would): every table
+// undone, and the error told in Spanish, naming the table (not its path)
+// and what was kept.
+TEST_F(Fixture, AFileSizeLimitAtTheWriteBackUndoesEveryTableAndIsTold) {
+    const QString text = testsupport::textFromChild([&] {
         ::signal(SIGXFSZ, SIG_IGN);
         struct rlimit lim {4096, 4096};
         ::setrlimit(RLIMIT_FSIZE, &lim);
@@ -299,18 +321,19 @@ TEST_F(Fixture, AFileSizeLimitAtTheWriteBackUndoesEveryTable) {
             a->replace(1, {{"MONTO", Value(Decimal(99))}});
             for (int i = 0; i < 300; ++i) add(*b, QString("N%1").arg(i), i);
             tx.commit();
-        } catch (const TableError&) {
-            ::_exit(7);
+        } catch (const TableError& e) {
+            return e.message();
         }
-        ::_exit(0);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 7) << "the failed write-back was not an error";
+        return QString();
+    });
+    EXPECT_FALSE(text.isEmpty()) << "the failed write-back was not an error";
+    for (const char* part : {"la tabla AF_B", "tamaño máximo", "No se grabó nada"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part << ": " << text.toStdString();
+    EXPECT_FALSE(text.contains(dir.path())) << text.toStdString();
     EXPECT_EQ(rows(dir.path(), "AF_A"), "OLD=5.00");
     EXPECT_EQ(rows(dir.path(), "AF_B"), "");
     EXPECT_TRUE(journals(dir.path()).isEmpty());
+    expectWholeFile(dir.path(), "AF_B");
 }
 
 namespace {
@@ -404,4 +427,114 @@ TEST(TableReplacement, CopiesAreTheAllowedTablesBothFoldersHold) {
     const std::vector<std::pair<QString, Skip>> skipped{
         {"af_b", Skip::NotAllowed}, {"AF_C", Skip::NotInFolder}, {"AF_D", Skip::NotInSource}};
     EXPECT_EQ(c.skipped, skipped);
+}
+
+// Ended at any point of its commit, a replacement leaves the old tables or
+// the new ones, with the change it made in place, never a mix; the next
+// open of the folder ends it one way or the other.
+TEST(TableReplacement, EndedAnywhereItLeavesTheOldTablesOrTheNew) {
+    const std::vector<std::pair<const char*, bool>> points = {
+        {"writeback:AF_B", false}, {"commit:listed", false}, {"commit:rename", true},
+        {"rename:AF_A", true},     {"commit:done", true},
+    };
+    for (const auto& [point, replaced] : points) {
+        SCOPED_TRACE(point);
+        Folders f;
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            setTestHook([p = QString(point)](const QString& at) {
+                if (at == p) ::_exit(9);
+            });
+            TableReplacement r(f.here.path());
+            if (r.hold({"AF_A", "AF_B"})) ::_exit(1);
+            auto source = Table::open(f.there.path(), "AF_A");
+            r.renewFrom("AF_A", *source);
+            Table& b = r.held("AF_B");
+            TableLock lock(b, sleepingWait());
+            b.replace(1, {{"MONTO", Value(Decimal(9))}});
+            lock.release();
+            r.commit();
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_EQ(WEXITSTATUS(status), 9) << "the point was not reached";
+        const Recovery rec = recoverFolder(f.here.path(), sleepingWait());
+        // Told unless it was ended before it wrote anything.
+        EXPECT_EQ(rec.told.size(), QString(point) == "writeback:AF_B" ? 0 : 1);
+        EXPECT_EQ(rows(f.here.path(), "AF_A"), replaced ? "X=2.00 Y=3.00" : "OLD=1.00");
+        EXPECT_EQ(rows(f.here.path(), "AF_B"), replaced ? "OLD=9.00" : "OLD=1.00");
+        EXPECT_TRUE(newFiles(f.here.path()).isEmpty());
+        EXPECT_TRUE(journals(f.here.path()).isEmpty());
+        expectWholeFile(f.here.path(), "AF_A");
+        expectWholeFile(f.here.path(), "AF_B");
+    }
+}
+
+// Inconsistent files open read-only, named as damaged, and are never written.
+TEST(TableFiles, InconsistentFilesAreNamedAsDamagedAndNeverWritten) {
+    auto patch = [](const QString& path, qint64 at, const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek(at));
+        f.write(bytes);
+    };
+    auto le16 = [](int v) {
+        QByteArray b(2, '\0');
+        b[0] = static_cast<char>(v & 0xFF);
+        b[1] = static_cast<char>(v >> 8);
+        return b;
+    };
+    struct Case {
+        const char* what;
+        bool memo;
+        std::function<void(const QString& dbf, const QString& fpt)> damage;
+    };
+    const std::vector<Case> cases = {
+        {"header length 33, no fields", false,
+         [&](const QString& dbf, const QString&) {
+             patch(dbf, 8, le16(33));
+             patch(dbf, 32, "\x0D");
+         }},
+        {"version byte 0xFF", false, [&](const QString& dbf, const QString&) { patch(dbf, 0, "\xFF"); }},
+        {"20 decimals in a field of width 10", false,
+         [&](const QString& dbf, const QString&) { patch(dbf, 32 + 32 + 17, QByteArray(1, 20)); }},
+        {"memo pointer past the end of the memo file", true,
+         [&](const QString& dbf, const QString&) {
+             const qint64 headerLen = 32 + 3 * 32 + 1;
+             patch(dbf, headerLen + 1 + 10 + 10, "    999999");
+         }},
+        {"memo block size 0", true, [&](const QString&, const QString& fpt) { patch(fpt, 6, QByteArray(2, '\0')); }},
+        {"memo block size 1", true, [&](const QString&, const QString& fpt) { patch(fpt, 6, QByteArray("\x00\x01", 2)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder dir;
+        TableDef d = def("AF_X");
+        if (c.memo) d.fields.push_back({"NOTAS", 'M', 10, 0});
+        Table::create(dir.path(), d);
+        {
+            auto t = Table::open(dir.path(), "AF_X");
+            Record r = t->blank();
+            r.set("CODIGO", QString("A"));
+            if (c.memo) r.set("NOTAS", QString("una nota"));
+            t->append(r);
+        }
+        const QString dbf = Table::findFile(dir.path(), "AF_X");
+        const QString fpt = Table::findFile(dir.path(), "AF_X", "FPT");
+        c.damage(dbf, fpt);
+        QFile file(dbf);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+        auto t = Table::open(dir.path(), "AF_X");
+        EXPECT_TRUE(t->damage().contains("dañad")) << t->damage().toStdString();
+        EXPECT_TRUE(t->isReadOnly());
+        EXPECT_THROW(requireIntact(*t), TableError);
+        EXPECT_THROW(t->append(t->blank()), TableError);
+        t.reset();
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), before);
+    }
 }

@@ -5,6 +5,7 @@
 #include "dialogs/Dialogs.h"
 #include "dialogs/Picker.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -89,7 +90,25 @@ TEST_F(Pickers, ListShowsHeadersAndCells) {
     EXPECT_EQ(p.searchBox()->toolTip(), QStringLiteral("Ingrese el nombre aproximado"));
 }
 
-TEST_F(Pickers, OnlyTheCodeColumnChooses) {
+// A long position is shown whole beside the name.
+TEST_F(Pickers, PersonListShowsTheWholePosition) {
+    person(2, "JUAN CARLOS VARGAS ROJAS", "JEFE ADMINISTRATIVO FINANCIERO DE LA REGIONAL");
+    Picker p(session, dialogs::personPicker(QStringLiteral("RESPONSABLE")));
+    p.show();
+    QApplication::processEvents();
+    QTableWidget* g = p.grid();
+    ASSERT_EQ(g->columnCount(), 3);
+    const QFontMetrics fm = g->fontMetrics();
+    for (int c : {1, 2}) {
+        const QString text = g->item(0, c)->text();
+        EXPECT_GE(g->columnWidth(c), fm.horizontalAdvance(text)) << text.toStdString();
+    }
+    int total = 0;
+    for (int c = 0; c < g->columnCount(); ++c) total += g->columnWidth(c);
+    EXPECT_LE(total, g->viewport()->width()) << "no column runs past the list's edge";
+}
+
+TEST_F(Pickers, ADoubleClickChoosesOnTheCodeAndEnterOnAnyCellOfTheRow) {
     // A double-click on a name cell does nothing; on the code cell it chooses.
     {
         Picker p(session, dialogs::cityPicker(1));
@@ -102,21 +121,30 @@ TEST_F(Pickers, OnlyTheCodeColumnChooses) {
         EXPECT_EQ(p.result(), QStringLiteral("15"));
         EXPECT_EQ(session.cod_cta_, QStringLiteral("15"));
     }
-    // Enter in the search box goes to the name column; a second Enter
-    // chooses nothing; on the code column Enter chooses.
+    // The keyboard alone: a search, Enter into the list (its name column),
+    // Enter again chooses the row found; on a row moved to with the arrows,
+    // from the code column as well.
     {
         Picker p(session, dialogs::cityPicker(1));
         p.show();
         QTest::keyClicks(p.searchBox(), QStringLiteral("sucre"));
         pressEnter(p.searchBox());
         EXPECT_EQ(p.grid()->currentColumn(), 1);
-        pressEnter(p.grid());
-        EXPECT_TRUE(p.isVisible());
-        QTest::keyClick(p.grid(), Qt::Key_Left);
-        EXPECT_EQ(p.grid()->currentColumn(), 0);
+        EXPECT_TRUE(p.isVisible()) << "the Enter of the search box chose";
         pressEnter(p.grid());
         EXPECT_FALSE(p.isVisible());
         EXPECT_EQ(p.result(), QStringLiteral("15"));
+    }
+    {
+        Picker p(session, dialogs::cityPicker(1));
+        p.show();
+        pressEnter(p.searchBox());
+        QTest::keyClick(p.grid(), Qt::Key_Down);
+        QTest::keyClick(p.grid(), Qt::Key_Left);
+        ASSERT_EQ(p.grid()->currentRow(), 1);
+        pressEnter(p.grid());
+        EXPECT_FALSE(p.isVisible());
+        EXPECT_EQ(p.result(), p.grid()->item(1, 0)->text().trimmed());
     }
     // An empty list: Enter still moves into it, nothing can be chosen.
     {

@@ -167,7 +167,7 @@ TEST(InventoryList, ReadingCodes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code.toStdString());
-        const ReadResult r = readCode(l.list(), *l.items, c.code);
+        const ReadResult r = readCode(l.list(), *l.items, *l.rubro, c.code);
         EXPECT_EQ(r.outcome, c.outcome);
         EXPECT_EQ(r.recno != 0, c.outcome != ReadOutcome::NotFound);
         EXPECT_EQ(static_cast<int>(l.list().scan().size()), c.rows);
@@ -180,7 +180,7 @@ TEST(InventoryList, ReadingCodes) {
     EXPECT_EQ(l.flag("ALTO-1", "FALTANTE"), 0);
     const data::Record alto = l.list().read(l.list().scan().back());
     EXPECT_EQ(alto.num("NO_DISTR").toLongLong(), 2);  // keeps its own place
-    EXPECT_EQ(alto.str("NOM_RUBRO"), "");              // named on the sheet or by a reload
+    EXPECT_EQ(alto.str("NOM_RUBRO"), "EQUIPOS DE COMPUTACIÓN") << "a surplus row is named as a listed one";
     EXPECT_EQ(notFound().text, "Activo no fué encontrado");
     EXPECT_EQ(notFound().title, "Busca Activo");
 
@@ -201,8 +201,8 @@ TEST(InventoryRegister, NumberingStoringAndTheNumberList) {
 
     Lists l(y);
     buildWorkingList(*l.items, *l.rubro, l.list(), officeHeader());
-    readCode(l.list(), *l.items, "PC-001");
-    readCode(l.list(), *l.items, "ALTO-1");
+    readCode(l.list(), *l.items, *l.rubro, "PC-001");
+    readCode(l.list(), *l.items, *l.rubro, "ALTO-1");
     Stored s1 = storeInventory(*reg, l.list(), officeHeader(1), {}, data::sleepingWait());
     EXPECT_EQ(s1.number, 1);
     EXPECT_EQ(s1.rows, 4);
@@ -280,8 +280,8 @@ TEST(InventoryRegister, AnEditSavedMeanwhileByAnotherWorkstationIsNotOverwritten
     Lists a(y), b(y);
     const Reloaded ra = reloadInventory(*regA, a.list(), 1, {});
     const Reloaded rb = reloadInventory(*regB, b.list(), 1, {});
-    readCode(a.list(), *a.items, "PC-001");
-    readCode(b.list(), *b.items, "ESC-01");
+    readCode(a.list(), *a.items, *a.rubro, "PC-001");
+    readCode(b.list(), *b.items, *b.rubro, "ESC-01");
     const Stored first = storeInventory(*regA, a.list(), ra.header, ra.replaced(), data::sleepingWait());
     EXPECT_FALSE(first.refused);
     const int count = y.open(kRegister)->recordCount();
@@ -302,7 +302,7 @@ TEST(InventoryRegister, AnEditSavedMeanwhileByAnotherWorkstationIsNotOverwritten
     EXPECT_EQ(escCounted, 0);
     // Reopened again, the second workstation saves on top of the first.
     const Reloaded again = reloadInventory(*regB, b.list(), 1, {});
-    readCode(b.list(), *b.items, "ESC-01");
+    readCode(b.list(), *b.items, *b.rubro, "ESC-01");
     EXPECT_FALSE(storeInventory(*regB, b.list(), again.header, again.replaced(), data::sleepingWait()).refused);
 }
 
@@ -365,10 +365,10 @@ TEST(InventoryList, ReadsAreWhatANewCountWouldDrop) {
     EXPECT_FALSE(hasReads(l.list()));
     buildWorkingList(*l.items, *l.rubro, l.list(), officeHeader());
     EXPECT_FALSE(hasReads(l.list()));
-    readCode(l.list(), *l.items, "PC-001");
+    readCode(l.list(), *l.items, *l.rubro, "PC-001");
     EXPECT_TRUE(hasReads(l.list()));
     buildWorkingList(*l.items, *l.rubro, l.list(), officeHeader());
-    readCode(l.list(), *l.items, "ALTO-1");  // a surplus row alone
+    readCode(l.list(), *l.items, *l.rubro, "ALTO-1");  // a surplus row alone
     EXPECT_TRUE(hasReads(l.list()));
 }
 
@@ -400,7 +400,7 @@ TEST(InventoryRegister, AnInterruptedSaveLeavesTheOldOrTheNewInventory) {
         for (int i : reg->scan()) r->append(reg->read(i));
         Reloaded loaded = reloadInventory(*r, w.list(), 1, {});
         ASSERT_EQ(loaded.rows, 3);
-        readCode(w.list(), *w.items, "ALTO-1");
+        readCode(w.list(), *w.items, *w.rubro, "ALTO-1");
         int writes = 0;
         const WriteProbe probe = [&] {
             if (++writes == stop) throw Interrupted{};
@@ -466,7 +466,7 @@ TEST(InventorySheet, PrintTableNamesCategoriesAndTypesOfTheirOwnCategory) {
     auto srubro = y.open("AF_SRUBRO");
     TempTable sheet(y.path(), printTableDef());
     buildWorkingList(*l.items, *l.rubro, l.list(), officeHeader());
-    readCode(l.list(), *l.items, "ALTO-1");
+    readCode(l.list(), *l.items, *l.rubro, "ALTO-1");
     // An asset whose category is not in the catalog.
     const int odd = l.list().append(l.list().blank());
     l.list().replace(odd, {{"CNO_CODIGO", data::Value("RARO-1")}, {"NO_RUBRO", data::Value(77)},
@@ -488,7 +488,7 @@ TEST(InventorySheet, PrintTableNamesCategoriesAndTypesOfTheirOwnCategory) {
         EXPECT_EQ(types, QStringList({"ESCRITORIOS", "SILLAS", "COMPUTADORAS", "COMPUTADORAS", ""}));
     }
     // The working list is not touched.
-    EXPECT_EQ(l.list().read(l.list().scan()[3]).str("NOM_RUBRO"), "");
+    EXPECT_EQ(l.list().read(l.list().scan()[1]).str("NOM_RUBRO"), "MUEBLES Y ENSERES");
 }
 
 TEST(InventoryRegister, AnEditWhoseWriteBackFailsKeepsTheStoredInventory) {
@@ -496,7 +496,7 @@ TEST(InventoryRegister, AnEditWhoseWriteBackFailsKeepsTheStoredInventory) {
     auto reg = y.open(kRegister);
     Lists l(y);
     buildWorkingList(*l.items, *l.rubro, l.list(), officeHeader());
-    readCode(l.list(), *l.items, "PC-001");
+    readCode(l.list(), *l.items, *l.rubro, "PC-001");
     storeInventory(*reg, l.list(), officeHeader(1), {}, data::sleepingWait());
     const auto before = y.rows(kRegister);
     const int count = reg->recordCount();

@@ -122,6 +122,8 @@ TEST_F(ScreenTest, AddCountReadSaveAndPrint) {
     EXPECT_EQ(stored[3].num("NO_IFUBICA").toLongLong(), 1);
     EXPECT_EQ(stored[3].num("NO_IFRESPA").toLongLong(), 7);
     EXPECT_EQ(screen->state(), InventoryScreen::State::Saved);
+    EXPECT_FALSE(qobject_cast<QAbstractButton*>(screen->focusWidget()))
+        << "after the save the focus is on " << screen->focusWidget()->objectName().toStdString();
     EXPECT_EQ(text("TxtNo_IFisico"), "1");
     EXPECT_TRUE(text("TxtNom_ubica").isEmpty());
     for (const char* off : {"cmd_add", "Cmd_edit", "cmd_save", "CMD_MUESTRA", "TxtFe_IFisico", "Cmd_BDistr",
@@ -342,8 +344,8 @@ TEST(CountSheet, RendersToPdf) {
     auto items = year.open(kItems), rubro = year.open("AF_RUBRO"), srubro = year.open("AF_SRUBRO");
     auto reg = year.open(kRegister);
     buildWorkingList(*items, *rubro, list.table(), officeHeader());
-    readCode(list.table(), *items, "PC-001");
-    readCode(list.table(), *items, "ALTO-1");
+    readCode(list.table(), *items, *rubro, "PC-001");
+    readCode(list.table(), *items, *rubro, "ALTO-1");
     storeInventory(*reg, list.table(), officeHeader(12), {}, data::sleepingWait());
     fillPrintTable(list.table(), sheet.table(), *rubro, *srubro);
 
@@ -380,6 +382,28 @@ TEST(CountSheet, RendersToPdf) {
     data::TempTable empty(year.path(), printTableDef());
     print::TableRows none(empty.table(), kPrintOrder);
     EXPECT_TRUE(print::renderPdf(report, none, out.file("vacia.pdf")).ok);
+
+    // A page nearly full of assets without a type: the type prints blank,
+    // and the grand total stays on that page with the last category.
+    data::TempTable full(year.path(), printTableDef());
+    for (int i = 1; i <= 26; ++i) {
+        data::Record r = full->blank();
+        r.set("CNO_CODIGO", QStringLiteral("SIN-%1").arg(i, 2, 10, QLatin1Char('0')));
+        r.set("DESCRIP", "Bien sin tipo");
+        r.set("NO_RUBRO", data::Decimal(6));
+        r.set("NOM_RUBRO", "MUEBLES Y ENSERES");
+        r.set("FALTANTE", 1);
+        full->append(r);
+    }
+    print::TableRows fullRows(full.table(), kPrintOrder);
+    const QString fullPdf = out.file("llena.pdf");
+    ASSERT_TRUE(print::renderPdf(report, fullRows, fullPdf).ok);
+    QString page1;
+    ASSERT_EQ(testsupport::run("pdftotext", {"-layout", "-f", "1", "-l", "1", fullPdf, "-"}, &page1), 0);
+    EXPECT_TRUE(page1.contains("SIN-26"));
+    EXPECT_TRUE(page1.contains("TOTAL GENERAL")) << page1.toStdString();
+    const QString typeLine = page1.mid(page1.indexOf("TIPO DE BIEN:")).section('\n', 0, 0).simplified();
+    EXPECT_EQ(typeLine, "TIPO DE BIEN:") << "no type number 0";
 }
 
 }  // namespace

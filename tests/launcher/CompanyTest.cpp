@@ -10,6 +10,12 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <csignal>
+#include <cstdio>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using data::Table;
 using launcher::CompanyData;
 using launcher::fiscalYear;
@@ -177,4 +183,80 @@ TEST(NewCompany, ExistingCompanyFolderIsRefusedWithNothingWritten) {
         EXPECT_EQ(rows(year, "AF_ITEMS").size(), 34u);
         EXPECT_FALSE(QFileInfo::exists(in.root + "/" + leftover + "/IMAGEN"));
     }
+}
+
+// A new fiscal year ended at any point of its making: the register holds no
+// row for a folder that is not whole, and asking for the year again ends
+// with one row and a whole folder.
+TEST(NewFiscalYear, AStartEndedAnywhereEndsWholeWhenAskedAgain) {
+    for (const char* point : {"newyear:made", "newyear:named", "writeback:EMPRESAS"}) {
+        SCOPED_TRACE(point);
+        Installation in;
+        const auto first = in.company(2016, 1);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            data::setTestHook([point](const QString& p) {
+                if (p == point) ::_exit(9);
+            });
+            launcher::createFiscalYear(in.root, *in.reg, data::sleepingWait(), first.code, in.data(),
+                                       fiscalYear(2017, 1));
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_EQ(WEXITSTATUS(status), 9) << "the point was not reached";
+        in.reg = Table::open(in.root, "EMPRESAS");
+        const QString folder = in.root + "/01-EMPRE/2017";
+        // Listed only with its folder whole.
+        if (launcher::companyYears(*in.reg, first.code).lastYear == "2017") {
+            EXPECT_EQ(months(folder), "PNNNNNNNNNNN");
+            continue;
+        }
+        auto again = launcher::createFiscalYear(in.root, *in.reg, data::sleepingWait(), first.code, in.data(),
+                                                fiscalYear(2017, 1));
+        ASSERT_TRUE(std::holds_alternative<launcher::MadeYear>(again)) << std::get<shell::Notice>(again).text.toStdString();
+        EXPECT_EQ(launcher::companyYears(*in.reg, first.code).lastYear, "2017");
+        EXPECT_EQ(months(folder), "PNNNNNNNNNNN");
+        ASSERT_EQ(rows(folder, "EMPRESAS").size(), 1u);
+        EXPECT_EQ(rows(folder, "EMPRESAS")[0].str("SDIR2"), "2017");
+        EXPECT_FALSE(QFileInfo::exists(folder + ".NUEVA"));
+        EXPECT_FALSE(QFileInfo::exists(folder + "/" + launcher::kNewYearMark));
+        int listed = 0;
+        for (int r : in.reg->scan())
+            if (in.reg->read(r).str("SDIR2") == "2017") ++listed;
+        EXPECT_EQ(listed, 1);
+    }
+}
+
+TEST(NewFiscalYear, AFileThatCannotBeCopiedIsNamedAndNothingIsKept) {
+    Installation in;
+    const auto first = in.company(2016, 1);
+    {
+        QFile big(first.yearFolder + "/ZZ_GRANDE.TXT");
+        ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+        big.write(QByteArray(4 << 20, 'x'));
+    }
+    const int before = in.reg->recordCount();
+    // The copy runs out of room (a file-size limit stands for a full disk).
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit lim {1 << 20, 1 << 20};
+        ::setrlimit(RLIMIT_FSIZE, &lim);
+        auto v = launcher::createFiscalYear(in.root, *in.reg, data::sleepingWait(), first.code, in.data(),
+                                            fiscalYear(2017, 1));
+        const auto* n = std::get_if<shell::Notice>(&v);
+        if (!n) ::_exit(2);
+        std::fprintf(stderr, "%s\n", n->text.toUtf8().constData());
+        ::_exit(n->text.contains("ZZ_GRANDE.TXT") ? 0 : 3);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the failed copy was not told by its file's name";
+    in.reg = Table::open(in.root, "EMPRESAS");
+    EXPECT_EQ(in.reg->recordCount(), before);
+    EXPECT_FALSE(QFileInfo::exists(in.root + "/01-EMPRE/2017"));
+    EXPECT_FALSE(QFileInfo::exists(in.root + "/01-EMPRE/2017.NUEVA"));
 }

@@ -84,9 +84,17 @@ void chooseCompany(PickerScreen& p, const QString& code) {
     p.companyGrid()->setCurrentCell(r, 0);
 }
 
-void chooseYear(PickerScreen& p, const QString& year) {
+// The year chosen and started with Enter, or with a double-click on it.
+void chooseYear(PickerScreen& p, const QString& year, bool doubleClick = false) {
     const int r = rowOf(p.yearGrid(), year);
     ASSERT_GE(r, 0) << year.toStdString();
+    if (doubleClick) {
+        QTableWidget* g = p.yearGrid();
+        const QPoint at = g->visualItemRect(g->item(r, 0)).center();
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, at);
+        return;
+    }
     p.yearGrid()->setCurrentCell(r, 0);
     QTest::keyClick(p.yearGrid(), Qt::Key_Return);
 }
@@ -276,7 +284,7 @@ TEST(LauncherLoop, RunsTheChosenYearsOneAfterTheOtherFromTheRoot) {
     LauncherRun run(in);
     run.turns = {
         [&](PickerScreen& p) { chooseCompany(p, a); chooseYear(p, "2015"); },
-        [&](PickerScreen& p) { chooseCompany(p, b); chooseYear(p, "2020"); },
+        [&](PickerScreen& p) { chooseCompany(p, b); chooseYear(p, "2020", /*doubleClick=*/true); },
     };
     EXPECT_EQ(run.go(), 0);
     EXPECT_EQ(run.shown, 3);  // the third turn left by the exit button
@@ -794,4 +802,33 @@ TEST(DeleteScreen, ACompanyWithoutYearsCannotBeDeleted) {
     EXPECT_FALSE(f.okButton()->isEnabled());
     EXPECT_TRUE(f.cancelButton()->isEnabled());
     EXPECT_EQ(f.nameBox()->text(), "");
+}
+
+// A company folder that is a link out of the installation is told alike at
+// the start and at the deletion; a deletion without years leaves no archive.
+TEST(DeleteScreen, ALinkedCompanyFolderIsToldOneWayAndNoYearsLeavesNoArchive) {
+    Installation in;
+    const QString code = in.company("ALFA", 11, 2014);
+    const QString company = QFileInfo(in.year(code, 2014)).absolutePath();
+    const QString moved = in.parent.path() + "/fuera";
+    ASSERT_TRUE(QDir().rename(company, moved));
+    ASSERT_TRUE(QFile::link(moved, company));
+    const QString sdir1 = QFileInfo(company).fileName();
+
+    const auto start = launcher::yearFolderFor(in.root, *in.reg, sdir1, "2014");
+    ASSERT_TRUE(std::holds_alternative<shell::Notice>(start));
+    const QString told = QStringLiteral("La carpeta ") + QDir::toNativeSeparators(QDir(in.root).filePath(sdir1)) +
+                         QStringLiteral(" no está dentro de la instalación; ");
+    EXPECT_EQ(std::get<shell::Notice>(start).text, told + "no se inicia el sistema");
+    const auto del = launcher::deleteCompany(in.root, *in.reg, data::sleepingWait(), code, {QStringLiteral("2014")});
+    ASSERT_TRUE(std::holds_alternative<shell::Notice>(del));
+    EXPECT_EQ(std::get<shell::Notice>(del).text, told + "no se borró la empresa");
+
+    QFile::remove(company);
+    ASSERT_TRUE(QDir().rename(moved, company));
+    const auto none = launcher::deleteCompany(in.root, *in.reg, data::sleepingWait(), code, {});
+    ASSERT_TRUE(std::holds_alternative<shell::Notice>(none));
+    EXPECT_EQ(std::get<shell::Notice>(none).text, "No existen gestiones para borrar ");
+    EXPECT_FALSE(QFileInfo::exists(in.root + "/Deled_" + sdir1)) << "no empty archive folder is left";
+    for (const auto& r : in.rowsOf(code)) EXPECT_FALSE(r.flag("EMP_DELE"));
 }

@@ -2,10 +2,12 @@
 // every value must come out whole (in the PDF's text and inside its box), and
 // every total and count must be wide enough for what the register can hold.
 #include "data/Schema.h"
+#include "print/Face.h"
 #include "print/Format.h"
 #include "print/Print.h"
 #include "print/Render.h"
 #include "Pictures.h"
+#include "pdfwriters.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +15,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFontMetricsF>
 #include <QImage>
 #include <QRegularExpression>
 #include <QSet>
@@ -215,34 +216,35 @@ QString pdfText(const QString& pdf) {
     return out;
 }
 
-// Text items of the laid-out pages that do not fit their box, and texts
-// whose ink overprints another text of the same page.
+// Text items of the laid-out pages whose lines do not fit their box, and
+// texts whose ink overprints another text of the same page. Widths are the
+// face's own (what every output draws).
 QStringList misplaced(const print::Layout& l, const print::Pages& pages) {
-    QImage ref(1, 1, QImage::Format_RGB32);
-    ref.setDotsPerMeterX(int(1200 / 0.0254));
-    ref.setDotsPerMeterY(int(1200 / 0.0254));
-    const double perMm = 1200 / 25.4;
     QStringList out;
     for (const auto& page : pages.pages) {
         std::vector<std::pair<QRectF, QString>> inks;
         for (const print::DrawItem& it : page) {
             if (it.kind != print::DrawItem::Text) continue;
             const print::FontSpec& fs = l.fonts[size_t(it.font)];
-            QFont font(fs.family);
-            font.setPointSizeF(fs.size * it.scale);
-            font.setBold(fs.bold);
-            font.setItalic(fs.italic);
-            QFontMetricsF fm(font, &ref);
-            QRectF box(it.rect.x() * perMm, it.rect.y() * perMm, it.rect.width() * perMm, it.rect.height() * perMm);
-            if (box.height() < fm.height()) box.adjust(0, -(fm.height() - box.height()) / 2, 0, (fm.height() - box.height()) / 2);
-            QRectF need = fm.boundingRect(box, it.flags, it.text);
-            if (need.width() > box.width() + 1 || need.height() > box.height() + fm.height() * 0.2)
-                out << "does not fit its box: " + it.text.left(40);
-            // The ink: the text's own width, one line's height less the leading.
-            QRectF ink = need.intersected(box).adjusted(1, fm.height() * 0.25, -1, -fm.height() * 0.25);
-            for (const auto& [other, text] : inks)
-                if (ink.intersects(other)) out << "overprints: " + it.text.left(30) + " / " + text.left(30);
-            inks.push_back({ink, it.text});
+            const print::Face* face = print::Face::get(fs.bold, fs.italic);
+            const double size = print::sizeOf(l, it), mm = size / face->unitsPerEm() * 25.4 / 72;
+            const double ascent = face->ascent() * mm, descent = face->descent() * mm;
+            const QRectF& box = it.rect;
+            const double slack = (ascent + descent) * 0.2;
+            for (const print::TextLine& line : it.lines) {
+                const QString text = it.text.mid(line.from, line.length);
+                const double width = face->widthMm(text, size);
+                if (std::abs(width - line.width) > 1e-6) out << "width not its own: " + text.left(40);
+                if (line.at.x() < box.left() - 1e-6 || line.at.x() + width > box.right() + 0.01 ||
+                    line.at.y() - ascent < box.top() - slack - std::max(0.0, ascent + descent - box.height()) / 2 ||
+                    line.at.y() + descent > box.bottom() + slack + std::max(0.0, ascent + descent - box.height()) / 2)
+                    out << "does not fit its box: " + text.left(40);
+                // The ink: the line's own width, its letters' height.
+                const QRectF ink(line.at.x() + 0.05, line.at.y() - ascent * 0.7, width - 0.1, ascent * 0.7 + descent * 0.5);
+                for (const auto& [other, was] : inks)
+                    if (ink.intersects(other)) out << "overprints: " + text.left(30) + " / " + was.left(30);
+                inks.push_back({ink, text});
+            }
         }
     }
     return out;
@@ -289,6 +291,10 @@ TEST(PrintLayouts, EveryLayoutPrintsEveryValueWholeAndTotalsFit) {
         QString pdf = tmp.file("out.pdf");
         print::Result r = print::renderPdf(report, f.rows, pdf);
         ASSERT_TRUE(r.ok) << r.error.toStdString();
+        QString qpdfOut, qpdfErr;
+        EXPECT_EQ(testsupport::run("qpdf", {"--check", pdf}, &qpdfOut, &qpdfErr), 0) << qpdfOut.toStdString();
+        EXPECT_FALSE(qpdfOut.contains("WARNING") || !qpdfErr.trimmed().isEmpty())
+            << qpdfOut.toStdString() << qpdfErr.toStdString();
         if (qEnvironmentVariableIsSet("KEEP_LAYOUT_PDFS"))  // to look at them: pdftoppm -png -r 60
             QFile::copy(pdf, qEnvironmentVariable("KEEP_LAYOUT_PDFS") + "/" + QFileInfo(file).baseName() + ".pdf");
         const QString text = pdfText(pdf).simplified();
@@ -314,8 +320,9 @@ TEST(PrintLayouts, EveryLayoutPrintsEveryValueWholeAndTotalsFit) {
     }
 }
 
-// The file written straight from the pages looks like the one Qt's painter
-// writes, page by page, but for the edges of letters.
+// The file written straight from the pages looks like the pages painted
+// through Qt's PDF engine (as a printer paints them), page by page, but for
+// the edges of letters.
 TEST(PrintLayouts, EveryLayoutsPdfLooksAsPainted) {
     QDir dir(testsupport::sourceDir() + "/layouts");
     const QStringList files = dir.entryList({"*.xml"}, QDir::Files, QDir::Name);
@@ -330,7 +337,7 @@ TEST(PrintLayouts, EveryLayoutsPdfLooksAsPainted) {
         const QString pdf = tmp.file("out.pdf");
         ASSERT_TRUE(print::renderPdf(report, f.rows, pdf).ok);
         const QString painted = tmp.file("painted.pdf");
-        ASSERT_TRUE(print::renderPdfWithPainter(report, f.rows, painted).ok);
+        ASSERT_TRUE(bench::paintedPdf(report, f.rows, painted).ok);
         if (qEnvironmentVariableIsSet("KEEP_LAYOUT_PDFS"))
             QFile::copy(painted, qEnvironmentVariable("KEEP_LAYOUT_PDFS") + "/" + QFileInfo(file).baseName() + "-painter.pdf");
         constexpr int kDpi = 75;

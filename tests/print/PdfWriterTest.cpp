@@ -1,8 +1,8 @@
-// The PDF file written straight from the laid-out pages: its line breaks,
-// its pictures and boxes, its information, and the painter's engine taking
-// over for a text its fonts cannot show.
+// The PDF file written straight from the laid-out pages: its pictures,
+// boxes and texts as the painter draws them, its embedded face, its
+// information, and a print to a PDF file taking the same way.
 #include "Pictures.h"
-#include "print/PdfWriter.h"
+#include "pdfwriters.h"
 #include "print/Print.h"
 #include "support/TestSupport.h"
 
@@ -12,8 +12,6 @@
 #include <QImage>
 #include <QPrinter>
 #include <QRegularExpression>
-#include <QSet>
-#include <QTextLayout>
 
 #include <cmath>
 
@@ -27,61 +25,12 @@ QString run(const QString& program, const QStringList& args) {
     return out;
 }
 
-// Where a text layout on a 600 dpi device breaks `text` in `width` pixels:
-// the lines QPainter draws, blanks at their ends left out.
-std::vector<std::pair<int, int>> qtLines(const QString& text, const QFont& font, double width) {
-    QImage device(1, 1, QImage::Format_RGB32);
-    device.setDotsPerMeterX(int(std::lround(600 / 0.0254)));
-    device.setDotsPerMeterY(int(std::lround(600 / 0.0254)));
-    QTextLayout layout(text, font, &device);
-    layout.beginLayout();
-    std::vector<std::pair<int, int>> out;
-    for (QTextLine l = layout.createLine(); l.isValid(); l = layout.createLine()) {
-        l.setLineWidth(width);
-        int end = l.textStart() + l.textLength();
-        while (end > l.textStart() && text[end - 1] == ' ') --end;
-        out.push_back({l.textStart(), end - l.textStart()});
-    }
-    layout.endLayout();
-    return out;
-}
-
-TEST(PdfWriter, WrappedTextsBreakWhereThePainterBreaksThem) {
-    const QStringList texts = {
-        "ACTIVO FIJO GENERADO NUMERO 12345 PARA LA PRUEBA DE VELOCIDAD",
-        "El bien queda asignado al funcionario para el cumplimiento de las funciones propias del cargo",
-        "ESCRITORIO METALICO 3 CAJONES, COLOR GRIS: MARCA NACIONAL; S.A. 1.20 X 0.60",
-        "Mañana él pagará la cuenta de la oficina número 7 en Cochabamba",
-        "WWWW MMMM iiii llll WWWW MMMM iiii llll WWWW",
-        // Punctuation that lets a line break after it, or keeps it whole.
-        "SILLA GIRATORIA (COLOR NEGRO) MOD-2024/A \"EJECUTIVA\" #15 - 100% CUERO",
-        "AF-0001234-B/2024 CPU-INTEL I7-12700 RAM-16GB SSD-512GB MONITOR-24\"",
-        "Nombre  con  blancos  dobles y trailing ",
-        "  con blancos delante",
-    };
-    struct Face {
-        double size;
-        bool bold, italic;
-    };
-    QSet<QString> reckonedTexts;
-    for (const Face face : {Face{8, false, false}, Face{9, true, false}, Face{7, false, true}}) {
-        QFont font("Arial");
-        font.setPointSizeF(face.size);
-        font.setBold(face.bold);
-        font.setItalic(face.italic);
-        for (const QString& text : texts)
-            for (double width = 300; width < 3000; width += 23.7) {
-                bool reckoned = false;
-                const auto ours = print::PdfWriter::wrapLines(text, font, width, false, &reckoned);
-                if (reckoned) reckonedTexts << text;
-                EXPECT_EQ(ours, qtLines(text, font, width))
-                    << text.toStdString() << " in " << width << " px, size " << face.size << (face.bold ? " bold" : "");
-            }
-    }
-    // The breaks were found from the letters' widths, but for the text with
-    // leading blanks, which Qt's layout breaks.
-    EXPECT_EQ(reckonedTexts.size(), texts.size() - 1);
-    EXPECT_FALSE(reckonedTexts.contains(texts.last()));
+// What qpdf finds wrong in a PDF file (nothing when it is sound).
+QString qpdfFaults(const QString& pdf) {
+    QString out, err;
+    const int code = testsupport::run("qpdf", {"--check", pdf}, &out, &err);
+    if (code == 0 && err.trimmed().isEmpty() && !out.contains("WARNING")) return {};
+    return out + err;
 }
 
 print::Report listing(const QString& folder) {
@@ -124,7 +73,7 @@ TEST(PdfWriter, PicturesBoxesAndLinesLookAsPaintedAndPicturesGoInOnce) {
     const print::Result r = print::renderPdf(report, rows, dir.file("ours.pdf"));
     ASSERT_TRUE(r.ok) << r.error.toStdString();
     ASSERT_GT(r.pages, 1);
-    ASSERT_TRUE(print::renderPdfWithPainter(report, rows, dir.file("painted.pdf")).ok);
+    ASSERT_TRUE(bench::paintedPdf(report, rows, dir.file("painted.pdf")).ok);
 
     const auto ours = testpictures::pages(dir.file("ours.pdf"), dir.file("ours"), 75);
     const auto theirs = testpictures::pages(dir.file("painted.pdf"), dir.file("painted"), 75);
@@ -145,30 +94,32 @@ TEST(PdfWriter, PicturesBoxesAndLinesLookAsPaintedAndPicturesGoInOnce) {
     const QString info = run("pdfinfo", {dir.file("ours.pdf")});
     EXPECT_TRUE(info.contains(QRegularExpression("Title:\\s+listado"))) << info.toStdString();
     EXPECT_TRUE(info.contains(QRegularExpression("Producer:\\s+Volminar"))) << info.toStdString();
+    // The face embedded as a subset, in both of the styles used.
     const QString fonts = run("pdffonts", {dir.file("ours.pdf")});
-    EXPECT_TRUE(fonts.contains("Helvetica-Bold")) << fonts.toStdString();
+    EXPECT_TRUE(fonts.contains(QRegularExpression("[A-Z]{6}\\+LiberationSans-Bold +CID TrueType +Identity-H +yes yes yes")))
+        << fonts.toStdString();
+    EXPECT_TRUE(fonts.contains(QRegularExpression("[A-Z]{6}\\+LiberationSans +CID TrueType +Identity-H +yes yes yes")))
+        << fonts.toStdString();
+    EXPECT_EQ(qpdfFaults(dir.file("ours.pdf")), QString());
     const QString text = run("pdftotext", {dir.file("ours.pdf"), "-"}).simplified();
     for (int i = 1; i <= 12; ++i) EXPECT_TRUE(text.contains(QStringLiteral("BIEN NUMERO %1 CON").arg(i))) << i;
     EXPECT_TRUE(text.contains("1,234.67"));
 }
 
-TEST(PdfWriter, ATextOutsideTheFontsSendsTheDocumentThroughThePainter) {
+TEST(PdfWriter, LettersBeyondWesternEuropeCopyOutAsTheyWereGiven) {
     testsupport::TempFolder dir;
     print::MemoryRows rows({"FOTO", "DESCRIP", "VALOR"});
-    for (int i = 0; i < 10; ++i)
-        rows.add({QString(), QStringLiteral("BIEN %1").arg(i + 1), data::Decimal(i)});
+    for (int i = 0; i < 10; ++i) rows.add({QString(), QStringLiteral("BIEN %1").arg(i + 1), data::Decimal(i)});
     // Far down the document, after pages were written already.
-    rows.add({QString(), QStringLiteral("RESISTENCIA 10 kΩ ŁÓDŹ"), data::Decimal(99)});
+    rows.add({QString(), QStringLiteral("RESISTENCIA 10 kΩ ŁÓDŹ ĂŞŢ Ωμ €"), data::Decimal(99)});
     print::Report report = listing(dir.path());
-    int told = 0;
-    report.setProgress([&](int, int) { return ++told > 0; });
     const print::Result r = print::renderPdf(report, rows, dir.file("out.pdf"));
     ASSERT_TRUE(r.ok) << r.error.toStdString();
     EXPECT_GT(r.pages, 2);
     const QString text = run("pdftotext", {dir.file("out.pdf"), "-"});
-    EXPECT_TRUE(text.contains(QStringLiteral("RESISTENCIA 10 kΩ ŁÓDŹ"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("RESISTENCIA 10 kΩ ŁÓDŹ ĂŞŢ Ωμ €"))) << text.toStdString();
     for (int i = 1; i <= 10; ++i) EXPECT_TRUE(text.contains(QStringLiteral("BIEN %1\n").arg(i))) << i;
-    EXPECT_FALSE(run("pdffonts", {dir.file("out.pdf")}).contains("Helvetica"));  // the painter's own fonts
+    EXPECT_EQ(qpdfFaults(dir.file("out.pdf")), QString());
     EXPECT_EQ(QDir(dir.path()).entryList({"*.pdf*"}, QDir::Files), QStringList{"out.pdf"});
 }
 
@@ -184,32 +135,37 @@ TEST(PdfWriter, APrintToAPdfFileIsWrittenStraightWithTheChosenPages) {
     struct Case {
         QPrinter::PrintRange range;
         int from, to, copies;
+        bool collate;
         int pages;       // pages in the file
-        bool straight;   // written by this program's own writer
+        QString second;  // the text of its second page
     } cases[] = {
-        {QPrinter::AllPages, 0, 0, 1, all.pages, true},
-        {QPrinter::PageRange, 2, 3, 1, 2, true},
-        {QPrinter::AllPages, 0, 0, 2, 0, false},   // copies: Qt's engine repeats the pages itself
+        {QPrinter::AllPages, 0, 0, 1, true, all.pages, "BIEN 6\n"},
+        {QPrinter::PageRange, 2, 3, 1, true, 2, "BIEN 11\n"},
+        {QPrinter::AllPages, 0, 0, 2, true, 2 * all.pages, "BIEN 6\n"},
+        {QPrinter::AllPages, 0, 0, 2, false, 2 * all.pages, "BIEN 1\n"},  // each page twice in turn
     };
     for (const Case& c : cases) {
-        const QString out = dir.file(QStringLiteral("printed_%1_%2_%3.pdf").arg(c.from).arg(c.to).arg(c.copies));
+        const QString out =
+            dir.file(QStringLiteral("printed_%1_%2_%3_%4.pdf").arg(c.from).arg(c.to).arg(c.copies).arg(c.collate));
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(out);
         printer.setPrintRange(c.range);
         if (c.range == QPrinter::PageRange) printer.setFromTo(c.from, c.to);
         printer.setCopyCount(c.copies);
+        printer.setCollateCopies(c.collate);
         const print::Result r = print::printOn(report, rows, printer);
         ASSERT_TRUE(r.ok) << r.error.toStdString();
         EXPECT_EQ(r.pages, all.pages);
         const QString info = run("pdfinfo", {out});
-        EXPECT_EQ(info.contains(QRegularExpression("Producer:\\s+Volminar")), c.straight) << info.toStdString();
-        if (c.pages) {
-            EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(c.pages))))
-                << info.toStdString();
-        }
+        EXPECT_TRUE(info.contains(QRegularExpression("Producer:\\s+Volminar"))) << info.toStdString();
+        EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(c.pages))))
+            << info.toStdString();
         const QString text = run("pdftotext", {out, "-"});
         EXPECT_EQ(text.contains(QStringLiteral("BIEN 1\n")), c.range == QPrinter::AllPages) << text.toStdString();
+        const QString second = run("pdftotext", {"-f", "2", "-l", "2", out, "-"});
+        EXPECT_TRUE(second.contains(c.second)) << second.toStdString();
+        EXPECT_EQ(qpdfFaults(out), QString());
     }
 }
 

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
@@ -172,4 +174,47 @@ TEST(PrintToFile, LabelPrintsOnItsOwnPage) {
     ASSERT_TRUE(m.hasMatch()) << info.toStdString();
     EXPECT_NEAR(m.captured(1).toDouble() * 25.4 / 72, 62.0, 0.5);
     EXPECT_NEAR(m.captured(2).toDouble() * 25.4 / 72, 34.0, 0.5);
+}
+
+// The preview's own print button, to a PDF file, writes the file every other
+// way to a PDF writes (beside its place, renamed when complete): a print
+// stopped half-way leaves no file that looks complete, and keeps the one
+// that was there.
+TEST(PrintToFile, ThePreviewsPrintButtonWritesTheFileWholeOrNotAtAll) {
+    testsupport::TempFolder dir;
+    print::MemoryRows rows({"N"});
+    for (int i = 0; i < 200; ++i) rows.add({data::Decimal(i)});
+    print::Report report = pagedReport();
+    const int pages = report.check(rows).pages;
+    ASSERT_GT(pages, 3);
+    bool stop = false;
+    int told = 0;
+    report.setProgress([&](int, int) { return !(stop && ++told > 2); });
+    const QString file = dir.file("vista.pdf");
+    auto printFromPreview = [&] {
+        previewWith(report, rows, [&](QPrintPreviewDialog* p) {
+            auto* widget = p->findChild<QPrintPreviewWidget*>();
+            ASSERT_NE(widget, nullptr);
+            p->printer()->setOutputFormat(QPrinter::PdfFormat);
+            p->printer()->setOutputFileName(file);
+            p->printer()->setPrintRange(QPrinter::AllPages);
+            widget->print();
+        });
+    };
+    printFromPreview();
+    QString info;
+    ASSERT_EQ(testsupport::run("pdfinfo", {file}, &info), 0);
+    EXPECT_TRUE(info.contains(QRegularExpression("Producer:\\s+Volminar"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(pages)))) << info.toStdString();
+    QString out, err;
+    EXPECT_EQ(testsupport::run("qpdf", {"--check", file}, &out, &err), 0) << out.toStdString() << err.toStdString();
+    const QDateTime written = QFileInfo(file).lastModified();
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+
+    stop = true;
+    printFromPreview();
+    EXPECT_GT(told, 2);
+    ASSERT_TRUE(QFileInfo::exists(file));
+    EXPECT_EQ(QFileInfo(file).lastModified(), written);  // the earlier file, untouched
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"vista.pdf"});
 }

@@ -1,5 +1,6 @@
 // Reports rendered to PDF and read back with pdftotext -layout.
 #include "print/Print.h"
+#include "print/Face.h"
 #include "print/Render.h"
 #include "support/TestSupport.h"
 
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <QImage>
 #include <QRegularExpression>
+#include <map>
 
 using data::Decimal;
 using data::Value;
@@ -366,3 +368,78 @@ TEST(PrintRender, GrownTextsPushTheirBandDownAndFlowOverPages) {
 }
 
 }  // namespace
+
+// Texts are set from the face's own widths: every line fits its box, a line
+// ends only where the next word would not fit, a word is broken only when
+// it is wider than the box, and a text is set the same way wherever it comes
+// in the document, whatever was printed before it.
+TEST(PrintRender, TextsAreSetTheSameWayWhereverTheyCome) {
+    const char* xml = R"(<report page="A4" margins="10">
+      <detail height="5">
+        <field name="DESCRIP" x="0" y="0" w="40" h="5" wrap="true"/>
+        <field name="CODIGO" x="50" y="0" w="20" h="5"/>
+      </detail>
+    </report>)";
+    print::Report report = print::Report::fromXml(xml, "textos.xml");
+    ASSERT_TRUE(report.ok()) << report.error().toStdString();
+    const QStringList texts = {
+        "ESCRITORIO METALICO DE TRES CAJONES COLOR GRIS CON LLAVE Y RUEDAS",
+        "Mañana él pagará la cuenta de la oficina número 7 en Cochabamba",
+        "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW iiii",  // a word wider than the box
+        "SILLA  GIRATORIA\tCOLOR\rNEGRO\u00adMOD",     // doubled blank, tab, return, soft hyphen
+    };
+    print::MemoryRows rows({"DESCRIP", "CODIGO"});
+    for (int i = 0; i < 400; ++i) {
+        // The same texts first, then after hundreds of others, then again.
+        const QString text = i < int(texts.size()) || i >= 400 - int(texts.size())
+                                 ? texts[i % texts.size()]
+                                 : QStringLiteral("TEXTO %1 %2").arg(i).arg(QString(i % 37, QChar('M')));
+        rows.add({text, QStringLiteral("AF-%1").arg(i, 20, 10, QChar('0'))});
+    }
+    print::Pages pages;
+    QString error;
+    ASSERT_TRUE(report.layOut(rows, pages, &error)) << error.toStdString();
+    const print::FontSpec& fs = report.layout()->fonts[0];
+    const print::Face* face = print::Face::get(fs.bold, fs.italic);
+    ASSERT_NE(face, nullptr);
+    std::map<QString, std::vector<std::pair<QString, double>>> first;  // a text's lines and their places
+    for (const auto& page : pages.pages)
+        for (const print::DrawItem& it : page) {
+            if (it.kind != print::DrawItem::Text) continue;
+            SCOPED_TRACE(it.text.toStdString());
+            ASSERT_FALSE(it.lines.empty());
+            std::vector<std::pair<QString, double>> lines;
+            QStringList words;
+            bool broken = false;
+            for (size_t k = 0; k < it.lines.size(); ++k) {
+                const print::TextLine& l = it.lines[k];
+                const QString line = it.text.mid(l.from, l.length);
+                const double size = print::sizeOf(*report.layout(), it);
+                EXPECT_NEAR(face->widthMm(line, size), l.width, 1e-9);
+                EXPECT_LE(l.at.x() + l.width, it.rect.right() + 1e-9) << line.toStdString();
+                EXPECT_FALSE(line.startsWith(' ') || line.endsWith(' ')) << line.toStdString();
+                if (k + 1 < it.lines.size() && !line.contains(' ') && line.size() > 1) {
+                    // A broken word: the next letter would not have fitted.
+                    const QString next = it.text.mid(it.lines[k + 1].from, 1);
+                    const bool cut = !it.text.mid(l.from + l.length, 1).contains(' ');
+                    broken = broken || cut;
+                    if (cut) {
+                        EXPECT_GT(face->widthMm(line + next, size), it.rect.width()) << line.toStdString();
+                    }
+                } else if (k + 1 < it.lines.size()) {
+                    const QString nextLine = it.text.mid(it.lines[k + 1].from, it.lines[k + 1].length);
+                    const QString nextWord = nextLine.section(' ', 0, 0);
+                    EXPECT_GT(face->widthMm(line + ' ' + nextWord, size), it.rect.width()) << line.toStdString();
+                }
+                words += line.split(' ', Qt::SkipEmptyParts);
+                lines.push_back({line, l.at.x() - it.rect.left()});
+            }
+            EXPECT_EQ(words.join(broken ? "" : " "), broken ? it.text.simplified().remove(' ') : it.text.simplified());
+            auto [known, isNew] = first.emplace(it.text, lines);
+            if (!isNew) {
+                EXPECT_EQ(known->second, lines);
+            }
+        }
+    EXPECT_TRUE(first.count("SILLA  GIRATORIA COLOR NEGROMOD"));  // what is set of the blanks and marks
+    EXPECT_TRUE(first.count(texts[0]));
+}

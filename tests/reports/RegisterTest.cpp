@@ -708,6 +708,8 @@ TEST_F(RegScreens, LabelsWithoutADefaultPrinterOfferThePrintDialog) {
     QString info;
     testsupport::run("pdfinfo", {pdf}, &info);
     EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+5\\b"))) << info.toStdString();
+    // Written as every PDF file of the program is.
+    EXPECT_TRUE(info.contains(QRegularExpression("Producer:\\s+Volminar"))) << info.toStdString();
     const QString text = pdfText(pdf);
     EXPECT_EQ(text.count("TESORO GENERAL"), 3) << text.toStdString();
     EXPECT_EQ(text.count("BID"), 2) << text.toStdString();

@@ -11,12 +11,19 @@
 
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 #include <functional>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <gtest/gtest.h>
+
+#include "data/Transaction.h"
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace shell;
 using shelltest::YearFolder;
@@ -164,7 +171,7 @@ TEST(StartupTest, RunShowsTheLoginAndCancelEndsItAndASecondRunStartsClean) {
 
 TEST(StartupTest, MissingTableAtTheLoginGoesToTheErrorHandler) {
     YearFolder y;
-    data::Table::erase(y.folder(), "USUARIO");
+    data::Table::erase(y.folder(), "CN_OPCIO");
     ScreenRegistry registry;
     RecordingMessenger m;
     m.choices = {Choice::Ignore};
@@ -241,6 +248,13 @@ TEST(StartupTest, DamagedTablesAndAnUnwritableDiarioAreToldNamingTheFile) {
              truncate(f, "USUARIO", t.size() - 10);
          },
          "USUARIO.DBF está dañada", false},
+        {"USUARIO with version byte 0xFF",
+         [](const QString& f) {
+             QFile t(data::Table::findFile(f, "USUARIO"));
+             ASSERT_TRUE(t.open(QIODevice::ReadWrite));
+             t.write("\xFF", 1);
+         },
+         "USUARIO.DBF está dañada", false},
         {"DIARIO.MEM cannot be written",
          [](const QString& f) {
              QFile::remove(f + "/" + kDiarioFile);
@@ -274,6 +288,8 @@ TEST(StartupTest, DamagedTablesAndAnUnwritableDiarioAreToldNamingTheFile) {
         runVolminar(o);
         ASSERT_FALSE(m.entries.empty());
         EXPECT_TRUE(m.entries[0].text.contains(c.expected)) << m.entries[0].text.toStdString();
+        // A message of its own, never the error box whose "Anular" ends the program.
+        EXPECT_NE(m.entries[0].kind, RecordingMessenger::Entry::Choose);
         EXPECT_FALSE(m.entries[0].text.contains("FECHA_INI no existe"));
         EXPECT_EQ(loginThere, c.starts);
     }
@@ -321,4 +337,82 @@ TEST(StartupTest, AStartRemovesWhatAnEndedRunLeftAndKeepsWhatARunningOneHolds) {
     EXPECT_TRUE(data::Table::exists(y.folder(), "CN_CODIG"));
     EXPECT_FALSE(QDir(leftover.path()).exists());
     EXPECT_TRUE(QDir(mine.path()).exists());
+}
+
+// A year folder the user can only read: one message naming the folder and
+// what to do, and the run ends with nothing written.
+TEST(StartupTest, AReadOnlyFolderIsToldByNameAndTheRunEnds) {
+    YearFolder y;
+    const QString folder = QDir(y.folder()).absolutePath();
+    auto check = [&]() -> QString {
+        try {
+            requireWritableFolder(folder);
+        } catch (const data::TableError& e) {
+            return e.message();
+        }
+        return {};
+    };
+    EXPECT_TRUE(check().isEmpty());
+    if (::geteuid() == 0) {
+        // The permission bits do not bind the superuser: the check runs as
+        // another user, for whom the folder is not writable.
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(5);
+            const QString text = check();
+            ::_exit(text.contains(QDir::toNativeSeparators(folder)) && text.contains("solo lectura") &&
+                            text.contains("permiso de escritura")
+                        ? 0
+                        : 3);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "the folder was not refused for another user";
+        return;
+    }
+    ASSERT_EQ(::chmod(folder.toLocal8Bit().constData(), 0555), 0);
+    RecordingMessenger m;
+    RunOptions o;
+    o.folder = folder;
+    o.messenger = &m;
+    EXPECT_EQ(runVolminar(o), 1);
+    ::chmod(folder.toLocal8Bit().constData(), 0755);
+    ASSERT_EQ(m.entries.size(), 1u);
+    EXPECT_TRUE(m.entries[0].text.contains(QDir::toNativeSeparators(folder))) << m.entries[0].text.toStdString();
+    EXPECT_TRUE(m.entries[0].text.contains("solo lectura"));
+}
+
+// A write a crash interrupted is undone at the next opening of the folder,
+// and the user is told once, in the words the write gave itself.
+TEST(StartupTest, AnInterruptedWriteIsUndoneAndToldOnceAtTheOpening) {
+    YearFolder y;
+    const int before = data::Table::open(y.folder(), "CN_TC")->recordCount();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        auto t = data::Table::open(y.folder(), "CN_TC");
+        data::Transaction tx({t.get()}, data::sleepingWait());
+        tx.describe(QStringLiteral("La alta del activo MUEBLE-001"), true);
+        t->append(t->blank());
+        t->writeBack();
+        ::_exit(9);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_EQ(WEXITSTATUS(status), 9);
+    ScreenRegistry registry;
+    for (int run = 0; run < 2; ++run) {
+        RecordingMessenger m;
+        RunOptions o;
+        o.folder = y.folder();
+        o.messenger = &m;
+        o.registry = &registry;
+        o.started = [&](RunningProgram& p) { p.context.quit(); };
+        runVolminar(o);
+        const QString told =
+            QStringLiteral("La alta del activo MUEBLE-001 fue interrumpida y se deshizo: no quedó grabada; puede repetirla.");
+        const auto shown = m.shown();
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), told), run == 0 ? 1 : 0) << run;
+    }
+    EXPECT_EQ(data::Table::open(y.folder(), "CN_TC")->recordCount(), before);
 }

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QDir>
 #include <QTemporaryDir>
+#include <functional>
 
 namespace testsupport {
 
@@ -24,6 +25,15 @@ QString sourceDir();
 // Runs a program with arguments; returns its exit code, stdout in `out`.
 int run(const QString& program, const QStringList& args, QString* out = nullptr,
         QString* err = nullptr);
+
+// The table file `dbfPath` as another reader takes it: empty when its length
+// is the header's length, the rows its header counts and the end marker,
+// nothing past them; otherwise what is wrong.
+QString wholeFileProblem(const QString& dbfPath);
+
+// Runs `body` in a child process (forked, so that a limit it sets or a
+// crash stays there) and returns the text it returned.
+QString textFromChild(const std::function<QString()>& body);
 
 }  // namespace testsupport
 

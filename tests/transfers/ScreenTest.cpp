@@ -55,10 +55,12 @@ TEST(TransferScreen, OpensWithNextNumberAndTitle) {
               "TRANSFERENCIA DE ACTIVOS" + QString(20, ' ') + " MES APERTURADO ---> MARZO");
     EXPECT_FALSE(s.child<QPushButton>("Cmd_Ok")->isEnabled());
     EXPECT_FALSE(s.child<QPushButton>("Cmd_Nucleo")->isEnabled());
+    EXPECT_FALSE(s.child<QWidget>("Image4")->isEnabled()) << "the all-staff search waits with the other pickers";
     EXPECT_TRUE(s.child<QPushButton>("CMD_BNo_Trans")->isHidden());
     s->chooseUnit(0);
     EXPECT_FALSE(s.child<QComboBox>("cmbunidad")->isEnabled());
     EXPECT_TRUE(s.child<QPushButton>("Cmd_Nucleo")->isEnabled());
+    EXPECT_TRUE(s.child<QWidget>("Image4")->isEnabled());
     EXPECT_TRUE(s.child<QPushButton>("Cmd_Ok")->isEnabled());
     EXPECT_FALSE(s.child<QPushButton>("CMD_Reporte")->isEnabled());
     EXPECT_EQ(s->pickerContext().unit, 1);
@@ -316,6 +318,14 @@ TEST(TransferScreen, TwoWorkstationsPartialAndEmptyTransfer) {
 
     a.msg.answers = {true, false};
     sa->transfer();
+    // The asset moved away is named in the question already.
+    const auto question = std::find_if(a.msg.entries.begin(), a.msg.entries.end(), [](const auto& e) {
+        return e.kind == shell::RecordingMessenger::Entry::Ask && e.title == "Trasferencia";
+    });
+    ASSERT_NE(question, a.msg.entries.end());
+    EXPECT_EQ(question->text, "1 de los 2 bienes marcados no se trasferirán:\n"
+                              "   PC-001 : ya no está en la ubicación de origen\n\n"
+                              "Está seguro de efectuar la trasferencia de ORIGEN y DESTINO Seleccionado ?");
     EXPECT_EQ(a.msg.lastShown(), "Datos Trasferidos : 1 de 2 bienes marcados.\nNo se trasfirieron:\n"
                                  "   PC-001 : ya no está en la ubicación de origen\n\n"
                                  "El Nº 1 fue tomado por otra estación de trabajo: la transferencia se registró con "
@@ -385,7 +395,7 @@ TEST(TransferScreen, NoOpenMonthKeepsTheScreenRefused) {
     s->chooseUnit(0);
     EXPECT_EQ(desk.msg.lastShown(), "!!!ERROR Todos los meses fueron ya cerrados");
     for (const char* name : {"cmbunidad", "txtfe_trans", "Cmd_Nucleo", "Cmd_respoD", "Cmd_respoA", "CMD_MUESTRA",
-                             "Cmd_Ok", "CMD_Reporte"})
+                             "Cmd_Ok", "CMD_Reporte", "Image4"})
         EXPECT_FALSE(s.child<QWidget>(name)->isEnabled()) << name;
     EXPECT_TRUE(s.child<QPushButton>("Cmd_nOk")->isEnabled());
 

@@ -11,7 +11,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include "support/TestSupport.h"
+
+#include <csignal>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <map>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -343,7 +347,7 @@ TEST(MonthClosing, InterruptedClosingRepeated) {
     }
 
     // A closing ended at each of its steps (the process gone), then opened
-    // again: undone before the new register is in place, done after it.
+    // again: undone before the renames were marked to go ahead, done after.
     struct Stop {
         const char* point;
         bool done;   // the closing had reached its commit point
@@ -351,7 +355,8 @@ TEST(MonthClosing, InterruptedClosingRepeated) {
     const std::vector<Stop> stops = {
         {"closing:register-archived", false}, {"closing:month-archived", false}, {"closing:rolled", false},
         {"writeback:AF_CIERR", false},        {"writeback:AF_ITEMSM", false},
-        {"commit:rename", false},             {"commit:done", true},             {"commit:written", true},
+        {"commit:listed", false},             {"commit:rename", true},           {"rename:AF_ITEMS", true},
+        {"commit:done", true},                {"commit:written", true},
         {"closing:committed", true},          {"writeback:AF_ITEMM", true},
     };
     for (const Stop& stop : stops) {
@@ -487,5 +492,28 @@ TEST(MonthClosing, AnArchivePastTheSizeLimitIsRefusedBeforeAnythingChanges) {
 
     // With an empty archive in its place the month closes.
     data::Table::create(y.path, *data::findTableDef("AF_ITEMSM"), true);
+    EXPECT_EQ(closeYes(y).status, ClosingOutcome::Status::Done);
+}
+
+// A closing the disk refuses midway (a file-size limit stands for a full
+// disk): told in Spanish, naming the table, saying that nothing changed and
+// that the month is still open; every file as long as its header says.
+TEST(MonthClosing, AWriteTheDiskRefusesIsToldAndTheMonthStaysOpen) {
+    YearFolder y(1, 2);
+    twoAssetsRun(y);
+    const QString states = y.states();
+    const qint64 limit = QFileInfo(data::Table::findFile(y.path, "AF_ITEMSM")).size() + 200;
+    const QString text = testsupport::textFromChild([&] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit lim {static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
+        ::setrlimit(RLIMIT_FSIZE, &lim);
+        return closeYes(y).notice.text;
+    });
+    for (const char* part : {"No se pudo grabar", "AF_I", "tamaño máximo", "No se grabó nada", "ENERO sigue abierto"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part << ": " << text.toStdString();
+    EXPECT_FALSE(text.contains(y.path)) << text.toStdString();
+    EXPECT_EQ(y.states(), states);
+    for (const char* t : {"AF_ITEMS", "AF_ITEMM", "AF_ITEMSM", "AF_CIERR", "AF_CTRLM"})
+        EXPECT_EQ(testsupport::wholeFileProblem(data::Table::findFile(y.path, t)), "");
     EXPECT_EQ(closeYes(y).status, ClosingOutcome::Status::Done);
 }

@@ -10,6 +10,12 @@
 #include <QFile>
 #include <map>
 
+#include "data/Transaction.h"
+#include "support/TestSupport.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace vt;
 using shell::Icon;
 using valuation::OpeningOutcome;
@@ -404,6 +410,59 @@ TEST(CarryOver, TablesStayInExclusiveUseUntilTheirNewFileIsInPlace) {
     ASSERT_EQ(out.status, OpeningOutcome::Status::Done) << out.notice.text.toStdString();
     EXPECT_TRUE(opened.isEmpty()) << opened.join(' ').toStdString();
     for (const char* t : {"AF_ITEMS", "AF_ITEMM", "AF_CIERR", "AF_RUBRO"}) EXPECT_TRUE(refused.contains(t)) << t;
+}
+
+// The carry-over ended at any point (the process gone): the next opening of
+// the folder ends it whole, the old year's tables or the new ones, the month
+// control with them, every file as long as its header says.
+TEST(CarryOver, EndedAnywhereItIsWholeAtTheNextOpening) {
+    auto summary = [](const TwoYears& f) {
+        QStringList codes;
+        for (const auto& r : f.cur->rows("AF_ITEMS")) codes << r.str("CNO_CODIGO") + "/" + QString::number(r.get("NO_MES").toInt());
+        return QStringLiteral("items %1 itemm %2 cierr %3 rubro %4 months %5")
+            .arg(codes.join(','))
+            .arg(f.cur->count("AF_ITEMM"))
+            .arg(f.cur->count("AF_CIERR"))
+            .arg(f.cur->rows("AF_RUBRO").size())
+            .arg(f.cur->states());
+    };
+    QString carried;
+    {
+        TwoYears f;
+        f.closePrevious();
+        ASSERT_EQ(carryYes(f, f.input()).status, OpeningOutcome::Status::Done);
+        carried = summary(f);
+    }
+    const std::vector<std::pair<const char*, bool>> points = {
+        {"header:AF_CTRLM", false},    {"commit:listed", false},  {"commit:rename", true},
+        {"rename:AF_ITEMS", true},     {"rename:AF_CIERR", true}, {"commit:done", true},
+    };
+    for (const auto& [point, done] : points) {
+        SCOPED_TRACE(point);
+        TwoYears f;
+        f.closePrevious();
+        const QString before = summary(f);
+        ASSERT_NE(before, carried);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            data::setTestHook([p = QString(point)](const QString& at) {
+                if (at == p) ::_exit(9);
+            });
+            carryYes(f, f.input());
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_EQ(WEXITSTATUS(status), 9) << "the point was not reached";
+        const data::Recovery r = data::recoverFolder(f.curPath, data::sleepingWait());
+        ASSERT_EQ(r.told.size(), 1);
+        EXPECT_TRUE(r.told[0].startsWith("El traspaso de la gestión anterior fue interrumpido")) << r.told[0].toStdString();
+        EXPECT_EQ(summary(f), done ? carried : before);
+        for (const char* t : {"AF_ITEMS", "AF_ITEMM", "AF_CIERR", "AF_CTRLM", "AF_RUBRO"})
+            EXPECT_EQ(testsupport::wholeFileProblem(Table::findFile(f.curPath, t)), "");
+        EXPECT_TRUE(QDir(f.curPath).entryList({"_*", "AF_TX_*"}, QDir::Files).isEmpty());
+    }
 }
 
 // One list says what may come from another folder: the users, their rights,

@@ -246,6 +246,29 @@ TEST(Installation, CommandTakesThePasswordFromStandardInputAndRefusesASecondRun)
     EXPECT_TRUE(err.contains("Ya existe")) << err.toStdString();
 }
 
+// Options print the usage and make nothing, not even a folder named after them.
+TEST(Installation, CommandsTakeNoOptionForAFolder) {
+    testsupport::TempFolder here;
+    struct Case { const char* exe; QStringList args; int code; bool onOut; };
+    const Case cases[] = {
+        {VOLMINAR_INSTALL_EXE, {"--help"}, 0, true}, {VOLMINAR_INSTALL_EXE, {"-h"}, 0, true},
+        {VOLMINAR_INSTALL_EXE, {"-x"}, 2, false},    {VOLMINAR_DEMO_EXE, {"--help"}, 0, true},
+        {VOLMINAR_DEMO_EXE, {"-h"}, 0, true},        {VOLMINAR_DEMO_EXE, {"--otra"}, 2, false},
+        {VOLMINAR_DEMO_EXE, {}, 2, false},
+    };
+    for (const Case& c : cases) {
+        QProcess p;
+        p.setWorkingDirectory(here.path());
+        p.start(QString::fromUtf8(c.exe), c.args);
+        p.closeWriteChannel();
+        ASSERT_TRUE(p.waitForFinished(60000));
+        const QString out = QString::fromUtf8(c.onOut ? p.readAllStandardOutput() : p.readAllStandardError());
+        EXPECT_EQ(p.exitCode(), c.code) << c.exe << " " << c.args.join(' ').toStdString();
+        EXPECT_TRUE(out.startsWith("Uso: ")) << out.toStdString();
+        EXPECT_TRUE(QDir(here.path()).isEmpty()) << "nothing made for " << c.args.join(' ').toStdString();
+    }
+}
+
 TEST(Installation, DemoCompanyAndItsYear) {
     testsupport::TempFolder parent;
     ASSERT_EQ(install::makeDemo(parent.path(), "ADMIN", "demo123", pictures()), QString());
