@@ -37,7 +37,9 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -152,6 +154,7 @@ struct Step {
     QString what;
     std::vector<double> secs, copy;   // by size: the step, and the kernel's copy of its bytes
     QString feedback;
+    std::vector<qint64> pauses;  // by size: the longest time without a repaint (ms)
 };
 
 // The bytes a step is set against: the tables it reads or writes (every
@@ -190,7 +193,7 @@ struct Table_ {
                 s.copy[size] = copy;
                 return;
             }
-        Step s{what, {}, {}, feedback};
+        Step s{what, {}, {}, feedback, {}};
         s.secs.resize(size + 1);
         s.copy.resize(size + 1);
         s.secs[size] = secs;
@@ -206,10 +209,35 @@ QString told(shell::RecordingMessenger& msg, size_t from) {
     return QStringLiteral("none");
 }
 
+// The repaint probe: a timer that the event loop serves every 10 ms while
+// the step runs. The longest time between two of its turns is the longest
+// the windows could not repaint.
+struct PaintProbe {
+    QTimer timer;
+    QElapsedTimer clock;
+    qint64 last = 0, longest = 0;
+    PaintProbe() {
+        clock.start();
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            const qint64 now = clock.elapsed();
+            longest = std::max(longest, now - last);
+            last = now;
+        });
+        timer.start(10);
+    }
+    qint64 end() {
+        longest = std::max(longest, clock.elapsed() - last);
+        return longest;
+    }
+};
+qint64 lastPauseMs = 0;
+
 double timed(const std::function<void()>& f) {
+    PaintProbe probe;
     QElapsedTimer t;
     t.start();
     f();
+    lastPauseMs = probe.end();
     settle();
     return t.nsecsElapsed() / 1e9;
 }
@@ -219,6 +247,11 @@ void Table_::time(const QString& what, size_t size, shell::RecordingMessenger& m
     const size_t m = msg.entries.size();
     const double secs = timed(f);
     add(what, size, secs, copyOf(yard), told(msg, m) + screenNote);
+    for (Step& s : steps)
+        if (s.what == what) {
+            s.pauses.resize(size + 1);
+            s.pauses[size] = lastPauseMs;
+        }
 }
 
 void measure(int assets, size_t column, Table_& out) {
@@ -360,9 +393,17 @@ void measure(int assets, size_t column, Table_& out) {
     {
         msg.answers = {true};
         valuation::ClosingOutcome r;
-        // Against what it writes, synced: the rebuilt register and the archives.
-        out.time("closing", column, msg, [&] { r = valuation::closeMonth(year, 12, msg); }, {},
-                 {{"AF_ITEMS", "AF_ITEMSM", "AF_CIERR"}, true});
+        // Against what it writes, synced: the rebuilt register and the
+        // archives; with the repaint callback of the closing screen.
+        QElapsedTimer painted;
+        painted.start();
+        const auto keepPainting = [&] {
+            if (painted.elapsed() < 50) return;
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            painted.restart();
+        };
+        out.time("closing", column, msg, [&] { r = valuation::closeMonth(year, 12, msg, std::nullopt, keepPainting); },
+                 {}, {{"AF_ITEMS", "AF_ITEMSM", "AF_CIERR"}, true});
         if (r.status != valuation::ClosingOutcome::Status::Done)
             std::fprintf(stderr, "closing: %s\n", qPrintable(r.notice.text));
     }
@@ -401,7 +442,12 @@ int main(int argc, char** argv) {
             const double secs = i < s.secs.size() ? s.secs[i] : 0.0, copy = i < s.copy.size() ? s.copy[i] : 0.0;
             std::printf(" | %7.3f s %7.3f s %5.2fx", secs, copy, copy > 0 ? secs / copy : 0.0);
         }
-        std::printf(" | %s\n", qPrintable(s.feedback));
+        std::printf(" | %s", qPrintable(s.feedback));
+        if (!s.pauses.empty()) {
+            std::printf("; longest without repaint:");
+            for (size_t i = 0; i < s.pauses.size(); ++i) std::printf(" %lld ms", static_cast<long long>(s.pauses[i]));
+        }
+        std::printf("\n");
     }
     return 0;
 }

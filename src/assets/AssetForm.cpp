@@ -32,9 +32,8 @@ AssetForm::AssetForm(const shell::ScreenContext& ctx, QWidget* parent)
     : QWidget(parent ? parent : ctx.mainWindow, Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint),
       ctx_(ctx) {
     setAttribute(Qt::WA_DeleteOnClose);
-    // Values shown in disabled boxes stay readable.
-    setStyleSheet(QStringLiteral("QLineEdit:disabled, QPlainTextEdit:disabled, QComboBox:disabled "
-                                 "{ color: #1a1a1a; background: #eef2f7; }"));
+    // Values shown in disabled boxes stay readable, and the boxes look disabled.
+    setStyleSheet(shell::disabledBoxesSheet());
     setWindowTitle(shell::productModuleCaption());
     dialogs_ = std::make_unique<QtFormDialogs>(ctx_.session);
     const QString cur = QDir::currentPath();

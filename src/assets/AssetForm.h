@@ -20,6 +20,7 @@
 #include "print/Print.h"
 #include "shell/Screens.h"
 
+#include <QElapsedTimer>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -146,6 +147,8 @@ protected:
     void focusControl(const QString& objectName);
     void browseButtons();      // navigation, command, prints enabled; Guardar disabled
     void reloadUnitList();
+    // Lets the windows repaint during a long read of the unit (`row`: the row reached).
+    void keepPainting(int row);
     void setMode(int m) { mode_ = m; }
     void setReceipt(long long n);
     void setCorrelatives(const QString& c);
@@ -195,6 +198,7 @@ protected:
     QString drive_;            // the current drive ("C:"), empty where there is none
     shell::MenuHold menu_;
     bool started_ = false, leaving_ = false, checking_ = false, inGoTo_ = false;
+    QElapsedTimer painted_;   // since the windows last repainted during a read
 
     // Controls.
     QLabel* title_ = nullptr;

@@ -4,6 +4,7 @@
 #include "FormHelpers.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFrame>
 #include <QLineEdit>
 #include <QPushButton>
@@ -16,11 +17,21 @@ using namespace form;
 
 // --- the unit's asset list ---------------------------------------------------------
 
+void AssetForm::keepPainting(int row) {
+    // A large unit takes seconds to read: the windows (the wait message
+    // above all) repaint meanwhile; what the user types waits for the end.
+    if (row % 256 != 0 || painted_.elapsed() < 50) return;
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    painted_.start();
+}
+
 void AssetForm::reloadUnitList() {
     Table& list = unitList_->table();
     list.zap();
-    items_->forEach([&](int, const Record& r) {
+    painted_.start();
+    items_->forEach([&](int rec, const Record& r) {
         if (r.num("NO_DISTR").toLongLong() == unit_) list.append(r);
+        keepPainting(rec);
         return true;
     });
     listPos_ = -1;
@@ -35,8 +46,10 @@ std::vector<QString> AssetForm::unitCodes() {
     const std::vector<int> order = list.ordered(QStringLiteral("CNO_CODIGO"));
     std::vector<QString> byRecno(static_cast<std::size_t>(list.recordCount()) + 1);
     const int codeField = list.def().fieldIndex(QStringLiteral("CNO_CODIGO"));
+    painted_.start();
     list.forEach([&](int rec, const data::Record& r) {
         if (rec < static_cast<int>(byRecno.size())) byRecno[static_cast<std::size_t>(rec)] = r.at(codeField).toString();
+        keepPainting(rec);
         return true;
     });
     out.reserve(order.size());
@@ -56,6 +69,10 @@ void AssetForm::showUnitAfterSave(const QString& waitText, const QString& saved)
         muestra(codes.front());
     }
     browseButtons();
+    // The boxes are read-only now: the focus rests on the screen itself,
+    // never on a button that a keystroke meant for a box would press; Tab
+    // goes on from the first control.
+    setFocus(Qt::OtherFocusReason);
 }
 
 void AssetForm::chooseUnit(int index) {

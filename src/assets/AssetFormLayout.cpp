@@ -142,6 +142,8 @@ void AssetForm::build() {
     unitBox_ = new QComboBox(general);
     unitBox_->setObjectName("cmbunidad");
     unitBox_->setMinimumWidth(220);
+    shell::explainWhileDisabled(unitBox_, QStringLiteral("La unidad queda fija mientras la pantalla está abierta; "
+                                                         "para otra unidad, salga y vuelva a entrar"));
     code_ = fieldLine("TxtCno_codigo", "CNO_CODIGO");
     prefix_ = line("TxtPrefijo_CD");
     prefix_->hide();

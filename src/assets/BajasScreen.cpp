@@ -92,6 +92,7 @@ void BajasScreen::dispose() {
     const auto it = std::find_if(codes.begin(), codes.end(), [&](const QString& c) { return c.trimmed() == code; });
     if (it == codes.end()) {
         s.msg().transient(text::kNoneSelected);
+        showUnitWithout(code, codes);
         return;
     }
     const QString following = (it + 1 != codes.end() ? *(it + 1) : codes.front()).trimmed();
@@ -112,6 +113,12 @@ void BajasScreen::dispose() {
                                 s.msg());
         if (auto* n = std::get_if<Notice>(&r)) {
             s.msg().show(*n);
+            // Refused because another workstation disposed of it first: the
+            // gone asset leaves the screen.
+            reloadUnitList();
+            const std::vector<QString> now = unitCodes();
+            if (std::none_of(now.begin(), now.end(), [&](const QString& c) { return c.trimmed() == code; }))
+                showUnitWithout(code, now);
             return;
         }
         done = std::get<RecordedDisposal>(r);
@@ -140,6 +147,15 @@ void BajasScreen::dispose() {
         cereaCampos();
         return;
     }
+    browseButtons();
+}
+
+void BajasScreen::showUnitWithout(const QString& gone, const std::vector<QString>& codes) {
+    // The asset after the gone one in code order, or the first; none left:
+    // nothing shown.
+    const auto next = std::find_if(codes.begin(), codes.end(), [&](const QString& c) { return c.trimmed() > gone; });
+    enabledF();
+    if (codes.empty() || !muestra((next != codes.end() ? *next : codes.front()).trimmed())) cereaCampos();
     browseButtons();
 }
 

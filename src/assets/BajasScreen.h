@@ -40,6 +40,9 @@ protected:
 private:
     std::optional<DisposalChoice> askInDialog(const QDate& additionDate);
     void printDocument(const DisposalDocument& d);
+    // After a refusal for an asset another workstation removed: the unit's
+    // list `codes` (read again) shown from the asset after `gone`.
+    void showUnitWithout(const QString& gone, const std::vector<QString>& codes);
 
     QPushButton* bajaButton_ = nullptr;
     std::unique_ptr<data::Table> baja_;   // AF_BAJA, the reasons

@@ -1,5 +1,7 @@
 #include "Barcode.h"
 
+#include "data/Transaction.h"
+
 #include <QDir>
 #include <QFile>
 #include <zint.h>
@@ -8,7 +10,9 @@
 
 namespace assets {
 
-BarcodePicture::BarcodePicture() : dir_(QDir::tempPath() + QStringLiteral("/volminar-cb-XXXXXX")) {}
+// The folder names this process, so that a later start can tell it is left
+// over once the process is gone.
+BarcodePicture::BarcodePicture() : dir_(data::workFolderTemplate(QStringLiteral("cb"))) {}
 
 QString BarcodePicture::make(const QString& code, bool bold) {
     const QString text = code.trimmed();

@@ -76,11 +76,13 @@ QString CambiosScreen::storedPictureText() const { return txtOrigen_ ? txtOrigen
 void CambiosScreen::assetShown(int) {
     const QString want = code_->text().trimmed();
     std::optional<data::Record> row;
-    items_->forEach([&](int, const data::Record& r) {
-        if (r.num("NO_DISTR").toLongLong() != unit_ || r.str("CNO_CODIGO").trimmed() != want) return true;
+    // Looked up by its code (the register may hold many thousands of rows).
+    for (int recno : rowsOfCode(*items_, want)) {
+        const data::Record r = items_->read(recno);
+        if (r.num("NO_DISTR").toLongLong() != unit_) continue;
         row = r;
-        return false;
-    });
+        break;
+    }
     if (!row) return;
     newAltaE_ = static_cast<int>(row->num("NEW_ALTA").toLongLong());
     grupoE_ = static_cast<int>(row->num("GRUPO").toLongLong());

@@ -17,6 +17,24 @@ using data::Value;
 using shell::Icon;
 using shell::Notice;
 
+std::vector<int> rowsOfCode(Table& t, const QString& code) {
+    std::vector<int> out;
+    const QString want = code.trimmed();
+    // A table indexed by code is looked up (the register holds many
+    // thousands of rows); the others are read through.
+    if (!want.isEmpty() && t.hasTag(QStringLiteral("CNO_CODIGO"))) {
+        for (int recno : t.ordered(QStringLiteral("CNO_CODIGO"), want))
+            if (t.read(recno).str(QStringLiteral("CNO_CODIGO")).trimmed() == want) out.push_back(recno);
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    t.forEach([&](int recno, const Record& r) {
+        if (r.str(QStringLiteral("CNO_CODIGO")).trimmed() == want) out.push_back(recno);
+        return true;
+    });
+    return out;
+}
+
 namespace {
 
 const QString kEditTitle = QStringLiteral("Editar Datos");
@@ -25,16 +43,6 @@ const QString kGoTo = QStringLiteral("cmd_go");
 using data::dmy;
 bool blank(const QString& s) { return s.trimmed().isEmpty(); }
 
-// Record numbers of the live rows whose trimmed code equals `code`.
-std::vector<int> rowsOfCode(Table& t, const QString& code) {
-    std::vector<int> out;
-    const QString want = code.trimmed();
-    t.forEach([&](int recno, const Record& r) {
-        if (r.str(QStringLiteral("CNO_CODIGO")).trimmed() == want) out.push_back(recno);
-        return true;
-    });
-    return out;
-}
 
 using Fields = std::vector<std::pair<QString, Value>>;
 

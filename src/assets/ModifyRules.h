@@ -50,6 +50,10 @@ struct ModifyTables {
     data::Table& recep;
 };
 
+// Record numbers, in table order, of the live rows of `t` whose trimmed
+// CNO_CODIGO equals `code` (through the code tag where the table has one).
+std::vector<int> rowsOfCode(data::Table& t, const QString& code);
+
 // The asset's rows as the screen loaded them when it showed the asset (the
 // first live row of the trimmed code, compared exactly, in each table; none
 // where the table had no row).

@@ -2,6 +2,7 @@
 #include "shell/GridWidth.h"
 #include "shell/Look.h"
 #include "shell/Desktop.h"
+#include "shell/Keyboard.h"
 
 #include <QApplication>
 #include <QFormLayout>
@@ -43,6 +44,7 @@ CatalogScreen::CatalogScreen(const shell::ScreenContext& ctx, const QString& scr
     grid_ = new QTableWidget(this);
     grid_->setObjectName("Grid1");
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->setTabKeyNavigation(false);   // Tab leaves the list for the buttons
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -164,6 +166,11 @@ bool CatalogScreen::start() {
     clearPanel();
     setBrowse();
     setCurrentRow(0);
+    // The members add their boxes after the frame's buttons: Tab follows
+    // the screen as it reads, and Enter in the panel's last box accepts it.
+    shell::tabInReadingOrder(this);
+    shell::enterAccepts(panel_, ok_);
+    grid_->setFocus();
     if (ctx_.mainWindow) {
         shell::centerOver(this, ctx_.mainWindow);
     }
@@ -279,6 +286,9 @@ void CatalogScreen::accept() {
     setBrowse();
     guarded([&] { afterSave(r); });
     clearPanel();
+    // The next entry starts from the list, never from a button that a
+    // keystroke meant for a box would press.
+    grid_->setFocus();
 }
 
 void CatalogScreen::afterSave(const SaveResult&) {
@@ -292,6 +302,7 @@ void CatalogScreen::cancel() {
     clearPanel();
     setBrowse();
     if (row >= 0) grid_->setCurrentCell(row, grid_->currentColumn() < 0 ? 0 : grid_->currentColumn());
+    grid_->setFocus();
 }
 
 void CatalogScreen::visualize() {

@@ -1,5 +1,7 @@
 #include "Transaction.h"
 
+#include <limits>
+
 #include <QDateTime>
 #include <QDir>
 #include <QSet>
@@ -12,6 +14,7 @@
 #include <climits>
 #include <csignal>
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <cstring>
 #include <fcntl.h>
@@ -380,6 +383,37 @@ Recovery recoverTransactions(const QString& folder, LockWait& wait) {
     return out;
 }
 
+bool processRunning(qint64 pid) {
+    if (pid <= 0 || pid > std::numeric_limits<pid_t>::max()) return false;
+    const pid_t p = static_cast<pid_t>(pid);
+    return p == ::getpid() || ::kill(p, 0) == 0 || errno == EPERM;
+}
+
+QString workFolderTemplate(const QString& use) {
+    return QDir(QDir::tempPath()).filePath(QStringLiteral("volminar-%1-%2-XXXXXX").arg(use).arg(::getpid()));
+}
+
+QStringList removeLeftoverWorkFolders(const QString& parent) {
+    static const QRegularExpression named(QStringLiteral("^volminar-[a-z]+-(\\d+)-[A-Za-z0-9]{6}$"));
+    static const QRegularExpression older(QStringLiteral("^volminar-cb-[A-Za-z0-9]{6}$"));
+    QStringList removed;
+    const QDir dir(parent.isEmpty() ? QDir::tempPath() : parent);
+    const QDateTime dayAgo = QDateTime::currentDateTime().addDays(-1);
+    for (const QString& name : dir.entryList({QStringLiteral("volminar-*")}, QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QDir folder(dir.filePath(name));
+        if (const auto m = named.match(name); m.hasMatch()) {
+            if (processRunning(m.captured(1).toLongLong())) continue;
+            if (folder.removeRecursively()) removed << name;
+        } else if (older.match(name).hasMatch()) {
+            // The older form names no process: it goes only once empty and
+            // long untouched.
+            if (!folder.isEmpty() || QFileInfo(folder.path()).lastModified() > dayAgo) continue;
+            if (dir.rmdir(name)) removed << name;
+        }
+    }
+    return removed;
+}
+
 Recovery recoverFolder(const QString& folder, LockWait& wait) {
     Recovery r = recoverTransactions(folder, wait);
     removeLeftovers(folder);
@@ -406,8 +440,7 @@ QStringList removeLeftovers(const QString& folder) {
     for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden)) {
         const auto m = rebuild.match(name);
         if (!m.hasMatch()) continue;
-        const pid_t pid = static_cast<pid_t>(m.captured(1).toLongLong());
-        if (pid == ::getpid() || ::kill(pid, 0) == 0 || errno == EPERM) continue;
+        if (processRunning(m.captured(1).toLongLong())) continue;
         if (QFileInfo(dir.filePath(name)).lastModified() > old) continue;
         if (QFile::remove(dir.filePath(name))) removed << name;
     }

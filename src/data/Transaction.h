@@ -111,4 +111,17 @@ Recovery recoverFolder(const QString& folder, LockWait& wait);
 // running program (held open) are kept. Returns the names removed.
 QStringList removeLeftovers(const QString& folder);
 
+// Whether the process `pid` of this machine still runs.
+bool processRunning(qint64 pid);
+
+// The name pattern (for QTemporaryDir) of a private work folder of this
+// process in the system's temporary folder: "volminar-<use>-<pid>-XXXXXX".
+QString workFolderTemplate(const QString& use);
+
+// Removes the private work folders (workFolderTemplate()) whose process has
+// ended, with what they hold, and empty folders of the older form
+// "volminar-cb-XXXXXX" untouched for a day. `parent` empty: the system's
+// temporary folder. Returns the folder names removed.
+QStringList removeLeftoverWorkFolders(const QString& parent = {});
+
 }  // namespace data

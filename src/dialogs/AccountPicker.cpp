@@ -150,7 +150,8 @@ bool AccountPicker::eventFilter(QObject* watched, QEvent* event) {
         }
         if (watched == grid_) {
             if (enter) {
-                if (grid_->currentRow() >= 0) choose(grid_->currentRow(), grid_->currentColumn());
+                // Enter chooses the current row from any of its cells.
+                if (grid_->currentRow() >= 0) choose(grid_->currentRow(), kCode);
                 return true;
             }
             if (key->key() == Qt::Key_Tab && grid_->currentColumn() == kCurrency) {

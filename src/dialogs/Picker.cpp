@@ -174,7 +174,9 @@ bool Picker::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
         if (enter && watched == grid_) {
-            if (grid_->currentRow() >= 0) choose(grid_->currentRow(), grid_->currentColumn());
+            // Enter chooses the current row, whichever of its cells has the
+            // focus (a double-click only on the code).
+            if (grid_->currentRow() >= 0) choose(grid_->currentRow(), 0);
             return true;
         }
     }

@@ -1,9 +1,9 @@
 #pragma once
 // The picker: a read-only list (Grid1) of a catalog with a search box
 // (Txt_busca) that narrows it by part of a name at every change, and the
-// exit button "Salir". A double-click on a code cell, or Enter while the
-// focus is in the code column, chooses that row; Enter in the search box
-// moves the focus into the list, to the name column.
+// exit button "Salir". A double-click on a code cell, or Enter on any cell
+// of the list, chooses that row; Enter in the search box moves the focus
+// into the list, to the name column.
 
 #include "Frame.h"
 #include "PickerRules.h"

@@ -103,7 +103,8 @@ InventoryScreen::InventoryScreen(const shell::ScreenContext& ctx, QWidget* paren
     setObjectName(QStringLiteral("af_ifisico"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(shell::productModuleCaption());
-    setStyleSheet(QStringLiteral("QLineEdit:read-only, QLineEdit:disabled { color: #1a1a1a; background: #eef2f7; }"));
+    setStyleSheet(QStringLiteral("QLineEdit:read-only:enabled { color: #1a1a1a; background: #eef2f7; }") +
+                  shell::disabledBoxesSheet());
     dialogs_ = std::make_unique<QtInventoryDialogs>(ctx_.session);
 }
 
@@ -576,7 +577,9 @@ void InventoryScreen::save() {
     clearHeaderChoices();
     applyState(State::Saved);
     gridColor();
-    viewButton_->setFocus();
+    // The focus rests on the screen, never on a button that a keystroke
+    // meant for a box would press.
+    setFocus(Qt::OtherFocusReason);
 }
 
 void InventoryScreen::exit() {

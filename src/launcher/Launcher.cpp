@@ -1,5 +1,7 @@
 #include "Launcher.h"
 
+#include "shell/Keyboard.h"
+#include "shell/Look.h"
 #include "shell/Procs.h"
 
 #include <QApplication>
@@ -66,6 +68,8 @@ int runLauncher(const LauncherOptions& options) {
     shell::QtMessenger qtMessenger;
     shell::Messenger& msg = options.messenger ? *options.messenger : qtMessenger;
 
+    shell::EnterPressesButton enterOnButtons;
+    shell::showDisabledBoxes();
     LauncherWindow window(root);
     auto splash = std::make_unique<SplashWindow>(options.splashCaption);
     splash->show();

@@ -201,6 +201,11 @@ PickerScreen::PickerScreen(const QString& rootDir, shell::Messenger& msg, Launch
     connect(grid1_, &QTableWidget::cellPressed, this, [this](int r, int c) { enterCompanyCell(r, c); });
     connect(grid2_, &QTableWidget::currentCellChanged, this, [this](int r, int, int, int) { enterYearCell(r); });
     connect(grid2_, &QTableWidget::cellPressed, this, [this](int r, int) { enterYearCell(r); });
+    // A double-click on a year starts it, as Enter on the year does.
+    connect(grid2_, &QTableWidget::cellDoubleClicked, this, [this](int r, int) {
+        enterYearCell(r);
+        leaveYearCell();
+    });
     connect(text1_, &QLineEdit::textChanged, this, [this] { searchChanged(text1_); });
     connect(text2_, &QLineEdit::textChanged, this, [this] { searchChanged(text2_); });
     for (QWidget* w : {static_cast<QWidget*>(grid1_), static_cast<QWidget*>(grid2_),

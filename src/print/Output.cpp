@@ -154,6 +154,14 @@ int runPreview(const Report& report, const RowSource& rows, int pageCount, QPrin
     QPrintPreviewDialog dlg(&printer, parent);
     dlg.setWindowTitle(QStringLiteral("Vista previa: %1").arg(report.name()));
     QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg, [&](QPrinter* p) {
+        // The pages being laid out are not painted on the screen before they
+        // are complete (the progress display lets the windows repaint).
+        struct Frozen {
+            QWidget& w;
+            const bool was;
+            explicit Frozen(QWidget& w) : w(w), was(w.updatesEnabled()) { w.setUpdatesEnabled(false); }
+            ~Frozen() { w.setUpdatesEnabled(was); }
+        } frozen(dlg);
         usePage(*p, *report.layout());
         // The pages shown are recorded by the preview's own engine; the
         // preview's print button sends them to the printer as any print

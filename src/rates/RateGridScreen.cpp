@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include "RateReport.h"
+#include "shell/Keyboard.h"
 #include "shell/Look.h"
 #include "shell/Desktop.h"
 
@@ -266,6 +267,8 @@ void RateGridScreen::buildUi() {
     }
     top->addLayout(buttons);
     top->addLayout(imports);
+    // The earlier year's UFV stands above the buttons made before it.
+    shell::tabInReadingOrder(this);
 
     adjustSize();
     shell::centerOver(this, ctx_.mainWindow);
@@ -426,7 +429,7 @@ void registerScreens(shell::ScreenRegistry& registry) {
                 w->close();
                 return;
             }
-            w->show();
+            shell::showScreen(w, ctx.mainWindow);
         };
     };
     registry.add(QStringLiteral("cn_tc"), opener(Series::ExchangeRate));

@@ -4,6 +4,9 @@
 // that ends within half a second; past that a window-modal dialog gives the
 // step ("Preparando datos…", "Página n") with a count and a "Cancelar"
 // button. While the work goes on, the program's windows keep repainting.
+// The dialog belongs to the screen doing the work (never to a preview or
+// printer dialog that may close under it) and is held through a guarded
+// pointer, so that whatever deletes it first, it is deleted once.
 
 #include "ReportRules.h"
 #include "print/Rows.h"
@@ -38,12 +41,18 @@ public:
 
     static QString preparingText() { return QStringLiteral("Preparando datos…"); }
 
+    // How long the work goes before the display shows, and how often it
+    // repaints the windows (milliseconds). Tests set both to 0 so that
+    // small work shows its display too.
+    static void setDelays(int showAfterMs, int paintEveryMs);
+
 private:
     void keepPainting(bool force);
+    void place();
 
     QPointer<QWidget> parent_;
     QString title_;
-    QProgressDialog* dialog_ = nullptr;
+    QPointer<QProgressDialog> dialog_;
     QElapsedTimer clock_, painted_;
     bool cancelled_ = false;
 };

@@ -973,7 +973,7 @@ template <class Screen, class... Args>
 shell::ScreenFactory factory(Args... args) {
     return [=](shell::ScreenContext& ctx) {
         auto* screen = new Screen(ctx, args...);
-        if (screen->start()) screen->show();
+        if (screen->start()) shell::showScreen(screen, ctx.mainWindow);
         else delete screen;
     };
 }

@@ -672,7 +672,7 @@ void registerScreens(shell::ScreenRegistry& registry) {
     for (const ScreenSpec& setup : specs()) {
         registry.add(setup.screen, [&setup](shell::ScreenContext& ctx) {
             auto* screen = new ReportScreen(ctx, setup);
-            if (screen->start()) screen->show();
+            if (screen->start()) shell::showScreen(screen, ctx.mainWindow);
             else delete screen;
         });
     }

@@ -1,4 +1,5 @@
 #include "Login.h"
+#include "Startup.h"
 #include "shell/FieldBoxes.h"
 
 #include "data/Rates.h"
@@ -412,6 +413,9 @@ void LoginScreen::accept() {
         storeTc = tc;
     login::storeDayValues(*cnTc_, *cnUfv_, a.date, storeTc, ufvEdited_ ? ufv : Decimal(), s.msg());
     s.fecha_ = a.date;
+    // What an ended run of this or another workstation left goes now that
+    // its program is surely gone.
+    removeProgramLeftovers(s.folder);
     finish();
     menu_.release();
 }

@@ -6,6 +6,7 @@
 #include <QString>
 
 class QLabel;
+class QPalette;
 class QWidget;
 
 namespace shell {
@@ -37,5 +38,22 @@ QLabel* centredHeaderBand(QWidget* parent, const QString& text, int height);
 // "LBL_TIT_FORM": its text at an indent of 12 from the left, bold white
 // 12 pt on the session's frame colour `background`, at least 34 high.
 QLabel* formTitleBand(QWidget* parent, const QColor& background);
+
+// A box that cannot be used never passes for an empty one waiting for
+// input: disabled boxes (text boxes, lists, tables) are shaded grey, and
+// what they show stays readable in dark grey.
+inline QColor disabledBoxGround() { return QColor(0xd4, 0xd4, 0xd4); }
+inline QColor disabledBoxText() { return QColor(0x55, 0x55, 0x55); }
+// `p` with the disabled look of boxes.
+QPalette withDisabledBoxes(QPalette p);
+// Gives the whole application that look (its palette).
+void showDisabledBoxes();
+// The same look as a style-sheet rule, for screens whose own style sheet
+// shades boxes.
+QString disabledBoxesSheet();
+
+// While `w` is disabled its tooltip says `why` (a tooltip shows on a
+// disabled control too); enabled, it has none.
+void explainWhileDisabled(QWidget* w, const QString& why);
 
 }  // namespace shell

@@ -2,6 +2,7 @@
 
 #include "data/Table.h"
 
+#include <QApplication>
 #include <QIcon>
 #include <exception>
 
@@ -206,7 +207,10 @@ void MainMenu::openScreen(const ScreenRegistry& registry, const QString& screen)
     QString error;
     try {
         registry.open(screen, ctx_);
-        return;
+        // A screen that took the menu must be on the screen: otherwise
+        // nothing could give the menu back.
+        if (!locked() || anyScreenShown()) return;
+        error = screenNotOpenedText();
     } catch (const data::TableError& e) {
         error = e.message();
     } catch (const std::exception& e) {
@@ -214,6 +218,12 @@ void MainMenu::openScreen(const ScreenRegistry& registry, const QString& screen)
     }
     if (ctx_.menuLock && screen != QLatin1String("cn_acerc")) ctx_.menuLock->output();
     if (ctx_.session.messenger) ctx_.session.msg().show(error, QStringLiteral("Error"), Icon::Stop);
+}
+
+bool MainMenu::anyScreenShown() const {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != ctx_.mainWindow && w->isVisible() && !w->isMinimized()) return true;
+    return false;
 }
 
 void MainMenu::refresh(BarState& b) {

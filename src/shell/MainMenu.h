@@ -51,6 +51,8 @@ public:
              QObject* parent = nullptr);
     ~MainMenu() override;
 
+    // Whether a window other than the main window is on the screen.
+    bool anyScreenShown() const;
     // INPUT_ / OUTPUT_: the exit pad and the whole fixed-asset popup.
     void input() override;
     void output() override;

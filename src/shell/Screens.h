@@ -12,8 +12,13 @@
 // screen modeless, parented to ctx.mainWindow; the screen takes
 // ctx.menuLock through a MenuHold when it starts and gives it back on each
 // way out, and states what a close from outside does (ClosePolicy).
-// ScreenRegistry::open makes every window the factory opened owned by the
-// main window (shell::ownWindow): a dialog window above it, no minimise.
+// A factory shows its screen through showScreen(), which makes it owned by
+// the main window (shell::ownWindow: a dialog window above it, no minimise)
+// before it is first shown; what a screen does at opening beyond building
+// itself runs through whenShown(), once the screen is on the screen.
+// ScreenRegistry::open makes any other window the factory opened, and not
+// yet shown, owned the same way; a window already shown is never re-parented
+// (that would hide and re-create it while the window manager maps it).
 
 #include "shell/Desktop.h"
 #include "shell/Session.h"
@@ -114,6 +119,20 @@ struct ScreenContext {
 
 using ScreenFactory = std::function<void(ScreenContext&)>;
 
+// Shows the screen made by a factory: owned by `mainWindow` first, then
+// shown, then raised and activated.
+void showScreen(QWidget* screen, QWidget* mainWindow);
+
+// Runs `work` from the event loop once `screen`'s window is exposed (mapped
+// by the window manager and painted once), so that the screen is in sight
+// before its opening work starts. Nothing runs when the screen is gone
+// first. A window system that never tells the exposure gets the work after
+// a short wait all the same.
+void whenShown(QWidget* screen, std::function<void()> work);
+
+// The text told when a screen could not be opened.
+QString screenNotOpenedText();
+
 // A factory for a screen class with `bool start()`: the screen is made,
 // started, and shown; a screen that refuses to start is deleted again.
 template <typename Make>
@@ -121,8 +140,7 @@ ScreenFactory startingScreen(Make make) {
     return [make](ScreenContext& ctx) {
         auto* screen = make(ctx);
         if (screen->start()) {
-            ownWindow(screen, ctx.mainWindow);   // before it is first shown
-            screen->show();
+            showScreen(screen, ctx.mainWindow);
         } else {
             delete screen;
         }
@@ -134,6 +152,8 @@ public:
     static ScreenRegistry& instance();
     void add(const QString& screen, ScreenFactory factory);
     bool has(const QString& screen) const;
+    // The names registered, in letter order (lower case).
+    QStringList names() const;
     // Opens the screen; false when none is registered under that name.
     bool open(const QString& screen, ScreenContext& ctx) const;
 

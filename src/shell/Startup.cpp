@@ -1,4 +1,6 @@
 #include "Startup.h"
+#include "Keyboard.h"
+#include "Look.h"
 #include "data/Transaction.h"
 
 #include "data/Table.h"
@@ -20,6 +22,7 @@
 #include <QScreen>
 #include <cerrno>
 #include <exception>
+#include <optional>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -81,6 +84,17 @@ data::Record yearRow(const QString& folder) {
 
 int swCfijoFor(const data::Value& nuloCfijo) { return nuloCfijo.toInt() == 1 ? 0 : 1; }
 
+QStringList removeProgramLeftovers(const QString& folder) {
+    QStringList removed;
+    try {
+        removed = data::removeLeftovers(folder);
+    } catch (const data::TableError&) {
+        // A folder that cannot be read is told by the steps that need it.
+    }
+    removed << data::removeLeftoverWorkFolders();
+    return removed;
+}
+
 void requireWritableFolder(const QString& folder) {
     // A file made and removed again: the one sure test (rights, groups,
     // access lists and read-only disks all have their say).
@@ -118,6 +132,8 @@ std::unique_ptr<Session> startSession(const QString& folder, Messenger& messenge
     // Writes across several tables that a crash interrupted are undone (or
     // finished) before anything reads them.
     recoverAtOpening(folder, messenger);
+    // What ended runs left (work tables, private folders) goes.
+    removeProgramLeftovers(folder);
     // Report-header values, written from scratch. A folder where they cannot
     // be written is told; the values are kept in memory for this run.
     const MemoryValues written = diarioValues(yearRow(folder));
@@ -236,6 +252,8 @@ int runVolminar(const RunOptions& options) {
 
     RightButtonEnter rightButton;
     UpperCaseTyping capitals;
+    EnterPressesButton enterOnButtons;
+    showDisabledBoxes();
 
     MainWindow window(s.picture(QStringLiteral("FONDO_16_08_2021.JPG")));
     const QString icon = s.picture(QStringLiteral("ICONO.ICO"));
@@ -280,9 +298,12 @@ int runVolminar(const RunOptions& options) {
         return 1;
     }
 
+    // What `started` is handed lives as long as the run: it may keep it for
+    // steps taken from the event loop.
+    std::optional<RunningProgram> run;
     if (options.started && menu) {
-        RunningProgram run{s, window, *menu, ctx};
-        options.started(run);
+        run.emplace(RunningProgram{s, window, *menu, ctx});
+        options.started(*run);
     }
     if (!ended) loop.exec();
 

@@ -41,6 +41,12 @@ data::Record yearRow(const QString& folder);
 // SW_CFIJO for a NULO_CFIJO value: 0 when it is 1, otherwise 1.
 int swCfijoFor(const data::Value& nuloCfijo);
 
+// Removes the program's own work files that an ended run left: temporary
+// tables of the year folder (report work tables, unit lists) and private
+// work folders of ended processes. Whatever a running program holds, here or
+// on another workstation, is kept. Returns the names removed.
+QStringList removeProgramLeftovers(const QString& folder);
+
 // Refuses (data::TableError) a year folder the running user cannot write
 // in: the message names the folder and says what to do. The program writes
 // at every start (DIARIO, CN_CODIG) and with every operation, so it does
@@ -52,7 +58,8 @@ void requireWritableFolder(const QString& folder);
 // once what was undone or finished; the program's own leftovers go.
 void recoverAtOpening(const QString& folder, Messenger& messenger);
 
-// Steps of start-up up to the main window: DIARIO written and loaded, the
+// Steps of start-up up to the main window: the recovery, the program's
+// leftover work files removed, DIARIO written and loaded, the
 // global values from EMPRESAS and CN_CODIG, SW_CFIJO rewritten under the
 // lock loop. Throws data::TableError when a table is missing.
 std::unique_ptr<Session> startSession(const QString& folder, Messenger& messenger);

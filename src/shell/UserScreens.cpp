@@ -549,13 +549,13 @@ AboutBox::AboutBox(const Session& s, QWidget* parent)
 
 void registerScreens(ScreenRegistry& registry) {
     registry.add(QStringLiteral("cn_llave"), [](ScreenContext& ctx) {
-        (new NewUserScreen(ctx, ctx.mainWindow))->show();
+        showScreen(new NewUserScreen(ctx, ctx.mainWindow), ctx.mainWindow);
     });
     registry.add(QStringLiteral("af_usuar"), [](ScreenContext& ctx) {
-        (new RightsEditor(ctx, ctx.mainWindow))->show();
+        showScreen(new RightsEditor(ctx, ctx.mainWindow), ctx.mainWindow);
     });
     registry.add(QStringLiteral("cn_acerc"), [](ScreenContext& ctx) {
-        (new AboutBox(ctx.session, ctx.mainWindow))->show();
+        showScreen(new AboutBox(ctx.session, ctx.mainWindow), ctx.mainWindow);
     });
 }
 

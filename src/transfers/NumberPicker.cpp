@@ -60,7 +60,7 @@ bool NumberPicker::eventFilter(QObject* watched, QEvent* event) {
     if (watched == grid_ && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            choose(grid_->currentRow(), grid_->currentColumn());
+            choose(grid_->currentRow(), 0);   // from any cell of the row
             return true;
         }
     }

@@ -1,8 +1,9 @@
 #pragma once
 // af_bno_trans, "BUSCAR NÚMERO DE TRANSFERENCIA": the recorded transfers of
 // the caller's list (one row per year and number, all units), ordered by
-// number. A double-click or Enter on a number cell returns that number as
-// text without blanks; "Salir" returns "*". No close box, no search box.
+// number. A double-click on a number cell, or Enter on any cell of a row,
+// returns that number as text without blanks; "Salir" returns "*". No
+// close box, no search box.
 
 #include "TransferRules.h"
 #include "dialogs/Frame.h"

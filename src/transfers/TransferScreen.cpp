@@ -162,7 +162,7 @@ void TransferScreen::build() {
 
     // Number, date, unit and authoriser.
     auto* head = new QGroupBox(QStringLiteral("Datos  transfer."), this);
-    head->setStyleSheet(QStringLiteral("QGroupBox { font-weight: bold; color: #1f3f73; }"));
+    head->setStyleSheet(QStringLiteral("QGroupBox { font-weight: bold; color: #1f3f73; }") + shell::disabledBoxesSheet());
     auto* hg = new QGridLayout(head);
     unitBox_ = new QComboBox(this);
     unitBox_->setObjectName(ctl::kUnit);

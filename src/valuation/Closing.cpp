@@ -749,7 +749,9 @@ ClosingOutcome MonthClosing::Impl::run() {
         std::vector<char> changed(static_cast<size_t>(itemm->recordLength()));
         const Value closed(kClosed);
         Value v;
+        size_t n = 0;
         for (int recno : monthRecnos) {
+            tick(++n);
             if (itemm->isDeleted(recno)) continue;
             itemm->readStored(recno, changed.data());
             itemm->readField(changed.data(), proc, v);

@@ -16,16 +16,17 @@ void registerScreens(shell::ScreenRegistry& registry) {
             w->close();
             return;
         }
-        w->show();
+        shell::showScreen(w, ctx.mainWindow);
     });
     registry.add(QStringLiteral("af_cierr"), [](shell::ScreenContext& ctx) {
         auto* w = new ClosingScreen(ctx, ctx.mainWindow);
-        w->show();
-        w->start();
+        shell::showScreen(w, ctx.mainWindow);
+        // The month and its states are read once the screen is in sight.
+        shell::whenShown(w, [w] { w->start(); });
     });
     registry.add(QStringLiteral("af_inic"), [](shell::ScreenContext& ctx) {
         auto* w = new OpeningScreen(ctx, ctx.mainWindow);
-        w->show();
+        shell::showScreen(w, ctx.mainWindow);
     });
 }
 

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <deque>
+#include <functional>
 
 using namespace assets;
 using namespace assets::test;
@@ -134,21 +135,23 @@ TEST_F(BajasTest, UnitChoiceAndSteppingInCodeOrder) {
     EXPECT_FALSE(screen->barcodePath().isEmpty());
 
     struct Step {
-        void (BajasScreen::*press)();
+        std::function<void(BajasScreen&)> press;
         const char* code;
         std::vector<bool> buttons;
     };
+    const auto next = [](BajasScreen& b) { b.next(); };
+    const auto previous = [](BajasScreen& b) { b.previous(); };
     const Step steps[] = {
-        {&BajasScreen::next, "B2", {true, true, true, true}},
-        {&BajasScreen::next, "C3", {true, true, true, true}},
-        {&BajasScreen::next, "C3", {true, true, false, false}},
-        {&BajasScreen::first, "A1", {false, false, true, true}},
-        {&BajasScreen::previous, "A1", {false, false, true, true}},
-        {&BajasScreen::last, "C3", {true, true, false, false}},
-        {&BajasScreen::previous, "B2", {true, true, true, true}},
+        {next, "B2", {true, true, true, true}},
+        {next, "C3", {true, true, true, true}},
+        {next, "C3", {true, true, false, false}},
+        {[](BajasScreen& b) { b.first(); }, "A1", {false, false, true, true}},
+        {previous, "A1", {false, false, true, true}},
+        {[](BajasScreen& b) { b.last(); }, "C3", {true, true, false, false}},
+        {previous, "B2", {true, true, true, true}},
     };
     for (const Step& s : steps) {
-        (screen->*s.press)();
+        s.press(*screen);
         EXPECT_EQ(code(), QString::fromLatin1(s.code));
         EXPECT_EQ(stepping(), s.buttons) << s.code;
     }
@@ -263,8 +266,8 @@ TEST_F(BajasTest, RefusalsOfTheAction) {
     EXPECT_TRUE(enabled("Cmd_Del"));
     // No correlative shown: the step is refused and the buttons stay as
     // they were; the unit combo lets the user choose another unit.
-    for (auto step : {&BajasScreen::next, &BajasScreen::previous}) {
-        (screen->*step)();
+    for (const auto& step : std::vector<std::function<void()>>{[this] { screen->next(); }, [this] { screen->previous(); }}) {
+        step();
         EXPECT_EQ(desk.msg.entries.back().text, QStringLiteral("\n No existe ningún activo seleccionado \n"));
         for (const char* b : {"cmd_go", "Cmd_Del", "cmd_acta", "Cmd_exit", "CMD_Zoom", "cmbunidad"})
             EXPECT_TRUE(enabled(b)) << b;
@@ -323,6 +326,9 @@ TEST_F(BajasTest, AssetGoneMeanwhileAndClosedYear) {
     screen->dispose();
     EXPECT_EQ(desk.msg.entries.back().text, QStringLiteral(" No existe ningún activo seleccionado "));
     EXPECT_TRUE(additionDates.empty()) << "the dialog is not opened";
+    EXPECT_EQ(code(), QStringLiteral("B2")) << "the gone asset leaves the screen";
+    screen->previous();
+    EXPECT_EQ(code(), QStringLiteral("B2")) << "and the unit's list with it";
 
     {
         auto ctrlm = year.open(kCtrlm);
@@ -332,6 +338,25 @@ TEST_F(BajasTest, AssetGoneMeanwhileAndClosedYear) {
     screen->dispose();
     EXPECT_EQ(desk.msg.lastShown(), QStringLiteral("!!!ERROR Todos los meses fueron ya cerrados"));
     EXPECT_TRUE(year.rows("AF_BAJAS").empty());
+}
+
+TEST_F(BajasTest, AssetDisposedOfElsewhereDuringTheDialogLeavesTheScreen) {
+    open();
+    chooseUnit(0);
+    screen->next();   // B2
+    // Another workstation disposes of B2 while the dialog is open.
+    screen->setDisposalAsker([this](const QDate&) -> std::optional<DisposalChoice> {
+        auto items = year.open(kItems);
+        for (int rec : items->scan())
+            if (items->read(rec).str("CNO_CODIGO") == QLatin1String("B2")) items->markDeleted(rec);
+        return robo();
+    });
+    desk.msg.answers = {true, true};
+    screen->dispose();
+    EXPECT_TRUE(year.rows("AF_BAJAS").empty());
+    EXPECT_NE(code(), QStringLiteral("B2"));
+    EXPECT_FALSE(code().trimmed().isEmpty());
+    EXPECT_FALSE(enabled("Cmd_BrespoA")) << "the authoriser is picked again for the next disposal only";
 }
 
 TEST_F(BajasTest, TheUnitsOnlyAssetLeavesTheFieldsCleared) {

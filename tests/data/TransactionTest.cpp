@@ -8,13 +8,16 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utime.h>
 
 using namespace data;
 using testsupport::TempFolder;
@@ -264,6 +267,43 @@ TEST(TableFiles, LeftoversOfAnEndedRunAreRemovedButNotTablesInUse) {
     EXPECT_FALSE(QFile::exists(dir.file("_ZZZ9999.CDX")));
     EXPECT_TRUE(Table::exists(dir.path(), live.name()));
     EXPECT_TRUE(Table::exists(dir.path(), "AF_KEEP"));
+}
+
+TEST(TableFiles, WorkFoldersOfEndedProcessesAreRemovedAndOthersKept) {
+    TempFolder dir;
+    const pid_t ended = ::fork();
+    if (ended == 0) ::_exit(0);
+    ::waitpid(ended, nullptr, 0);
+    const QDir d(dir.path());
+    auto make = [&](const QString& name, bool withFile) {
+        d.mkdir(name);
+        if (withFile) QFile(d.filePath(name + "/cb00001.bmp")).open(QIODevice::WriteOnly);
+    };
+    const QString gone = QString("volminar-cb-%1-Ab12Cd").arg(ended);
+    const QString mine = QString("volminar-cb-%1-Xy34Zw").arg(::getpid());
+    const QString parent = QString("volminar-cb-%1-Pq56Rs").arg(::getppid());  // a running process
+    make(gone, true);
+    make(mine, true);
+    make(parent, false);
+    make("volminar-cb-OldOne", false);   // older form, empty and a day old
+    make("volminar-cb-OldTwo", true);    // older form, not empty
+    make("volminar-cb-NewOne", false);   // older form, empty but recent
+    make("otro-cb-1-Ab12Cd", false);     // not the program's
+    const time_t old = QDateTime::currentDateTime().addDays(-2).toSecsSinceEpoch();
+    for (const char* n : {"volminar-cb-OldOne", "volminar-cb-OldTwo"}) {
+        const struct utimbuf t {old, old};
+        ASSERT_EQ(::utime(QFile::encodeName(d.filePath(n)).constData(), &t), 0);
+    }
+    QStringList removed = removeLeftoverWorkFolders(dir.path());
+    removed.sort();
+    EXPECT_EQ(removed, (QStringList{gone, "volminar-cb-OldOne"}));
+    EXPECT_TRUE(d.exists(mine));
+    EXPECT_TRUE(d.exists(parent));
+    EXPECT_TRUE(d.exists("volminar-cb-OldTwo"));
+    EXPECT_TRUE(d.exists("volminar-cb-NewOne"));
+    EXPECT_TRUE(d.exists("otro-cb-1-Ab12Cd"));
+    // This process's own folders are named so that a later start can tell.
+    EXPECT_TRUE(QFileInfo(workFolderTemplate("cb")).fileName().startsWith(QString("volminar-cb-%1-").arg(::getpid())));
 }
 
 // A file-size limit at the write-back (as a full disk would): every table

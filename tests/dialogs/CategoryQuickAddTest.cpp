@@ -346,31 +346,34 @@ TEST_F(CategoryAdd, ChartPickerListsTheGroupAndSearches) {
     }
 }
 
-TEST_F(CategoryAdd, ChartPickerChoosesOnTheCodeColumn) {
+TEST_F(CategoryAdd, ChartPickerChoosesByDoubleClickOnTheCodeAndByEnter) {
     AccountPicker p(session, "5");
     p.show();
     EXPECT_EQ(p.windowTitle(), QString(43, ' ') + "P L A N   D E  C U E N T AS ");
     // Detail accounts in blue, summary accounts in black.
     EXPECT_NE(p.grid()->item(1, 0)->foreground().color(), p.grid()->item(0, 0)->foreground().color());
     doubleClickCell(p.grid(), 1, 1);
+    EXPECT_TRUE(p.isVisible()) << "a double-click on a name chose";
     pressEnter(p.nameBox());
     EXPECT_EQ(p.grid()->currentColumn(), 1);
-    pressEnter(p.grid());
-    EXPECT_TRUE(p.isVisible());
     pressEnter(p.codeBox());
     EXPECT_EQ(p.grid()->currentColumn(), 0);
     doubleClickCell(p.grid(), 1, 0);
     EXPECT_FALSE(p.isVisible());
     EXPECT_EQ(p.result(), QStringLiteral("5.1.01"));
 
-    // Enter on the code column chooses too.
-    AccountPicker q(session, "5");
-    q.show();
-    QTest::keyClicks(q.codeBox(), "5.1.02");
-    pressEnter(q.codeBox());
-    pressEnter(q.grid());
-    EXPECT_FALSE(q.isVisible());
-    EXPECT_EQ(q.result(), QStringLiteral("5.1.02"));
+    // Enter chooses the current row, from the code column and from the name
+    // column that Enter in the name box leads to.
+    for (bool byName : {false, true}) {
+        AccountPicker q(session, "5");
+        q.show();
+        QTest::keyClicks(q.codeBox(), "5.1.02");
+        pressEnter(byName ? q.nameBox() : q.codeBox());
+        EXPECT_EQ(q.grid()->currentColumn(), byName ? 1 : 0);
+        pressEnter(q.grid());
+        EXPECT_FALSE(q.isVisible()) << byName;
+        EXPECT_EQ(q.result(), QStringLiteral("5.1.02")) << byName;
+    }
 
     // Salir, by name: "*".
     QTimer::singleShot(0, [] {

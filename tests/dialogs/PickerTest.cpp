@@ -108,7 +108,7 @@ TEST_F(Pickers, PersonListShowsTheWholePosition) {
     EXPECT_LE(total, g->viewport()->width()) << "no column runs past the list's edge";
 }
 
-TEST_F(Pickers, OnlyTheCodeColumnChooses) {
+TEST_F(Pickers, ADoubleClickChoosesOnTheCodeAndEnterOnAnyCellOfTheRow) {
     // A double-click on a name cell does nothing; on the code cell it chooses.
     {
         Picker p(session, dialogs::cityPicker(1));
@@ -121,21 +121,30 @@ TEST_F(Pickers, OnlyTheCodeColumnChooses) {
         EXPECT_EQ(p.result(), QStringLiteral("15"));
         EXPECT_EQ(session.cod_cta_, QStringLiteral("15"));
     }
-    // Enter in the search box goes to the name column; a second Enter
-    // chooses nothing; on the code column Enter chooses.
+    // The keyboard alone: a search, Enter into the list (its name column),
+    // Enter again chooses the row found; on a row moved to with the arrows,
+    // from the code column as well.
     {
         Picker p(session, dialogs::cityPicker(1));
         p.show();
         QTest::keyClicks(p.searchBox(), QStringLiteral("sucre"));
         pressEnter(p.searchBox());
         EXPECT_EQ(p.grid()->currentColumn(), 1);
-        pressEnter(p.grid());
-        EXPECT_TRUE(p.isVisible());
-        QTest::keyClick(p.grid(), Qt::Key_Left);
-        EXPECT_EQ(p.grid()->currentColumn(), 0);
+        EXPECT_TRUE(p.isVisible()) << "the Enter of the search box chose";
         pressEnter(p.grid());
         EXPECT_FALSE(p.isVisible());
         EXPECT_EQ(p.result(), QStringLiteral("15"));
+    }
+    {
+        Picker p(session, dialogs::cityPicker(1));
+        p.show();
+        pressEnter(p.searchBox());
+        QTest::keyClick(p.grid(), Qt::Key_Down);
+        QTest::keyClick(p.grid(), Qt::Key_Left);
+        ASSERT_EQ(p.grid()->currentRow(), 1);
+        pressEnter(p.grid());
+        EXPECT_FALSE(p.isVisible());
+        EXPECT_EQ(p.result(), p.grid()->item(1, 0)->text().trimmed());
     }
     // An empty list: Enter still moves into it, nothing can be chosen.
     {

@@ -122,6 +122,8 @@ TEST_F(ScreenTest, AddCountReadSaveAndPrint) {
     EXPECT_EQ(stored[3].num("NO_IFUBICA").toLongLong(), 1);
     EXPECT_EQ(stored[3].num("NO_IFRESPA").toLongLong(), 7);
     EXPECT_EQ(screen->state(), InventoryScreen::State::Saved);
+    EXPECT_FALSE(qobject_cast<QAbstractButton*>(screen->focusWidget()))
+        << "after the save the focus is on " << screen->focusWidget()->objectName().toStdString();
     EXPECT_EQ(text("TxtNo_IFisico"), "1");
     EXPECT_TRUE(text("TxtNom_ubica").isEmpty());
     for (const char* off : {"cmd_add", "Cmd_edit", "cmd_save", "CMD_MUESTRA", "TxtFe_IFisico", "Cmd_BDistr",

@@ -84,9 +84,17 @@ void chooseCompany(PickerScreen& p, const QString& code) {
     p.companyGrid()->setCurrentCell(r, 0);
 }
 
-void chooseYear(PickerScreen& p, const QString& year) {
+// The year chosen and started with Enter, or with a double-click on it.
+void chooseYear(PickerScreen& p, const QString& year, bool doubleClick = false) {
     const int r = rowOf(p.yearGrid(), year);
     ASSERT_GE(r, 0) << year.toStdString();
+    if (doubleClick) {
+        QTableWidget* g = p.yearGrid();
+        const QPoint at = g->visualItemRect(g->item(r, 0)).center();
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, at);
+        return;
+    }
     p.yearGrid()->setCurrentCell(r, 0);
     QTest::keyClick(p.yearGrid(), Qt::Key_Return);
 }
@@ -276,7 +284,7 @@ TEST(LauncherLoop, RunsTheChosenYearsOneAfterTheOtherFromTheRoot) {
     LauncherRun run(in);
     run.turns = {
         [&](PickerScreen& p) { chooseCompany(p, a); chooseYear(p, "2015"); },
-        [&](PickerScreen& p) { chooseCompany(p, b); chooseYear(p, "2020"); },
+        [&](PickerScreen& p) { chooseCompany(p, b); chooseYear(p, "2020", /*doubleClick=*/true); },
     };
     EXPECT_EQ(run.go(), 0);
     EXPECT_EQ(run.shown, 3);  // the third turn left by the exit button

@@ -4,6 +4,7 @@
 // (read back with pdftotext), the sheets (read back from the workbook) and
 // the screens driven through their widgets.
 #include "Fixture.h"
+#include "PreviewPrint.h"
 
 #include "print/Print.h"
 #include "reports/RegisterRules.h"
@@ -818,4 +819,80 @@ TEST_F(RegScreens, ResponsibleScreenChecksPicksAndSheet) {
     click(s, "CMD_Aceptar");
     EXPECT_EQ(msg.lastShown(), "Seleccione Responsable ");
     click(s, "CMD_Salir");
+}
+
+// Every register report prints through the real preview in each way a user
+// can, and the building report goes on to its side file.
+TEST_F(RegScreens, EveryReportPrintsFromThePreview) {
+    struct Case {
+        const char* name;
+        std::function<QWidget*()> ready;   // the screen, chosen up to its print button
+        const char* sideFile;
+    };
+    const auto range = [&](Journal journal) {
+        return [&, journal]() -> QWidget* {
+            auto* s = open<RangeReportScreen>(journal);
+            pick(s, "cmbnom_distx", "CENTRAL");
+            pick(s, "cmbnom_rubr", ">>TODOS<<");
+            return s;
+        };
+    };
+    const std::vector<Case> cases = {
+        {"altas", range(Journal::Additions), nullptr},
+        {"bajas", range(Journal::Disposals), nullptr},
+        {"edificio", [&]() -> QWidget* {
+             auto* s = open<BuildingReportScreen>();
+             pick(s, "cmbnom_mes", "Marzo");
+             pick(s, "cmbnom_distr", "CENTRAL");
+             pick(s, "cmbnom_Nucleo", "LA PAZ");
+             pick(s, "cmbnom_Ugral", "EDIFICIO CENTRAL");
+             pick(s, "cmbnom_rubro", ">>TODOS<<");
+             return s;
+         }, kDeprecFile},
+        {"oficina", [&]() -> QWidget* {
+             auto* s = open<OfficeReportScreen>();
+             pick(s, "cmbnom_Distr", "CENTRAL");
+             pick(s, "cmbnom_Nucleo", "LA PAZ");
+             pick(s, "cmbnom_Ugral", "EDIFICIO CENTRAL");
+             pick(s, "CmbNom_Ubica", "OFICINA DE CONTABILIDAD Y FINANZAS DEL PRIMER PISO ALA NORTE");
+             return s;
+         }, nullptr},
+        {"responsable", [&]() -> QWidget* {
+             auto* s = open<RespReportScreen>();
+             pick(s, "cmbnom_disty", "CENTRAL");
+             pick(s, "cmbnom_rubro", "MUEBLES Y ENSERES");
+             s->pickType("1");
+             s->pickPerson("8");
+             return s;
+         }, nullptr},
+        {"tipo", [&]() -> QWidget* {
+             auto* s = open<TypeReportScreen>();
+             pick(s, "cmbunidad", "<<TODO>>");
+             const QString cat = "1", type = "1";
+             s->search(TypeReportScreen::Category, &cat);
+             s->search(TypeReportScreen::Type, &type);
+             return s;
+         }, nullptr},
+    };
+    const QDir xls(QDir(y.root).filePath("xls"));
+    for (const Case& c : cases) {
+        for (rt::PrintWay way : {rt::PrintWay::PreviewButton, rt::PrintWay::DialogAfterPreview, rt::PrintWay::AfterLandscape}) {
+            const std::string what = std::string(c.name) + " " + rt::wayName(way);
+            if (c.sideFile) QFile::remove(xls.filePath(c.sideFile));
+            QWidget* s = c.ready();
+            msg.entries.clear();
+            {
+                rt::PreviewPrint user(way, y.tmp.file(QString("%1-%2.pdf").arg(c.name).arg(int(way))));
+                click(s, "CMD_Aceptar");
+                EXPECT_EQ(user.previews(), 1) << what;
+                EXPECT_EQ(user.printDialogs(), 1) << what;
+                EXPECT_TRUE(user.progressShown()) << what;
+                EXPECT_FALSE(user.printedText().trimmed().isEmpty()) << what;
+            }
+            EXPECT_TRUE(msg.shown().empty()) << what << ": " << msg.lastShown().toStdString();
+            if (c.sideFile) EXPECT_TRUE(xls.exists(c.sideFile)) << what;
+            click(s, "CMD_Salir");
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
 }

@@ -2,6 +2,7 @@
 // refusals of the buttons, the print, the side files, the sheet and the
 // form 605 file.
 #include "Fixture.h"
+#include "PreviewPrint.h"
 
 #include "reports/ReportScreen.h"
 #include "reports/SideFiles.h"
@@ -13,8 +14,11 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
+#include <QLabel>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSysInfo>
+#include <QTimer>
 
 #include "support/Accounts.h"
 
@@ -494,4 +498,118 @@ TEST_F(ScreenTest, AScreenThatCannotOpenGivesTheMenuBack) {
     EXPECT_EQ(lock.in, 1);
     EXPECT_EQ(lock.out, 1);
     EXPECT_FALSE(msg.shown().empty());
+}
+
+// Every report screen prints through the real preview in each way a user
+// can, and goes on to its side files; the progress display is up while the
+// preview and the printer dialog close.
+TEST_F(ScreenTest, EveryReportPrintsFromThePreviewAndGoesOnToItsSideFiles) {
+    struct Case {
+        ReportId id;
+        std::vector<std::pair<const char*, const char*>> picks;
+        std::vector<const char*> sideFiles;
+    };
+    const std::vector<Case> cases = {
+        {ReportId::Division, {{"cmbnom_distr", "CENTRAL"}, {"cmbnom_mes", "Marzo"}, {"cmbnom_Divi", ">>TODOS<<"}},
+         {kDeprecFile, kRegisterFile}},
+        {ReportId::DivisionSummary, {{"cmbnom_distr", "CENTRAL"}, {"cmbnom_mes", "Marzo"}}, {kSummaryFile}},
+        {ReportId::Category, {{"cmbnom_distr", "CENTRAL"}, {"cmbnom_rubro", ">>TODOS<<"}, {"cmbnom_mes", "Marzo"}}, {}},
+        {ReportId::CategorySummary,
+         {{"CmbNom_Finan", "TESORO GENERAL"}, {"cmbnom_distr", "CENTRAL"}, {"cmbnom_mes", "Marzo"}},
+         {kSummaryFile}},
+        {ReportId::SpendingGroup, {{"cmbnom_distr", "REGIONAL"}, {"cmbnom_mes", "Marzo"}}, {}},
+        {ReportId::Project,
+         {{"CmbNom_Finan", "TESORO GENERAL"}, {"cmbnom_distr", "CENTRAL"}, {"cmbnom_rubro", ">>TODOS<<"},
+          {"cmbnom_mes", "Marzo"}},
+         {}},
+    };
+    const QDir xls(QDir(y.root).filePath("xls"));
+    for (const Case& c : cases) {
+        for (rt::PrintWay way : {rt::PrintWay::PreviewButton, rt::PrintWay::DialogAfterPreview, rt::PrintWay::AfterLandscape}) {
+            const std::string what = screenSpec(c.id).screen.toStdString() + " " + rt::wayName(way);
+            for (const char* f : c.sideFiles) QFile::remove(xls.filePath(f));
+            const QString pdf = y.tmp.file(screenSpec(c.id).screen + QString::number(int(way)) + ".pdf");
+            QPointer<ReportScreen> s = open(c.id);
+            if (auto* all = s->findChild<QCheckBox*>("CHK_UNIDADES")) all->setChecked(true);   // "Todas las Unidades"
+            for (const auto& [list, text] : c.picks) pick(s, list, QString::fromUtf8(text));
+            msg.entries.clear();
+            {
+                rt::PreviewPrint user(way, pdf);
+                child<QPushButton>(s, screenSpec(c.id).printButton.toLatin1().constData())->click();
+                EXPECT_EQ(user.previews(), 1) << what;
+                EXPECT_EQ(user.printDialogs(), 1) << what;
+                EXPECT_TRUE(user.progressShown()) << what;
+                EXPECT_FALSE(user.printedText().trimmed().isEmpty()) << what;
+            }
+            EXPECT_TRUE(msg.shown().empty()) << what << ": " << msg.lastShown().toStdString();
+            for (const char* f : c.sideFiles) EXPECT_TRUE(xls.exists(f)) << what << " " << f;
+            QApplication::processEvents();
+            if (s) click(s, "CMD_Salir");
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+}
+
+// The progress display first shown while a preview or printer dialog is in
+// front belongs to the screen: the dialog closing and going changes nothing,
+// and the display is deleted once, with the work.
+namespace {
+
+// A shown screen, and a progress display that shows for any work.
+class WorkProgressTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        rt::app();
+        shown = std::make_unique<QWidget>();
+        shown->show();
+        WorkProgress::setDelays(0, 0);
+    }
+    void TearDown() override {
+        WorkProgress::setDelays(500, 50);
+        shown.reset();
+    }
+    std::unique_ptr<QWidget> shown;
+    QWidget& screen() { return *shown; }
+};
+
+}  // namespace
+
+TEST_F(WorkProgressTest, ADialogClosingUnderTheDisplayLeavesItToTheScreen) {
+    {
+        WorkProgress progress(&screen(), "REPORTE");
+        auto* preview = new QDialog(&screen());
+        QTimer::singleShot(0, preview, [&] {
+            EXPECT_TRUE(progress.step("Página 1 de 2", 1, 2, false));
+            preview->reject();
+        });
+        preview->exec();
+        delete preview;   // as the preview goes when its print ends
+        auto* shown = screen().findChild<QProgressDialog*>("progreso");
+        ASSERT_TRUE(shown);
+        EXPECT_TRUE(progress.step("Página 2 de 2", 2, 2, false));
+        progress.finish();
+        EXPECT_FALSE(shown->isVisible());
+    }
+    EXPECT_FALSE(screen().findChild<QProgressDialog*>("progreso"));
+}
+
+// A second line of text (the count) makes the display grow: its button stays
+// whole inside it.
+TEST_F(WorkProgressTest, TheCancelButtonStaysWholeWhenTheTextGrows) {
+    WorkProgress progress(&screen(), "REPORTE");
+    {
+        progress.step("Página 1", 1, 0, false);
+        auto* shown = screen().findChild<QProgressDialog*>("progreso");
+        ASSERT_TRUE(shown);
+        progress.step(WorkProgress::preparingText(), 10, 125);
+        progress.step(WorkProgress::preparingText() + "\nGenerando el libro…", 20, 125);
+        auto* cancel = shown->findChild<QPushButton*>();
+        ASSERT_TRUE(cancel);
+        const QRect button(cancel->mapTo(shown, QPoint(0, 0)), cancel->size());
+        EXPECT_TRUE(shown->rect().contains(button)) << button.bottom() << " of " << shown->height();
+        auto* label = shown->findChild<QLabel*>();
+        ASSERT_TRUE(label);
+        EXPECT_GE(label->height(), label->sizeHint().height());
+        EXPECT_LE(label->geometry().bottom(), button.top());
+    }
 }

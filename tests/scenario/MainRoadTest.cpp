@@ -25,6 +25,7 @@
 #include "launcher/Register.h"
 #include "reports/ReportScreen.h"
 #include "shell/Desktop.h"
+#include "shell/Keyboard.h"
 #include "shell/Login.h"
 #include "shell/MainMenu.h"
 #include "shell/Messages.h"
@@ -41,6 +42,7 @@
 #include "valuation/RunScreen.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QImage>
@@ -205,31 +207,34 @@ protected:
     // addition of `code` must be reported as stored.
     void describeAndSave(Hands& h, Workstation& w, const QString& description, const char* code,
                          const QString& told = QStringLiteral("ACTIVO FIJO  DADO DE ALTA")) {
-        h.type(QStringLiteral("txtDescrip"), description);
-        h.tab();
+        h.typeAt(QStringLiteral("txtDescrip"), description);
         w.msg.answers = {false};
         w.msg.entries.clear();
-        h.click(QStringLiteral("cmd_save"));
+        h.pressAt(QStringLiteral("cmd_save"));
         EXPECT_EQ(w.msg.shown(), std::vector<QString>{told}) << "the save of " << code;
+        EXPECT_FALSE(qobject_cast<QAbstractButton*>(QApplication::focusWidget()))
+            << "after the save of " << code << " the focus is on the button " << h.focusName().toStdString();
     }
     // A new asset type through the quick-add dialog beside the type.
     void quickAddType(Hands& h, const QString& name) {
         {
             WhenModal typeAdd([name](QWidget* dlg) {
+                testsupport::showActive(dlg);
                 Hands q(dlg);
-                q.type(QStringLiteral("txtnom_CCAMPO"), name);
-                q.click(QStringLiteral("cmd_ok"));
+                EXPECT_EQ(q.focusName(), QStringLiteral("txtnom_CCAMPO"));
+                q.typeHere(name);
+                q.pressAt(QStringLiteral("cmd_ok"));
             });
-            h.click(QStringLiteral("Cmd_Asrubro"));
+            h.pressAt(QStringLiteral("Cmd_Asrubro"));
         }
         EXPECT_EQ(h.text(QStringLiteral("TxtNom_srubro")), name);
     }
     // A category and its type through their pickers.
     void pickCategory(Hands& h, FormScript& d, const char* category, const char* type) {
         d.picks[Catalog::Rubro] = {QString::fromLatin1(category)};
-        h.click(QStringLiteral("Cmd_Brubro"));
+        h.pressAt(QStringLiteral("Cmd_Brubro"));
         d.picks[Catalog::Srubro] = {QString::fromLatin1(type)};
-        h.click(QStringLiteral("Cmd_Bsrubro"));
+        h.pressAt(QStringLiteral("Cmd_Bsrubro"));
     }
     // The place and people of an asset through the pickers, in screen order.
     void pickPlaceAndPeople(Hands& h, FormScript& d, const char* office = "1") {
@@ -242,7 +247,7 @@ protected:
         d.picks[Catalog::RespoA] = {QStringLiteral("2")};
         for (const char* b : {"Cmd_BNucleo", "Cmd_BUgral", "Cmd_Bubica", "Cmd_BDivi", "Cmd_BFinan", "Cmd_Brespo",
                               "Cmd_BrespoA"})
-            h.click(QString::fromLatin1(b));
+            h.pressAt(QString::fromLatin1(b));
     }
     // Goes to an asset of the shown unit through the go-to panel.
     void goTo(Hands& h, const QString& code) {
@@ -323,6 +328,8 @@ TEST_F(MainRoad, FromANewCompanyToItsSecondYear) {
     // As in the running program: what is typed into the boxes comes out in
     // capitals, whatever the keyboard's Caps Lock.
     shell::UpperCaseTyping capitals;
+    // Enter presses the button that has the focus.
+    shell::EnterPressesButton enterOnButtons;
     const QString longName = QStringLiteral("MARIA DE LOS ANGELES QUISPES MAMANI DE LA TORRE Y SANTA CRUZ");
     ASSERT_EQ(longName.size(), 60);
 
@@ -396,7 +403,8 @@ TEST_F(MainRoad, FromANewCompanyToItsSecondYear) {
                 caption = p.window.windowTitle();
                 auto* login = p.window.findChild<shell::LoginScreen*>();
                 ASSERT_NE(login, nullptr);
-                QTimer::singleShot(0, login, [&, login] {
+                // The running program outlives this call; the holder of its parts does not.
+                QTimer::singleShot(0, login, [&, login, run = p] {
                     testsupport::showActive(login->window());
                     Hands h(login);
                     h.type(QStringLiteral("fecha"), QString::fromLatin1(st.date));
@@ -407,9 +415,9 @@ TEST_F(MainRoad, FromANewCompanyToItsSecondYear) {
                     h.type(QStringLiteral("usuario"), QStringLiteral("ADMIN"));
                     h.type(QStringLiteral("clave"), QStringLiteral("X1"));
                     h.click(QStringLiteral("ingresar"));
-                    loggedIn = !p.menu.locked();
-                    EXPECT_EQ(p.session.fecha_, QDate::fromString(QString::fromLatin1(st.date), QStringLiteral("ddMMyyyy")));
-                    p.context.quit();
+                    loggedIn = !run.menu.locked();
+                    EXPECT_EQ(run.session.fecha_, QDate::fromString(QString::fromLatin1(st.date), QStringLiteral("ddMMyyyy")));
+                    run.context.quit();
                 });
             };
             EXPECT_EQ(shell::runVolminar(o), 0);
@@ -455,6 +463,10 @@ TEST_F(MainRoad, FromANewCompanyToItsSecondYear) {
     step("2 catalogs: a unit, a city, a building, offices, persons (one of 60 characters), a division, a project, "
          "a category; the person's position edited alone keeps the name whole",
          [&] {
+        // Each catalog entered from the keyboard alone: Tab to "Adicionar",
+        // Enter, the boxes with Tab between them, Enter in the last box; after
+        // each save the focus is back in the list, where no keystroke presses
+        // a button.
         auto flat = [&](const catalogs::FlatCatalog& c, const std::vector<std::pair<QString, QString>>& entries) {
             auto* s = new catalogs::FlatScreen(desk->context(), c);
             s->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -462,15 +474,23 @@ TEST_F(MainRoad, FromANewCompanyToItsSecondYear) {
             testsupport::showActive(s);
             Hands h(s);
             for (const auto& [name, position] : entries) {
-                h.click(QStringLiteral("cmd_add"));
-                h.type(QStringLiteral("txtnom_CCAMPO"), name);
-                if (!position.isEmpty()) h.type(QStringLiteral("txtnom_CCAMPO1"), position);
+                EXPECT_EQ(h.focusName(), QStringLiteral("Grid1")) << "before " << name.toStdString();
+                h.pressAt(QStringLiteral("cmd_add"));
+                EXPECT_EQ(h.focusName(), QStringLiteral("txtnom_CCAMPO"));
+                h.typeHere(name);
+                if (!position.isEmpty()) {
+                    h.tab();
+                    EXPECT_EQ(h.focusName(), QStringLiteral("txtnom_CCAMPO1")) << "Tab from the name";
+                    h.typeHere(position);
+                }
                 desk->msg.entries.clear();
-                h.click(QStringLiteral("cmd_ok"));
+                h.enter();
                 EXPECT_TRUE(desk->msg.lastShown().contains(QStringLiteral("Datos ingresados")))
                     << name.toStdString() << ": " << desk->msg.lastShown().toStdString();
             }
-            h.click(QStringLiteral("Cmd_salir"));
+            EXPECT_EQ(h.focusName(), QStringLiteral("Grid1"));
+            h.pressAt(QStringLiteral("Cmd_salir"));
+            EXPECT_FALSE(s->isVisible());
             delete s;
             settle();
         };
@@ -485,15 +505,15 @@ TEST_F(MainRoad, FromANewCompanyToItsSecondYear) {
             ASSERT_TRUE(s->start());
             testsupport::showActive(s);
             Hands h(s);
-            h.click(QStringLiteral("cmd_add"));
+            h.pressAt(QStringLiteral("cmd_add"));
             for (size_t level = 0; level < parents.size(); ++level)
-                h.choose(catalogs::Hierarchy::comboName(static_cast<int>(level)), parents[level]);
-            h.type(QStringLiteral("txtnom_CCAMPO"), name);
+                h.pickAt(catalogs::Hierarchy::comboName(static_cast<int>(level)), parents[level]);
+            h.typeAt(QStringLiteral("txtnom_CCAMPO"), name);
             desk->msg.entries.clear();
-            h.click(QStringLiteral("cmd_ok"));
+            h.enter();
             EXPECT_TRUE(desk->msg.lastShown().contains(QStringLiteral("Datos ingresados")))
                 << name.toStdString() << ": " << desk->msg.lastShown().toStdString();
-            h.click(QStringLiteral("Cmd_salir"));
+            h.pressAt(QStringLiteral("Cmd_salir"));
             delete s;
             settle();
         };
@@ -505,43 +525,50 @@ TEST_F(MainRoad, FromANewCompanyToItsSecondYear) {
                   {QStringLiteral("OFICINA CENTRAL"), QStringLiteral("LA PAZ"), QStringLiteral("EDIFICIO CENTRAL")},
                   QString::fromLatin1(office));
 
-        // The person's position alone changed in the editor.
+        // The person's position alone changed in the editor: Enter on the
+        // first row's code opens it.
         {
             auto* s = new catalogs::FlatScreen(desk->context(), catalogs::personCatalog());
             s->setAttribute(Qt::WA_DeleteOnClose, false);
             ASSERT_TRUE(s->start());
             testsupport::showActive(s);
             Hands h(s);
-            s->grid()->setCurrentCell(0, 0);
-            h.click(QStringLiteral("cmd_mod"));
+            EXPECT_EQ(h.focusName(), QStringLiteral("Grid1"));
+            h.enter();
             EXPECT_EQ(h.text(QStringLiteral("txtnom_CCAMPO")), longName);
-            h.type(QStringLiteral("txtnom_CCAMPO1"), QStringLiteral("JEFA DE CONTABILIDAD"));
-            h.click(QStringLiteral("cmd_ok"));
+            h.typeAt(QStringLiteral("txtnom_CCAMPO1"), QStringLiteral("JEFA DE CONTABILIDAD"));
+            h.enter();
             EXPECT_TRUE(desk->msg.lastShown().contains(QStringLiteral("Datos modificados"))) << desk->msg.lastShown().toStdString();
-            h.click(QStringLiteral("Cmd_salir"));
+            h.pressAt(QStringLiteral("Cmd_salir"));
             delete s;
             settle();
         }
 
-        // A category of its own: ten years, depreciated and revalued.
+        // A category of its own: ten years, depreciated and revalued (the
+        // check boxes ticked with the space bar).
         {
             auto* s = new catalogs::CategoryScreen(desk->context());
             s->setAttribute(Qt::WA_DeleteOnClose, false);
             ASSERT_TRUE(s->start());
             testsupport::showActive(s);
             Hands h(s);
-            h.click(QStringLiteral("cmd_add"));
+            h.pressAt(QStringLiteral("cmd_add"));
             EXPECT_EQ(h.text(QStringLiteral("txtno_NCAMPO")), QStringLiteral("34")) << "after the template's 33";
-            h.type(QStringLiteral("txtnom_CCAMPO"), QStringLiteral("MOBILIARIO DE OFICINA"));
-            h.type(QStringLiteral("txtvidautil"), QStringLiteral("10"));
+            h.typeAt(QStringLiteral("txtnom_CCAMPO"), QStringLiteral("MOBILIARIO DE OFICINA"));
+            h.typeAt(QStringLiteral("txtvidautil"), QStringLiteral("10"));
             h.tab();
             EXPECT_EQ(h.text(QStringLiteral("txtcoeficient")), QStringLiteral("10.00"));
-            if (!s->depreciateBox()->isChecked()) h.click(QStringLiteral("chkdepreciar"));
-            if (!s->revalueBox()->isChecked()) h.click(QStringLiteral("chkactualizar"));
+            for (QCheckBox* box : {s->depreciateBox(), s->revalueBox()})
+                if (!box->isChecked()) {
+                    h.tabTo(box->objectName());
+                    h.key(Qt::Key_Space);
+                }
+            EXPECT_TRUE(s->depreciateBox()->isChecked());
+            EXPECT_TRUE(s->revalueBox()->isChecked());
             desk->msg.entries.clear();
-            h.click(QStringLiteral("cmd_ok"));
+            h.pressAt(QStringLiteral("cmd_ok"));
             EXPECT_TRUE(desk->msg.lastShown().contains(QStringLiteral("Datos ingresados"))) << desk->msg.lastShown().toStdString();
-            h.click(QStringLiteral("Cmd_salir"));
+            h.pressAt(QStringLiteral("Cmd_salir"));
             delete s;
             settle();
         }
@@ -583,45 +610,45 @@ TEST_F(MainRoad, FromANewCompanyToItsSecondYear) {
         auto* s2 = openForm<assets::AltasScreen>(*other, d2);
         Hands h2(s2);
 
-        // Workstation A: unit, Adicionar, code, kind, date, amount.
+        // Workstation A, from the keyboard alone (Tab to a control, then keys
+        // and Enter): unit, Adicionar, code, kind, date, amount.
         testsupport::showActive(s);
-        h.choose(QStringLiteral("cmbunidad"), QStringLiteral("OFICINA CENTRAL"));
-        h.click(QStringLiteral("cmd_add"));
+        EXPECT_EQ(h.focusName(), QStringLiteral("cmbunidad"));
+        h.pickHere(QStringLiteral("OFICINA CENTRAL"));
+        h.pressAt(QStringLiteral("cmd_add"));
         EXPECT_EQ(h.text(QStringLiteral("txtno_rece")), QStringLiteral("1"));
         EXPECT_EQ(h.focusName(), QStringLiteral("TxtCno_codigo"));
+        EXPECT_FALSE(h.enabled(QStringLiteral("cmbunidad"))) << "the unit stays as chosen";
+        EXPECT_FALSE(h.at(QStringLiteral("cmbunidad"))->toolTip().isEmpty()) << "and says why";
         // Workstation B presses Adicionar meanwhile: it proposes the same receipt.
         testsupport::showActive(s2);
-        h2.choose(QStringLiteral("cmbunidad"), QStringLiteral("OFICINA CENTRAL"));
-        h2.click(QStringLiteral("cmd_add"));
+        h2.pickHere(QStringLiteral("OFICINA CENTRAL"));
+        h2.pressAt(QStringLiteral("cmd_add"));
         EXPECT_EQ(h2.text(QStringLiteral("txtno_rece")), QStringLiteral("1"));
 
         testsupport::showActive(s);
-        h.type(QStringLiteral("TxtCno_codigo"), QStringLiteral("PC-001"));
-        h.tab();
-        h.choose(QStringLiteral("cmbtipo_alta"), QStringLiteral("1-"));
-        h.tab();
-        h.type(QStringLiteral("txtfe_rece"), QStringLiteral("15012026"));
+        h.typeHere(QStringLiteral("PC-001"));
+        h.pickAt(QStringLiteral("cmbtipo_alta"), QStringLiteral("1-"));
+        h.typeAt(QStringLiteral("txtfe_rece"), QStringLiteral("15012026"));
         h.tab();
         EXPECT_EQ(h.text(QStringLiteral("txttasa")), QStringLiteral("6.96"));
         EXPECT_EQ(h.text(QStringLiteral("txtUFV")), QStringLiteral("2.501500"));
-        h.type(QStringLiteral("txtval_bs"), QStringLiteral("13920.00"));
-        h.tab();
+        h.typeAt(QStringLiteral("txtval_bs"), QStringLiteral("13920.00"));
         // The category through its picker; its type through the quick-add dialog.
         d->picks[Catalog::Rubro] = {QStringLiteral("14")};
-        h.click(QStringLiteral("Cmd_Brubro"));
+        h.pressAt(QStringLiteral("Cmd_Brubro"));
         EXPECT_EQ(h.text(QStringLiteral("Txtnom_rubro")), QStringLiteral("EQUIPOS DE COMPUTACIÓN"));
         EXPECT_EQ(h.text(QStringLiteral("txtvidutilm")), QStringLiteral("48"));
         quickAddType(h, QStringLiteral("PORTATILES"));
-        h.type(QStringLiteral("TxtCNo_placa"), QStringLiteral("PL-100"));
+        h.typeAt(QStringLiteral("TxtCNo_placa"), QStringLiteral("PL-100"));
         pickPlaceAndPeople(h, *d);
         EXPECT_EQ(h.text(QStringLiteral("TxtNom_respo")), longName);
-        h.type(QStringLiteral("txtDescrip"), QStringLiteral("Computadora portatil 14 pulgadas"));
-        h.tab();
+        h.typeAt(QStringLiteral("txtDescrip"), QStringLiteral("Computadora portatil 14 pulgadas"));
         d->pictures = {photo};
-        h.click(QStringLiteral("Cmd_Bimagen"));
+        h.pressAt(QStringLiteral("Cmd_Bimagen"));
         desk->msg.answers = {false};   // no certificate
         desk->msg.entries.clear();
-        h.click(QStringLiteral("cmd_save"));
+        h.pressAt(QStringLiteral("cmd_save"));
         EXPECT_EQ(desk->msg.shown(), std::vector<QString>{QStringLiteral("ACTIVO FIJO  DADO DE ALTA")}) << "the save of PC-001";
         {
             const Record pc = item(QStringLiteral("PC-001"));
@@ -645,14 +672,11 @@ TEST_F(MainRoad, FromANewCompanyToItsSecondYear) {
 
         // Workstation B saves its entry (receipt 1 proposed before A saved).
         testsupport::showActive(s2);
-        h2.type(QStringLiteral("TxtCno_codigo"), QStringLiteral("SIL-001"));
-        h2.tab();
-        h2.choose(QStringLiteral("cmbtipo_alta"), QStringLiteral("1-"));
-        h2.tab();
-        h2.type(QStringLiteral("txtfe_rece"), QStringLiteral("15012026"));
-        h2.tab();
-        h2.type(QStringLiteral("txtval_bs"), QStringLiteral("850.50"));
-        h2.tab();
+        EXPECT_EQ(h2.focusName(), QStringLiteral("TxtCno_codigo"));
+        h2.typeHere(QStringLiteral("SIL-001"));
+        h2.pickAt(QStringLiteral("cmbtipo_alta"), QStringLiteral("1-"));
+        h2.typeAt(QStringLiteral("txtfe_rece"), QStringLiteral("15012026"));
+        h2.typeAt(QStringLiteral("txtval_bs"), QStringLiteral("850.50"));
         pickCategory(h2, *d2, "14", "1");
         pickPlaceAndPeople(h2, *d2);
         // B is told that its receipt number was taken meanwhile.
@@ -668,26 +692,22 @@ TEST_F(MainRoad, FromANewCompanyToItsSecondYear) {
 
         // A: used goods in a condition, entered in bolivianos ($us is refused at the addition).
         testsupport::showActive(s);
-        h.click(QStringLiteral("cmd_add"));
-        h.type(QStringLiteral("TxtCno_codigo"), QStringLiteral("ESC-001"));
-        h.tab();
-        h.choose(QStringLiteral("cmbtipo_alta"), QStringLiteral("2-"));
+        h.pressAt(QStringLiteral("cmd_add"));
+        EXPECT_EQ(h.focusName(), QStringLiteral("TxtCno_codigo"));
+        h.typeHere(QStringLiteral("ESC-001"));
+        h.pickAt(QStringLiteral("cmbtipo_alta"), QStringLiteral("2-"));
         h.tab();
         EXPECT_TRUE(h.enabled(QStringLiteral("txtda_bs"))) << "used goods: the depreciation is typed";
-        h.type(QStringLiteral("txtfe_rece"), QStringLiteral("20012026"));
-        h.tab();
+        h.typeAt(QStringLiteral("txtfe_rece"), QStringLiteral("20012026"));
+        h.typeAt(QStringLiteral("txtval_bs"), QStringLiteral("5000.00"));
+        h.typeAt(QStringLiteral("txtda_bs"), QStringLiteral("1250.00"));
         d->picks[Catalog::Rubro] = {QStringLiteral("34")};   // the category of the catalogs step
-        h.click(QStringLiteral("Cmd_Brubro"));
+        h.pressAt(QStringLiteral("Cmd_Brubro"));
         EXPECT_EQ(h.text(QStringLiteral("Txtnom_rubro")), QStringLiteral("MOBILIARIO DE OFICINA"));
         quickAddType(h, QStringLiteral("ESCRITORIOS"));
-        h.type(QStringLiteral("txtval_bs"), QStringLiteral("5000.00"));
-        h.tab();
-        h.type(QStringLiteral("txtda_bs"), QStringLiteral("1250.00"));
-        h.tab();
-        h.type(QStringLiteral("txtvidutilm"), QStringLiteral("48"));
-        h.type(QStringLiteral("txtvidrestm_h"), QStringLiteral("36"));
-        h.tab();
-        h.choose(QStringLiteral("Cmb_estado"), QStringLiteral("REGULAR"));
+        h.typeAt(QStringLiteral("txtvidutilm"), QStringLiteral("48"));
+        h.typeAt(QStringLiteral("txtvidrestm_h"), QStringLiteral("36"));
+        h.pickAt(QStringLiteral("Cmb_estado"), QStringLiteral("REGULAR"));
         h.tab();
         EXPECT_EQ(h.text(QStringLiteral("TxtEstado")), QStringLiteral("REGULAR"));
         pickPlaceAndPeople(h, *d, "2");
@@ -700,21 +720,17 @@ TEST_F(MainRoad, FromANewCompanyToItsSecondYear) {
             EXPECT_EQ(esc.num("VIDRESTM_H"), Decimal(36));
         }
 
-        h.click(QStringLiteral("cmd_add"));
-        h.type(QStringLiteral("TxtCno_codigo"), QStringLiteral("USD-001"));
-        h.tab();
-        h.choose(QStringLiteral("cmbtipo_alta"), QStringLiteral("1-"));
-        h.tab();
-        h.type(QStringLiteral("txtfe_rece"), QStringLiteral("20012026"));
-        h.tab();
+        h.pressAt(QStringLiteral("cmd_add"));
+        h.typeHere(QStringLiteral("USD-001"));
+        h.pickAt(QStringLiteral("cmbtipo_alta"), QStringLiteral("1-"));
+        h.typeAt(QStringLiteral("txtfe_rece"), QStringLiteral("20012026"));
         desk->msg.entries.clear();
-        h.choose(QStringLiteral("cmbmoneda"), QStringLiteral("$us"));
+        h.pickAt(QStringLiteral("cmbmoneda"), QStringLiteral("$us"));
         h.tab();
         EXPECT_EQ(desk->msg.lastShown(), QStringLiteral("Debe seleccionar moneda bolivianos"));
         EXPECT_EQ(h.focusName(), QStringLiteral("cmbmoneda")) << "the focus stays in the currency list";
-        h.choose(QStringLiteral("cmbmoneda"), QStringLiteral("Bs."));
-        h.type(QStringLiteral("txtval_bs"), QStringLiteral("6960.00"));
-        h.tab();
+        h.pickHere(QStringLiteral("Bs."));
+        h.typeAt(QStringLiteral("txtval_bs"), QStringLiteral("6960.00"));
         pickCategory(h, *d, "14", "1");
         pickPlaceAndPeople(h, *d);
         describeAndSave(h, *desk, QStringLiteral("Servidor importado"), "USD-001");

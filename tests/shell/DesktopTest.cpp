@@ -45,21 +45,32 @@ TEST(DesktopTest, ScreensOpenedFromTheMenuBelongToTheMainWindow) {
     session.messenger = &msg;
     ScreenContext ctx{session, &main, nullptr, {}, {}, nullptr};
     ScreenRegistry reg;
-    QPointer<QWidget> loose, child, dialog, noBox;
-    reg.add(QStringLiteral("screen"), [&](ScreenContext&) {
+    QPointer<QWidget> loose, child, dialog, noBox, shownAlone;
+    WId shownAloneId = 0;
+    reg.add(QStringLiteral("screen"), [&](ScreenContext& c) {
         // A window of its own, a window parented but not a dialog, and a
-        // dialog of that window: all end up owned, above the main window.
+        // dialog of that window: all end up owned, above the main window,
+        // the shown ones before they are first shown.
         loose = new QWidget(nullptr, Qt::Window);
         loose->move(40, 50);
-        loose->show();
+        showScreen(loose, c.mainWindow);
         child = new QWidget(&main, Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint |
                                        Qt::WindowMinimizeButtonHint);
-        child->show();
+        showScreen(child, c.mainWindow);
         dialog = new QDialog(child);
         dialog->setWindowModality(Qt::WindowModal);
         noBox = new QWidget(&main, Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
+        // A window already on the screen is not re-parented afterwards: that
+        // would hide and re-create it while the window manager maps it.
+        shownAlone = new QWidget(nullptr, Qt::Window);
+        shownAlone->show();
+        shownAloneId = shownAlone->winId();
     });
     ASSERT_TRUE(reg.open(QStringLiteral("screen"), ctx));
+    ASSERT_TRUE(shownAlone);
+    EXPECT_TRUE(shownAlone->isVisible());
+    EXPECT_EQ(shownAlone->winId(), shownAloneId);
+    delete shownAlone;
     for (QWidget* w : {loose.data(), child.data(), noBox.data()}) {
         ASSERT_TRUE(w);
         EXPECT_EQ(w->parentWidget(), &main);

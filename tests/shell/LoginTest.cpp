@@ -247,6 +247,22 @@ TEST(LoginScreenTest, AcceptedLoginSetsTheUserAndUnlocksTheMenu) {
     EXPECT_EQ(rig.quits, 0);
 }
 
+TEST(LoginScreenTest, ALoginRemovesTheWorkTablesOfEndedRunsAndKeepsHeldOnes) {
+    LoginRig rig;
+    data::TableDef d;
+    d.name = "_LEFT123";
+    d.fields = {{"CNO_CODIGO", 'C', 10, 0}};
+    data::Table::create(rig.year.folder(), d);   // left by a program that ended after this one started
+    data::TempTable held(rig.year.folder(), d);  // open on another workstation
+    LoginScreen& l = rig.open();
+    l.show();
+    rig.type(QStringLiteral("05/03/2024"), QStringLiteral("ana"), QStringLiteral("clave"));
+    l.okButton()->click();
+    EXPECT_FALSE(rig.menu->locked());
+    EXPECT_FALSE(data::Table::exists(rig.year.folder(), "_LEFT123"));
+    EXPECT_TRUE(data::Table::exists(rig.year.folder(), held.name()));
+}
+
 TEST(LoginScreenTest, CancelEndsTheRun) {
     LoginRig rig;
     LoginScreen& l = rig.open();

@@ -20,7 +20,9 @@ struct MenuRig {
     ScreenRegistry registry;
     ScreenContext ctx{session, &window, nullptr, {}, {}, nullptr};
     std::vector<QString> opened;
+    std::vector<std::unique_ptr<QWidget>> shown;
     std::unique_ptr<MainMenu> menu;
+    bool showsNothing = false;  // the screens take the menu and never appear
 
     explicit MenuRig(std::initializer_list<const char*> screens) {
         shelltest::app();
@@ -30,6 +32,9 @@ struct MenuRig {
             registry.add(name, [this, name](ScreenContext& c) {
                 opened.push_back(name);
                 c.menuLock->input();
+                if (showsNothing) return;
+                shown.push_back(std::make_unique<QWidget>(nullptr, Qt::Window));
+                showScreen(shown.back().get(), c.mainWindow);
             });
         }
         menu = std::make_unique<MainMenu>(window.menuBar(), ctx, registry);
@@ -99,6 +104,15 @@ TEST(MainMenuTest, LockIsAPairOfStatesAndKeepsTheRights) {
     // A screen started from a bar locks the menu.
     rig.menu->action("af_rubros", 1)->trigger();
     EXPECT_TRUE(rig.menu->locked());
+}
+
+TEST(MainMenuTest, AScreenThatTakesTheMenuAndNeverAppearsGivesItBackWithAMessage) {
+    MenuRig rig({"af_rubro"});
+    rig.showsNothing = true;
+    rig.menu->action("af_rubros", 1)->trigger();
+    EXPECT_EQ(rig.opened, std::vector<QString>{"af_rubro"});
+    EXPECT_FALSE(rig.menu->locked());
+    EXPECT_EQ(rig.msg.lastShown(), screenNotOpenedText());
 }
 
 TEST(MainMenuTest, AboutBoxLeavesTheLockAsItFindsIt) {

@@ -6,12 +6,17 @@
 #include "shell/MainMenu.h"
 #include "shell/Startup.h"
 #include "shell/UserScreens.h"
+#include "data/Table.h"
+#include "data/Transaction.h"
 
 #include <QDir>
 #include <QFile>
 #include <algorithm>
 #include <functional>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include "data/Transaction.h"
@@ -288,6 +293,50 @@ TEST(StartupTest, DamagedTablesAndAnUnwritableDiarioAreToldNamingTheFile) {
         EXPECT_FALSE(m.entries[0].text.contains("FECHA_INI no existe"));
         EXPECT_EQ(loginThere, c.starts);
     }
+}
+
+namespace {
+
+data::TableDef workTable(const QString& name) {
+    data::TableDef d;
+    d.name = name;
+    d.fields = {{"CNO_CODIGO", 'C', 10, 0}};
+    return d;
+}
+
+// The pid of a process that has ended.
+qint64 endedProcess() {
+    const pid_t pid = ::fork();
+    if (pid == 0) ::_exit(0);
+    ::waitpid(pid, nullptr, 0);
+    return pid;
+}
+
+}  // namespace
+
+TEST(StartupTest, AStartRemovesWhatAnEndedRunLeftAndKeepsWhatARunningOneHolds) {
+    YearFolder y(QDate(2024, 1, 1), QDate(2024, 12, 31), QStringLiteral("ALFA S.A."), QStringLiteral("2024"));
+    // A report work table and a unit list of an ended run, and a work table
+    // that a running program (here: this one, as another workstation would)
+    // holds open.
+    data::Table::create(y.folder(), workTable("_AB12CD3"));
+    data::Table::create(y.folder(), workTable("_ZX98YW7"));
+    data::TempTable held(y.folder(), workTable("X"));
+    // A picture folder of an ended process, and one of this process.
+    QTemporaryDir leftover(QDir::tempPath() + QStringLiteral("/volminar-cb-%1-XXXXXX").arg(endedProcess()));
+    leftover.setAutoRemove(false);
+    QFile(leftover.filePath("cb00001.bmp")).open(QIODevice::WriteOnly);
+    QTemporaryDir mine(data::workFolderTemplate(QStringLiteral("cb")));
+    ASSERT_TRUE(leftover.isValid() && mine.isValid());
+
+    RecordingMessenger m;
+    startSession(y.folder(), m);
+    EXPECT_FALSE(data::Table::exists(y.folder(), "_AB12CD3"));
+    EXPECT_FALSE(data::Table::exists(y.folder(), "_ZX98YW7"));
+    EXPECT_TRUE(data::Table::exists(y.folder(), held.name()));
+    EXPECT_TRUE(data::Table::exists(y.folder(), "CN_CODIG"));
+    EXPECT_FALSE(QDir(leftover.path()).exists());
+    EXPECT_TRUE(QDir(mine.path()).exists());
 }
 
 // A year folder the user can only read: one message naming the folder and

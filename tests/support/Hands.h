@@ -142,7 +142,7 @@ public:
     }
     // Tab after Tab until `name` has the focus; fails when the focus is held
     // back in a box (or never gets there).
-    void tabTo(const QString& name, int most = 40) {
+    void tabTo(const QString& name, int most = 80) {
         for (int i = 0; i < most && focusName() != name; ++i) {
             const QString from = focusName();
             tab();
@@ -153,6 +153,51 @@ public:
         }
         EXPECT_EQ(focusName(), name) << "Tab never reached " << name.toStdString();
     }
+    // --- the keyboard alone: Tab to a control, then keys ---------------------------------
+    // Tab until `name` has the focus, select what it holds and type `keys`.
+    void typeAt(const QString& name, const QString& keys) {
+        tabTo(name);
+        typeHere(keys);
+    }
+    // Types `keys` over what the box with the focus holds.
+    void typeHere(const QString& keys) {
+        QWidget* w = QApplication::focusWidget();
+        ASSERT_NE(w, nullptr) << "no control has the focus";
+        if (auto* e = qobject_cast<QLineEdit*>(w)) e->selectAll();
+        else if (auto* p = qobject_cast<QPlainTextEdit*>(w)) p->selectAll();
+        if (keys.isEmpty()) QTest::keyClick(w, Qt::Key_Delete);
+        QTest::keyClicks(w, keys);
+        settle();
+    }
+    // Tab until the button `name` has the focus, then Enter.
+    void pressAt(const QString& name) {
+        tabTo(name);
+        enter();
+    }
+    void enter() {
+        key(Qt::Key_Return);
+        regainFocus();
+    }
+    // Tab until the list `name` has the focus, then the arrow keys to the
+    // entry whose text starts with `entry`.
+    void pickAt(const QString& name, const QString& entry) {
+        tabTo(name);
+        pickHere(entry);
+    }
+    void pickHere(const QString& entry) {
+        auto* c = qobject_cast<QComboBox*>(QApplication::focusWidget());
+        ASSERT_NE(c, nullptr) << "the focus is not in a list but in " << focusName().toStdString();
+        int want = -1;
+        for (int i = 0; i < c->count() && want < 0; ++i)
+            if (c->itemText(i).trimmed().startsWith(entry.trimmed(), Qt::CaseInsensitive)) want = i;
+        ASSERT_GE(want, 0) << c->objectName().toStdString() << " has no entry " << entry.toStdString();
+        if (c->currentIndex() < 0) QTest::keyClick(c, Qt::Key_Down);
+        for (int guard = 0; c->currentIndex() != want && guard < 100; ++guard)
+            QTest::keyClick(c, c->currentIndex() < want ? Qt::Key_Down : Qt::Key_Up);
+        EXPECT_EQ(c->currentIndex(), want) << c->objectName().toStdString();
+        settle();
+    }
+
     // Picks the entry of a list whose text starts with `entry`, with the
     // arrow keys as a user does (the list's "activated" fires).
     void choose(const QString& list, const QString& entry) {
