@@ -11,7 +11,7 @@
 
 #include "../bench/measure.h"
 #include "Demo.h"
-#include "assets/AltasScreen.h"
+#include "assets/AdditionScreen.h"
 #include "assets/BajasScreen.h"
 #include "assets/CambiosScreen.h"
 #include "data/Table.h"
@@ -308,7 +308,7 @@ void measure(int assets, size_t column, Table_& out) {
         delete s;
     }
     {
-        auto* s = new assets::AltasScreen(ctx);
+        auto* s = new assets::AdditionScreen(ctx);
         out.time("Altas: open", column, msg, [&] { s->start(); s->show(); });
         out.time("Altas: choose the unit", column, msg, [&] { s->chooseUnit(0); });
         delete s;

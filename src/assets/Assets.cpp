@@ -1,6 +1,6 @@
 #include "Assets.h"
 
-#include "AltasScreen.h"
+#include "AdditionScreen.h"
 #include "BajasScreen.h"
 #include "CambiosScreen.h"
 #include "ReprintScreen.h"
@@ -9,7 +9,7 @@ namespace assets {
 
 void registerScreens(shell::ScreenRegistry& registry) {
     registry.add(QStringLiteral("af_altas"),
-                 shell::startingScreen([](shell::ScreenContext& ctx) { return new AltasScreen(ctx); }));
+                 shell::startingScreen([](shell::ScreenContext& ctx) { return new AdditionScreen(ctx); }));
     registry.add(QStringLiteral("af_cambios"),
                  shell::startingScreen([](shell::ScreenContext& ctx) { return new CambiosScreen(ctx); }));
     registry.add(QStringLiteral("af_bajas"),

@@ -2,7 +2,7 @@
 // operations on every asset screen: a screen extends the frame, it does not
 // rewire it.
 #include "DisposalFixture.h"
-#include "assets/AltasScreen.h"
+#include "assets/AdditionScreen.h"
 #include "assets/BajasScreen.h"
 #include "assets/CambiosScreen.h"
 
@@ -46,7 +46,7 @@ protected:
     Screen* screen = nullptr;
 };
 
-using Screens = ::testing::Types<AltasScreen, CambiosScreen, BajasScreen>;
+using Screens = ::testing::Types<AdditionScreen, CambiosScreen, BajasScreen>;
 TYPED_TEST_SUITE(FrameWiringTest, Screens);
 
 TYPED_TEST(FrameWiringTest, ButtonsListAndFindPanelRunTheFramesSteps) {

@@ -9,7 +9,7 @@
 // stops the road there.
 
 #include "Template.h"
-#include "assets/AltasScreen.h"
+#include "assets/AdditionScreen.h"
 #include "assets/BajasScreen.h"
 #include "assets/CambiosScreen.h"
 #include "assets/FormDialogs.h"
@@ -604,10 +604,10 @@ TEST_F(MainRoad, FromANewCompanyToItsSecondYear) {
          "an asset entered in bolivianos and recorded in dollars, a second workstation at the same time",
          [&] {
         FormScript* d = nullptr;
-        auto* s = openForm<assets::AltasScreen>(*desk, d);
+        auto* s = openForm<assets::AdditionScreen>(*desk, d);
         Hands h(s);
         FormScript* d2 = nullptr;
-        auto* s2 = openForm<assets::AltasScreen>(*other, d2);
+        auto* s2 = openForm<assets::AdditionScreen>(*other, d2);
         Hands h2(s2);
 
         // Workstation A, from the keyboard alone (Tab to a control, then keys

@@ -1,7 +1,7 @@
 // The addition screen af_altas driven through its widgets, offscreen, with
 // scripted dialogs and a recording printer.
 #include "AssetsFixture.h"
-#include "assets/AltasScreen.h"
+#include "assets/AdditionScreen.h"
 #include "assets/Assets.h"
 #include "assets/Documents.h"
 
@@ -76,9 +76,9 @@ class AltasTest : public ::testing::Test {
 protected:
     AltasTest() : desk(year) {}
 
-    AltasScreen* open() {
+    AdditionScreen* open() {
         auto ctx = desk.context();
-        screen = new AltasScreen(ctx);
+        screen = new AdditionScreen(ctx);
         auto d = std::make_unique<ScriptedDialogs>();
         dialogs = d.get();
         screen->setDialogs(std::move(d));
@@ -129,7 +129,7 @@ protected:
 
     YearFolder year;
     Desk desk;
-    AltasScreen* screen = nullptr;
+    AdditionScreen* screen = nullptr;
     ScriptedDialogs* dialogs = nullptr;
     std::vector<Printed> printed;
 };
@@ -503,7 +503,7 @@ TEST_F(AltasTest, ADamagedTableIsToldWhenTheScreenOpens) {
         ASSERT_TRUE(f.resize(size));
         f.close();
         auto ctx = d.context();
-        auto* s = new AltasScreen(ctx);
+        auto* s = new AdditionScreen(ctx);
         EXPECT_FALSE(s->start());
         EXPECT_TRUE(d.msg.lastShown().contains(QString(table) + ".DBF está dañada")) << d.msg.lastShown().toStdString();
         delete s;

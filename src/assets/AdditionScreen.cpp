@@ -1,4 +1,4 @@
-#include "AltasScreen.h"
+#include "AdditionScreen.h"
 
 #include "Documents.h"
 
@@ -12,23 +12,23 @@ namespace assets {
 using shell::Icon;
 using shell::Notice;
 
-AltasScreen::AltasScreen(const shell::ScreenContext& ctx, QWidget* parent) : AssetForm(ctx, parent) {
+AdditionScreen::AdditionScreen(const shell::ScreenContext& ctx, QWidget* parent) : AssetForm(ctx, parent) {
     setObjectName("af_altas");
 }
 
-void AltasScreen::addCommandButtons(QHBoxLayout* footer) {
+void AdditionScreen::addCommandButtons(QHBoxLayout* footer) {
     addButton_ = addFooterButton(footer, "cmd_add", QStringLiteral("&Adicionar"), QStringLiteral("Adiciona un Activo"));
     saveButton_ = addFooterButton(footer, "cmd_save", QStringLiteral("&Guardar"), QStringLiteral("Guardar los Datos"));
-    connect(addButton_, &QPushButton::clicked, this, &AltasScreen::add);
-    connect(saveButton_, &QPushButton::clicked, this, &AltasScreen::save);
+    connect(addButton_, &QPushButton::clicked, this, &AdditionScreen::add);
+    connect(saveButton_, &QPushButton::clicked, this, &AdditionScreen::save);
 }
 
-void AltasScreen::setCommandsEnabled(bool on) {
+void AdditionScreen::setCommandsEnabled(bool on) {
     if (addButton_) addButton_->setEnabled(on);
     if (saveButton_) saveButton_->setEnabled(false);
 }
 
-void AltasScreen::add() {
+void AdditionScreen::add() {
     if (!openMonth(*ctrlm_)) {
         session().msg().show(text::kAllClosed, text::kAdditionDateTitle, Icon::None);
         return;
@@ -44,7 +44,7 @@ void AltasScreen::add() {
     code_->setFocus();
 }
 
-bool AltasScreen::correlativo() {
+bool AdditionScreen::correlativo() {
     if (mode_ != 1) return true;
     const int unit = unitBox_->currentIndex() >= 0 ? static_cast<int>(unitBox_->currentData().toLongLong()) : 0;
     const int quantity = static_cast<int>(data::Decimal::fromString(quantity_->text()).toLongLong());
@@ -57,18 +57,18 @@ bool AltasScreen::correlativo() {
     return true;
 }
 
-void AltasScreen::afterCategory() {
+void AdditionScreen::afterCategory() {
     if (!correlativo())
         session().msg().show(QStringLiteral("Seleccione Unidad "), QStringLiteral("Dato vacio"), Icon::Information);
 }
 
-bool AltasScreen::afterTypeQuickAdd() {
+bool AdditionScreen::afterTypeQuickAdd() {
     if (correlativo()) return true;
     session().msg().show(QStringLiteral("Seleccione Unidad "), QStringLiteral("Dato vacio"), Icon::Information);
     return false;
 }
 
-void AltasScreen::save() {
+void AdditionScreen::save() {
     if (mode_ != 1) return;
     shell::Session& s = session();
     const AssetEntry e = entry();

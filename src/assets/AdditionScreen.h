@@ -9,10 +9,10 @@
 
 namespace assets {
 
-class AltasScreen : public AssetForm {
+class AdditionScreen : public AssetForm {
     Q_OBJECT
 public:
-    explicit AltasScreen(const shell::ScreenContext& ctx, QWidget* parent = nullptr);
+    explicit AdditionScreen(const shell::ScreenContext& ctx, QWidget* parent = nullptr);
 
     void add();           // Adicionar
     void save();          // Guardar
