@@ -14,7 +14,7 @@
 // panel; AssetFormShow.cpp the display of an asset and the entry's values;
 // AssetFormFields.cpp the field handlers; AssetFormPrints.cpp the prints.
 
-#include "AssetRules.h"
+#include "AdditionRules.h"
 #include "Barcode.h"
 #include "FormDialogs.h"
 #include "print/Print.h"

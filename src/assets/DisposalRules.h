@@ -5,7 +5,7 @@
 // AF_RECEP rows deleted) and the inputs of the disposal document af_docbaja,
 // right after a disposal and at a reprint.
 
-#include "AssetRules.h"
+#include "AdditionRules.h"
 #include "data/Table.h"
 #include "print/Print.h"
 #include "shell/Messages.h"

@@ -4,7 +4,7 @@
 // prints one row made of the asset's values and its catalog names, with the
 // document's variables (footer lines, opening texts, pictures).
 
-#include "AssetRules.h"
+#include "AdditionRules.h"
 #include "print/Print.h"
 #include "shell/Session.h"
 

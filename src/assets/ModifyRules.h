@@ -5,7 +5,7 @@
 // screen can change, or the description and the picture only), with the
 // picture filed in the company's picture folder under the asset's code.
 
-#include "AssetRules.h"
+#include "AdditionRules.h"
 
 namespace assets {
 

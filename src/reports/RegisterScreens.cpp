@@ -4,7 +4,7 @@
 #include "Progress.h"
 #include "ReportScreen.h"
 #include "SideFiles.h"
-#include "assets/AssetRules.h"
+#include "assets/AdditionRules.h"
 #include "dialogs/Dialogs.h"
 #include "rates/RateDialogs.h"
 #include "shell/Procs.h"

@@ -7,7 +7,7 @@
 // transfer (AF_ITEMS, AF_ITEMM and AF_TRANS under one hold of their locks),
 // the list of recorded transfers and the reprint's number lookup.
 
-#include "assets/AssetRules.h"
+#include "assets/AdditionRules.h"
 #include "data/Table.h"
 #include "shell/Messages.h"
 

@@ -3,7 +3,7 @@
 // catalogs, rates for March 2026 and an open month, and a session on it.
 
 #include "support/Desk.h"
-#include "assets/AssetRules.h"
+#include "assets/AdditionRules.h"
 #include "data/Table.h"
 #include "shell/Messages.h"
 #include "shell/Screens.h"

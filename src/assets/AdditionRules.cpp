@@ -1,4 +1,4 @@
-#include "AssetRules.h"
+#include "AdditionRules.h"
 #include "catalogs/CategoryRules.h"
 #include "data/SharedRights.h"
 #include "data/Transaction.h"

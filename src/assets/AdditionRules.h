@@ -1,5 +1,6 @@
 #pragma once
-// The rules of the asset form: the open month and the title, the receipt
+// The rules of the addition, which the asset form's other screens (modify,
+// disposal, transfer) build on: the open month and the title, the receipt
 // number, the correlative, the code checks, the tests of the addition and of
 // the document prints, and the addition's write into AF_ITEMS, AF_ALTAS and
 // AF_RECEP. Each takes the open tables and returns its result or a refusal
