@@ -13,7 +13,7 @@
 #include "Demo.h"
 #include "assets/AdditionScreen.h"
 #include "assets/BajasScreen.h"
-#include "assets/CambiosScreen.h"
+#include "assets/ModifyScreen.h"
 #include "data/Table.h"
 #include "dialogs/Picker.h"
 #include "dialogs/PickerRules.h"
@@ -294,7 +294,7 @@ void measure(int assets, size_t column, Table_& out) {
     // Asset screens: open, choose the first unit (its first asset shows),
     // move to the next asset.
     {
-        auto* s = new assets::CambiosScreen(ctx);
+        auto* s = new assets::ModifyScreen(ctx);
         out.time("Modificación: open", column, msg, [&] { s->start(); s->show(); });
         out.time("Modificación: first asset of the unit", column, msg, [&] { s->chooseUnit(0); });
         out.time("Modificación: next asset", column, msg, [&] { s->next(); });

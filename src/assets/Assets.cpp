@@ -2,7 +2,7 @@
 
 #include "AdditionScreen.h"
 #include "BajasScreen.h"
-#include "CambiosScreen.h"
+#include "ModifyScreen.h"
 #include "ReprintScreen.h"
 
 namespace assets {
@@ -11,7 +11,7 @@ void registerScreens(shell::ScreenRegistry& registry) {
     registry.add(QStringLiteral("af_altas"),
                  shell::startingScreen([](shell::ScreenContext& ctx) { return new AdditionScreen(ctx); }));
     registry.add(QStringLiteral("af_cambios"),
-                 shell::startingScreen([](shell::ScreenContext& ctx) { return new CambiosScreen(ctx); }));
+                 shell::startingScreen([](shell::ScreenContext& ctx) { return new ModifyScreen(ctx); }));
     registry.add(QStringLiteral("af_bajas"),
                  shell::startingScreen([](shell::ScreenContext& ctx) { return new BajasScreen(ctx); }));
     registry.add(QStringLiteral("af_doc_baja"),

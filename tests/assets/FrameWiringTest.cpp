@@ -4,7 +4,7 @@
 #include "DisposalFixture.h"
 #include "assets/AdditionScreen.h"
 #include "assets/BajasScreen.h"
-#include "assets/CambiosScreen.h"
+#include "assets/ModifyScreen.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -46,7 +46,7 @@ protected:
     Screen* screen = nullptr;
 };
 
-using Screens = ::testing::Types<AdditionScreen, CambiosScreen, BajasScreen>;
+using Screens = ::testing::Types<AdditionScreen, ModifyScreen, BajasScreen>;
 TYPED_TEST_SUITE(FrameWiringTest, Screens);
 
 TYPED_TEST(FrameWiringTest, ButtonsListAndFindPanelRunTheFramesSteps) {

@@ -11,7 +11,7 @@
 #include "Template.h"
 #include "assets/AdditionScreen.h"
 #include "assets/BajasScreen.h"
-#include "assets/CambiosScreen.h"
+#include "assets/ModifyScreen.h"
 #include "assets/FormDialogs.h"
 #include "catalogs/CatalogRules.h"
 #include "catalogs/CategoryScreen.h"
@@ -760,11 +760,11 @@ TEST_F(MainRoad, FromANewCompanyToItsSecondYear) {
          "(the dollar asset still in dollars, the condition kept); another workstation's change not overwritten",
          [&] {
         FormScript* d = nullptr;
-        assets::CambiosScreen* s = nullptr;
+        assets::ModifyScreen* s = nullptr;
         Hands h;
         auto reopen = [&] {
             if (s) leaveForm(*desk, s, h);
-            s = openForm<assets::CambiosScreen>(*desk, d);
+            s = openForm<assets::ModifyScreen>(*desk, d);
             h.on(s);
             h.choose(QStringLiteral("cmbunidad"), QStringLiteral("OFICINA CENTRAL"));
         };
@@ -796,7 +796,7 @@ TEST_F(MainRoad, FromANewCompanyToItsSecondYear) {
         h.click(QStringLiteral("Cmd_edit"));
         h.tab(3);
         FormScript* d2 = nullptr;
-        auto* s2 = openForm<assets::CambiosScreen>(*other, d2);
+        auto* s2 = openForm<assets::ModifyScreen>(*other, d2);
         Hands h2(s2);
         h2.choose(QStringLiteral("cmbunidad"), QStringLiteral("OFICINA CENTRAL"));
         goTo(h2, QStringLiteral("PC-001"));
@@ -892,7 +892,7 @@ TEST_F(MainRoad, FromANewCompanyToItsSecondYear) {
          "the month is run again",
          [&] {
         FormScript* d = nullptr;
-        auto* s = openForm<assets::CambiosScreen>(*desk, d);
+        auto* s = openForm<assets::ModifyScreen>(*desk, d);
         Hands h(s);
         h.choose(QStringLiteral("cmbunidad"), QStringLiteral("OFICINA CENTRAL"));
         for (const QString& code : assetsOfJanuary) {

@@ -11,10 +11,10 @@
 
 namespace assets {
 
-class CambiosScreen : public AssetForm {
+class ModifyScreen : public AssetForm {
     Q_OBJECT
 public:
-    explicit CambiosScreen(const shell::ScreenContext& ctx, QWidget* parent = nullptr);
+    explicit ModifyScreen(const shell::ScreenContext& ctx, QWidget* parent = nullptr);
 
     void edit();    // Editar
     void save();    // Guardar

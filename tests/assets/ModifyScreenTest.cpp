@@ -2,7 +2,7 @@
 // with scripted dialogs; its prints rendered to PDF.
 #include "AssetsFixture.h"
 #include "assets/Assets.h"
-#include "assets/CambiosScreen.h"
+#include "assets/ModifyScreen.h"
 #include "assets/Documents.h"
 
 #include <QApplication>
@@ -109,9 +109,9 @@ protected:
         return {};
     }
 
-    CambiosScreen* open() {
+    ModifyScreen* open() {
         auto ctx = desk.context();
-        screen = new CambiosScreen(ctx);
+        screen = new ModifyScreen(ctx);
         auto d = std::make_unique<Dialogs>();
         dialogs = d.get();
         screen->setDialogs(std::move(d));
@@ -159,7 +159,7 @@ protected:
     YearFolder year;
     Desk desk;
     testsupport::TempFolder pdfFolder;
-    CambiosScreen* screen = nullptr;
+    ModifyScreen* screen = nullptr;
     Dialogs* dialogs = nullptr;
     std::vector<Printed> printed;
 };

@@ -1,4 +1,4 @@
-#include "CambiosScreen.h"
+#include "ModifyScreen.h"
 
 #include "Documents.h"
 #include "FormHelpers.h"
@@ -18,39 +18,39 @@ using shell::Notice;
 
 using form::integerOf;
 
-CambiosScreen::CambiosScreen(const shell::ScreenContext& ctx, QWidget* parent) : AssetForm(ctx, parent) {
+ModifyScreen::ModifyScreen(const shell::ScreenContext& ctx, QWidget* parent) : AssetForm(ctx, parent) {
     setObjectName("af_cambios");
 }
 
-QString CambiosScreen::titleText() { return modificationTitle(*ctrlm_); }
+QString ModifyScreen::titleText() { return modificationTitle(*ctrlm_); }
 
-void CambiosScreen::addCommandButtons(QHBoxLayout* footer) {
+void ModifyScreen::addCommandButtons(QHBoxLayout* footer) {
     editButton_ =
         addFooterButton(footer, "Cmd_edit", QStringLiteral("&Editar"), QStringLiteral("Editar la descripcion"));
     saveButton_ = addFooterButton(footer, "cmd_save", QStringLiteral("&Guardar"), QStringLiteral("Guardar los Datos"));
-    connect(editButton_, &QPushButton::clicked, this, &CambiosScreen::edit);
-    connect(saveButton_, &QPushButton::clicked, this, &CambiosScreen::save);
+    connect(editButton_, &QPushButton::clicked, this, &ModifyScreen::edit);
+    connect(saveButton_, &QPushButton::clicked, this, &ModifyScreen::save);
 }
 
-void CambiosScreen::setCommandsEnabled(bool on) {
+void ModifyScreen::setCommandsEnabled(bool on) {
     if (editButton_) editButton_->setEnabled(on);
     if (saveButton_) saveButton_->setEnabled(false);
 }
 
-void CambiosScreen::startScreen() {
+void ModifyScreen::startScreen() {
     setMode(2);
     copyImagen_ = false;
     txtOrigen_ = new QLineEdit(this);
     txtOrigen_->setObjectName("TxtOrigen_");
     txtOrigen_->hide();
     txtOrigen_->setEnabled(false);
-    connect(kind_, &QComboBox::activated, this, &CambiosScreen::kindRules);
+    connect(kind_, &QComboBox::activated, this, &ModifyScreen::kindRules);
     hideBarcodeUntilShown();
 }
 
 // --- states -------------------------------------------------------------------------
 
-void CambiosScreen::readOnlyState() {
+void ModifyScreen::readOnlyState() {
     zoomButton_->setEnabled(true);
     barcodeImage_->show();
     if (txtOrigen_) {
@@ -60,7 +60,7 @@ void CambiosScreen::readOnlyState() {
     editing_ = false;
 }
 
-void CambiosScreen::entryState() {
+void ModifyScreen::entryState() {
     const QString code = code_->text(), prefix = prefix_->text();
     enabledT();
     code_->setText(code);
@@ -69,11 +69,11 @@ void CambiosScreen::entryState() {
     barcodeImage_->show();
 }
 
-QString CambiosScreen::storedPictureText() const { return txtOrigen_ ? txtOrigen_->text() : QString(); }
+QString ModifyScreen::storedPictureText() const { return txtOrigen_ ? txtOrigen_->text() : QString(); }
 
 // What the frame's display leaves out: NEW_ALTA, GRUPO, the stored picture,
 // the category for the type picker, the rows as shown.
-void CambiosScreen::assetShown(int) {
+void ModifyScreen::assetShown(int) {
     const QString want = code_->text().trimmed();
     std::optional<data::Record> row;
     // Looked up by its code (the register may hold many thousands of rows).
@@ -101,7 +101,7 @@ void CambiosScreen::assetShown(int) {
 
 // --- Editar ------------------------------------------------------------------------
 
-void CambiosScreen::edit() {
+void ModifyScreen::edit() {
     const AssetEntry shown = entry();
     if (auto n = editRefusal(openMonth(*ctrlm_).has_value(), grupoE_, shown)) {
         showNotice(*n);
@@ -131,16 +131,16 @@ void CambiosScreen::edit() {
     focusControl(newAltaE_ == 1 ? ctl::kKind : ctl::kDescription);
 }
 
-void CambiosScreen::kindRules() {
+void ModifyScreen::kindRules() {
     if (!kindRulesApply()) return;
     AssetForm::leaveKind();
 }
 
-bool CambiosScreen::kindRulesApply() const { return editing_ && newAltaE_ == 1 && kind_->isEnabled(); }
+bool ModifyScreen::kindRulesApply() const { return editing_ && newAltaE_ == 1 && kind_->isEnabled(); }
 
 // --- pictures, the type quick-add and the prints ------------------------------------------------
 
-void CambiosScreen::beforeQuickAdd(Catalog c) {
+void ModifyScreen::beforeQuickAdd(Catalog c) {
     // A new type is filed under the shown asset's category.
     if (c != Catalog::Srubro) return;
     rubroU_ = integerOf(boxes(Catalog::Rubro).number);
@@ -150,9 +150,9 @@ void CambiosScreen::beforeQuickAdd(Catalog c) {
 // The print buttons run while the screen browses: the documents show the
 // amounts the register holds; the certificate after a full change shows
 // the new ones.
-Amounts CambiosScreen::documentAmounts(const AssetEntry& e) const { return editing_ ? amounts(e) : shownAmounts_; }
+Amounts ModifyScreen::documentAmounts(const AssetEntry& e) const { return editing_ ? amounts(e) : shownAmounts_; }
 
-PictureChange CambiosScreen::pictureChange() const {
+PictureChange ModifyScreen::pictureChange() const {
     PictureChange p;
     p.shown = picture_->property("path").toString();
     p.chosen = copyImagen_;
@@ -166,7 +166,7 @@ PictureChange CambiosScreen::pictureChange() const {
 
 // --- Guardar -------------------------------------------------------------------------
 
-void CambiosScreen::save() {
+void ModifyScreen::save() {
     if (!editing_) return;
     setMode(2);
     shell::Session& s = session();
@@ -219,7 +219,7 @@ void CambiosScreen::save() {
     showUnitAfterSave(QStringLiteral(" \n  Actualizando Datos...Espere por favor  \n"), text::kModified);
 }
 
-void CambiosScreen::reloadAfterConflict(const QString& code) {
+void ModifyScreen::reloadAfterConflict(const QString& code) {
     enabledF();
     reloadUnitList();
     const std::vector<QString> codes = unitCodes();
