@@ -12,7 +12,7 @@
 #include "../bench/measure.h"
 #include "Demo.h"
 #include "assets/AdditionScreen.h"
-#include "assets/BajasScreen.h"
+#include "assets/DisposalScreen.h"
 #include "assets/ModifyScreen.h"
 #include "data/Table.h"
 #include "dialogs/Picker.h"
@@ -301,7 +301,7 @@ void measure(int assets, size_t column, Table_& out) {
         delete s;
     }
     {
-        auto* s = new assets::BajasScreen(ctx);
+        auto* s = new assets::DisposalScreen(ctx);
         out.time("Bajas: open", column, msg, [&] { s->start(); s->show(); });
         out.time("Bajas: first asset of the unit", column, msg, [&] { s->chooseUnit(0); });
         out.time("Bajas: next asset", column, msg, [&] { s->next(); });

@@ -1,7 +1,7 @@
 #include "Assets.h"
 
 #include "AdditionScreen.h"
-#include "BajasScreen.h"
+#include "DisposalScreen.h"
 #include "ModifyScreen.h"
 #include "ReprintScreen.h"
 
@@ -13,7 +13,7 @@ void registerScreens(shell::ScreenRegistry& registry) {
     registry.add(QStringLiteral("af_cambios"),
                  shell::startingScreen([](shell::ScreenContext& ctx) { return new ModifyScreen(ctx); }));
     registry.add(QStringLiteral("af_bajas"),
-                 shell::startingScreen([](shell::ScreenContext& ctx) { return new BajasScreen(ctx); }));
+                 shell::startingScreen([](shell::ScreenContext& ctx) { return new DisposalScreen(ctx); }));
     registry.add(QStringLiteral("af_doc_baja"),
                  shell::startingScreen([](shell::ScreenContext& ctx) { return new ReprintScreen(ctx); }));
 }

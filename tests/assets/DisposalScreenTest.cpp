@@ -2,7 +2,7 @@
 // scripted dialogs and a recording printer.
 #include "DisposalFixture.h"
 #include "assets/Assets.h"
-#include "assets/BajasScreen.h"
+#include "assets/DisposalScreen.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -49,9 +49,9 @@ protected:
     }
     ~BajasTest() override { delete screen; }
 
-    BajasScreen* open() {
+    DisposalScreen* open() {
         auto ctx = desk.context();
-        screen = new BajasScreen(ctx);
+        screen = new DisposalScreen(ctx);
         screen->setAttribute(Qt::WA_DeleteOnClose, false);
         auto d = std::make_unique<PickOnly>();
         dialogs = d.get();
@@ -91,7 +91,7 @@ protected:
 
     YearFolder year;
     Desk desk;
-    BajasScreen* screen = nullptr;
+    DisposalScreen* screen = nullptr;
     PickOnly* dialogs = nullptr;
     std::vector<Printed> printed;
     std::deque<DisposalChoice> choices;
@@ -135,19 +135,19 @@ TEST_F(BajasTest, UnitChoiceAndSteppingInCodeOrder) {
     EXPECT_FALSE(screen->barcodePath().isEmpty());
 
     struct Step {
-        std::function<void(BajasScreen&)> press;
+        std::function<void(DisposalScreen&)> press;
         const char* code;
         std::vector<bool> buttons;
     };
-    const auto next = [](BajasScreen& b) { b.next(); };
-    const auto previous = [](BajasScreen& b) { b.previous(); };
+    const auto next = [](DisposalScreen& b) { b.next(); };
+    const auto previous = [](DisposalScreen& b) { b.previous(); };
     const Step steps[] = {
         {next, "B2", {true, true, true, true}},
         {next, "C3", {true, true, true, true}},
         {next, "C3", {true, true, false, false}},
-        {[](BajasScreen& b) { b.first(); }, "A1", {false, false, true, true}},
+        {[](DisposalScreen& b) { b.first(); }, "A1", {false, false, true, true}},
         {previous, "A1", {false, false, true, true}},
-        {[](BajasScreen& b) { b.last(); }, "C3", {true, true, false, false}},
+        {[](DisposalScreen& b) { b.last(); }, "C3", {true, true, false, false}},
         {previous, "B2", {true, true, true, true}},
     };
     for (const Step& s : steps) {

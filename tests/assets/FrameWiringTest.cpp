@@ -3,7 +3,7 @@
 // rewire it.
 #include "DisposalFixture.h"
 #include "assets/AdditionScreen.h"
-#include "assets/BajasScreen.h"
+#include "assets/DisposalScreen.h"
 #include "assets/ModifyScreen.h"
 
 #include <QComboBox>
@@ -46,7 +46,7 @@ protected:
     Screen* screen = nullptr;
 };
 
-using Screens = ::testing::Types<AdditionScreen, ModifyScreen, BajasScreen>;
+using Screens = ::testing::Types<AdditionScreen, ModifyScreen, DisposalScreen>;
 TYPED_TEST_SUITE(FrameWiringTest, Screens);
 
 TYPED_TEST(FrameWiringTest, ButtonsListAndFindPanelRunTheFramesSteps) {

@@ -10,7 +10,7 @@
 
 #include "Template.h"
 #include "assets/AdditionScreen.h"
-#include "assets/BajasScreen.h"
+#include "assets/DisposalScreen.h"
 #include "assets/ModifyScreen.h"
 #include "assets/FormDialogs.h"
 #include "catalogs/CatalogRules.h"
@@ -982,7 +982,7 @@ TEST_F(MainRoad, FromANewCompanyToItsSecondYear) {
         const Record chair = item(QStringLiteral("SIL-001"));
         {
             FormScript* d = nullptr;
-            auto* b = openForm<assets::BajasScreen>(*desk, d);
+            auto* b = openForm<assets::DisposalScreen>(*desk, d);
             Hands h(b);
             h.choose(QStringLiteral("cmbunidad"), QStringLiteral("OFICINA CENTRAL"));
             goTo(h, QStringLiteral("SIL-001"));

@@ -1,4 +1,4 @@
-#include "BajasScreen.h"
+#include "DisposalScreen.h"
 
 #include "DisposalDialog.h"
 #include "Documents.h"
@@ -15,22 +15,22 @@ namespace assets {
 using shell::Icon;
 using shell::Notice;
 
-BajasScreen::BajasScreen(const shell::ScreenContext& ctx, QWidget* parent) : AssetForm(ctx, parent) {
+DisposalScreen::DisposalScreen(const shell::ScreenContext& ctx, QWidget* parent) : AssetForm(ctx, parent) {
     setObjectName("af_bajas");
 }
 
-QString BajasScreen::titleText() { return disposalTitle(monthState(*ctrlm_)); }
+QString DisposalScreen::titleText() { return disposalTitle(monthState(*ctrlm_)); }
 
-void BajasScreen::addCommandButtons(QHBoxLayout* footer) {
+void DisposalScreen::addCommandButtons(QHBoxLayout* footer) {
     bajaButton_ = addFooterButton(footer, "Cmd_Del", QStringLiteral("&Baja"), QStringLiteral("Dar de baja el Activo"));
-    connect(bajaButton_, &QPushButton::clicked, this, &BajasScreen::dispose);
+    connect(bajaButton_, &QPushButton::clicked, this, &DisposalScreen::dispose);
 }
 
-void BajasScreen::setCommandsEnabled(bool on) {
+void DisposalScreen::setCommandsEnabled(bool on) {
     if (bajaButton_) bajaButton_->setEnabled(on);
 }
 
-void BajasScreen::startScreen() {
+void DisposalScreen::startScreen() {
     try {
         if (data::Table::exists(ctx_.session.folder, kBaja)) baja_ = data::Table::open(ctx_.session.folder, kBaja);
     } catch (const data::TableError& e) {
@@ -44,7 +44,7 @@ void BajasScreen::startScreen() {
 
 // --- states ---------------------------------------------------------------------------
 
-void BajasScreen::readOnlyState() {
+void DisposalScreen::readOnlyState() {
     zoomButton_->setEnabled(true);
     barcodeImage_->show();
     // While the chosen unit holds no asset (none from the start, or its last
@@ -53,11 +53,11 @@ void BajasScreen::readOnlyState() {
     unitBox_->setEnabled(unitChoiceOpen());
 }
 
-bool BajasScreen::unitChoiceOpen() const {
-    return unit_ == 0 || const_cast<BajasScreen*>(this)->unitCodes().empty();
+bool DisposalScreen::unitChoiceOpen() const {
+    return unit_ == 0 || const_cast<DisposalScreen*>(this)->unitCodes().empty();
 }
 
-void BajasScreen::assetShown(int kindBefore) {
+void DisposalScreen::assetShown(int kindBefore) {
     // A type of addition other than 1 or 2 leaves the type shown before.
     if (kind_->currentIndex() < 0) kind_->setCurrentIndex(kindBefore);
     // No barcode picture for this code: none shown, none kept.
@@ -69,14 +69,14 @@ void BajasScreen::assetShown(int kindBefore) {
 
 // --- the disposal -----------------------------------------------------------------------------------
 
-std::optional<DisposalChoice> BajasScreen::askInDialog(const QDate& additionDate) {
+std::optional<DisposalChoice> DisposalScreen::askInDialog(const QDate& additionDate) {
     if (asker_) return asker_(additionDate);
     DisposalDialog d(ctx_.session, *ctrlm_, baja_.get(), additionDate, this);
     d.exec();
     return d.choice();
 }
 
-void BajasScreen::dispose() {
+void DisposalScreen::dispose() {
     shell::Session& s = session();
     const AssetEntry shown = entry();
     if (auto n = disposalRefusal(monthState(*ctrlm_), shown)) {
@@ -150,7 +150,7 @@ void BajasScreen::dispose() {
     browseButtons();
 }
 
-void BajasScreen::showUnitWithout(const QString& gone, const std::vector<QString>& codes) {
+void DisposalScreen::showUnitWithout(const QString& gone, const std::vector<QString>& codes) {
     // The asset after the gone one in code order, or the first; none left:
     // nothing shown.
     const auto next = std::find_if(codes.begin(), codes.end(), [&](const QString& c) { return c.trimmed() > gone; });
@@ -159,7 +159,7 @@ void BajasScreen::showUnitWithout(const QString& gone, const std::vector<QString
     browseButtons();
 }
 
-void BajasScreen::printDocument(const DisposalDocument& d) {
+void DisposalScreen::printDocument(const DisposalDocument& d) {
     print::Variables vars = headerVariables(ctx_.session);
     vars.merge(disposalVariables(d, codig_.get()));
     print::TableRows rows(*codig_);

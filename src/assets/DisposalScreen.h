@@ -13,10 +13,10 @@
 
 namespace assets {
 
-class BajasScreen : public AssetForm {
+class DisposalScreen : public AssetForm {
     Q_OBJECT
 public:
-    explicit BajasScreen(const shell::ScreenContext& ctx, QWidget* parent = nullptr);
+    explicit DisposalScreen(const shell::ScreenContext& ctx, QWidget* parent = nullptr);
 
     // The date-and-reason dialog, replaceable for tests: gets the asset's
     // addition date, returns the choice or nothing when cancelled.
