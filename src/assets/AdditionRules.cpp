@@ -431,8 +431,8 @@ std::variant<SavedAddition, Notice> saveAddition(const SaveTables& t, const Asse
         dest = pictureDestination(imageFolder, code, ext);
     }
 
-    data::Transaction lock({&t.altas, &t.items, &t.recep}, wait);
-    lock.describe(QStringLiteral("La alta del activo ") + code, true);
+    data::Transaction tx({&t.altas, &t.items, &t.recep}, wait);
+    tx.describe(QStringLiteral("La alta del activo ") + code, true);
     if (auto n = codeInUse(code, t.items, t.altas, t.recep)) return *n;
 
     SavedAddition out;
@@ -524,7 +524,7 @@ std::variant<SavedAddition, Notice> saveAddition(const SaveTables& t, const Asse
     out.itemsRecno = t.items.append(r);
     out.altasRecno = t.altas.append(altas);
     out.recepRecno = t.recep.append(recep);
-    lock.commit();
+    tx.commit();
     return out;
 }
 

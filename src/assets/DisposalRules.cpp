@@ -121,8 +121,8 @@ std::variant<RecordedDisposal, Notice> recordDisposal(const DisposalTables& t, c
                                                       const DisposalChoice& choice, int openMonth,
                                                       data::LockWait& wait) {
     const QString code = shown.code.trimmed();
-    data::Transaction lock({&t.bajas, &t.itemm, &t.items, &t.recep}, wait);
-    lock.describe(QStringLiteral("La baja del activo ") + code, true);
+    data::Transaction tx({&t.bajas, &t.itemm, &t.items, &t.recep}, wait);
+    tx.describe(QStringLiteral("La baja del activo ") + code, true);
     const std::vector<int> items = assetRows(t.items, shown.unit, code);
     if (items.empty()) return Notice{text::kNoneSelected, text::kDisposalTitle, Icon::None, {}};
 
@@ -174,7 +174,7 @@ std::variant<RecordedDisposal, Notice> recordDisposal(const DisposalTables& t, c
     const std::vector<int> recep = assetRows(t.recep, shown.unit, code);
     for (int rec : recep) t.recep.markDeleted(rec);
     out.recepDeleted = static_cast<int>(recep.size());
-    lock.commit();
+    tx.commit();
     return out;
 }
 

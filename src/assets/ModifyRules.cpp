@@ -304,8 +304,8 @@ ModifyResult saveModification(const ModifyTables& t, const AssetEntry& e, const 
         {"NOM_IMAGEN", shownPictureName(pic.shown)}, {"NEW_ALTA", 1}, {"GEST_ACTUA", 1},
     };
 
-    data::Transaction lock({&t.altas, &t.items, &t.recep}, wait);
-    lock.describe(QStringLiteral("La modificación del activo ") + code.trimmed(), true);
+    data::Transaction tx({&t.altas, &t.items, &t.recep}, wait);
+    tx.describe(QStringLiteral("La modificación del activo ") + code.trimmed(), true);
     if (auto c = loadedRowsConflict(t, code, loaded)) return *c;
     if (auto n = copyPicture(plan)) return *n;
 
@@ -331,7 +331,7 @@ ModifyResult saveModification(const ModifyTables& t, const AssetEntry& e, const 
     out.itemsRows = rewrite(t.items, code, items);
     out.altasRows = rewrite(t.altas, code, altas);
     out.recepRows = rewrite(t.recep, code, recep);
-    lock.commit();
+    tx.commit();
     out.picturePath = plan.picturePath;
     out.pictureNotSaved = plan.shortSource;
     return out;
@@ -343,8 +343,8 @@ ModifyResult saveDescription(const ModifyTables& t, const QString& code, const Q
     if (auto* n = std::get_if<Notice>(&planned)) return *n;
     const PicturePlan plan = std::get<PicturePlan>(planned);
 
-    data::Transaction lock({&t.altas, &t.items, &t.recep}, wait);
-    lock.describe(QStringLiteral("La modificación del activo ") + code.trimmed(), true);
+    data::Transaction tx({&t.altas, &t.items, &t.recep}, wait);
+    tx.describe(QStringLiteral("La modificación del activo ") + code.trimmed(), true);
     if (auto c = loadedRowsConflict(t, code, loaded)) return *c;
     if (auto n = copyPicture(plan)) return *n;
     Fields items = {{"DESCRIP", description.trimmed()}};
@@ -352,7 +352,7 @@ ModifyResult saveDescription(const ModifyTables& t, const QString& code, const Q
     SavedModification out;
     out.itemsRows = rewrite(t.items, code, items);
     out.altasRows = rewrite(t.altas, code, {{"DESCRIP", description.trimmed()}});
-    lock.commit();
+    tx.commit();
     out.picturePath = plan.picturePath;
     out.pictureNotSaved = plan.shortSource;
     return out;

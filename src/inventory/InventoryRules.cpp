@@ -365,8 +365,8 @@ Notice changedMeanwhileNotice(long long number) {
 Stored storeInventory(Table& reg, Table& working, const Header& h, const Replaced& replaces, data::LockWait& wait,
                       const WriteProbe& probe) {
     Stored out;
-    data::Transaction lock({&reg}, wait);
-    lock.describe(QStringLiteral("La grabación del inventario"), true);
+    data::Transaction tx({&reg}, wait);
+    tx.describe(QStringLiteral("La grabación del inventario"), true);
     // Read again under the lock: the rows of the number, the highest number.
     std::vector<int> same;
     long long highest = 0;
@@ -418,7 +418,7 @@ Stored storeInventory(Table& reg, Table& working, const Header& h, const Replace
         reg.markDeleted(recno);
         if (probe) probe();
     }
-    lock.commit();
+    tx.commit();
     return out;
 }
 

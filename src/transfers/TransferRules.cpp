@@ -365,8 +365,8 @@ void stampRows(Table& doc, const TransferInput& in) {
 
 std::variant<Recorded, Notice> recordTransfer(Table& items, Table& itemm, Table& trans, Table& doc,
                                               const TransferInput& in, int openMonth, data::LockWait& wait) {
-    data::Transaction lock({&itemm, &items, &trans}, wait);
-    lock.describe(QStringLiteral("La transferencia de activos"), true);
+    data::Transaction tx({&itemm, &items, &trans}, wait);
+    tx.describe(QStringLiteral("La transferencia de activos"), true);
 
     // The asset register's rows of the listed codes, found again now.
     struct Move {
@@ -425,7 +425,7 @@ std::variant<Recorded, Notice> recordTransfer(Table& items, Table& itemm, Table&
         trans.append(doc.read(m.docRow));
         ++out.moved;
     }
-    lock.commit();
+    tx.commit();
     return out;
 }
 
