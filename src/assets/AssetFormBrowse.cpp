@@ -44,7 +44,7 @@ void AssetForm::reloadUnitList() {
         asStored = list.fieldOffset(i) == items_->fieldOffset(i) && items_->storedAlike(i, list, i);
 
     // Each code with its register row, put in order by its stored bytes
-    // without the trailing blanks, the order of the list's code tag.
+    // (blank-padded), the order of the list's code tag.
     struct Entry {
         QByteArray key;
         QString code;
@@ -52,14 +52,25 @@ void AssetForm::reloadUnitList() {
     };
     std::vector<Entry> entries;
     data::Value unit, code;
+    const int codeWidth = shape.fields[static_cast<std::size_t>(codeField)].width;
     Record scratch;
     auto take = [&](const Table& t, int itemRow, const char* row) {
-        const int at = t.fieldOffset(codeField);
-        int width = shape.fields[static_cast<std::size_t>(codeField)].width;
-        while (width > 0 && row[at + width - 1] == ' ') --width;
         t.readField(row, codeField, code);
-        entries.push_back(Entry{QByteArray(row + at, width), code.toString(), itemRow});
+        entries.push_back(Entry{QByteArray(row + t.fieldOffset(codeField), codeWidth), code.toString(), itemRow});
     };
+    // The list held locked while it fills: its rows are written in large
+    // pieces, not one write each (the list is this screen's own table).
+    struct Held {
+        Table& t;
+        bool on;
+        ~Held() {
+            if (!on) return;
+            try {
+                t.unlock();
+            } catch (const data::TableError&) {
+            }
+        }
+    } held{list, list.tryLock()};
     if (asStored) {
         items_->forEachStored([&](int rec, const char* row) {
             items_->readField(row, unitField, unit);
@@ -83,6 +94,10 @@ void AssetForm::reloadUnitList() {
             keepPainting(rec);
         }
     }
+    if (held.on) {
+        held.on = false;
+        list.unlock();  // the rows reach the file: a failing disk is told here
+    }
     std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
     std::vector<QString> codes;
     codes.reserve(entries.size());
@@ -104,6 +119,7 @@ int AssetForm::unitRow(const QString& code) const { return unitRows_.value(code.
 
 void AssetForm::showUnitAfterSave(const QString& waitText, const QString& saved) {
     ctx_.session.msg().wait(waitText, 0, true);
+    const data::LongWork painting([this] { keepPainting(0); });
     reloadUnitList();
     const std::vector<QString> codes = unitCodes();
     ctx_.session.msg().clearWait();
@@ -132,6 +148,9 @@ void AssetForm::chooseUnit(int index) {
     // A failing disk (the unit's list is a table of its own) is told, and the
     // screen stays usable.
     std::optional<data::TableError> failure;
+    // The first look-up by code in a large register builds its index: the
+    // windows repaint through it too.
+    const data::LongWork painting([this] { keepPainting(0); });
     try {
         reloadUnitList();
         enabledF();

@@ -316,6 +316,23 @@ protected:
 // a table's rows are written back, and the points of Transaction). It may
 // throw (a failing disk) or end the process (a crash at that point).
 void setTestHook(std::function<void(const QString& point)> hook);
+
+// While one lives, `tick` is called now and then on its thread during the
+// store's long single calls (building a table's index tags), so that a
+// screen's windows can repaint through them.
+class LongWork {
+public:
+    explicit LongWork(std::function<void()> tick);
+    ~LongWork();
+    LongWork(const LongWork&) = delete;
+    LongWork& operator=(const LongWork&) = delete;
+    // Calls the innermost tick of this thread, if any.
+    static void tick();
+
+private:
+    std::function<void()> tick_;
+    LongWork* outer_;
+};
 void testPoint(const QString& point);
 
 // A temporary table: "_" and seven characters of a unique identifier, in a
