@@ -98,11 +98,16 @@ void AssetForm::reloadUnitList() {
         held.on = false;
         list.unlock();  // the rows reach the file: a failing disk is told here
     }
+    keepPainting(0);
     std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
+    keepPainting(0);
     std::vector<QString> codes;
     codes.reserve(entries.size());
     QHash<QString, int> rows;
+    rows.reserve(static_cast<qsizetype>(entries.size()));
+    int done = 0;
     for (const Entry& e : entries) {
+        keepPainting(++done);
         codes.push_back(e.code);
         if (e.itemRow == 0) continue;
         auto it = rows.find(e.code.trimmed());
