@@ -29,7 +29,9 @@ void AssetForm::reloadUnitList() {
     Table& list = unitList_->table();
     unitCodes_.clear();
     unitRows_.clear();
-    list.zap();
+    // Emptying rewrites the file and waits for the disk: only when there is
+    // something to empty.
+    if (list.recordCount() > 0) list.zap();
     listPos_ = -1;
     painted_.start();
     const data::TableDef& shape = items_->def();
