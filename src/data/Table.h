@@ -316,6 +316,7 @@ protected:
 // a table's rows are written back, and the points of Transaction). It may
 // throw (a failing disk) or end the process (a crash at that point).
 void setTestHook(std::function<void(const QString& point)> hook);
+void testPoint(const QString& point);
 
 // While one lives, `tick` is called now and then on its thread during the
 // store's long single calls (building a table's index tags), so that a
@@ -333,7 +334,6 @@ private:
     std::function<void()> tick_;
     LongWork* outer_;
 };
-void testPoint(const QString& point);
 
 // A temporary table: "_" and seven characters of a unique identifier, in a
 // given folder, opened exclusive; erased with its memo and index files when
