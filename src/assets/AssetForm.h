@@ -21,6 +21,7 @@
 #include "shell/Screens.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -102,6 +103,8 @@ public:
     QString imageFolder() const;                  // on disk
     QString unitListName() const;                 // the unit list's table name
     std::vector<QString> unitCodes();             // the unit list in its order
+    // The register row of a code of the unit list (0 when not known).
+    int unitRow(const QString& code) const;
     shell::Session& session() { return ctx_.session; }
 
 protected:
@@ -177,6 +180,10 @@ protected:
         local_, estado_;
     std::unique_ptr<data::TempTable> unitList_;   // 461
     std::unique_ptr<data::TempTable> typeList_;   // 471
+    // The unit list's codes in code order, and the register row of each code
+    // (its first in storage order), kept from its last reload.
+    std::vector<QString> unitCodes_;
+    QHash<QString, int> unitRows_;
     FormTables tables_;
 
     // Screen-wide values.

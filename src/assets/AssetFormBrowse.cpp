@@ -27,38 +27,106 @@ void AssetForm::keepPainting(int row) {
 
 void AssetForm::reloadUnitList() {
     Table& list = unitList_->table();
-    list.zap();
-    painted_.start();
-    items_->forEach([&](int rec, const Record& r) {
-        if (r.num("NO_DISTR").toLongLong() == unit_) list.append(r);
-        keepPainting(rec);
-        return true;
-    });
+    unitCodes_.clear();
+    unitRows_.clear();
+    // Emptying rewrites the file and waits for the disk: only when there is
+    // something to empty.
+    if (list.recordCount() > 0) list.zap();
     listPos_ = -1;
+    painted_.start();
+    const data::TableDef& shape = items_->def();
+    const int unitField = shape.fieldIndex(QStringLiteral("NO_DISTR"));
+    const int codeField = shape.fieldIndex(QStringLiteral("CNO_CODIGO"));
+    // The list has the register's structure: where their rows hold the same
+    // bytes, a row of the unit moves as it is stored and only its unit and
+    // code are read (a large unit holds many thousands of rows).
+    bool asStored = !items_->hasMemoFields() && list.recordLength() == items_->recordLength() &&
+                    list.def().fields.size() == shape.fields.size();
+    for (int i = 0; asStored && i < static_cast<int>(shape.fields.size()); ++i)
+        asStored = list.fieldOffset(i) == items_->fieldOffset(i) && items_->storedAlike(i, list, i);
+
+    // Each code with its register row, put in order by its stored bytes
+    // (blank-padded), the order of the list's code tag.
+    struct Entry {
+        QByteArray key;
+        QString code;
+        int itemRow;  // 0 where not known
+    };
+    std::vector<Entry> entries;
+    data::Value unit, code;
+    const int codeWidth = shape.fields[static_cast<std::size_t>(codeField)].width;
+    Record scratch;
+    auto take = [&](const Table& t, int itemRow, const char* row) {
+        t.readField(row, codeField, code);
+        entries.push_back(Entry{QByteArray(row + t.fieldOffset(codeField), codeWidth), code.toString(), itemRow});
+    };
+    // The list held locked while it fills: its rows are written in large
+    // pieces, not one write each (the list is this screen's own table).
+    struct Held {
+        Table& t;
+        bool on;
+        ~Held() {
+            if (!on) return;
+            try {
+                t.unlock();
+            } catch (const data::TableError&) {
+            }
+        }
+    } held{list, list.tryLock()};
+    if (asStored) {
+        items_->forEachStored([&](int rec, const char* row) {
+            items_->readField(row, unitField, unit);
+            if (unit.toDecimal().toLongLong() == unit_) {
+                list.appendStored(row);
+                take(*items_, rec, row);
+            }
+            keepPainting(rec);
+            return true;
+        });
+    } else {
+        items_->forEach([&](int rec, const Record& r) {
+            if (r.num("NO_DISTR").toLongLong() == unit_) list.append(r);
+            keepPainting(rec);
+            return true;
+        });
+        const int listCode = list.def().fieldIndex(QStringLiteral("CNO_CODIGO"));
+        for (int rec : list.ordered(QStringLiteral("CNO_CODIGO"))) {
+            list.readInto(rec, scratch);
+            entries.push_back(Entry{QByteArray(), scratch.at(listCode).toString(), 0});
+            keepPainting(rec);
+        }
+    }
+    if (held.on) {
+        held.on = false;
+        list.unlock();  // the rows reach the file: a failing disk is told here
+    }
+    keepPainting(0);
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
+    keepPainting(0);
+    std::vector<QString> codes;
+    codes.reserve(entries.size());
+    QHash<QString, int> rows;
+    rows.reserve(static_cast<qsizetype>(entries.size()));
+    int done = 0;
+    for (const Entry& e : entries) {
+        keepPainting(++done);
+        codes.push_back(e.code);
+        if (e.itemRow == 0) continue;
+        auto it = rows.find(e.code.trimmed());
+        if (it == rows.end()) rows.insert(e.code.trimmed(), e.itemRow);
+        else if (e.itemRow < *it) *it = e.itemRow;
+    }
+    unitCodes_ = std::move(codes);
+    unitRows_ = std::move(rows);
 }
 
-std::vector<QString> AssetForm::unitCodes() {
-    std::vector<QString> out;
-    if (!unitList_) return out;
-    Table& list = unitList_->table();
-    // The codes read in one pass over the list (a large unit holds many
-    // thousands), then put in code order.
-    const std::vector<int> order = list.ordered(QStringLiteral("CNO_CODIGO"));
-    std::vector<QString> byRecno(static_cast<std::size_t>(list.recordCount()) + 1);
-    const int codeField = list.def().fieldIndex(QStringLiteral("CNO_CODIGO"));
-    painted_.start();
-    list.forEach([&](int rec, const data::Record& r) {
-        if (rec < static_cast<int>(byRecno.size())) byRecno[static_cast<std::size_t>(rec)] = r.at(codeField).toString();
-        keepPainting(rec);
-        return true;
-    });
-    out.reserve(order.size());
-    for (int rec : order) out.push_back(byRecno[static_cast<std::size_t>(rec)]);
-    return out;
-}
+std::vector<QString> AssetForm::unitCodes() { return unitCodes_; }
+
+int AssetForm::unitRow(const QString& code) const { return unitRows_.value(code.trimmed(), 0); }
 
 void AssetForm::showUnitAfterSave(const QString& waitText, const QString& saved) {
     ctx_.session.msg().wait(waitText, 0, true);
+    const data::LongWork painting([this] { keepPainting(0); });
     reloadUnitList();
     const std::vector<QString> codes = unitCodes();
     ctx_.session.msg().clearWait();
@@ -87,6 +155,9 @@ void AssetForm::chooseUnit(int index) {
     // A failing disk (the unit's list is a table of its own) is told, and the
     // screen stays usable.
     std::optional<data::TableError> failure;
+    // The first look-up by code in a large register builds its index: the
+    // windows repaint through it too.
+    const data::LongWork painting([this] { keepPainting(0); });
     try {
         reloadUnitList();
         enabledF();

@@ -20,9 +20,15 @@ using namespace form;
 bool AssetForm::muestra(const QString& code) {
     const int kindBefore = kind_->currentIndex();
     const QString want = code.trimmed();
-    const auto row = firstRow(*items_, [&](const Record& r) {
-        return n(r, "NO_DISTR") == unit_ && r.str("CNO_CODIGO").trimmed() == want;
-    });
+    auto match = [&](const Record& r) { return n(r, "NO_DISTR") == unit_ && r.str("CNO_CODIGO").trimmed() == want; };
+    // The row the unit list was read from, while it still holds the asset;
+    // otherwise the register is read through.
+    std::optional<Record> row;
+    if (const int known = unitRow(want); known > 0 && known <= items_->recordCount() && !items_->isDeleted(known)) {
+        Record r = items_->read(known);
+        if (match(r)) row = std::move(r);
+    }
+    if (!row) row = firstRow(*items_, match);
     if (!row) {
         swFind_ = false;
         return false;

@@ -328,6 +328,23 @@ protected:
 void setTestHook(std::function<void(const QString& point)> hook);
 void testPoint(const QString& point);
 
+// While one lives, `tick` is called now and then on its thread during the
+// store's long single calls (building a table's index tags), so that a
+// screen's windows can repaint through them.
+class LongWork {
+public:
+    explicit LongWork(std::function<void()> tick);
+    ~LongWork();
+    LongWork(const LongWork&) = delete;
+    LongWork& operator=(const LongWork&) = delete;
+    // Calls the innermost tick of this thread, if any.
+    static void tick();
+
+private:
+    std::function<void()> tick_;
+    LongWork* outer_;
+};
+
 // A temporary table: "_" and seven characters of a unique identifier, in a
 // given folder, opened exclusive; erased with its memo and index files when
 // this object goes away.

@@ -107,6 +107,9 @@ struct TagState {
     keys::KeyExpr expr;
     std::set<std::pair<QByteArray, int>> entries;
     std::vector<QByteArray> keyOf;  // by recno - 1
+    // The character field that is the whole expression, -1 for any other
+    // expression, -2 until known.
+    int bareText = -2;
 };
 
 // Defined in TableFields.cpp.

@@ -8,6 +8,16 @@ namespace data {
 QString strKey(const Decimal& n, int len, int dec) { return keys::strOf(n, len, dec); }
 QString dtos(const QDate& d) { return keys::dtosOf(d); }
 
+namespace {
+thread_local LongWork* gLongWork = nullptr;
+}
+
+LongWork::LongWork(std::function<void()> tick) : tick_(std::move(tick)), outer_(gLongWork) { gLongWork = this; }
+LongWork::~LongWork() { gLongWork = outer_; }
+void LongWork::tick() {
+    if (gLongWork && gLongWork->tick_) gLongWork->tick_();
+}
+
 TagState* Table::Impl::findTag(const QString& tag) {
     for (auto& t : tags)
         if (t.def.name.compare(tag, Qt::CaseInsensitive) == 0) return &t;
@@ -21,6 +31,23 @@ TagState& Table::Impl::tagOrFail(const QString& tag) {
 }
 
 QByteArray Table::Impl::rowKey(TagState& t, const char* row, std::vector<Value>& scratch) {
+    if (t.bareText == -2) {
+        t.bareText = -1;
+        const std::vector<int>& f = t.expr.fields();
+        if (f.size() == 1 && t.expr.kind() == keys::Kind::Text && layout[static_cast<size_t>(f[0])].type == 'C' &&
+            t.def.expression.trimmed().compare(def->fields[static_cast<size_t>(f[0])].name, Qt::CaseInsensitive) == 0)
+            t.bareText = f[0];
+    }
+    if (t.bareText >= 0) {
+        // A character field as the whole key: where its stored bytes are
+        // plain ASCII (the same in every code page) they are the key, blanks
+        // and all.
+        const FieldLayout& l = layout[static_cast<size_t>(t.bareText)];
+        const char* p = row + l.offset;
+        bool plain = true;
+        for (int i = 0; i < l.width && plain; ++i) plain = p[i] >= 0x20 && p[i] < 0x7F;
+        if (plain) return QByteArray(p, l.width);
+    }
     for (int f : t.expr.fields()) scratch[f] = decode(row, f);
     return t.expr.sortKey(t.expr.eval(scratch), cp);
 }
@@ -34,6 +61,7 @@ void Table::Impl::rebuildIndex() {
     deleted.assign(count, 0);
     walkRows(1, count, [&](int r, const char* row) {
         deleted[r - 1] = row[0] == '*';
+        if (r % 1024 == 0) LongWork::tick();
         for (auto& t : tags) {
             QByteArray k = rowKey(t, row, scratch);
             t.entries.emplace(k, r);

@@ -475,6 +475,33 @@ TEST_F(AltasTest, AFailingDiskWhileChoosingAUnitIsToldAndTheScreenStaysUsable) {
     EXPECT_EQ(text("TxtCno_codigo"), QStringLiteral("PC-001"));
 }
 
+TEST_F(AltasTest, AnAssetRewrittenByAnotherWorkstationIsShownFromWhereItIsNow) {
+    open();
+    chooseUnit(0);
+    for (const char* code : {"PC-001", "A-10"}) {
+        button("cmd_add")->click();
+        fillEntry(QString::fromLatin1(code));
+        desk.msg.answers = {true, true};
+        screen->save();
+    }
+    ASSERT_EQ(year.rows("AF_ITEMS").size(), 2u);
+    // Elsewhere the row the list was read from gets another code, and the
+    // asset comes back as a new row.
+    {
+        auto items = data::Table::open(year.path(), QStringLiteral("AF_ITEMS"));
+        data::Record moved = items->read(2);
+        ASSERT_EQ(moved.str("CNO_CODIGO").trimmed(), QStringLiteral("A-10"));
+        items->replace(2, {{QStringLiteral("CNO_CODIGO"), data::Value(QStringLiteral("B-20"))}});
+        moved.set(QStringLiteral("CNO_PLACA"), QStringLiteral("NUEVA"));
+        items->append(moved);
+    }
+    screen->last();
+    EXPECT_EQ(text("TxtCno_codigo"), QStringLiteral("PC-001"));
+    screen->first();
+    EXPECT_EQ(text("TxtCno_codigo"), QStringLiteral("A-10"));
+    EXPECT_EQ(text("TxtCNo_placa"), QStringLiteral("NUEVA"));
+}
+
 TEST_F(AltasTest, AFailedWriteBackAtTheSaveIsAFailureAndNothingStays) {
     open();
     chooseUnit(0);

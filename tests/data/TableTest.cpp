@@ -422,3 +422,51 @@ TEST(Table, DatesRoundTripAcrossTheCalendar) {
     EXPECT_EQ(t->read(1).date("F"), dates[0]);
     EXPECT_EQ(dtos(t->read(1).date("F")), "18991225");
 }
+
+TEST(Table, ACodeTagOrdersPlainAndAccentedCodesAlikeWhenBuiltAndWhenKept) {
+    // Codes in storage order; in key order: blanks sort before any other
+    // character, and accented letters (code page 1252) after the plain ones.
+    const QStringList codes = {"Ñ-1", "A-10", "a", "A-1", "Z 2", "Á", "A-1"};
+    const std::vector<int> inOrder = {4, 7, 2, 5, 3, 6, 1};
+    TempFolder dir;
+    Table::create(dir.path(), sampleDef());
+    {
+        auto t = Table::open(dir.path(), "AF_PRUEBA");
+        t->addTag({"CODIGO", "CODIGO"});
+        t->ordered("CODIGO");  // built while empty, kept as the rows come
+        for (const QString& c : codes) addRow(*t, c, "x", 1, "0");
+        EXPECT_EQ(t->ordered("CODIGO"), inOrder);
+    }
+    auto t = Table::open(dir.path(), "AF_PRUEBA");
+    t->addTag({"CODIGO", "CODIGO"});
+    EXPECT_EQ(t->ordered("CODIGO"), inOrder);
+    EXPECT_EQ(t->seekExact("CODIGO", "A-1"), 4);
+    EXPECT_EQ(t->seekExact("CODIGO", "Ñ-1"), 1);
+    EXPECT_EQ(t->ordered("CODIGO", "A-1"), (std::vector<int>{4, 7, 2}));
+    t->replace(6, {{"CODIGO", Value("0")}});
+    EXPECT_EQ(t->ordered("CODIGO").front(), 6);
+}
+
+TEST(Table, ALongIndexBuildTicksWhileLongWorkLives) {
+    TempFolder dir;
+    Table::create(dir.path(), sampleDef());
+    {
+        auto t = Table::open(dir.path(), "AF_PRUEBA");
+        TableLock lock(*t, sleepingWait());
+        for (int i = 0; i < 5000; ++i) addRow(*t, QString::number(5000 - i), "x", i, "0");
+    }
+    int ticks = 0;
+    {
+        auto t = Table::open(dir.path(), "AF_PRUEBA");
+        t->addTag({"CODIGO", "CODIGO"});
+        const LongWork work([&] { ++ticks; });
+        EXPECT_EQ(t->ordered("CODIGO").front(), 5000);  // "1"
+        EXPECT_GT(ticks, 0);
+    }
+    // Without one, nothing is called.
+    const int before = ticks;
+    auto t = Table::open(dir.path(), "AF_PRUEBA");
+    t->addTag({"CODIGO", "CODIGO"});
+    t->ordered("CODIGO");
+    EXPECT_EQ(ticks, before);
+}
