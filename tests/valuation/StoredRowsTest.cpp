@@ -35,7 +35,9 @@ void expectSameRows(const YearFolder& fast, const YearFolder& slow, const std::s
     for (const char* t : {"AF_ITEMS", "AF_ITEMM", "AF_ITEMSM", "AF_CIERR"}) {
         auto a = fast.open(t), b = slow.open(t);
         const std::vector<int> rows = a->scan();
-        if (QByteArray(t) == "AF_ITEMS") EXPECT_FALSE(rows.empty()) << step;
+        if (QByteArray(t) == "AF_ITEMS") {
+            EXPECT_FALSE(rows.empty()) << step;
+        }
         ASSERT_EQ(rows, b->scan()) << step << ": " << t;
         for (int r : rows) {
             const data::Record x = a->read(r), y = b->read(r);
